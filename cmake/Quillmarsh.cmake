@@ -1,0 +1,89 @@
+# Shared build rules for our own targets.
+
+# QM_FOLDERS (a list of folders, empty for all) limits the configure to some folders, so that
+# work in one folder can be built while another is unfinished.
+set(QM_FOLDERS "" CACHE STRING "Only these folders (empty: all)")
+
+function(qm_add_folder dir)
+    if(QM_FOLDERS)
+        set(wanted OFF)
+        foreach(f IN LISTS QM_FOLDERS)
+            if(dir STREQUAL f OR dir MATCHES "^${f}/" OR f MATCHES "^${dir}/")
+                set(wanted ON)
+            endif()
+        endforeach()
+        if(NOT wanted)
+            return()
+        endif()
+    endif()
+    if(EXISTS ${CMAKE_SOURCE_DIR}/${dir}/CMakeLists.txt)
+        add_subdirectory(${CMAKE_SOURCE_DIR}/${dir} ${CMAKE_BINARY_DIR}/${dir})
+    endif()
+endfunction()
+
+# Adds every sub-folder of dir (recursively) that has a CMakeLists.txt, in name order.
+function(qm_add_subfolders dir)
+    file(GLOB_RECURSE lists RELATIVE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/${dir}/*/CMakeLists.txt)
+    list(SORT lists)
+    foreach(l IN LISTS lists)
+        get_filename_component(d ${l} DIRECTORY)
+        qm_add_folder(${d})
+    endforeach()
+endfunction()
+
+# Flags for code we write: warnings are errors; step counts depend on exact
+# single-precision arithmetic, so no contraction and no fast math.
+function(qm_our_code target)
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -ffp-contract=off -fno-fast-math)
+    target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
+    if(QM_SANITIZE)
+        target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer
+                                                 -fno-sanitize-recover=undefined)
+        target_link_options(${target} PUBLIC -fsanitize=address,undefined)
+    endif()
+    if(QM_FUZZ)
+        target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link,address,undefined
+                                                 -fno-omit-frame-pointer)
+        target_link_options(${target} PUBLIC -fsanitize=address,undefined)
+    endif()
+endfunction()
+
+# qm_library(name [DEPS libs...]) : one static library from every .cpp/.c of the current folder.
+function(qm_library name)
+    cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
+    file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+    add_library(${name} STATIC ${srcs})
+    qm_our_code(${name})
+    if(A_DEPS)
+        target_link_libraries(${name} PUBLIC ${A_DEPS})
+    endif()
+endfunction()
+
+# qm_test(name SOURCES files... DEPS libs...) : one GoogleTest binary registered with ctest.
+function(qm_test name)
+    cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+    add_executable(${name} ${A_SOURCES})
+    qm_our_code(${name})
+    target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+        PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;QM_SOURCE_DIR=${CMAKE_SOURCE_DIR};QM_BINARY_DIR=${CMAKE_BINARY_DIR}")
+endfunction()
+
+# qm_fuzz(name SOURCES files... DEPS libs...) : one libFuzzer target.
+function(qm_fuzz name)
+    cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+    add_executable(${name} ${A_SOURCES})
+    qm_our_code(${name})
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    target_link_libraries(${name} PRIVATE ${A_DEPS})
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+endfunction()
+
+# qm_bench(name SOURCES files... DEPS libs...) : one Google Benchmark program.
+function(qm_bench name)
+    cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+    add_executable(${name} ${A_SOURCES})
+    qm_our_code(${name})
+    target_link_libraries(${name} PRIVATE ${A_DEPS} benchmark::benchmark)
+endfunction()

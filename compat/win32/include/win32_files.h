@@ -1,0 +1,2 @@
+#pragma once
+// Files, folders, paths and known folders (filled in by compat/win32).

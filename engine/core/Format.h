@@ -1,0 +1,41 @@
+#pragma once
+// The engine's printf-like formatter over typed arguments: the argument's type, not the
+// conversion letter, decides how it is printed.
+
+#include "engine/core/String.h"
+
+#include <cstdint>
+
+struct FormatArg {
+    enum Type : int32_t { None = 0, Char = 1, Int = 2, Double = 3, Text = 4 };
+
+    int32_t type = None;
+    union {
+        char16_t ch;
+        int32_t i;
+        double d;
+        const char16_t* s; // owned by the caller; must outlive the call
+    } value{};
+
+    constexpr FormatArg() : value{.i = 0} {}
+    constexpr FormatArg(char16_t c) : type(Char), value{.ch = c} {}
+    constexpr FormatArg(int32_t v) : type(Int), value{.i = v} {}
+    constexpr FormatArg(double v) : type(Double), value{.d = v} {}
+    constexpr FormatArg(float v) : type(Double), value{.d = v} {}
+    constexpr FormatArg(const char16_t* t) : type(Text), value{.s = t} {}
+    FormatArg(const cString& t) : type(Text), value{.s = t.c_str()} {}
+
+    // The process-wide empty argument: prints nothing, still uses up its position.
+    static const FormatArg& Empty();
+};
+
+void Format(cString& out, const char16_t* format, const FormatArg& a1 = FormatArg::Empty(),
+            const FormatArg& a2 = FormatArg::Empty(), const FormatArg& a3 = FormatArg::Empty(),
+            const FormatArg& a4 = FormatArg::Empty(), const FormatArg& a5 = FormatArg::Empty());
+void FormatAppend(cString& out, const char16_t* format, const FormatArg& a1 = FormatArg::Empty(),
+                  const FormatArg& a2 = FormatArg::Empty(), const FormatArg& a3 = FormatArg::Empty(),
+                  const FormatArg& a4 = FormatArg::Empty(), const FormatArg& a5 = FormatArg::Empty());
+// Convenience: Format into a new string.
+cString FormatString(const char16_t* format, const FormatArg& a1 = FormatArg::Empty(),
+                     const FormatArg& a2 = FormatArg::Empty(), const FormatArg& a3 = FormatArg::Empty(),
+                     const FormatArg& a4 = FormatArg::Empty(), const FormatArg& a5 = FormatArg::Empty());

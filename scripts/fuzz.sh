@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang and runs each for a bounded time, several at once.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-20}
+jobs=$(nproc)
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DQM_FUZZ=ON -DQM_TESTS=OFF -DQM_BENCH=OFF >/dev/null
+cmake --build build-fuzz -j "$jobs"
+shopt -s nullglob
+targets=(build-fuzz/fuzz/fuzz_*)
+[ ${#targets[@]} -gt 0 ] || { echo "no fuzz targets"; exit 0; }
+export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
+pids=() ; names=()
+mkdir -p build-fuzz/runs
+for t in "${targets[@]}"; do
+    n=$(basename "$t")
+    corpus=build-fuzz/runs/$n
+    mkdir -p "$corpus"
+    seeds=()
+    [ -d "fuzz/seeds/$n" ] && seeds=("fuzz/seeds/$n")
+    (cd build-fuzz/runs && "../../$t" -max_total_time="$seconds" -rss_limit_mb=2048 -print_final_stats=0 \
+        "$n" "${seeds[@]/#/../../}" >"$n.log" 2>&1) &
+    pids+=($!) ; names+=("$n")
+done
+fail=0
+for i in "${!pids[@]}"; do
+    if wait "${pids[$i]}"; then
+        echo "fuzz ${names[$i]}: ok"
+    else
+        echo "fuzz ${names[$i]}: FAILED"; tail -40 "build-fuzz/runs/${names[$i]}.log"; fail=1
+    fi
+done
+exit $fail
