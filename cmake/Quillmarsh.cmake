@@ -65,9 +65,12 @@ function(qm_test name)
     add_executable(${name} ${A_SOURCES})
     qm_our_code(${name})
     target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+    # The test environment goes through env as a launcher: discovered tests drop all but the
+    # first ENVIRONMENT entry on this CMake.
+    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
+        "env;SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;QM_SOURCE_DIR=${CMAKE_SOURCE_DIR};QM_BINARY_DIR=${CMAKE_BINARY_DIR}")
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-        PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;QM_SOURCE_DIR=${CMAKE_SOURCE_DIR};QM_BINARY_DIR=${CMAKE_BINARY_DIR}")
+        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 endfunction()
 
 # qm_fuzz(name SOURCES files... DEPS libs...) : one libFuzzer target.

@@ -1,0 +1,514 @@
+// The data folder as the program will find it: the builder runs on the repository's content/
+// into a temporary folder, and every file is read back the way the program reads it.
+
+#include "tools/databuild/DataBuild.h"
+#include "tests/tools/DataReaders.h"
+
+#include <gtest/gtest.h>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sys/stat.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using datatest::PngImage;
+using datatest::ScriptFont;
+using datatest::ScriptGlyph;
+
+// The repository's content folder, fixed at configure time (the test environment's variables
+// are not relied on).
+fs::path ContentDir() {
+    return QM_CONTENT_DIR;
+}
+
+class DataFolder : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        s_tmp = new datatest::TempDir();
+        s_out = s_tmp->Path() / "data";
+        const std::string cmd = std::string("'") + QM_DATABUILD_EXE + "' --quiet --content '" +
+                                ContentDir().string() + "' --out '" + s_out.string() + "' --fonts '" +
+                                QM_FONT_DIR + "'";
+        s_exit = std::system(cmd.c_str());
+    }
+    static void TearDownTestSuite() {
+        delete s_tmp;
+        s_tmp = nullptr;
+    }
+    void SetUp() override { ASSERT_EQ(s_exit, 0) << "the builder failed on content/"; }
+
+    static std::vector<fs::path> Files(const std::string& ext) {
+        std::vector<fs::path> out;
+        for (const auto& e : fs::recursive_directory_iterator(s_out)) {
+            if (e.is_regular_file() && e.path().extension() == ext) {
+                out.push_back(e.path());
+            }
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
+    static datatest::TempDir* s_tmp;
+    static fs::path s_out;
+    static int s_exit;
+};
+
+datatest::TempDir* DataFolder::s_tmp = nullptr;
+fs::path DataFolder::s_out;
+int DataFolder::s_exit = -1;
+
+TEST_F(DataFolder, EveryScriptIsUtf16WithByteOrderMarkAndCompiles) {
+    const auto scripts = Files(".lua");
+    ASSERT_FALSE(scripts.empty());
+    for (const fs::path& p : scripts) {
+        SCOPED_TRACE(p.string());
+        std::u16string text;
+        std::string why;
+        ASSERT_TRUE(datatest::ReadScriptFile(p, text, why)) << why;
+        EXPECT_TRUE(datatest::CompileScript(text, why)) << why;
+        const std::string utf8 = datatest::Utf16ToUtf8(text);
+        const fs::path src = ContentDir() / fs::relative(p, s_out);
+        if (fs::exists(src)) {
+            std::ifstream in(src, std::ios::binary);
+            const std::string original((std::istreambuf_iterator<char>(in)),
+                                       std::istreambuf_iterator<char>());
+            EXPECT_EQ(utf8, original) << "the script's text differs from its UTF-8 source";
+        }
+    }
+}
+
+TEST_F(DataFolder, ShowcaseWindowUsesEveryControlClassWithOurSkinAndFonts) {
+    std::u16string text;
+    std::string why;
+    ASSERT_TRUE(datatest::ReadScriptFile(s_out / "test" / "gui_showcase.lua", text, why)) << why;
+    datatest::WindowScriptLog log;
+    ASSERT_TRUE(datatest::RunWindowScript(text, log, why)) << why;
+    for (const char* fn :
+         {"createCtrl", "createImageCtrl", "createLabelCtrl", "createFrameCtrl", "createProgressBarSysCtrl",
+          "createTextBoxSysCtrl", "createSliderSysCtrl", "createButtonSysCtrl", "createLinkSysCtrl",
+          "createEditSysCtrl", "createCheckBoxSysCtrl", "createListSysCtrl", "createToolbarSysCtrl"}) {
+        EXPECT_GT(log.calls[fn], 0) << fn << " is not used";
+    }
+    for (const auto& [name, count] : log.calls) {
+        EXPECT_NE(name[0], '!') << name << " (" << count << " times)";
+    }
+    // Every texture and font it names is one the builder made.
+    for (const std::string& t : log.textures) {
+        EXPECT_TRUE(fs::exists(s_out / "texture" / "gui" / (t + ".png"))) << "texture " << t;
+    }
+    for (const std::string& f : log.fonts) {
+        EXPECT_TRUE(fs::exists(s_out / "font" / "en" / (f + ".png"))) << "font " << f;
+    }
+    std::set<std::string> names(log.createdNames.begin(), log.createdNames.end());
+    EXPECT_EQ(names.size(), log.createdNames.size()) << "two controls share a name";
+}
+
+struct FontCase {
+    const char* name;
+    const char* face;
+    int size;
+};
+
+const FontCase kFonts[] = {{"a_fontsystem14", "DejaVuSansMono.ttf", 14},
+                           {"tmpCalibriRegular18", "DejaVuSans.ttf", 18},
+                           {"tmpCalibriBold20", "DejaVuSans-Bold.ttf", 20},
+                           {"tmpCalibriBold25", "DejaVuSans-Bold.ttf", 25},
+                           {"tmpCalibriBold30", "DejaVuSans-Bold.ttf", 30}};
+
+const char16_t kIcons[] = {0x00BD, 0x00BC, 0x00BE, 0x2030};
+
+const ScriptGlyph* FindGlyph(const ScriptFont& font, char16_t c) {
+    for (const ScriptGlyph& g : font.glyphs) {
+        if (!g.ch.empty() && g.ch[0] == c) {
+            return &g;
+        }
+    }
+    return nullptr;
+}
+
+TEST_F(DataFolder, FontScriptsDescribeTheirAtlases) {
+    FT_Library ft = nullptr;
+    ASSERT_EQ(FT_Init_FreeType(&ft), 0);
+    for (const FontCase& fc : kFonts) {
+        SCOPED_TRACE(fc.name);
+        const fs::path base = s_out / "font" / "en" / fc.name;
+        std::u16string text;
+        std::string why;
+        ASSERT_TRUE(datatest::ReadScriptFile(base.string() + ".lua", text, why)) << why;
+        ScriptFont font;
+        ASSERT_TRUE(datatest::RunFontScript(text, font, why)) << why;
+        PngImage atlas;
+        ASSERT_TRUE(datatest::ReadPng(base.string() + ".png", atlas, why)) << why;
+        ASSERT_EQ(atlas.colorType, 6);
+        ASSERT_EQ(atlas.bitDepth, 8);
+
+        // The font and its texture carry the file's name, and the script's texture size is the
+        // atlas's, so rectangles normalise against the right size even before the texture loads.
+        EXPECT_EQ(font.createdName, fc.name);
+        EXPECT_EQ(font.textureName, fc.name);
+        EXPECT_EQ(font.textureW, atlas.width);
+        EXPECT_EQ(font.textureH, atlas.height);
+        EXPECT_GE(font.lineHeight, fc.size);
+
+        // Character coverage: printable ASCII, Latin-1 (the icons take four of its places),
+        // the Russian alphabet, the icons.
+        std::set<char16_t> have;
+        for (const ScriptGlyph& g : font.glyphs) {
+            ASSERT_EQ(g.ch.size(), 1u);
+            EXPECT_TRUE(have.insert(g.ch[0]).second)
+                << "U+" << std::hex << static_cast<int>(g.ch[0]) << " twice";
+        }
+        std::vector<char16_t> want;
+        for (char16_t c = 0x20; c <= 0x7E; ++c) {
+            want.push_back(c);
+        }
+        for (char16_t c = 0xA1; c <= 0xFF; ++c) {
+            want.push_back(c);
+        }
+        for (char16_t c = 0x410; c <= 0x44F; ++c) {
+            want.push_back(c);
+        }
+        want.push_back(0x401);
+        want.push_back(0x451);
+        for (char16_t c : want) {
+            EXPECT_TRUE(have.count(c)) << "missing U+" << std::hex << static_cast<int>(c);
+        }
+
+        // Every rectangle is one line high, lies inside the atlas and overlaps no other.
+        for (size_t i = 0; i < font.glyphs.size(); ++i) {
+            const ScriptGlyph& a = font.glyphs[i];
+            EXPECT_EQ(a.cv, font.lineHeight);
+            EXPECT_TRUE(a.u >= 0 && a.v >= 0 && a.u + a.cu <= atlas.width && a.v + a.cv <= atlas.height)
+                << "U+" << std::hex << static_cast<int>(a.ch[0]);
+            EXPECT_EQ(a.fWidth, a.cu) << "glyphs draw at one texel per design unit";
+            for (size_t j = i + 1; j < font.glyphs.size(); ++j) {
+                const ScriptGlyph& b = font.glyphs[j];
+                const bool overlap = a.cu > 0 && b.cu > 0 && a.u < b.u + b.cu && b.u < a.u + a.cu &&
+                                     a.v < b.v + b.cv && b.v < a.v + a.cv;
+                EXPECT_FALSE(overlap) << "U+" << std::hex << static_cast<int>(a.ch[0]) << " and U+"
+                                      << static_cast<int>(b.ch[0]);
+            }
+        }
+
+        // A few letters compared with FreeType's own rendering: the bitmap sits in its cell at
+        // one common baseline, with FreeType's bearing and advance.
+        FT_Face face = nullptr;
+        ASSERT_EQ(FT_New_Face(ft, (fs::path(QM_FONT_DIR) / fc.face).c_str(), 0, &face), 0);
+        ASSERT_EQ(FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(fc.size)), 0);
+        int baseline = -1;
+        for (char16_t c : {u'A', u'g', u'\u00E9', u'\u0416', u'\u044F', u'%'}) {
+            SCOPED_TRACE(static_cast<int>(c));
+            const ScriptGlyph* g = FindGlyph(font, c);
+            ASSERT_NE(g, nullptr);
+            ASSERT_EQ(FT_Load_Char(face, c, FT_LOAD_RENDER), 0);
+            const FT_GlyphSlot slot = face->glyph;
+            EXPECT_EQ(g->cu, static_cast<int>(slot->bitmap.width));
+            EXPECT_EQ(g->fBearingX, slot->bitmap_left);
+            EXPECT_EQ(g->dx, (slot->advance.x + 32) >> 6);
+            int found = -1;
+            for (int off = 0; off + static_cast<int>(slot->bitmap.rows) <= g->cv && found < 0; ++off) {
+                bool same = true;
+                for (unsigned y = 0; y < slot->bitmap.rows && same; ++y) {
+                    for (unsigned x = 0; x < slot->bitmap.width && same; ++x) {
+                        same = atlas.Alpha(g->u + static_cast<int>(x), g->v + off + static_cast<int>(y)) ==
+                               slot->bitmap.buffer[y * slot->bitmap.pitch + x];
+                    }
+                }
+                if (same) {
+                    found = off;
+                }
+            }
+            ASSERT_GE(found, 0) << "the atlas cell does not hold the glyph";
+            const int thisBaseline = found + slot->bitmap_top;
+            if (baseline < 0) {
+                baseline = thisBaseline;
+            }
+            EXPECT_EQ(thisBaseline, baseline) << "glyphs sit on different baselines";
+            // The glyph's pixels are white; only alpha carries the shape.
+            const uint8_t* px =
+                atlas.Pixel(g->u + g->cu / 2, g->v + found + static_cast<int>(slot->bitmap.rows) / 2);
+            EXPECT_EQ(px[0], 255);
+            EXPECT_EQ(px[1], 255);
+            EXPECT_EQ(px[2], 255);
+        }
+        FT_Done_Face(face);
+
+        // The icons: square pictures about one em wide, in colour, that stay inside their cells.
+        for (char16_t c : kIcons) {
+            SCOPED_TRACE(static_cast<int>(c));
+            const ScriptGlyph* g = FindGlyph(font, c);
+            ASSERT_NE(g, nullptr);
+            EXPECT_GE(g->cu, fc.size * 8 / 10);
+            EXPECT_LE(g->cu, fc.size * 12 / 10);
+            EXPECT_GT(g->dx, g->cu) << "an icon needs room before the next character";
+            int coloured = 0, covered = 0;
+            for (int y = g->v; y < g->v + g->cv; ++y) {
+                for (int x = g->u; x < g->u + g->cu; ++x) {
+                    const uint8_t* px = atlas.Pixel(x, y);
+                    if (px[3] > 128) {
+                        ++covered;
+                        const int hi = std::max({px[0], px[1], px[2]}), lo = std::min({px[0], px[1], px[2]});
+                        coloured += hi - lo > 60;
+                    }
+                }
+                // The column right of the cell (padding) is untouched.
+                if (g->u + g->cu < atlas.width) {
+                    EXPECT_EQ(atlas.Alpha(g->u + g->cu, y), 0);
+                }
+            }
+            EXPECT_GT(covered, g->cu * g->cu / 3);
+            EXPECT_GT(coloured, covered / 3);
+        }
+    }
+    FT_Done_FreeType(ft);
+}
+
+// The rectangle as the engine's font normalises it (origin moved to the bottom of the texture)
+// still selects the glyph's pixels: a check that the script's pixel rectangles use the top-left
+// convention the font functions expect.
+TEST_F(DataFolder, NormalisedGlyphRectangleSelectsTheGlyph) {
+    std::u16string text;
+    std::string why;
+    const fs::path base = s_out / "font" / "en" / "tmpCalibriRegular18";
+    ASSERT_TRUE(datatest::ReadScriptFile(base.string() + ".lua", text, why)) << why;
+    ScriptFont font;
+    ASSERT_TRUE(datatest::RunFontScript(text, font, why)) << why;
+    PngImage atlas;
+    ASSERT_TRUE(datatest::ReadPng(base.string() + ".png", atlas, why)) << why;
+    const ScriptGlyph* g = FindGlyph(font, u'M');
+    ASSERT_NE(g, nullptr);
+    const double W = font.textureW, H = font.textureH;
+    const double du = g->cu / W, dv = g->cv / H, u = g->u / W, v = 1.0 - g->v / H - dv;
+    // Device rows run top down (v' = 1 - v): the quad's top edge (v + dv) is row g->v.
+    const int top = static_cast<int>(std::lround((1.0 - (v + dv)) * H));
+    const int bottom = static_cast<int>(std::lround((1.0 - v) * H));
+    const int left = static_cast<int>(std::lround(u * W)),
+              right = static_cast<int>(std::lround((u + du) * W));
+    int inside = 0;
+    for (int y = top; y < bottom; ++y) {
+        for (int x = left; x < right; ++x) {
+            inside += atlas.Alpha(x, y) > 0;
+        }
+    }
+    EXPECT_GT(inside, g->cu * 4) << "the normalised rectangle misses the glyph";
+}
+
+struct TextureCase {
+    const char* name;
+    int w, h;
+    // Pixel cells (x, y, w, h) that each hold one look; none may be empty, no two alike.
+    std::vector<std::array<int, 4>> cells;
+};
+
+const TextureCase kTextures[] = {
+    {"gui_button", 128, 128, {{0, 0, 128, 40}, {0, 40, 128, 40}, {0, 80, 128, 40}}},
+    {"gui_checkbox", 64, 64, {{0, 0, 32, 32}, {32, 0, 32, 32}, {0, 32, 32, 32}, {32, 32, 32, 32}}},
+    {"gui_slider",
+     128,
+     128,
+     {{0, 0, 96, 16},
+      {0, 16, 96, 16},
+      {0, 32, 32, 32},
+      {32, 32, 32, 32},
+      {64, 32, 16, 96},
+      {80, 32, 16, 96}}},
+    {"gui_edit", 64, 64, {{0, 0, 64, 64}}},
+    {"gui_list", 64, 32, {{0, 0, 64, 32}}},
+    {"gui_progress", 256, 64, {{0, 0, 256, 32}, {0, 32, 256, 32}}},
+    {"gui_window", 128, 128, {{0, 0, 128, 128}}},
+    {"gui_title", 128, 32, {{0, 0, 128, 32}}},
+    {"cursor_pointer", 32, 32, {{0, 0, 32, 32}}},
+    {"widescreen", 64, 64, {{0, 0, 64, 64}}},
+    {"icon_error", 64, 64, {{0, 0, 64, 64}}},
+    {"icon_info", 64, 64, {{0, 0, 64, 64}}},
+    {"icon_warning", 64, 64, {{0, 0, 64, 64}}},
+    {"icon_question", 64, 64, {{0, 0, 64, 64}}},
+    {"icon_head", 64, 64, {{0, 0, 64, 64}}},
+};
+
+TEST_F(DataFolder, TexturesAreRgbaPngsWithTheirLayouts) {
+    for (const TextureCase& tc : kTextures) {
+        SCOPED_TRACE(tc.name);
+        PngImage img;
+        std::string why;
+        ASSERT_TRUE(datatest::ReadPng(s_out / "texture" / "gui" / (std::string(tc.name) + ".png"), img, why))
+            << why;
+        EXPECT_EQ(img.width, tc.w);
+        EXPECT_EQ(img.height, tc.h);
+        ASSERT_EQ(img.colorType, 6) << "32-bit RGBA expected";
+        ASSERT_EQ(img.bitDepth, 8);
+        std::vector<std::vector<uint8_t>> looks;
+        for (const auto& c : tc.cells) {
+            std::vector<uint8_t> cell;
+            int visible = 0;
+            for (int y = c[1]; y < c[1] + c[3]; ++y) {
+                for (int x = c[0]; x < c[0] + c[2]; ++x) {
+                    const uint8_t* px = img.Pixel(x, y);
+                    cell.insert(cell.end(), px, px + 4);
+                    visible += px[3] > 128;
+                }
+            }
+            EXPECT_GT(visible, c[2] * c[3] / 8) << "cell " << c[0] << "," << c[1] << " is (nearly) empty";
+            for (const auto& other : looks) {
+                if (other.size() == cell.size()) {
+                    EXPECT_NE(other, cell) << "two states look the same";
+                }
+            }
+            looks.push_back(std::move(cell));
+        }
+    }
+}
+
+TEST_F(DataFolder, PointerHotSpotIsAtTheTopLeft) {
+    PngImage img;
+    std::string why;
+    ASSERT_TRUE(datatest::ReadPng(s_out / "texture" / "gui" / "cursor_pointer.png", img, why)) << why;
+    // The sprite hangs to the lower right of the pointer position, so the tip must be within a
+    // couple of pixels of the picture's top-left corner.
+    int tip = 99;
+    for (int y = 0; y < img.height; ++y) {
+        for (int x = 0; x < img.width; ++x) {
+            if (img.Alpha(x, y) > 200) {
+                tip = std::min(tip, x + y);
+            }
+        }
+    }
+    EXPECT_LE(tip, 4);
+}
+
+TEST_F(DataFolder, GuiSamplesDecodeAsShortUnclippedSounds) {
+    for (const char* name : {"click", "mouse_in", "typing"}) {
+        SCOPED_TRACE(name);
+        datatest::DecodedSound s;
+        std::string why;
+        ASSERT_TRUE(datatest::DecodeOgg(s_out / "sound" / "gui" / (std::string(name) + ".ogg"), s, why))
+            << why;
+        EXPECT_EQ(s.rate, 44100);
+        EXPECT_GE(s.channels, 1);
+        const double seconds = static_cast<double>(s.frames) / s.rate;
+        EXPECT_GT(seconds, 0.02);
+        EXPECT_LT(seconds, 0.5);
+        EXPECT_GT(s.peak, 0.1f) << "nearly silent";
+        EXPECT_LE(s.peak, 1.0f) << "clipped";
+    }
+}
+
+// ---- Incremental builds and failures, on a copy of the content -----------------------------
+
+std::map<std::string, std::pair<int64_t, std::string>> Snapshot(const fs::path& root) {
+    std::map<std::string, std::pair<int64_t, std::string>> out;
+    for (const auto& e : fs::recursive_directory_iterator(root)) {
+        if (!e.is_regular_file()) {
+            continue;
+        }
+        struct stat st {};
+        stat(e.path().c_str(), &st);
+        std::ifstream in(e.path(), std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        out[fs::relative(e.path(), root).generic_string()] = {
+            static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec, bytes};
+    }
+    return out;
+}
+
+TEST(DataBuildIncremental, RebuildWritesNothingAndAChangeRewritesOnlyItsOutput) {
+    datatest::TempDir tmp;
+    const fs::path content = tmp.Path() / "content";
+    fs::copy(ContentDir(), content, fs::copy_options::recursive);
+    databuild::BuildOptions opt{content, tmp.Path() / "data", QM_FONT_DIR};
+
+    databuild::BuildReport first;
+    ASSERT_TRUE(databuild::BuildData(opt, first)) << (first.errors.empty() ? "" : first.errors[0]);
+    ASSERT_FALSE(first.written.empty());
+    const auto before = Snapshot(opt.out);
+
+    databuild::BuildReport again;
+    ASSERT_TRUE(databuild::BuildData(opt, again));
+    EXPECT_TRUE(again.written.empty());
+    EXPECT_EQ(again.unchanged, first.written.size());
+    EXPECT_EQ(Snapshot(opt.out), before) << "a rebuild without changes touched files";
+
+    {
+        std::ofstream snd(content / "sound" / "gui" / "click.snd", std::ios::app);
+        snd << "tone sine 300 300 dur=0.02 amp=0.2\n";
+    }
+    databuild::BuildReport changed;
+    ASSERT_TRUE(databuild::BuildData(opt, changed));
+    EXPECT_EQ(changed.written, std::vector<std::string>{"sound/gui/click.ogg"});
+    const auto after = Snapshot(opt.out);
+    for (const auto& [path, entry] : before) {
+        if (path != "sound/gui/click.ogg") {
+            EXPECT_EQ(after.at(path), entry) << path;
+        }
+    }
+    EXPECT_NE(after.at("sound/gui/click.ogg").second, before.at("sound/gui/click.ogg").second);
+}
+
+struct BadContent {
+    const char* file;
+    std::string bytes;
+    const char* expect; // part of the error message
+};
+
+TEST(DataBuildErrors, BadSourcesFailWithTheirNameAndLeaveNoOutput) {
+    const BadContent cases[] = {
+        {"gui/bad.lua", "print('caf\xC3(')\n", "not UTF-8 at byte 10"},
+        {"gui/overlong.lua", "x = '\xC0\xAF'\n", "not UTF-8 at byte 5"},
+        {"texture/a.tex", "canvas 8 8\nsquare 1 1 2 2 fill=#ffffff\n", "a.tex:2: unknown command 'square'"},
+        {"texture/b.tex", "rect 1 1 2 2 fill=#ffffff\n", "needs 'canvas W H'"},
+        {"texture/c.tex", "canvas 8 8\nrect 1 1 2 2 fill=#fffff\n", "c.tex:2: bad colour"},
+        {"texture/d.tex", "canvas 8 8\nrect 1 1 2 2\n", "neither fill= nor stroke="},
+        {"texture/e.tex", "canvas 8 8\ninclude e.tex 0 0 8 8\n", "nested too deeply"},
+        {"texture/f.tex", "canvas 8 8\nrect 1 1 $w 2 fill=#ffffff\n", "unknown variable '$w'"},
+        {"font/g.font", "face NoSuchFace.ttf\nsize 12\nchars 0x41-0x5A\n", "cannot open typeface"},
+        {"font/h.font", "face DejaVuSans.ttf\nsize 12\nchars 0xD800-0xD801\n",
+         "h.font:3: bad character range"},
+        {"sound/i.snd", "tone sine 440 440 dur=0.1\n", "needs 'length'"},
+        {"sound/j.snd", "length 0.1\ntone sine 440 440 amp=0\n", "silent"},
+        {"sound/k.snd", "length 0.1\nchirp 440\n", "k.snd:2: unknown line 'chirp'"},
+        {"image/l.png", "\x89PNG", "no rule for files ending in '.png'"},
+    };
+    for (const BadContent& c : cases) {
+        SCOPED_TRACE(c.file);
+        datatest::TempDir tmp;
+        const fs::path content = tmp.Path() / "content";
+        fs::create_directories((content / c.file).parent_path());
+        std::ofstream(content / c.file, std::ios::binary) << c.bytes;
+        std::ofstream(content / "good.lua", std::ios::binary) << "x = 1\n";
+        // Hidden files and folders are skipped, not reported.
+        std::ofstream(content / ".good.lua.swp", std::ios::binary) << "\xFF";
+        fs::create_directories(content / ".git");
+        std::ofstream(content / ".git" / "HEAD", std::ios::binary) << "ref";
+        databuild::BuildOptions opt{content, tmp.Path() / "data", QM_FONT_DIR};
+        databuild::BuildReport report;
+        EXPECT_FALSE(databuild::BuildData(opt, report));
+        ASSERT_EQ(report.errors.size(), 1u);
+        EXPECT_NE(report.errors[0].find(c.expect), std::string::npos) << report.errors[0];
+        // The bad item writes nothing; the good one beside it is still built.
+        EXPECT_EQ(report.written, std::vector<std::string>{"good.lua"});
+    }
+}
+
+TEST(DataBuildErrors, TwoSourcesForOneOutputAreRefused) {
+    datatest::TempDir tmp;
+    const fs::path content = tmp.Path() / "content";
+    fs::create_directories(content / "font");
+    std::ofstream(content / "font" / "f.lua") << "x = 1\n";
+    std::ofstream(content / "font" / "f.font") << "face DejaVuSans.ttf\nsize 12\nchars 0x41-0x42\n";
+    databuild::BuildReport report;
+    EXPECT_FALSE(databuild::BuildData({content, tmp.Path() / "data", QM_FONT_DIR}, report));
+    ASSERT_EQ(report.errors.size(), 1u);
+    EXPECT_NE(report.errors[0].find("both make font/f.lua"), std::string::npos) << report.errors[0];
+}
+
+} // namespace

@@ -1,0 +1,148 @@
+#include "tools/databuild/DataBuild.h"
+
+#include "tools/databuild/FontBuilder.h"
+#include "tools/databuild/Png.h"
+#include "tools/databuild/ShapeScript.h"
+#include "tools/databuild/SoundBuilder.h"
+#include "tools/databuild/Utf.h"
+
+#include <algorithm>
+#include <map>
+#include <system_error>
+
+namespace databuild {
+
+namespace {
+
+std::string Slashed(const std::filesystem::path& p) {
+    return p.generic_string();
+}
+
+std::string WithExtension(const std::filesystem::path& rel, const std::string& ext) {
+    std::filesystem::path p = rel;
+    p.replace_extension(ext);
+    return Slashed(p);
+}
+
+bool BuildTexture(const std::filesystem::path& recipe, const std::string& outPath, cOutputTree& out,
+                  std::string& error) {
+    ShapeDoc doc;
+    if (!LoadShapeFile(recipe, {}, doc, error)) {
+        return false;
+    }
+    if (doc.canvasW <= 0 || doc.canvasH <= 0) {
+        error = recipe.string() + ": a texture recipe needs 'canvas W H'";
+        return false;
+    }
+    cCanvas canvas(doc.canvasW, doc.canvasH);
+    DrawShapeDoc(doc, canvas, Transform{});
+    std::string png;
+    if (!EncodePngRgba(doc.canvasW, doc.canvasH, canvas.Rgba8(), png)) {
+        error = recipe.string() + ": PNG encoding failed";
+        return false;
+    }
+    return out.Write(outPath, png, error);
+}
+
+} // namespace
+
+bool ConvertTextFile(const std::string& utf8, const std::string& name, std::string& bytes,
+                     std::string& error) {
+    std::u16string text;
+    size_t bad = 0;
+    if (!Utf8ToUtf16(utf8, text, bad)) {
+        error = name + ": not UTF-8 at byte " + std::to_string(bad);
+        return false;
+    }
+    bytes = Utf16LeFileBytes(text);
+    return true;
+}
+
+bool BuildData(const BuildOptions& options, BuildReport& report) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(options.content, ec)) {
+        report.errors.push_back("no content folder " + options.content.string());
+        return false;
+    }
+    std::vector<std::filesystem::path> sources;
+    for (auto it = std::filesystem::recursive_directory_iterator(options.content, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        // Hidden files (editor backups, .gitkeep) are nobody's content.
+        if (it->path().filename().string()[0] == '.') {
+            if (it->is_directory(ec)) {
+                it.disable_recursion_pending();
+            }
+            continue;
+        }
+        if (it->is_regular_file(ec)) {
+            sources.push_back(std::filesystem::relative(it->path(), options.content, ec));
+        }
+    }
+    if (ec) {
+        report.errors.push_back("cannot list " + options.content.string() + ": " + ec.message());
+        return false;
+    }
+    std::sort(sources.begin(), sources.end());
+
+    // Every output has exactly one source; two recipes aiming at one file is a content mistake.
+    std::map<std::string, std::string> owner;
+    auto claim = [&](const std::string& outPath, const std::filesystem::path& src) {
+        const auto [it, fresh] = owner.emplace(outPath, Slashed(src));
+        if (!fresh) {
+            report.errors.push_back(Slashed(src) + " and " + it->second + " both make " + outPath);
+        }
+        return fresh;
+    };
+
+    cOutputTree out(options.out);
+    for (const std::filesystem::path& rel : sources) {
+        const std::filesystem::path full = options.content / rel;
+        const std::string ext = rel.extension().string();
+        std::string error;
+        bool ok = true;
+        if (ext == ".lua" || ext == ".txt") {
+            if (!claim(Slashed(rel), rel)) {
+                continue;
+            }
+            std::string utf8, bytes;
+            ok = ReadWholeFile(full, utf8);
+            if (!ok) {
+                error = "cannot read " + full.string();
+            } else {
+                ok = ConvertTextFile(utf8, full.string(), bytes, error) &&
+                     out.Write(Slashed(rel), bytes, error);
+            }
+        } else if (ext == ".tex") {
+            const std::string target = WithExtension(rel, ".png");
+            if (!claim(target, rel)) {
+                continue;
+            }
+            ok = BuildTexture(full, target, out, error);
+        } else if (ext == ".font") {
+            const std::string stem = WithExtension(rel, "");
+            if (!claim(stem + ".png", rel) || !claim(stem + ".lua", rel)) {
+                continue;
+            }
+            ok = BuildFont(full, options.fontDir, stem, out, error);
+        } else if (ext == ".snd") {
+            const std::string target = WithExtension(rel, ".ogg");
+            if (!claim(target, rel)) {
+                continue;
+            }
+            ok = BuildSound(full, target, out, error);
+        } else if (ext == ".shape" || ext == ".md") {
+            continue;
+        } else {
+            ok = false;
+            error = Slashed(rel) + ": no rule for files ending in '" + ext + "'";
+        }
+        if (!ok) {
+            report.errors.push_back(error);
+        }
+    }
+    report.written = out.Written();
+    report.unchanged = out.UnchangedCount();
+    return report.errors.empty();
+}
+
+} // namespace databuild

@@ -1,0 +1,39 @@
+#pragma once
+// Builds the data folder from the content folder. By extension, relative paths kept:
+//   .lua .txt  UTF-8 text -> the same name, UTF-16LE with the byte-order character
+//   .tex       shape recipe -> .png
+//   .font      font recipe -> .png (the atlas) and .lua (the font script)
+//   .snd       sound recipe -> .ogg
+//   .shape     pictures that other recipes include (no output of their own)
+//   .md        notes (no output)
+// Hidden files and folders (a name starting with '.') are skipped; any other file is an error,
+// so that a misspelt recipe is not silently left out.
+
+#include "tools/databuild/Output.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace databuild {
+
+struct BuildOptions {
+    std::filesystem::path content;
+    std::filesystem::path out;
+    std::filesystem::path fontDir;
+};
+
+struct BuildReport {
+    std::vector<std::string> written;
+    size_t unchanged = 0;
+    std::vector<std::string> errors;
+};
+
+// Builds everything it can; false when any item failed (each failure is in report.errors).
+bool BuildData(const BuildOptions& options, BuildReport& report);
+
+// One text source -> file bytes; false with a message naming the byte of bad UTF-8.
+bool ConvertTextFile(const std::string& utf8, const std::string& name, std::string& bytes,
+                     std::string& error);
+
+} // namespace databuild
