@@ -8,5 +8,5 @@ string(REPLACE "/" "_" qm_test_prefix "${qm_test_rel}")
 foreach(src IN LISTS qm_test_sources)
     get_filename_component(base ${src} NAME_WE)
     qm_test(test_${qm_test_prefix}_${base} SOURCES ${src} ${qm_test_support}
-            DEPS qm_engine ${QM_TEST_EXTRA_DEPS})
+            DEPS qm_engine qm_test_support ${QM_TEST_EXTRA_DEPS})
 endforeach()

@@ -6,4 +6,6 @@ HWND CompatAdoptSdlWindow(SDL_Window* window) {
     return handle;
 }
 
-void CompatReleaseWindowHandle(HWND window) { delete window; }
+void CompatReleaseWindowHandle(HWND window) {
+    delete window;
+}

@@ -77,8 +77,9 @@ function FillWindow(wnd)
     setCtrlColor(intro, ink[1], ink[2], ink[3], 0)
     setCtrlRect(intro, rect(236, 560, 640, 84), 0)
     setCtrlAlign(intro, align.Left + align.Middle, 0)
+    -- The resource icons keep their own colours: white switches the ink off around them.
     setCtrlText(intro, "Every control of the toolkit, drawn with the ^2e7d72ffquiet teal^^ skin. "
-        .. "A level costs 120½ 40¼ 300¾ and 15‰ to clear.", 0)
+        .. "A level costs 120^ffffffff½^^ 40^ffffffff¼^^ 300^ffffffff¾^^ and 15^ffffffff‰^^ to clear.", 0)
 
     -- Left column: edit box, check boxes, slider, progress bar, link.
     label(wnd, "nameLabel", "Player name", "tmpCalibriBold20", rect(150, 520, 320, 30))

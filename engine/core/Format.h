@@ -1,10 +1,19 @@
 #pragma once
 // The engine's printf-like formatter over typed arguments: the argument's type, not the
 // conversion letter, decides how it is printed.
+//
+// Bounds: a width above kMaxFormatWidth counts as kMaxFormatWidth and a precision above
+// kMaxFormatPrecision as kMaxFormatPrecision, so no format text (also one that comes from a
+// script) can make a single conversion allocate without limit. A conversion cut off by the end
+// of the format text is copied out as written ("%-5" gives "%-5") and ends the output.
+// A text argument may point into the output string itself.
 
 #include "engine/core/String.h"
 
 #include <cstdint>
+
+inline constexpr int kMaxFormatWidth = 1024;
+inline constexpr int kMaxFormatPrecision = 64;
 
 struct FormatArg {
     enum Type : int32_t { None = 0, Char = 1, Int = 2, Double = 3, Text = 4 };

@@ -1,0 +1,353 @@
+// The mixer: every playing channel, resampled linearly to 44.1 kHz, times its volume and the
+// global volume of its kind, added into one stereo float block. Slides advance by the frames
+// mixed, on every channel whatever its state.
+
+#include "compat/audio/AudioState.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace qm_audio {
+namespace {
+
+constexpr uint64_t kOne = uint64_t{1} << 32;
+constexpr float kFracScale = 1.0f / 4294967296.0f;
+// Frames decoded per refill of a stream's buffer.
+constexpr uint32_t kStreamChunk = 8192;
+
+uint64_t StepFor(uint32_t rate) {
+    return (static_cast<uint64_t>(rate) << 32) / kOutputRate;
+}
+
+float Gain(const State& s, const Channel& c) {
+    DWORD g = c.stream != nullptr ? s.gvolStream : s.gvolSample;
+    return static_cast<float>(g) / 10000.0f;
+}
+
+constexpr float kS16Scale = 1.0f / 32768.0f;
+
+// The inner loop: adds run frames read from data (C channels of T per frame) at pos, stepping
+// by step, into out. Every frame read and its successor must lie inside data. Answers the
+// gain after the run. Ramp false: the gain is constant, which frees the loop of its chain.
+template <typename T, int C, bool Ramp>
+float Kernel(const T* __restrict data, uint64_t& pos, uint64_t step, float* __restrict out, uint32_t run,
+             float g, float dg) {
+    uint64_t p = pos;
+    const size_t n = run;
+    if (step == kOne && static_cast<uint32_t>(p) == 0) {
+        const T* __restrict a = data + C * (p >> 32);
+        for (size_t j = 0; j < n; ++j) {
+            out[2 * j] += static_cast<float>(a[C * j]) * g;
+            out[2 * j + 1] += static_cast<float>(a[C * j + C - 1]) * g;
+            if constexpr (Ramp) {
+                g += dg;
+            }
+        }
+        pos = p + (static_cast<uint64_t>(run) << 32);
+        return g;
+    }
+    if (!Ramp && step == kOne / 2 && n >= 2) {
+        // Twice the source rate (22.05 kHz data): frames alternate between a source frame and
+        // the halfway point to the next, which the compiler can vectorise.
+        size_t j = 0;
+        if (static_cast<uint32_t>(p) != 0) {
+            // Start on a halfway point (the fraction is exactly 0.5).
+            const T* a = data + C * (p >> 32);
+            const float al = static_cast<float>(a[0]);
+            const float ar = static_cast<float>(a[C - 1]);
+            out[0] += (al + (static_cast<float>(a[C]) - al) * 0.5f) * g;
+            out[1] += (ar + (static_cast<float>(a[2 * C - 1]) - ar) * 0.5f) * g;
+            p += step;
+            j = 1;
+        }
+        const T* __restrict a = data + C * (p >> 32);
+        float* __restrict o = out + 2 * j;
+        const size_t pairs = (n - j) / 2;
+        for (size_t m = 0; m < pairs; ++m) {
+            const float al = static_cast<float>(a[C * m]);
+            const float ar = static_cast<float>(a[C * m + C - 1]);
+            const float bl = static_cast<float>(a[C * m + C]);
+            const float br = static_cast<float>(a[C * m + 2 * C - 1]);
+            o[4 * m] += al * g;
+            o[4 * m + 1] += ar * g;
+            o[4 * m + 2] += (al + (bl - al) * 0.5f) * g;
+            o[4 * m + 3] += (ar + (br - ar) * 0.5f) * g;
+        }
+        p += static_cast<uint64_t>(pairs) << 32;
+        j += 2 * pairs;
+        if (j < n) {
+            const T* t = data + C * (p >> 32);
+            out[2 * j] += static_cast<float>(t[0]) * g;
+            out[2 * j + 1] += static_cast<float>(t[C - 1]) * g;
+            p += step;
+        }
+        pos = p;
+        return g;
+    }
+    for (size_t j = 0; j < n; ++j) {
+        const T* a = data + C * (p >> 32);
+        const float frac = static_cast<float>(static_cast<uint32_t>(p)) * kFracScale;
+        const float al = static_cast<float>(a[0]);
+        const float ar = static_cast<float>(a[C - 1]);
+        out[2 * j] += (al + (static_cast<float>(a[C]) - al) * frac) * g;
+        out[2 * j + 1] += (ar + (static_cast<float>(a[2 * C - 1]) - ar) * frac) * g;
+        if constexpr (Ramp) {
+            g += dg;
+        }
+        p += step;
+    }
+    pos = p;
+    return g;
+}
+
+template <typename T, int C>
+float RunKernel(const T* data, uint64_t& pos, uint64_t step, float* out, uint32_t run, float g, float dg) {
+    return dg == 0.0f ? Kernel<T, C, false>(data, pos, step, out, run, g, dg)
+                      : Kernel<T, C, true>(data, pos, step, out, run, g, dg);
+}
+
+// Adds len frames of a sample channel with C channels in its data, gain g changing by dg per
+// frame. Answers the frames mixed; fewer than len when the sample ended.
+template <int C> uint32_t RenderSampleOf(Channel& c, float* out, uint32_t len, float g, float dg) {
+    const Sample& smp = *c.sample;
+    const int16_t* data = smp.data.data();
+    const uint64_t frames = smp.frames;
+    const uint64_t end = frames << 32;
+    const uint64_t step = StepFor(smp.rate);
+    const bool loop = (c.flags & BASS_SAMPLE_LOOP) != 0;
+    // The 16-bit scale rides on the gain.
+    g *= kS16Scale;
+    dg *= kS16Scale;
+    uint64_t pos = c.pos;
+    uint32_t k = 0;
+    while (k < len) {
+        if (pos >= end) {
+            if (!loop) {
+                break;
+            }
+            pos %= end;
+        }
+        const uint64_t i = pos >> 32;
+        // Frames whose successor lies inside the data need no checks.
+        uint32_t run = 0;
+        if (i + 1 < frames) {
+            const uint64_t reach = ((frames - 1) << 32) - pos;
+            run = static_cast<uint32_t>(std::min<uint64_t>(len - k, (reach + step - 1) / step));
+        }
+        if (run == 0) {
+            // Last frame: its successor is the first frame when looping, else silence.
+            const float frac = static_cast<float>(pos & 0xffffffffu) * kFracScale;
+            const int16_t* a = data + C * i;
+            const float al = a[0];
+            const float ar = a[C - 1];
+            const float bl = loop ? data[0] : 0.0f;
+            const float br = loop ? data[C - 1] : 0.0f;
+            out[2 * k] += (al + (bl - al) * frac) * g;
+            out[2 * k + 1] += (ar + (br - ar) * frac) * g;
+            g += dg;
+            pos += step;
+            ++k;
+            continue;
+        }
+        g = RunKernel<int16_t, C>(data, pos, step, out + 2 * k, run, g, dg);
+        k += run;
+    }
+    c.pos = pos;
+    return k;
+}
+
+uint32_t RenderSample(Channel& c, float* out, uint32_t len, float g, float dg) {
+    return c.sample->channelsInData == 1 ? RenderSampleOf<1>(c, out, len, g, dg)
+                                         : RenderSampleOf<2>(c, out, len, g, dg);
+}
+
+// Makes frame index `need` of the stream's buffer available, decoding (and looping) as
+// needed; passed frames before `keep` are dropped. False at the end of a stream that does
+// not loop (or of one that gives no data at all).
+bool FillStream(Stream& st, uint64_t keep, uint64_t need) {
+    Channel& c = st.channel;
+    uint64_t have = st.buffer.size() / 2;
+    if (need < have) {
+        return true;
+    }
+    uint64_t drop = std::min(keep, have);
+    if (drop > 0) {
+        st.buffer.erase(st.buffer.begin(), st.buffer.begin() + static_cast<ptrdiff_t>(drop * 2));
+        c.pos -= drop << 32;
+        need -= drop;
+        keep -= drop;
+        have -= drop;
+    }
+    bool rewound = false;
+    while (need >= have) {
+        if (st.atEnd) {
+            return false;
+        }
+        if (keep > have) {
+            // Frames skipped over entirely (high source rates): decode and throw away.
+            st.buffer.clear();
+            c.pos -= have << 32;
+            need -= have;
+            keep -= have;
+            have = 0;
+        }
+        // Decoding a longer run at once keeps the decoder's tables in the caches.
+        uint32_t got = 0;
+        while (got < kStreamChunk) {
+            const uint32_t n = st.decoder->Read(st.buffer, kStreamChunk - got);
+            if (n == 0) {
+                break;
+            }
+            got += n;
+        }
+        if (got == 0) {
+            if ((c.flags & BASS_SAMPLE_LOOP) == 0 || rewound || !st.decoder->Rewind()) {
+                st.atEnd = true;
+                return false;
+            }
+            // A second end with nothing decoded since the rewind means empty data.
+            rewound = true;
+            continue;
+        }
+        rewound = false;
+        have += got;
+    }
+    return true;
+}
+
+uint32_t RenderStream(Stream& st, float* out, uint32_t len, float g, float dg) {
+    Channel& c = st.channel;
+    const uint64_t step = StepFor(st.decoder->rate);
+    uint32_t k = 0;
+    while (k < len) {
+        uint64_t i = c.pos >> 32;
+        if (!FillStream(st, i, i + 1)) {
+            // At the end: the last frame fades into silence, then the stream is over.
+            i = c.pos >> 32;
+            uint64_t have = st.buffer.size() / 2;
+            if (i >= have) {
+                break;
+            }
+            const float* a = st.buffer.data() + 2 * i;
+            float frac = static_cast<float>(c.pos & 0xffffffffu) * kFracScale;
+            out[2 * k] += (a[0] - a[0] * frac) * g;
+            out[2 * k + 1] += (a[1] - a[1] * frac) * g;
+            g += dg;
+            c.pos += step;
+            ++k;
+            continue;
+        }
+        const uint64_t have = st.buffer.size() / 2;
+        // Run while the successor frame stays inside the buffer.
+        uint64_t reach = ((have - 1) << 32) - c.pos;
+        uint32_t run = static_cast<uint32_t>(std::min<uint64_t>(len - k, (reach + step - 1) / step));
+        g = RunKernel<float, 2>(st.buffer.data(), c.pos, step, out + 2 * k, run, g, dg);
+        k += run;
+    }
+    return k;
+}
+
+void EndChannel(Channel& c) {
+    c.state = PlayState::Stopped;
+    c.ended = true;
+    c.pos = 0;
+    c.played = 0;
+    if (c.stream != nullptr) {
+        RewindStream(*c.stream);
+    }
+}
+
+// Applies `frames` frames of the channel's slide; the slide's end may stop the channel.
+void AdvanceSlide(Channel& c, uint64_t frames) {
+    if (!c.sliding) {
+        return;
+    }
+    c.slideDone += frames;
+    if (c.slideDone >= c.slideTotal) {
+        c.sliding = false;
+        c.volume = c.slideTo;
+        if (c.slideStops) {
+            StopChannel(c);
+        }
+    } else {
+        double t = static_cast<double>(c.slideDone) / static_cast<double>(c.slideTotal);
+        c.volume = static_cast<float>(c.slideFrom + (c.slideTo - c.slideFrom) * t);
+    }
+}
+
+void MixChannel(const State& s, Channel& c, float* out, uint32_t frames) {
+    uint32_t done = 0;
+    const float global = Gain(s, c);
+    while (done < frames && c.state == PlayState::Playing) {
+        uint32_t seg = frames - done;
+        float dv = 0.0f;
+        if (c.sliding) {
+            uint64_t left = c.slideTotal - c.slideDone;
+            seg = static_cast<uint32_t>(std::min<uint64_t>(seg, left));
+            dv = (c.slideTo - c.slideFrom) / static_cast<float>(c.slideTotal);
+        }
+        float g = c.volume * global;
+        float dg = dv * global;
+        uint32_t got = c.stream != nullptr ? RenderStream(*c.stream, out + 2 * done, seg, g, dg)
+                                           : RenderSample(c, out + 2 * done, seg, g, dg);
+        c.played += got;
+        AdvanceSlide(c, got);
+        done += got;
+        if (got < seg) {
+            EndChannel(c);
+        }
+    }
+    if (done < frames) {
+        AdvanceSlide(c, frames - done);
+    }
+}
+
+} // namespace
+
+int16_t ToS16(float v) {
+    const float scaled = v * 32768.0f;
+    if (!(scaled > -32768.0f)) {
+        return -32768;
+    }
+    if (scaled >= 32767.0f) {
+        return 32767;
+    }
+    return static_cast<int16_t>(std::lround(scaled));
+}
+
+void StopChannel(Channel& c) {
+    c.state = PlayState::Stopped;
+    if (c.sample != nullptr) {
+        c.pos = 0;
+        c.played = 0;
+    }
+}
+
+void ResetChannel(Channel& c, DWORD flags) {
+    c.flags = flags;
+    c.volume = 1.0f;
+    c.state = PlayState::Stopped;
+    c.ended = false;
+    c.pos = 0;
+    c.played = 0;
+    c.sliding = false;
+    c.slideStops = false;
+}
+
+void RewindStream(Stream& st) {
+    st.buffer.clear();
+    st.channel.pos = 0;
+    st.atEnd = !st.decoder->Rewind();
+}
+
+void MixLocked(State& s, float* out, uint32_t frames) {
+    std::fill(out, out + static_cast<size_t>(frames) * 2, 0.0f);
+    if (!s.initialised || s.paused) {
+        return;
+    }
+    for (auto& [handle, c] : s.channels) {
+        MixChannel(s, *c, out, frames);
+    }
+}
+
+} // namespace qm_audio

@@ -1,0 +1,45 @@
+#pragma once
+// The one entry to OpenGL inside compat/d3d8: OpenGL 2.1 compatibility profile (fixed
+// function, client-side arrays), GL 1.1 calls straight from the library, everything newer
+// through pointers loaded from the context once it exists. Nothing else includes GL.
+
+// windows.h first: both it and the GL headers define APIENTRY, GL only when it is not yet.
+#include <windows.h>
+
+#include <SDL.h>
+#include <SDL_opengl.h>
+
+// GL 1.2 and 1.3 calls, typed here because the system headers declare them unevenly.
+typedef void(GLAPIENTRY* GlActiveTextureFn)(GLenum unit);
+typedef void(GLAPIENTRY* GlCompressedTexImage2DFn)(GLenum target, GLint level, GLenum internalFormat,
+                                                   GLsizei width, GLsizei height, GLint border, GLsizei size,
+                                                   const void* data);
+typedef void(GLAPIENTRY* GlBlendEquationFn)(GLenum mode);
+
+struct GlEntry {
+    PFNGLGENFRAMEBUFFERSPROC GenFramebuffers = nullptr;
+    PFNGLDELETEFRAMEBUFFERSPROC DeleteFramebuffers = nullptr;
+    PFNGLBINDFRAMEBUFFERPROC BindFramebuffer = nullptr;
+    PFNGLFRAMEBUFFERRENDERBUFFERPROC FramebufferRenderbuffer = nullptr;
+    PFNGLCHECKFRAMEBUFFERSTATUSPROC CheckFramebufferStatus = nullptr;
+    PFNGLGENRENDERBUFFERSPROC GenRenderbuffers = nullptr;
+    PFNGLDELETERENDERBUFFERSPROC DeleteRenderbuffers = nullptr;
+    PFNGLBINDRENDERBUFFERPROC BindRenderbuffer = nullptr;
+    PFNGLRENDERBUFFERSTORAGEPROC RenderbufferStorage = nullptr;
+    PFNGLBLITFRAMEBUFFERPROC BlitFramebuffer = nullptr;
+    GlActiveTextureFn ActiveTexture = nullptr;
+    GlActiveTextureFn ClientActiveTexture = nullptr;
+    GlCompressedTexImage2DFn CompressedTexImage2D = nullptr;
+    GlBlendEquationFn BlendEquation = nullptr;
+
+    bool hasS3tc = false;
+    bool hasBgraColours = false;
+    int maxTextureUnits = 1;
+    int maxTextureSize = 0;
+
+    // Loads the pointers from the current context; false when one of them is missing.
+    bool Load();
+};
+
+// Valid once a device has made the context.
+extern GlEntry gl;

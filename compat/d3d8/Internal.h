@@ -1,0 +1,229 @@
+#pragma once
+// Inner classes of the Direct3D 8 stand-in, shared by its files only.
+
+#include "compat/d3d8/GlEntry.h"
+
+#include <d3d8.h>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace d3d8compat {
+
+constexpr int kMaxStages = 8;
+constexpr int kStageStateCount = 29; // D3DTSS_ values run from 1 to 28
+constexpr int kRenderStateCount = 256;
+
+// The process-wide OpenGL context and what the stand-in caches about it.
+struct Context {
+    SDL_GLContext context = nullptr;
+    SDL_Window* currentWindow = nullptr;    // the window the context is current with, or null
+    GLuint white = 0;                       // 1 x 1 opaque white: what untextured stages sample
+    std::array<GLuint, kMaxStages> bound{}; // texture name bound to each unit
+    int activeUnit = 0;
+    int d3dObjects = 0; // live IDirect3D8 objects
+    int devices = 0;
+    bool videoStartedHere = false;
+    DWORD refusedBehaviour = 0;
+    D3DFORMAT desktopOverride = D3DFMT_UNKNOWN;
+    bool forceDxtDecode = false;
+    bool forceColourConversion = false;
+};
+Context& Ctx();
+
+// Makes the context current with window, creating it on first use; false when it cannot.
+bool MakeCurrent(SDL_Window* window);
+// True when a context is current with some window (GL calls then reach it).
+bool ContextUsable();
+// Binds name on a unit through the cache.
+void BindTexture(int unit, GLuint name);
+void SelectUnit(int unit);
+// Called when a texture name dies: forget every unit it is bound to.
+void ForgetTextureName(GLuint name);
+
+// Size rules of one level of a format.
+struct LevelLayout {
+    UINT width = 0;
+    UINT height = 0;
+    UINT pitch = 0; // bytes of a row (of a row of blocks)
+    UINT size = 0;
+};
+bool IsSupportedTextureFormat(D3DFORMAT format);
+bool IsCompressed(D3DFORMAT format);
+LevelLayout LayoutOf(D3DFORMAT format, UINT width, UINT height);
+
+// Debug builds report GL errors with the place that found them.
+#ifndef NDEBUG
+void CheckGl(const char* file, int line);
+#define D3D8_CHECK_GL() ::d3d8compat::CheckGl(__FILE__, __LINE__)
+#else
+#define D3D8_CHECK_GL() ((void)0)
+#endif
+
+// DXT block decoding into B, G, R, A bytes (width x height pixels, rows top first).
+void DecodeDxt(D3DFORMAT format, UINT width, UINT height, const uint8_t* blocks, uint8_t* bgra);
+
+class Device;
+
+class Surface final : public IDirect3DSurface8 {
+public:
+    explicit Surface(const D3DSURFACE_DESC& desc) : m_desc(desc) {}
+    ULONG AddRef() override { return ++m_refs; }
+    ULONG Release() override;
+    HRESULT GetDesc(D3DSURFACE_DESC* desc) override;
+
+private:
+    ~Surface() override = default;
+    ULONG m_refs = 1;
+    D3DSURFACE_DESC m_desc;
+};
+
+// A managed-pool texture: the system copy of every level is the truth; the GL texture
+// follows it at every unlock.
+class Texture final : public IDirect3DTexture8 {
+public:
+    Texture(UINT width, UINT height, UINT levels, D3DFORMAT format, DWORD usage);
+    bool Valid() const { return m_name != 0; }
+
+    ULONG AddRef() override { return ++m_refs; }
+    ULONG Release() override;
+    DWORD GetLevelCount() override { return static_cast<DWORD>(m_levels.size()); }
+    HRESULT GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) override;
+    HRESULT LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) override;
+    HRESULT UnlockRect(UINT level) override;
+
+    GLuint Name() const { return m_name; }
+    // Uploads the levels changed while no context was current; called once it is bound.
+    void Refresh();
+    // Sampler state of the stage it is drawn with; GL calls only for what changed.
+    void ApplySampler(DWORD magFilter, DWORD minFilter, DWORD mipFilter, DWORD addressU, DWORD addressV);
+
+private:
+    ~Texture() override;
+    void Upload(UINT level);
+
+    struct Level {
+        LevelLayout layout;
+        std::vector<uint8_t> bytes;
+        bool locked = false;
+        bool readOnly = false;
+    };
+    ULONG m_refs = 1;
+    D3DFORMAT m_format;
+    DWORD m_usage;
+    bool m_decode; // DXT decoded to BGRA at upload
+    std::vector<Level> m_levels;
+    GLuint m_name = 0;
+    std::array<GLint, 4> m_sampler{-1, -1, -1, -1}; // mag, min, wrap s, wrap t as sent to GL
+    bool m_stale = false;                           // some level changed without reaching GL
+};
+
+class Direct3D;
+
+class Device final : public IDirect3DDevice8 {
+public:
+    Device(Direct3D* owner, SDL_Window* window, const D3DPRESENT_PARAMETERS& params);
+    // Makes the back buffer; false when the framebuffer cannot be made.
+    bool Init();
+
+    ULONG AddRef() override { return ++m_refs; }
+    ULONG Release() override;
+    HRESULT TestCooperativeLevel() override;
+    HRESULT Reset(D3DPRESENT_PARAMETERS* params) override;
+    HRESULT Present(const RECT* source, const RECT* dest, HWND overrideWindow, const void* dirty) override;
+    HRESULT CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                          IDirect3DTexture8** texture) override;
+    HRESULT CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT format,
+                                      D3DMULTISAMPLE_TYPE multiSample, IDirect3DSurface8** surface) override;
+    HRESULT GetDepthStencilSurface(IDirect3DSurface8** surface) override;
+    HRESULT BeginScene() override;
+    HRESULT EndScene() override;
+    HRESULT Clear(DWORD count, const RECT* rects, DWORD flags, D3DCOLOR colour, float z,
+                  DWORD stencil) override;
+    HRESULT SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) override;
+    HRESULT SetViewport(const D3DVIEWPORT8* viewport) override;
+    HRESULT GetViewport(D3DVIEWPORT8* viewport) override;
+    HRESULT SetMaterial(const D3DMATERIAL8* material) override;
+    HRESULT SetRenderState(D3DRENDERSTATETYPE state, DWORD value) override;
+    HRESULT SetTexture(DWORD stage, IDirect3DBaseTexture8* texture) override;
+    HRESULT SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) override;
+    HRESULT SetVertexShader(DWORD handle) override;
+    HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertices,
+                            UINT stride) override;
+    HRESULT DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT minIndex, UINT vertexCount,
+                                   UINT primitiveCount, const void* indices, D3DFORMAT indexFormat,
+                                   const void* vertices, UINT stride) override;
+
+    // Test hooks.
+    bool SetState(HRESULT state);
+    bool ReadPresented(std::vector<unsigned char>& bgra, UINT& width, UINT& height);
+
+private:
+    ~Device() override;
+    bool Current();
+    bool ApplyParams(const D3DPRESENT_PARAMETERS& params);
+    bool MakeFramebuffers();
+    void FreeFramebuffers();
+    void SetDefaults();
+    void SendRenderState(DWORD state);
+    void SendViewport();
+    void SendMaterial();
+    HRESULT Draw(D3DPRIMITIVETYPE type, UINT primitiveCount, UINT vertexCount, const void* indices,
+                 D3DFORMAT indexFormat, const void* vertices, UINT stride);
+    bool PrepareArrays(const uint8_t* vertices, UINT stride, UINT vertexCount);
+    void PrepareStages();
+    void PrepareMatrices();
+
+    ULONG m_refs = 1;
+    Direct3D* m_owner;
+    SDL_Window* m_window;
+    D3DPRESENT_PARAMETERS m_params;
+    bool m_madeFullScreen = false;
+    HRESULT m_state = D3D_OK;
+    bool m_lostByWindow = false;
+    bool m_inScene = false;
+
+    UINT m_width = 0; // back buffer size in pixels
+    UINT m_height = 0;
+    GLuint m_fbo = 0, m_colour = 0, m_depth = 0;
+    GLuint m_shownFbo = 0, m_shownColour = 0; // copy of the last presented frame
+    bool m_presented = false;
+
+    std::array<DWORD, kRenderStateCount> m_rs{};
+    std::array<std::array<DWORD, kStageStateCount>, kMaxStages> m_tss{};
+    std::array<Texture*, kMaxStages> m_textures{};
+    D3DMATRIX m_world{}, m_view{}, m_projection{};
+    std::array<D3DMATRIX, kMaxStages> m_texMatrix{};
+    bool m_matricesDirty = true;
+    D3DVIEWPORT8 m_viewport{};
+    D3DMATERIAL8 m_material{};
+    DWORD m_fvf = 0;
+    int m_enabledUnits = 0;         // units with GL_TEXTURE_2D enabled
+    int m_texcoordArrays = 0;       // units with a texture-coordinate array enabled
+    std::vector<uint8_t> m_colours; // RGBA copies when BGRA arrays are unavailable
+};
+
+class Direct3D final : public IDirect3D8 {
+public:
+    Direct3D();
+    ULONG AddRef() override { return ++m_refs; }
+    ULONG Release() override;
+    UINT GetAdapterCount() override { return 1; }
+    HRESULT GetAdapterDisplayMode(UINT adapter, D3DDISPLAYMODE* mode) override;
+    HRESULT CheckDeviceType(UINT adapter, D3DDEVTYPE type, D3DFORMAT displayFormat,
+                            D3DFORMAT backBufferFormat, BOOL windowed) override;
+    HRESULT CheckDeviceFormat(UINT adapter, D3DDEVTYPE type, D3DFORMAT adapterFormat, DWORD usage,
+                              D3DRESOURCETYPE resourceType, D3DFORMAT checkFormat) override;
+    HRESULT CheckDepthStencilMatch(UINT adapter, D3DDEVTYPE type, D3DFORMAT adapterFormat,
+                                   D3DFORMAT renderTargetFormat, D3DFORMAT depthFormat) override;
+    HRESULT GetDeviceCaps(UINT adapter, D3DDEVTYPE type, D3DCAPS8* caps) override;
+    HRESULT CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focusWindow, DWORD behaviourFlags,
+                         D3DPRESENT_PARAMETERS* params, IDirect3DDevice8** device) override;
+
+private:
+    ~Direct3D() override;
+    ULONG m_refs = 1;
+};
+
+} // namespace d3d8compat

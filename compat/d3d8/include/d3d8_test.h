@@ -1,0 +1,28 @@
+#pragma once
+// Test hooks of the Direct3D 8 stand-in. Only tests call these; the program never does.
+
+#include <d3d8.h>
+
+#include <vector>
+
+// What TestCooperativeLevel of a device answers from now on: D3D_OK, D3DERR_DEVICELOST or
+// D3DERR_DEVICENOTRESET. While lost, Present and Reset fail with D3DERR_DEVICELOST; a
+// successful Reset brings a not-reset device back to D3D_OK. False for anything else.
+bool CompatD3D8SetDeviceState(IDirect3DDevice8* device, HRESULT state);
+
+// CreateDevice fails with D3DERR_NOTAVAILABLE for behaviour flags that contain any of these
+// bits (e.g. D3DCREATE_HARDWARE_VERTEXPROCESSING). 0 refuses nothing.
+void CompatD3D8RefuseBehaviour(DWORD behaviourFlags);
+
+// The desktop format GetAdapterDisplayMode reports (D3DFMT_R5G6B5 or D3DFMT_X8R8G8B8);
+// D3DFMT_UNKNOWN goes back to the real desktop's.
+void CompatD3D8SetDesktopFormat(D3DFORMAT format);
+
+// The last frame Present showed: B, G, R, A bytes per pixel, rows top first. False when the
+// device has presented nothing yet.
+bool CompatD3D8ReadPresentedFrame(IDirect3DDevice8* device, std::vector<unsigned char>& bgra, UINT& width,
+                                  UINT& height);
+
+// Forces the paths taken when the OpenGL driver lacks S3TC (DXT decoded at upload) or BGRA
+// vertex colours (colours converted at draw time). Affects textures created afterwards.
+void CompatD3D8ForceFallbacks(bool decodeDxt, bool convertVertexColours);

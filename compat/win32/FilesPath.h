@@ -1,0 +1,34 @@
+#pragma once
+// Inside compat/win32 only: the mapping between the Windows-form UTF-16 paths the engine uses and
+// POSIX UTF-8 paths, and the UTF conversions behind it.
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace compat_files {
+
+// One code point (at most 0x10FFFF, not a surrogate) appended in UTF-8 or UTF-16; the callers
+// decide what to do with text that is not valid.
+void AppendUtf8(std::string& out, uint32_t c);
+void AppendUtf16(std::u16string& out, uint32_t c);
+
+// Strict conversions: a lone surrogate or a byte sequence that is not UTF-8 answers false.
+bool Utf16ToUtf8(std::u16string_view in, std::string& out);
+bool Utf8ToUtf16(std::string_view in, std::u16string& out);
+
+// "Z:\a\b" -> "/a/b"; "a\b" -> "a/b"; "\a" -> "/a". False (and error set) for a null or empty
+// path, another drive letter, or text that is not valid UTF-16.
+bool ToPosixPath(const WCHAR* path, std::string& out);
+// "/a/b" -> "Z:\a\b"; "a/b" -> "a\b". False for bytes that are not UTF-8.
+bool ToWindowsPath(std::string_view posix, std::u16string& out);
+
+// mkdir -p of a POSIX path, new folders 0700; true when the folder exists afterwards.
+bool MakeFolders(const std::string& path);
+
+// errno value -> Win32 error code.
+DWORD Win32ErrorFromErrno(int error);
+
+} // namespace compat_files

@@ -1,0 +1,98 @@
+#pragma once
+// GuiDraw: the GUI toolkit's one seam to the rest of the engine. Everything the controls need
+// from the renderer (the sprite batch, the drawing calls, textures and fonts), the sound layer,
+// the locale table, the shell and the application core goes through these functions, so that
+// the toolkit depends on those folders in this file pair only.
+//
+// Called by the GUI toolkit only (and by its tests). Main thread only. Nothing here throws.
+// Positions and sizes are design units unless a function says pixels.
+
+#include "engine/core/String.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace oxa {
+class cTexture;
+class cFont;
+} // namespace oxa
+class cGUI;
+class cSpriteBatch;
+
+namespace gui {
+
+struct GuiRect {
+    float x = 0, y = 0, w = 0, h = 0;
+};
+
+// Shared handles as the texture and font registries hand them out.
+using TextureRef = std::shared_ptr<oxa::cTexture>;
+using FontRef = std::shared_ptr<oxa::cFont>;
+
+// Metrics of one glyph slot; isDefault when the font has no glyph of its own for the unit.
+struct GlyphMetrics {
+    float width = 0, advance = 0, bearing = 0;
+    bool isDefault = true;
+};
+
+// --- registries -------------------------------------------------------------------------
+// The registry entry of that name; an unknown name leaves an empty entry (as the registries do).
+TextureRef FindTexture(const cString& name);
+FontRef FindFont(const cString& name);
+
+// --- fonts --------------------------------------------------------------------------------
+float FontLineHeight(const FontRef& font);
+float FontSpacing(const FontRef& font);
+GlyphMetrics FontGlyph(const FontRef& font, char16_t unit);
+// The body of "createFont": registry font of that name, reset when present.
+FontRef CreateFont(const cString& name);
+void FontInit(oxa::cFont& font, const cString& text1, const cString& text2, int32_t value, float lineHeight);
+void FontSetTexture(oxa::cFont& font, const cString& textureName, int32_t width, int32_t height);
+void FontSetTransform(oxa::cFont& font, float spacing, float scaleX, float scaleY);
+// Pixel rectangle from the texture's top left; the first glyph of a character wins.
+void FontAddGlyph(oxa::cFont& font, const cString& ch, int32_t u, int32_t v, int32_t cu, int32_t cv,
+                  float width, float bearing, float advance);
+
+// --- drawing (one pass: BatchReset, draws, BatchFlush) ------------------------------------
+void BatchReset();
+void BatchFlush();
+void Begin2D(float width, float height, bool pillarBox);
+void End2D();
+// mode 1: alpha blending with the alpha test above reference; 0: blending and test off.
+void SetBlend(int mode, float alphaReference);
+void DrawQuad(const TextureRef& texture, const GuiRect& rect, const GuiRect& uv, uint32_t argb);
+void DrawQuadFloored(const GuiRect& rect, const TextureRef& texture, const GuiRect& uv, uint32_t argb);
+void DrawFrame(const TextureRef& texture, const GuiRect& rect, const GuiRect& uv, float bx, float by,
+               float bu, float bv, bool drawCentre, uint32_t argb);
+void DrawGlyph(const FontRef& font, char16_t unit, float x, float y, uint32_t argb);
+// Colour codes apply; *argb receives the colour in force at the text's end.
+void DrawColoredText(const FontRef& font, const cString& text, float x, float y, uint32_t* argb);
+void MeasureColoredText(const cString& text, const FontRef& font, float& w, float& h);
+
+// --- sound, locale, shell, application core -----------------------------------------------
+// Plays the sample once with a temporary sound object (does not restart one already playing).
+void PlaySample(const char16_t* name);
+const cString& LocaleText(const cString& key);
+void SetLocaleText(const cString& key, const cString& text);
+// Pointer position in client pixels, y down.
+void CursorClientPos(int32_t& x, int32_t& y);
+// The application core's GUI, or null when there is no application core.
+cGUI* AppGui();
+bool AppExists();
+void AppSetLocale(const cString& name);
+// Copies at most 254 units into the shell's title buffer and shows it on the main window.
+void SetMainTitle(const cString& text);
+
+// The batch every GUI pass fills: this one when given (tests, tools), else the application
+// core's, else one of the GUI's own. Null returns to the default.
+void SetSpriteBatch(cSpriteBatch* batch);
+
+// --- test hooks ---------------------------------------------------------------------------
+// Tests observe played samples and place the pointer; empty functions restore the real calls.
+void SetSoundHook(std::function<void(const cString&)> hook);
+void SetCursorHook(std::function<void(int32_t&, int32_t&)> hook);
+// Stand-in for the application core's GUI while no application core exists (tests).
+void SetFallbackGui(cGUI* gui);
+
+} // namespace gui

@@ -1,0 +1,274 @@
+#pragma once
+// The skinned controls that window scripts create: progress bar, slider, edit box, button,
+// check box, link, text list, image list, toolbar and text box. Each is built from plain
+// member controls (no window, empty name: they get no window events and send nothing) and a
+// skin texture whose rows or columns hold the looks of its states. The `parts` argument of the
+// setters picks the member a call applies to where a class says so.
+
+#include "engine/gui/InputCtrls.h"
+#include "engine/gui/PlainCtrls.h"
+
+#include <vector>
+
+namespace oxa {
+
+class cProgressBarSysCtrl : public cCtrl {
+public:
+    cProgressBarSysCtrl(cWindow* window, const cString& name);
+
+    void Draw() override;
+    void UpdateLayout() override;
+    void Move(float dx, float dy, int32_t parts) override;
+    void SetRect(float x, float y, float w, float h, int32_t parts) override;
+    void SetUVRect(float u, float v, float w, float h, int32_t parts) override;
+    bool HitTest(float x, float y) const override;
+    Rect GetRect() const override;
+    void SetTexture(cString name, int32_t parts) override;
+    const char16_t* GetClassName() const override;
+
+    // Clamped to 0..1 (NaN counts as 0).
+    virtual void SetProgress(float fraction);
+    virtual float GetProgress() const;
+
+    const cImageCtrl& GetBar() const { return m_bar; }
+
+private:
+    cImageCtrl m_bar;
+    float m_fraction = 0;
+    Rect m_rect;
+    Rect m_uv{0, 0, 0, 0};
+};
+
+class cSliderSysCtrl : public cSliderCtrl {
+public:
+    cSliderSysCtrl(cWindow* window, const cString& name);
+
+    void Draw() override;
+    int32_t OnEvent(int32_t code, int32_t wparam, int32_t lparam) override;
+    void Move(float dx, float dy, int32_t parts) override;
+    void SetRect(float x, float y, float w, float h, int32_t parts) override;
+    void SetUVRect(float u, float v, float w, float h, int32_t parts) override;
+    void SetFrame(float x, float y, float w, float h, float bx, float by, int32_t parts) override;
+    void SetUVFrame(float u, float v, float w, float h, float bu, float bv, int32_t parts) override;
+    // parts 0 means 6; bit 4: track, bit 2: thumb.
+    void SetTexture(cString name, int32_t parts) override;
+    const char16_t* GetClassName() const override;
+    Rect GetTrackRect() const override;
+    Rect GetThumbRect() const override;
+
+    bool IsHovered() const { return m_hovered; }
+    const cImageCtrl& GetThumb() const { return m_thumb; }
+    const cFrameCtrl& GetTrack() const { return m_track; }
+
+private:
+    cImageCtrl m_thumb;
+    cFrameCtrl m_track;
+    bool m_hovered = false;
+};
+
+class cEditSysCtrl : public cEditCtrl {
+public:
+    cEditSysCtrl(cWindow* window, const cString& name);
+
+    void Draw() override;
+    int32_t OnEvent(int32_t code, int32_t wparam, int32_t lparam) override;
+    void UpdateLayout() override;
+    void Move(float dx, float dy, int32_t parts) override;
+    void SetRect(float x, float y, float w, float h, int32_t parts) override;
+    void SetUVRect(float u, float v, float w, float h, int32_t parts) override;
+    void SetFrame(float x, float y, float w, float h, float bx, float by, int32_t parts) override;
+    void SetUVFrame(float u, float v, float w, float h, float bu, float bv, int32_t parts) override;
+    bool HitTest(float x, float y) const override;
+    Rect GetRect() const override;
+    void SetTexture(cString name, int32_t parts) override;
+    void SetColor(float r, float g, float b, int32_t which) override;
+    void SetText(cString text, int32_t parts) override;
+    void SetFont(cString name, int32_t parts) override;
+    void SetAlign(uint32_t flags, int32_t extra) override;
+    const char16_t* GetClassName() const override;
+    cString GetText() const override;
+
+    const cLabelCtrl& GetLabel() const { return m_label; }
+    // Whether Draw shows the caret now (focused in its window and the blink flag set).
+    bool CaretShown() const;
+
+private:
+    cLabelCtrl m_label;
+    cFrameCtrl m_box;
+};
+
+class cButtonSysCtrl : public cCtrl {
+public:
+    enum State : int32_t { Normal = 0, Pressed = 1, Hovered = 2 };
+
+    cButtonSysCtrl(cWindow* window, const cString& name);
+
+    void Draw() override;
+    int32_t OnEvent(int32_t code, int32_t wparam, int32_t lparam) override;
+    void UpdateLayout() override;
+    void Move(float dx, float dy, int32_t parts) override;
+    void SetRect(float x, float y, float w, float h, int32_t parts) override;
+    void SetUVRect(float u, float v, float w, float h, int32_t parts) override;
+    void SetFrame(float x, float y, float w, float h, float bx, float by, int32_t parts) override;
+    void SetUVFrame(float u, float v, float w, float h, float bu, float bv, int32_t parts) override;
+    bool HitTest(float x, float y) const override;
+    Rect GetRect() const override;
+    void SetTexture(cString name, int32_t parts) override;
+    void SetColor(float r, float g, float b, int32_t which) override;
+    void SetText(cString text, int32_t parts) override;
+    void SetFont(cString name, int32_t parts) override;
+    void SetAlign(uint32_t flags, int32_t extra) override;
+    const char16_t* GetClassName() const override;
+
+    virtual void SetSingleFrame(bool on);
+
+    int32_t GetState() const { return m_state; }
+    const cLabelCtrl& GetCaption() const { return m_caption; }
+    // The face's texture rectangle for the current state.
+    Rect FaceUV() const;
+
+private:
+    cLabelCtrl m_caption;
+    cFrameCtrl m_face;
+    int32_t m_state = Normal;
+    bool m_single = false;
+};
+
+class cCheckBoxSysCtrl : public cCtrl {
+public:
+    cCheckBoxSysCtrl(cWindow* window, const cString& name);
+
+    void Draw() override;
+    int32_t OnEvent(int32_t code, int32_t wparam, int32_t lparam) override;
+    void UpdateLayout() override;
+    void Move(float dx, float dy, int32_t parts) override;
+    void SetRect(float x, float y, float w, float h, int32_t parts) override;
+    void SetUVRect(float u, float v, float w, float h, int32_t parts) override;
+    bool HitTest(float x, float y) const override;
+    Rect GetRect() const override;
+    void SetTexture(cString name, int32_t parts) override;
+    void SetColor(float r, float g, float b, int32_t which) override;
+    void SetText(cString text, int32_t parts) override;
+    void SetFont(cString name, int32_t parts) override;
+    void SetAlign(uint32_t flags, int32_t extra) override;
+    const char16_t* GetClassName() const override;
+
+    virtual void SetCheck(bool on);
+    virtual bool GetCheck() const;
+
+    const cLabelCtrl& GetCaption() const { return m_caption; }
+    const cImageCtrl& GetBox() const { return m_box; }
+    Rect BoxUV() const;
+
+private:
+    cLabelCtrl m_caption;
+    cImageCtrl m_box;
+    int32_t m_checked = 0;
+    bool m_hovered = false;
+};
+
+class cLinkSysCtrl : public cLabelCtrl {
+public:
+    cLinkSysCtrl(cWindow* window, const cString& name);
+    ~cLinkSysCtrl() override;
+
+    int32_t OnEvent(int32_t code, int32_t wparam, int32_t lparam) override;
+    // which 0: normal colour (shown at once); otherwise the hover colour.
+    void SetColor(float r, float g, float b, int32_t which) override;
+    const char16_t* GetClassName() const override;
+
+private:
+    float m_normal[4] = {1, 1, 1, 1};
+    float m_hover[4] = {1, 1, 1, 1};
+};
+
+class cListSysCtrl;
+
+class cListItemSysCtrl : public cLabelCtrl {
+public:
+    cListItemSysCtrl();
+
+    void Draw() override;
+    int32_t OnEvent(int32_t code, int32_t wparam, int32_t lparam) override;
+    const char16_t* GetClassName() const override;
+
+    virtual void CopyStyle(const cListItemSysCtrl& templateRow);
+    virtual void SetOwnerList(cListSysCtrl* list);
+
+private:
+    cListSysCtrl* m_owner = nullptr;
+};
+
+class cListSysCtrl : public cListCtrl {
+public:
+    cListSysCtrl(cWindow* window, const cString& name);
+
+    void SetFrame(float x, float y, float w, float h, float bx, float by, int32_t parts) override;
+    void SetUVFrame(float u, float v, float w, float h, float bu, float bv, int32_t parts) override;
+    void SetTexture(cString name, int32_t parts) override;
+    // which bit 0x01: normal colour; otherwise the hover colour.
+    void SetColor(float r, float g, float b, int32_t which) override;
+    void SetFont(cString name, int32_t parts) override;
+    void SetAlign(uint32_t flags, int32_t extra) override;
+    const char16_t* GetClassName() const override;
+
+    virtual void UpdateItemStyles();
+    virtual void AddItem(uint32_t index, const cString& text, uint32_t data);
+    virtual void SetItemText(uint32_t index, const cString& text);
+    virtual cString GetItemText(uint32_t index) const;
+
+    cFrameCtrl& GetHighlight() { return m_highlight; }
+    const cListItemSysCtrl& GetTemplate() const { return m_template; }
+    uint32_t GetNormalColor() const { return m_normal; }
+    uint32_t GetHoverColor() const { return m_hover; }
+
+private:
+    cFrameCtrl m_highlight;
+    cListItemSysCtrl m_template;
+    uint32_t m_normal = 0xFFFFFFFFu;
+    uint32_t m_hover = 0xFFFFFFFFu;
+};
+
+class cImageListSysCtrl : public cListCtrl {
+public:
+    cImageListSysCtrl(cWindow* window, const cString& name);
+
+    void UpdateLayout() override;
+    const char16_t* GetClassName() const override;
+    // Whole cells in the grid; 0 when an item side is not positive.
+    uint32_t GetVisibleCount() const override;
+
+    virtual void AddItem(uint32_t index, const cString& textureName, const Rect& uv, uint32_t data);
+};
+
+class cToolbarSysCtrl : public cImageListSysCtrl {
+public:
+    cToolbarSysCtrl(cWindow* window, const cString& name);
+
+    int32_t OnEvent(int32_t code, int32_t wparam, int32_t lparam) override;
+    const char16_t* GetClassName() const override;
+};
+
+class cTextBoxSysCtrl : public cLabelCtrl {
+public:
+    cTextBoxSysCtrl(cWindow* window, const cString& name);
+
+    void Draw() override;
+    // Word wrap; nothing is laid out (no lines) when the font's line height is not positive.
+    void UpdateLayout() override;
+    void Move(float dx, float dy, int32_t parts) override;
+    const char16_t* GetClassName() const override;
+
+    virtual Rect GetLineRect(uint32_t line) const;
+    virtual void SetLineStrike(uint32_t line, int32_t value);
+
+    const std::vector<cString>& GetLines() const { return m_lines; }
+    const std::vector<Rect>& GetLineRects() const { return m_lineRects; }
+
+private:
+    std::vector<cString> m_lines;
+    std::vector<Rect> m_lineRects;
+    std::vector<int32_t> m_strikes;
+};
+
+} // namespace oxa

@@ -1,0 +1,149 @@
+#include "engine/gui/WindowFunction.h"
+
+#include "engine/gui/Ctrl.h"
+#include "engine/gui/GUI.h"
+#include "engine/gui/Window.h"
+
+#include <vector>
+
+namespace oxa {
+namespace {
+
+// Controls in creation order as they are now: a handler may add controls while we walk.
+std::vector<cCtrl*> Snapshot(const cWindow* window) {
+    std::vector<cCtrl*> out;
+    for (const auto& c : window->GetControls()) {
+        out.push_back(c.get());
+    }
+    return out;
+}
+
+} // namespace
+
+int32_t cWindowFunction::OnEvent(cWindow* window, int32_t code, int32_t wparam, int32_t lparam) {
+    if (!window) {
+        return 0;
+    }
+    cGUI& gui = window->GetOwner();
+    switch (code) {
+        case evDraw: {
+            gui::BatchReset();
+            for (const auto& c : window->GetControls()) {
+                if (c->TestFlags(CtrlVisible)) {
+                    c->Draw();
+                }
+            }
+            gui::BatchFlush();
+            return 0;
+        }
+        case evUpdate: {
+            for (cCtrl* c : Snapshot(window)) {
+                if (c->IsLive()) {
+                    c->OnEvent(evUpdate, wparam, lparam);
+                }
+            }
+            if (window->hoverTimer >= 0) {
+                window->hoverTimer -= static_cast<float>(wparam) / 1000.0f;
+                if (window->hoverTimer <= 0) {
+                    window->hoverTimer = -1;
+                    const int32_t index = window->GetHovered() ? window->GetHovered()->GetIndex() : -1;
+                    gui.SendEvent(window, evHover, 0, index);
+                }
+            }
+            return 0;
+        }
+        case evKeyDown:
+        case evChar: {
+            cCtrl* focused = window->GetFocus();
+            if (!focused) {
+                return 0;
+            }
+            return SendToCtrl(focused, code, wparam, lparam) == 0 ? 1 : 0;
+        }
+        case evMouseMove: {
+            float x = 0, y = 0;
+            UnpackPosition(lparam, x, y);
+            cCtrl* hit = nullptr;
+            const auto& controls = window->GetControls();
+            for (auto it = controls.rbegin(); it != controls.rend(); ++it) {
+                if ((*it)->IsLive() && (*it)->HitTest(x, y)) {
+                    hit = it->get();
+                    break;
+                }
+            }
+            cCtrl* old = window->GetHovered();
+            if (hit != old) {
+                window->SetHovered(hit);
+                window->hoverTimer = hit ? 0.5f : -1.0f;
+                if (old && old->IsLive()) {
+                    old->OnEvent(evMouseLeave, 0, 0);
+                }
+                if (hit && window->GetHovered() == hit) {
+                    hit->OnEvent(evMouseEnter, 0, 0);
+                }
+            }
+            cCtrl* hovered = window->GetHovered();
+            const int32_t r = hovered ? hovered->OnEvent(evMouseMove, wparam, lparam) : 1;
+            cCtrl* focused = window->GetFocus();
+            if (focused && focused != window->GetHovered() && focused->IsLive()) {
+                focused->OnEvent(evMouseMove, wparam, lparam);
+            }
+            return r == 0 ? 1 : 0;
+        }
+        case evLButtonDown: {
+            cCtrl* hovered = window->GetHovered();
+            if (!hovered || hovered->TestFlags(CtrlDisabled)) {
+                return 0;
+            }
+            if (SendToCtrl(hovered, evLButtonDown, wparam, lparam) == 0) {
+                window->SetFocus(hovered);
+                return 1;
+            }
+            return 0;
+        }
+        case evLButtonUp: {
+            cCtrl* hovered = window->GetHovered();
+            if (hovered) {
+                SendToCtrl(hovered, evLButtonUp, wparam, lparam);
+            }
+            cCtrl* focused = window->GetFocus();
+            if (focused && focused != hovered) {
+                SendToCtrl(focused, evLButtonUp, wparam, lparam);
+            }
+            return 0;
+        }
+        case evClose:
+            gui.HideWindow(window->GetName());
+            return 0;
+        case evActivated: {
+            int32_t x = 0, y = 0;
+            gui::CursorClientPos(x, y);
+            gui.ScreenToDesign(x, y);
+            gui.SendEvent(window, evMouseMove, 0, PackPosition(x, y));
+            return 0;
+        }
+        case evDeactivated: {
+            window->SetFocus(nullptr);
+            cCtrl* hovered = window->GetHovered();
+            window->SetHovered(nullptr);
+            window->hoverTimer = -1;
+            if (hovered) {
+                SendToCtrl(hovered, evMouseLeave, 0, 0);
+            }
+            return 0;
+        }
+        case evRelocalise: {
+            for (cCtrl* c : Snapshot(window)) {
+                const cString key = c->GetTextKey();
+                if (!key.IsEmpty() && key[0] == u'[') {
+                    c->SetText(gui::LocaleText(key), 0);
+                }
+            }
+            return 0;
+        }
+        default:
+            return 0;
+    }
+}
+
+} // namespace oxa

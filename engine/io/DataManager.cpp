@@ -1,0 +1,215 @@
+#include "engine/io/DataManager.h"
+
+#include "engine/core/Log.h"
+
+#include "engine/io/BitStream.h"
+#include "engine/io/File.h"
+#include "engine/io/Image.h"
+#include "engine/io/ImageDecode.h"
+
+#include <memory>
+#include <new>
+#include <string>
+
+namespace {
+
+// The decoders' byte source over an open cFile (loose file or zip entry).
+class cFileSource final : public cImageSource {
+public:
+    explicit cFileSource(cFile* file) : m_file(file) {}
+    size_t Read(void* buffer, size_t bytes) override { return cFile::Read(m_file, bytes, buffer, 1); }
+
+private:
+    cFile* m_file;
+};
+
+void Warn(const char16_t* format, const cString& path) {
+    if (LogAvailable()) {
+        Log(u"^5", u"cDataManager", format, path);
+    }
+}
+
+// Opens a loose file or zip entry to read; false when there is nothing to read from.
+bool OpenForReading(const cPath& path, cFile*& file) {
+    return cFile::Open(file, path, u"rb") == FILE_OK && file;
+}
+
+// Opens the file to read and answers its size in `size`: 0, or the loaders' 2 when it cannot be
+// opened and 3 when it holds fewer than `minimum` bytes.
+int OpenWithSize(const cPath& path, cFile*& file, int64_t minimum, int64_t& size) {
+    if (!OpenForReading(path, file)) {
+        return 2;
+    }
+    size = cFile::GetSize(file);
+    return size < minimum ? 3 : 0;
+}
+
+// Reads up to `count` bytes from the file's position into a new block, `got` of them; null when
+// no block could be had.
+std::unique_ptr<uint8_t[]> ReadBlock(cFile* file, size_t count, size_t& got) {
+    std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[count ? count : 1]);
+    got = bytes ? cFile::Read(file, count, bytes.get(), 1) : 0;
+    return bytes;
+}
+
+int DecodeFile(const cPath& path, cImage& image, int (*decoder)(cImageSource&, const cString&, cImage&, bool),
+               bool deviceOrder) {
+    cFile* file = nullptr;
+    cFileGuard guard(file);
+    if (!OpenForReading(path, file)) {
+        return 2;
+    }
+    cFileSource source(file);
+    return decoder(source, path.GetFull(), image, deviceOrder);
+}
+
+// Writes the whole block to a disk file; a zip path opened for writing leaves a handle that is
+// neither, and then nothing is written. Answers false only for a short write.
+bool WriteWhole(cFile* file, const void* bytes, size_t count) {
+    if (file->GetKind() != cFile::KIND_DISK || count == 0) {
+        return true;
+    }
+    return cFile::Write(file, count, bytes, 1) == count;
+}
+
+int PvrDecoder(cImageSource& source, const cString& name, cImage& image, bool) {
+    return DecodePvr(source, name, image);
+}
+
+} // namespace
+
+int cDataManager::LoadPNG(const cPath& path, cImage& image) {
+    return DecodeFile(path, image, DecodePng, false);
+}
+
+int cDataManager::LoadJPEG(cImage& image, const cPath& path) {
+    return DecodeFile(path, image, DecodeJpeg, false);
+}
+
+int cDataManager::LoadPVR(const cPath& path, cImage& image) {
+    return DecodeFile(path, image, PvrDecoder, false);
+}
+
+int cDataManager::LoadImage(cImage* image, const cPath& path) {
+    if (!image) {
+        return 4;
+    }
+    // The decoders deliver B, G, R, A themselves: the red/blue swap and the 24-to-32-bit
+    // expansion happen inside the libraries' own output pass. PVRTC levels have neither.
+    const cString& extension = path.GetExtension();
+    if (extension == u"png") {
+        return DecodeFile(path, *image, DecodePng, true);
+    }
+    if (extension == u"jpg" || extension == u"alpha") {
+        return DecodeFile(path, *image, DecodeJpeg, true);
+    }
+    if (extension == u"pvr") {
+        return LoadPVR(path, *image);
+    }
+    return 3;
+}
+
+int cDataManager::ReadTextFile(const cPath& path, cString* out) {
+    if (!out) {
+        return 4;
+    }
+    cFile* file = nullptr;
+    cFileGuard guard(file);
+    // At least the byte-order character itself must be there to be read.
+    int64_t size = 0;
+    if (const int opened = OpenWithSize(path, file, 2, size); opened != 0) {
+        return opened;
+    }
+    uint8_t mark[2] = {};
+    if (cFile::Read(file, 1, mark, 2) != 1 || mark[0] != 0xFF || mark[1] != 0xFE) {
+        return 3;
+    }
+    const auto remaining = static_cast<size_t>(size - 2);
+    size_t got = 0;
+    const std::unique_ptr<uint8_t[]> bytes = ReadBlock(file, remaining, got);
+    if (!bytes) {
+        return 4;
+    }
+    cFile::Close(file);
+
+    // Little-endian units; an odd last byte pairs with a zero high byte. The text ends at the
+    // first U+0000.
+    std::u16string text;
+    text.reserve((got + 1) / 2);
+    for (size_t i = 0; i < got; i += 2) {
+        const char16_t unit =
+            static_cast<char16_t>(bytes[i] | (i + 1 < got ? static_cast<unsigned>(bytes[i + 1]) << 8 : 0u));
+        if (unit == 0) {
+            break;
+        }
+        text.push_back(unit);
+    }
+    *out = cString(std::move(text));
+    return 0;
+}
+
+int cDataManager::WriteTextFile(const cPath& path, const cString& text) {
+    cFile* file = nullptr;
+    cFileGuard guard(file);
+    cFile::Open(file, path, u"wb");
+    if (!file) {
+        return 2;
+    }
+    const std::u16string& units = text.Text();
+    std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[2 + 2 * units.size()]);
+    if (!bytes) {
+        return 4;
+    }
+    bytes[0] = 0xFF;
+    bytes[1] = 0xFE;
+    for (size_t i = 0; i < units.size(); ++i) {
+        bytes[2 + 2 * i] = static_cast<uint8_t>(units[i] & 0xFF);
+        bytes[3 + 2 * i] = static_cast<uint8_t>(units[i] >> 8);
+    }
+    if (!WriteWhole(file, bytes.get(), 2 + 2 * units.size())) {
+        Warn(u"WriteTextFile: %s not fully written", path.GetFull());
+        return 4;
+    }
+    return 0;
+}
+
+int cDataManager::ReadBinaryFile(const cPath& path, cBitStream* stream) {
+    if (!stream) {
+        return 4;
+    }
+    cFile* file = nullptr;
+    cFileGuard guard(file);
+    int64_t size = 0;
+    if (const int opened = OpenWithSize(path, file, 1, size); opened != 0) {
+        return opened;
+    }
+    // A stream never holds more than kMaxBytes, so no more is read (an entry's size is only
+    // what its archive claims).
+    const size_t want = static_cast<uint64_t>(size) < cBitStream::kMaxBytes ? static_cast<size_t>(size)
+                                                                            : cBitStream::kMaxBytes;
+    size_t got = 0;
+    const std::unique_ptr<uint8_t[]> bytes = ReadBlock(file, want, got);
+    if (!bytes) {
+        return 4;
+    }
+    cFile::Close(file);
+    stream->SetData(bytes.get(), got);
+    return 0;
+}
+
+int cDataManager::WriteBinaryFile(cBitStream* stream, const cPath& path) {
+    if (!stream) {
+        return 4;
+    }
+    cFile* file = nullptr;
+    cFileGuard guard(file);
+    cFile::Open(file, path, u"wb");
+    if (!file) {
+        return 2;
+    }
+    if (!WriteWhole(file, stream->Data(), stream->SizeBytes())) {
+        Warn(u"WriteBinaryFile: %s not fully written", path.GetFull());
+        return 4;
+    }
+    return 0;
+}

@@ -1,0 +1,90 @@
+// The data manager's sound loaders: a whole sound file read into memory and handed to the
+// audio library, as a sample (the library keeps its own decoded copy) or as a stream (which
+// plays from the block, so the block goes to the caller with the handle).
+
+#include "engine/core/Log.h"
+#include "engine/io/DataManager.h"
+#include "engine/io/File.h"
+
+#include <bass.h>
+
+#include <new>
+
+namespace {
+
+// Reads the whole file; 0 with the block, or the loader's code (2 not opened, 3 empty, 4 too
+// large to hand over or no memory for it).
+int ReadWholeFile(const cPath& path, std::unique_ptr<uint8_t[]>& block, uint32_t& bytes) {
+    cFile* file = nullptr;
+    cFileGuard guard(file);
+    if (cFile::Open(file, path, u"rb") != 0 || file == nullptr) {
+        return 2;
+    }
+    const int64_t size = cFile::GetSize(file);
+    if (size <= 0) {
+        return 3;
+    }
+    // The library takes 32-bit lengths; a zip entry's size comes from the archive itself.
+    if (static_cast<uint64_t>(size) > 0xffffffffu) {
+        return 4;
+    }
+    block.reset(new (std::nothrow) uint8_t[static_cast<size_t>(size)]);
+    if (!block) {
+        return 4;
+    }
+    bytes = static_cast<uint32_t>(cFile::Read(file, static_cast<size_t>(size), block.get(), 1));
+    cFile::Close(file);
+    return 0;
+}
+
+void Warn(const char16_t* format, const cPath& path) {
+    if (LogAvailable()) {
+        Log(u"^5", u"cDataManager", format, path.GetFull());
+    }
+}
+
+} // namespace
+
+int cDataManager::ReadSoundBuffer(SampleRecord* record, const cPath& path) {
+    if (record == nullptr) {
+        return 4;
+    }
+    std::unique_ptr<uint8_t[]> block;
+    uint32_t bytes = 0;
+    const int read = ReadWholeFile(path, block, bytes);
+    if (read != 0) {
+        return read;
+    }
+    DWORD max = 1;
+    if (record->maxPlaybacks > 19) {
+        max = 20;
+    } else if (record->maxPlaybacks > 0) {
+        max = static_cast<DWORD>(record->maxPlaybacks);
+    }
+    record->handle = BASS_SampleLoad(TRUE, block.get(), 0, bytes, max, BASS_SAMPLE_OVER_POS);
+    if (record->handle == 0) {
+        Warn(u"ReadSoundBuffer: BASS_SampleLoad %s", path);
+    }
+    return record->handle != 0 ? 0 : 4;
+}
+
+int cDataManager::ReadStreamBuffer(StreamRecord* record, const cPath& path) {
+    if (record == nullptr) {
+        return 4;
+    }
+    std::unique_ptr<uint8_t[]> block;
+    uint32_t bytes = 0;
+    const int read = ReadWholeFile(path, block, bytes);
+    if (read != 0) {
+        return read;
+    }
+    const HSTREAM handle = BASS_StreamCreateFile(TRUE, block.get(), 0, bytes, BASS_STREAM_PRESCAN);
+    if (handle == 0) {
+        Warn(u"ReadStreamBuffer: %s", path);
+        return 4;
+    }
+    record->handle = handle;
+    record->memory = std::move(block);
+    record->memorySize = bytes;
+    return 0;
+}

@@ -1,0 +1,275 @@
+#include "engine/io/File.h"
+
+#include "engine/core/Log.h"
+#include "engine/io/FileSystem.h"
+
+#include <windows.h>
+
+#include <unzip.h>
+
+#include <climits>
+#include <string>
+#include <vector>
+
+namespace oxa {
+// A zip failure inside cFile::Open: the log format (with at most one text argument) and its code.
+struct cZipCatch {
+    const char16_t* format;
+    int code;
+    cString argument;
+};
+} // namespace oxa
+
+namespace {
+
+// minizip reads the archive through the wide file calls, so archive paths take the same road
+// (drive mapping, no folders) as every other file. The name passed through unzOpen2_64 is the
+// archive's UTF-16 path.
+voidpf ZipOpen(voidpf, const void* filename, int mode) {
+    if ((mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) != ZLIB_FILEFUNC_MODE_READ || filename == nullptr) {
+        return nullptr;
+    }
+    return _wfopen(static_cast<const char16_t*>(filename), u"rb");
+}
+uLong ZipRead(voidpf, voidpf stream, void* buf, uLong size) {
+    return static_cast<uLong>(fread(buf, 1, size, static_cast<FILE*>(stream)));
+}
+uLong ZipWrite(voidpf, voidpf, const void*, uLong) {
+    return 0;
+}
+ZPOS64_T ZipTell(voidpf, voidpf stream) {
+    const long pos = ftell(static_cast<FILE*>(stream));
+    return pos < 0 ? static_cast<ZPOS64_T>(-1) : static_cast<ZPOS64_T>(pos);
+}
+long ZipSeek(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
+    if (offset > static_cast<ZPOS64_T>(LONG_MAX)) {
+        return -1;
+    }
+    int whence = SEEK_SET;
+    if (origin == ZLIB_FILEFUNC_SEEK_CUR) {
+        whence = SEEK_CUR;
+    } else if (origin == ZLIB_FILEFUNC_SEEK_END) {
+        whence = SEEK_END;
+    }
+    return fseek(static_cast<FILE*>(stream), static_cast<long>(offset), whence) == 0 ? 0 : -1;
+}
+int ZipClose(voidpf, voidpf stream) {
+    return fclose(static_cast<FILE*>(stream));
+}
+int ZipError(voidpf, voidpf stream) {
+    return ferror(static_cast<FILE*>(stream));
+}
+
+unzFile OpenArchive(const cString& path) {
+    zlib_filefunc64_def functions{};
+    functions.zopen64_file = ZipOpen;
+    functions.zread_file = ZipRead;
+    functions.zwrite_file = ZipWrite;
+    functions.ztell64_file = ZipTell;
+    functions.zseek64_file = ZipSeek;
+    functions.zclose_file = ZipClose;
+    functions.zerror_file = ZipError;
+    functions.opaque = nullptr;
+    return unzOpen2_64(path.c_str(), &functions);
+}
+
+char FoldName(char c) {
+    if (c == '\\') {
+        return '/';
+    }
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// Entry names compare without regard to ASCII case (minizip's case-insensitive rule), and "/"
+// and "\" count as the same separator, so entries in sub-folders are found.
+bool SameEntryName(const std::string& wanted, const char* name, size_t length) {
+    if (wanted.size() != length) {
+        return false;
+    }
+    for (size_t i = 0; i < length; ++i) {
+        if (FoldName(wanted[i]) != FoldName(name[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Makes the entry whose name matches the current one; UNZ_OK or UNZ_END_OF_LIST_OF_FILE.
+int LocateEntry(unzFile archive, const std::string& wanted) {
+    // A stored name is at most 65535 bytes (a 16-bit length field); the buffer holds that and a
+    // terminator, and only the length minizip reports is compared.
+    std::vector<char> name(65536 + 1);
+    for (int err = unzGoToFirstFile(archive); err == UNZ_OK; err = unzGoToNextFile(archive)) {
+        unz_file_info info{};
+        if (unzGetCurrentFileInfo(archive, &info, name.data(), static_cast<uLong>(name.size()), nullptr, 0,
+                                  nullptr, 0) != UNZ_OK) {
+            return UNZ_END_OF_LIST_OF_FILE;
+        }
+        const size_t length = info.size_filename < name.size() ? info.size_filename : name.size();
+        if (SameEntryName(wanted, name.data(), length)) {
+            return UNZ_OK;
+        }
+    }
+    return UNZ_END_OF_LIST_OF_FILE;
+}
+
+} // namespace
+
+int cFile::Open(cFile*& file, const cPath& path, const char16_t* mode) {
+    if (file != nullptr) {
+        return FILE_ALREADY_OPEN;
+    }
+    if (path.GetFull().IsEmpty()) {
+        return FILE_NOT_FOUND;
+    }
+    file = new cFile();
+    const char16_t first = mode != nullptr ? mode[0] : u'\0';
+
+    if (path.IsInArchive()) {
+        if (first != u'r') {
+            return FILE_BAD_MODE;
+        }
+        cString archivePath;
+        if (!path.GetDrive().IsEmpty()) {
+            archivePath = path.GetDrive() + u":\\";
+        }
+        archivePath += path.GetArchive();
+        const cString entryName =
+            cPath::Make(cString(), cString(), path.GetFolder(), path.GetName(), path.GetExtension());
+
+        unzFile archive = nullptr;
+        auto attempt = [&]() -> oxa::cZipCatch {
+            archive = OpenArchive(archivePath);
+            if (archive == nullptr) {
+                return {u"ZIP file %s not found\n", FILE_CANNOT_OPEN, archivePath};
+            }
+            const std::string wanted = entryName.ToUtf8();
+            if (wanted.empty() || LocateEntry(archive, wanted) != UNZ_OK) {
+                return {u"File %s not found in ZIP file\n", FILE_NOT_FOUND, entryName};
+            }
+            unz_file_info info{};
+            if (unzGetCurrentFileInfo(archive, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) {
+                return {u"Internal error in ZIP file - couldn't get file info\n", FILE_ZIP_ERROR, cString()};
+            }
+            file->m_entrySize = info.uncompressed_size;
+            if (unzOpenCurrentFile(archive) != UNZ_OK) {
+                return {u"Internal error in ZIP file - couldn't open file\n", FILE_ZIP_ERROR, cString()};
+            }
+            return {nullptr, FILE_OK, cString()};
+        };
+        const oxa::cZipCatch result = attempt();
+        if (result.code == FILE_OK) {
+            file->m_kind = KIND_ZIP;
+            file->m_archive = archive;
+            return FILE_OK;
+        }
+        if (result.argument.IsEmpty()) {
+            Log(u"^5", u"File", result.format);
+        } else {
+            Log(u"^5", u"File", result.format, result.argument);
+        }
+        if (archive != nullptr) {
+            unzClose(archive);
+        }
+        delete file;
+        file = nullptr;
+        return result.code;
+    }
+
+    if (first != u'a' && first != u'r' && first != u'w') {
+        return FILE_BAD_MODE;
+    }
+    FILE* stream = _wfopen(path.GetFull().c_str(), mode);
+    if (stream == nullptr) {
+        Log(u"^5", u"File", u"File %s not found on disk", path.GetFull());
+        delete file;
+        file = nullptr;
+        return FILE_NOT_FOUND;
+    }
+    file->m_kind = KIND_DISK;
+    file->m_stream = stream;
+    if (first == u'w' || first == u'a') {
+        cFileSystem fs;
+        if (!fs.GrantEveryoneAccess(path)) {
+            Log(u"^5", u"File", u"File %s security info not changed", path.GetFull());
+        }
+    }
+    return FILE_OK;
+}
+
+void cFile::Close(cFile*& file) {
+    if (file == nullptr) {
+        return;
+    }
+    if (file->m_kind == KIND_ZIP) {
+        unzCloseCurrentFile(file->m_archive);
+        unzClose(file->m_archive);
+    } else if (file->m_kind == KIND_DISK) {
+        fclose(file->m_stream);
+    }
+    delete file;
+    file = nullptr;
+}
+
+size_t cFile::Read(cFile* file, size_t count, void* buffer, size_t size) {
+    if (file == nullptr || size == 0 || count == 0 || buffer == nullptr) {
+        return 0;
+    }
+    if (file->m_kind == KIND_DISK) {
+        return fread(buffer, size, count, file->m_stream);
+    }
+    if (file->m_kind != KIND_ZIP) {
+        return 0;
+    }
+    if (count > SIZE_MAX / size) {
+        count = SIZE_MAX / size;
+    }
+    const size_t total = count * size;
+    size_t done = 0;
+    char* out = static_cast<char*>(buffer);
+    while (done < total) {
+        const size_t chunk = total - done < (1u << 30) ? total - done : (1u << 30);
+        const int n = unzReadCurrentFile(file->m_archive, out + done, static_cast<unsigned>(chunk));
+        if (n < 0) {
+            Log(u"^5", u"File", u"Internal error in ZIP file - couldn't read file");
+            return 0;
+        }
+        if (n == 0) {
+            break;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return done / size;
+}
+
+size_t cFile::Write(cFile* file, size_t count, const void* buffer, size_t size) {
+    if (file == nullptr || file->m_kind != KIND_DISK || size == 0 || buffer == nullptr) {
+        return 0;
+    }
+    return fwrite(buffer, size, count, file->m_stream);
+}
+
+void cFile::Flush(cFile* file) {
+    if (file != nullptr && file->m_kind == KIND_DISK) {
+        fflush(file->m_stream);
+    }
+}
+
+int64_t cFile::GetSize(cFile* file) {
+    if (file == nullptr) {
+        return 0;
+    }
+    if (file->m_kind == KIND_ZIP) {
+        return static_cast<int64_t>(file->m_entrySize);
+    }
+    if (file->m_kind != KIND_DISK) {
+        return 0;
+    }
+    const long saved = ftell(file->m_stream);
+    if (saved < 0 || fseek(file->m_stream, 0, SEEK_END) != 0) {
+        return 0;
+    }
+    const long end = ftell(file->m_stream);
+    fseek(file->m_stream, saved, SEEK_SET);
+    return end < 0 ? 0 : static_cast<int64_t>(end);
+}

@@ -1,0 +1,72 @@
+#pragma once
+// cFile: one open file, either a disk file or one entry of a zip archive (read only), chosen by
+// the path's archive part alone. Callers hold a cFile* that is null while closed, and keep a
+// cFileGuard on it so that every way out of a loader closes it.
+//
+// Results of Open (shared by every loader built on the file layer):
+//   0 success; 1 not found on disk, not found in the archive, or empty path; 2 archive cannot be
+//   opened; 3 bad open mode (the handle then holds a record of kind None, for the guard to close);
+//   4 internal zip error; 5 the handle is already open.
+// Failures are logged as warnings with the sender "File"; nothing throws.
+
+#include "engine/core/Path.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+enum eFileResult : int {
+    FILE_OK = 0,
+    FILE_NOT_FOUND = 1,
+    FILE_CANNOT_OPEN = 2,
+    FILE_BAD_MODE = 3,
+    FILE_ZIP_ERROR = 4,
+    FILE_ALREADY_OPEN = 5,
+};
+
+class cFile {
+public:
+    enum eKind : int32_t { KIND_NONE = 0, KIND_DISK = 1, KIND_ZIP = 2 };
+
+    // mode: "rb", "wb", "r", "w", "a"... An archive entry opens only with a mode beginning with "r".
+    // Opening a disk file for writing or appending grants Everyone access to it.
+    static int Open(cFile*& file, const cPath& path, const char16_t* mode);
+    // Closes the entry and its archive, or the disk stream; frees the record; file = null.
+    static void Close(cFile*& file);
+    static void CloseIfOpen(cFile*& file) { Close(file); }
+
+    // Reads up to count items of size bytes; answers whole items read (0 for a null handle, a
+    // record of kind None, a size of 0 or a zip read error, which is logged).
+    static size_t Read(cFile* file, size_t count, void* buffer, size_t size);
+    // Disk files only: writes count items of size bytes, answers whole items written; 0 otherwise.
+    static size_t Write(cFile* file, size_t count, const void* buffer, size_t size);
+    static void Flush(cFile* file);
+    // Bytes: the entry's uncompressed size, or the disk file's length (its position kept); 0 otherwise.
+    static int64_t GetSize(cFile* file);
+
+    eKind GetKind() const { return m_kind; }
+
+    cFile(const cFile&) = delete;
+    cFile& operator=(const cFile&) = delete;
+
+private:
+    cFile() = default;
+    ~cFile() = default;
+
+    eKind m_kind = KIND_NONE;
+    void* m_archive = nullptr; // minizip unzFile, kind zip
+    uint64_t m_entrySize = 0;  // uncompressed size from the entry information, kind zip
+    FILE* m_stream = nullptr;  // kind disk
+};
+
+// Closes the handle, if it is still open, when the scope ends.
+class cFileGuard {
+public:
+    explicit cFileGuard(cFile*& file) : m_file(file) {}
+    ~cFileGuard() { cFile::CloseIfOpen(m_file); }
+    cFileGuard(const cFileGuard&) = delete;
+    cFileGuard& operator=(const cFileGuard&) = delete;
+
+private:
+    cFile*& m_file;
+};

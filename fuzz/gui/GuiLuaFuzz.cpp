@@ -1,0 +1,119 @@
+// Lua text from the fuzzer's bytes, run against the GUI functions with live, stale, forged and
+// wrong-kind handles. Each input gets a fresh interpreter (base, table, string and math only)
+// with an instruction and a memory budget, and a window holding one control of each class.
+#include "engine/core/Locale.h"
+#include "engine/gui/GUI.h"
+#include "engine/gui/LuaGui.h"
+#include "engine/gui/SysCtrls.h"
+#include "engine/gui/Window.h"
+#include "engine/render/Font.h"
+#include "engine/render/Texture.h"
+
+#include <lua.hpp>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+constexpr size_t kMemoryBudget = 16u << 20;
+size_t g_used = 0;
+
+void* BudgetAlloc(void*, void* p, size_t oldSize, size_t newSize) {
+    if (newSize == 0) {
+        g_used -= oldSize;
+        std::free(p);
+        return nullptr;
+    }
+    if (newSize > oldSize && g_used + (newSize - oldSize) > kMemoryBudget) {
+        return nullptr;
+    }
+    void* q = std::realloc(p, newSize);
+    if (q) {
+        g_used = g_used - oldSize + newSize;
+    }
+    return q;
+}
+
+void StopRunaway(lua_State* L, lua_Debug*) {
+    luaL_error(L, "instruction budget");
+}
+
+void OpenSafeLibs(lua_State* L) {
+    const lua_CFunction libs[] = {luaopen_base, luaopen_table, luaopen_string, luaopen_math};
+    for (lua_CFunction open : libs) {
+        lua_pushcfunction(L, open);
+        lua_call(L, 0, 0);
+    }
+}
+
+void SetHandle(lua_State* L, const char* name, void* p) {
+    lua_pushlightuserdata(L, p);
+    lua_setglobal(L, name);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static cGUI gui(1024, 768);
+    static int notAnObject = 0;
+    // The pointer is the fuzzer's, not the platform's.
+    static const bool hooked = (gui::SetCursorHook([](int32_t& x, int32_t& y) {
+                                    x = 100;
+                                    y = 100;
+                                }),
+                                true);
+    (void)hooked;
+    gui.HideWindow(cString(u"fuzz"));
+    oxa::cWindow* window = gui.AddWindow(cString(u"fuzz")); // replaces (destroys) the last one
+    window->active = true;
+    gui.ShowWindow(cString(u"fuzz"));
+    oxa::cWindow* other = gui.AddWindow(cString(u"stale"));
+    oxa::cCtrl* ctrls[] = {
+        new oxa::cLabelCtrl(window, cString(u"label")),
+        new oxa::cFrameCtrl(window, cString(u"frame")),
+        new oxa::cButtonSysCtrl(window, cString(u"button")),
+        new oxa::cListSysCtrl(window, cString(u"list")),
+        new oxa::cSliderSysCtrl(window, cString(u"slider")),
+        new oxa::cEditSysCtrl(window, cString(u"edit")),
+        new oxa::cTextBoxSysCtrl(window, cString(u"text")),
+        new oxa::cToolbarSysCtrl(window, cString(u"bar")),
+    };
+    oxa::cCtrl* stale = new oxa::cLabelCtrl(other, cString(u"gone"));
+    gui.AddWindow(cString(u"stale")); // destroys `other` and `stale`
+
+    g_used = 0;
+    lua_State* L = lua_newstate(BudgetAlloc, nullptr);
+    if (!L) {
+        return 0;
+    }
+    OpenSafeLibs(L);
+    RegisterGuiBindings(L);
+    SetHandle(L, "W", window);
+    SetHandle(L, "OLDW", other);
+    SetHandle(L, "OLDC", stale);
+    SetHandle(L, "FAKE", &notAnObject);
+    const char* names[] = {"C1", "C2", "C3", "C4", "C5", "C6", "C7", "C8"};
+    for (size_t i = 0; i < 8; ++i) {
+        SetHandle(L, names[i], ctrls[i]);
+    }
+    lua_sethook(L, StopRunaway, LUA_MASKCOUNT, 200000);
+    if (luaL_loadbuffer(L, reinterpret_cast<const char*>(data), size, "fuzz") == 0) {
+        lua_pcall(L, 0, 0, 0);
+    }
+    lua_close(L);
+    // Whatever the script built is driven once through input, update and draw.
+    gui.OnMouseMove(100, 100);
+    gui.OnMouseButton(100, 100, 0, 0);
+    gui.OnChar(u'a');
+    gui.OnKeyDown(8);
+    gui.OnMouseButton(100, 100, 0, 1);
+    gui.Update(1.0f / 30);
+    gui.Draw();
+    // What scripts registered by name would otherwise pile up from input to input.
+    GetFontRegistry().clear();
+    GetTextureRegistry().clear();
+    ClearLocaleTable();
+    return 0;
+}

@@ -1,0 +1,642 @@
+// The Direct3D 8 stand-in drawn for real (offscreen OpenGL), checked by reading pixels back.
+
+#include "compat/win32/internal/Bridge.h"
+
+#include <SDL.h>
+#include <d3d8.h>
+#include <d3d8_test.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr UINT kSize = 32;
+constexpr DWORD kFvf = D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1;
+
+struct Vertex {
+    float x, y, z;
+    D3DCOLOR colour;
+    float u, v;
+};
+
+struct Pixel {
+    uint8_t b, g, r, a;
+};
+
+D3DMATRIX Identity() {
+    D3DMATRIX m{};
+    m._11 = m._22 = m._33 = m._44 = 1.0f;
+    return m;
+}
+
+class D3d8Test : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        window = SDL_CreateWindow("d3d8", 0, 0, kSize, kSize, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        ASSERT_NE(window, nullptr) << SDL_GetError();
+        hwnd = CompatAdoptSdlWindow(window);
+        d3d = Direct3DCreate8(D3D_SDK_VERSION);
+        ASSERT_NE(d3d, nullptr);
+        ASSERT_EQ(CreateDevice(D3DCREATE_HARDWARE_VERTEXPROCESSING, &device), D3D_OK);
+        Setup2D();
+    }
+
+    void TearDown() override {
+        CompatD3D8ForceFallbacks(false, false);
+        CompatD3D8RefuseBehaviour(0);
+        CompatD3D8SetDesktopFormat(D3DFMT_UNKNOWN);
+        if (device) {
+            device->Release();
+        }
+        if (d3d) {
+            d3d->Release();
+        }
+        CompatReleaseWindowHandle(hwnd);
+        if (window) {
+            SDL_DestroyWindow(window);
+        }
+        // Video stays up: quitting it unloads the GL driver, whose own allocations then show as leaks.
+    }
+
+    D3DPRESENT_PARAMETERS Params(bool depth = false) const {
+        D3DPRESENT_PARAMETERS p{};
+        p.BackBufferFormat = D3DFMT_A8R8G8B8;
+        p.BackBufferCount = 1;
+        p.SwapEffect = D3DSWAPEFFECT_COPY;
+        p.hDeviceWindow = hwnd;
+        p.Windowed = TRUE;
+        p.EnableAutoDepthStencil = depth;
+        p.AutoDepthStencilFormat = D3DFMT_D16;
+        return p;
+    }
+
+    HRESULT CreateDevice(DWORD behaviour, IDirect3DDevice8** out, bool depth = false) {
+        D3DPRESENT_PARAMETERS p = Params(depth);
+        return d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, hwnd, behaviour, &p, out);
+    }
+
+    // Pixel space: x 0..kSize to the right, y 0..kSize upward, with the engine's half-pixel view
+    // offset, so a quad (x, y, w, h) covers exactly the pixels of that rectangle.
+    void Setup2D() {
+        D3DMATRIX projection = Identity();
+        projection._11 = 2.0f / kSize;
+        projection._22 = 2.0f / kSize;
+        projection._41 = -1.0f;
+        projection._42 = -1.0f;
+        D3DMATRIX view = Identity();
+        view._41 = -0.5f;
+        view._42 = 0.5f;
+        const D3DMATRIX world = Identity();
+        device->SetTransform(D3DTS_PROJECTION, &projection);
+        device->SetTransform(D3DTS_VIEW, &view);
+        device->SetTransform(D3DTS_WORLD, &world);
+        device->SetRenderState(D3DRS_LIGHTING, FALSE);
+        device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+        device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE); // as the engine's defaults
+        device->SetVertexShader(kFvf);
+    }
+
+    // A quad with texture coordinates (u0, v0) at its top-left and (u1, v1) at its bottom-right.
+    void Quad(float x, float y, float w, float h, D3DCOLOR colour, float u0 = 0, float v0 = 0, float u1 = 1,
+              float v1 = 1) {
+        const Vertex v[6] = {{x, y, 0, colour, u0, v1},     {x + w, y, 0, colour, u1, v1},
+                             {x, y + h, 0, colour, u0, v0}, {x, y + h, 0, colour, u0, v0},
+                             {x + w, y, 0, colour, u1, v1}, {x + w, y + h, 0, colour, u1, v0}};
+        ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, v, sizeof(Vertex)), D3D_OK);
+    }
+
+    void Frame(D3DCOLOR clear) {
+        ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, clear, 1.0f, 0), D3D_OK);
+        ASSERT_EQ(device->BeginScene(), D3D_OK);
+    }
+
+    void Show() {
+        ASSERT_EQ(device->EndScene(), D3D_OK);
+        ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+        UINT w = 0, h = 0;
+        ASSERT_TRUE(CompatD3D8ReadPresentedFrame(device, frame, w, h));
+        ASSERT_EQ(w, kSize);
+        ASSERT_EQ(h, kSize);
+    }
+
+    // x from the left, y from the bottom (the drawing space of Setup2D).
+    Pixel At(UINT x, UINT y) const {
+        Pixel p;
+        std::memcpy(&p, &frame[((kSize - 1 - y) * kSize + x) * 4], 4);
+        return p;
+    }
+
+    IDirect3DTexture8* MakeTexture(UINT w, UINT h, D3DFORMAT format, const std::vector<uint8_t>& bytes,
+                                   UINT levels = 1) {
+        IDirect3DTexture8* t = nullptr;
+        EXPECT_EQ(device->CreateTexture(w, h, levels, 0, format, D3DPOOL_MANAGED, &t), D3D_OK);
+        if (!t) {
+            return nullptr;
+        }
+        D3DLOCKED_RECT locked{};
+        EXPECT_EQ(t->LockRect(0, &locked, nullptr, 0), D3D_OK);
+        std::memcpy(locked.pBits, bytes.data(), bytes.size());
+        EXPECT_EQ(t->UnlockRect(0), D3D_OK);
+        return t;
+    }
+
+    SDL_Window* window = nullptr;
+    HWND hwnd = nullptr;
+    IDirect3D8* d3d = nullptr;
+    IDirect3DDevice8* device = nullptr;
+    std::vector<unsigned char> frame;
+};
+
+#define EXPECT_PIXEL(p, R, G, B)                                                                             \
+    do {                                                                                                     \
+        const Pixel q_ = (p);                                                                                \
+        EXPECT_NEAR(q_.r, R, 2);                                                                             \
+        EXPECT_NEAR(q_.g, G, 2);                                                                             \
+        EXPECT_NEAR(q_.b, B, 2);                                                                             \
+    } while (0)
+
+TEST_F(D3d8Test, ClearFillsTheViewportOnlyAndFramesKeepTheirContent) {
+    Frame(D3DCOLOR_ARGB(255, 10, 20, 30));
+    Show();
+    EXPECT_PIXEL(At(0, 0), 10, 20, 30);
+    EXPECT_PIXEL(At(kSize - 1, kSize - 1), 10, 20, 30);
+
+    // A narrower viewport (counted from the top) limits the clear; the rest stays from before.
+    const D3DVIEWPORT8 vp{4, 0, 8, 8, 0.0f, 1.0f};
+    ASSERT_EQ(device->SetViewport(&vp), D3D_OK);
+    Frame(D3DCOLOR_ARGB(255, 200, 0, 0));
+    Show();
+    EXPECT_PIXEL(At(4, kSize - 1), 200, 0, 0);
+    EXPECT_PIXEL(At(11, kSize - 8), 200, 0, 0);
+    EXPECT_PIXEL(At(3, kSize - 1), 10, 20, 30);
+    EXPECT_PIXEL(At(12, kSize - 1), 10, 20, 30);
+    EXPECT_PIXEL(At(4, kSize - 9), 10, 20, 30);
+
+    const D3DVIEWPORT8 outside{30, 0, 8, 8, 0.0f, 1.0f};
+    EXPECT_EQ(device->SetViewport(&outside), D3DERR_INVALIDCALL);
+}
+
+TEST_F(D3d8Test, UntexturedQuadTakesItsVertexColourInEitherColourPath) {
+    for (bool convert : {false, true}) {
+        SCOPED_TRACE(convert ? "converted colours" : "BGRA colour array");
+        CompatD3D8ForceFallbacks(false, convert);
+        Frame(0xFF000000);
+        Quad(0, 0, 8, 8, D3DCOLOR_ARGB(255, 0xC0, 0x40, 0x10));
+        Show();
+        EXPECT_PIXEL(At(3, 3), 0xC0, 0x40, 0x10);
+        EXPECT_EQ(At(3, 3).a, 255);
+    }
+}
+
+TEST_F(D3d8Test, QuadOnTheHalfPixelOffsetCoversExactlyItsPixels) {
+    Frame(0xFF000000);
+    Quad(5, 3, 4, 6, 0xFFFFFFFF);
+    Show();
+    for (UINT y = 0; y < kSize; ++y) {
+        for (UINT x = 0; x < kSize; ++x) {
+            const bool inside = x >= 5 && x < 9 && y >= 3 && y < 9;
+            ASSERT_EQ(At(x, y).r, inside ? 255 : 0) << x << "," << y;
+        }
+    }
+}
+
+TEST_F(D3d8Test, TextureRowZeroIsTheTopAndPointSamplingKeepsTexels) {
+    // 2 x 2, B,G,R,A: top row red, green; bottom row blue, white.
+    IDirect3DTexture8* t = MakeTexture(2, 2, D3DFMT_A8R8G8B8,
+                                       {0, 0, 255, 255, 0, 255, 0, 255, 255, 0, 0, 255, 255, 255, 255, 255});
+    ASSERT_NE(t, nullptr);
+    device->SetTexture(0, t);
+    Frame(0xFF000000);
+    Quad(0, 0, 8, 8, 0xFFFFFFFF);
+    Show();
+    EXPECT_PIXEL(At(1, 6), 255, 0, 0);
+    EXPECT_PIXEL(At(6, 6), 0, 255, 0);
+    EXPECT_PIXEL(At(1, 1), 0, 0, 255);
+    EXPECT_PIXEL(At(6, 1), 255, 255, 255);
+    device->SetTexture(0, nullptr);
+    t->Release();
+}
+
+TEST_F(D3d8Test, FormatsUploadToTheirColours) {
+    struct Case {
+        const char* name;
+        D3DFORMAT format;
+        std::vector<uint8_t> texel;
+        int r, g, b, a;
+    };
+    const Case cases[] = {
+        {"L8", D3DFMT_L8, {0x80}, 0x80, 0x80, 0x80, 255},
+        {"A8L8", D3DFMT_A8L8, {0x40, 0x90}, 0x40, 0x40, 0x40, 0x90},
+        {"R5G6B5", D3DFMT_R5G6B5, {0x00, 0xF8}, 255, 0, 0, 255},
+        {"X8R8G8B8 ignores X", D3DFMT_X8R8G8B8, {0x10, 0x20, 0x30, 0x00}, 0x30, 0x20, 0x10, 255},
+        {"A8R8G8B8", D3DFMT_A8R8G8B8, {0x10, 0x20, 0x30, 0x40}, 0x30, 0x20, 0x10, 0x40},
+    };
+    // Alpha shows through blending onto black: colour x alpha.
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> bytes;
+        for (int i = 0; i < 4; ++i) {
+            bytes.insert(bytes.end(), c.texel.begin(), c.texel.end());
+        }
+        IDirect3DTexture8* t = MakeTexture(2, 2, c.format, bytes);
+        ASSERT_NE(t, nullptr);
+        device->SetTexture(0, t);
+        Frame(0xFF000000);
+        Quad(0, 0, 4, 4, 0xFFFFFFFF);
+        Show();
+        EXPECT_PIXEL(At(1, 1), c.r * c.a / 255, c.g * c.a / 255, c.b * c.a / 255);
+        device->SetTexture(0, nullptr);
+        t->Release();
+    }
+}
+
+TEST_F(D3d8Test, DxtBlocksDrawTheSameWithS3tcOrDecodedAtUpload) {
+    struct Case {
+        const char* name;
+        D3DFORMAT format;
+        std::vector<uint8_t> block;
+        int r, g, b, a;
+    };
+    // Colour part: c0 = pure red (0xF800), c1 = black, every index 0.
+    const std::vector<uint8_t> red = {0x00, 0xF8, 0x00, 0x00, 0, 0, 0, 0};
+    std::vector<uint8_t> dxt3(8, 0x88); // every alpha nibble 8 -> 136
+    dxt3.insert(dxt3.end(), red.begin(), red.end());
+    std::vector<uint8_t> dxt5 = {0xFF, 0x00, 0, 0, 0, 0, 0, 0}; // index 0: alpha 255
+    dxt5.insert(dxt5.end(), red.begin(), red.end());
+    // DXT1 with c0 <= c1: index 3 is transparent black.
+    const std::vector<uint8_t> punch = {0x00, 0x00, 0x00, 0xF8, 0xFF, 0xFF, 0xFF, 0xFF};
+    const Case cases[] = {
+        {"DXT1", D3DFMT_DXT1, red, 255, 0, 0, 255},
+        {"DXT1 transparent", D3DFMT_DXT1, punch, 0, 0, 0, 0},
+        {"DXT3", D3DFMT_DXT3, dxt3, 255, 0, 0, 136},
+        {"DXT5", D3DFMT_DXT5, dxt5, 255, 0, 0, 255},
+    };
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    for (bool decode : {false, true}) {
+        CompatD3D8ForceFallbacks(decode, false);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (decode ? " decoded" : " S3TC"));
+            IDirect3DTexture8* t = MakeTexture(4, 4, c.format, c.block);
+            ASSERT_NE(t, nullptr);
+            device->SetTexture(0, t);
+            Frame(D3DCOLOR_ARGB(255, 0, 0, 100));
+            Quad(0, 0, 4, 4, 0xFFFFFFFF);
+            Show();
+            EXPECT_PIXEL(At(2, 2), c.r * c.a / 255, 0, 100 * (255 - c.a) / 255);
+            device->SetTexture(0, nullptr);
+            t->Release();
+        }
+    }
+}
+
+TEST_F(D3d8Test, AlphaTestComparesEightBitAlphasAtTheBoundary) {
+    // Left texel alpha 127, right texel alpha 128; white colour.
+    IDirect3DTexture8* t = MakeTexture(2, 1, D3DFMT_A8R8G8B8, {255, 255, 255, 127, 255, 255, 255, 128});
+    ASSERT_NE(t, nullptr);
+    device->SetTexture(0, t);
+    device->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
+    struct Case {
+        DWORD func, ref;
+        bool leftDrawn, rightDrawn;
+    };
+    const Case cases[] = {
+        {D3DCMP_GREATER, 127, false, true},      {D3DCMP_GREATEREQUAL, 127, true, true},
+        {D3DCMP_GREATEREQUAL, 128, false, true}, {D3DCMP_LESS, 128, true, false},
+        {D3DCMP_LESSEQUAL, 127, true, false},    {D3DCMP_EQUAL, 128, false, true},
+        {D3DCMP_NOTEQUAL, 128, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "func " << c.func << " ref " << c.ref);
+        device->SetRenderState(D3DRS_ALPHAFUNC, c.func);
+        device->SetRenderState(D3DRS_ALPHAREF, c.ref);
+        Frame(0xFF000000);
+        Quad(0, 0, 8, 4, 0xFFFFFFFF);
+        Show();
+        EXPECT_EQ(At(1, 1).r, c.leftDrawn ? 255 : 0);
+        EXPECT_EQ(At(6, 1).r, c.rightDrawn ? 255 : 0);
+    }
+    device->SetTexture(0, nullptr);
+    t->Release();
+}
+
+TEST_F(D3d8Test, StageModulatesTextureByFactorOrVertexColour) {
+    IDirect3DTexture8* t = MakeTexture(1, 1, D3DFMT_A8R8G8B8, {200, 100, 255, 255});
+    ASSERT_NE(t, nullptr);
+    device->SetTexture(0, t);
+    device->SetRenderState(D3DRS_TEXTUREFACTOR, D3DCOLOR_ARGB(255, 128, 255, 0));
+    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+    device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_TFACTOR);
+    Frame(0xFF000000);
+    Quad(0, 0, 4, 4, D3DCOLOR_ARGB(255, 0, 0, 0)); // the vertex colour must not matter
+    Show();
+    EXPECT_PIXEL(At(1, 1), 128, 100, 0);
+
+    device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+    Frame(0xFF000000);
+    Quad(0, 0, 4, 4, D3DCOLOR_ARGB(255, 255, 128, 255));
+    Show();
+    EXPECT_PIXEL(At(1, 1), 255, 50, 200);
+
+    // Stage disabled: the vertex colour alone.
+    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_DISABLE);
+    Frame(0xFF000000);
+    Quad(0, 0, 4, 4, D3DCOLOR_ARGB(255, 7, 77, 177));
+    Show();
+    EXPECT_PIXEL(At(1, 1), 7, 77, 177);
+    device->SetTexture(0, nullptr);
+    t->Release();
+}
+
+TEST_F(D3d8Test, AdditiveAndAlphaBlending) {
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE);
+    device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
+    Frame(D3DCOLOR_ARGB(255, 100, 50, 200));
+    Quad(0, 0, 4, 4, D3DCOLOR_ARGB(255, 100, 250, 10));
+    Show();
+    EXPECT_PIXEL(At(1, 1), 200, 255, 210);
+    EXPECT_PIXEL(At(8, 8), 100, 50, 200);
+
+    device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    Frame(D3DCOLOR_ARGB(255, 0, 0, 200));
+    Quad(0, 0, 4, 4, D3DCOLOR_ARGB(64, 255, 0, 0));
+    Show();
+    EXPECT_PIXEL(At(1, 1), 64, 0, 150);
+
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+    Frame(D3DCOLOR_ARGB(255, 0, 0, 200));
+    Quad(0, 0, 4, 4, D3DCOLOR_ARGB(64, 255, 0, 0));
+    Show();
+    EXPECT_PIXEL(At(1, 1), 255, 0, 0);
+}
+
+TEST_F(D3d8Test, ClampAndWrapAreStageStateAppliedToWhateverTextureIsBound) {
+    // 2 x 1: red, green. The quad spans u 0..2 over 8 pixels.
+    IDirect3DTexture8* t = MakeTexture(2, 1, D3DFMT_A8R8G8B8, {0, 0, 255, 255, 0, 255, 0, 255});
+    ASSERT_NE(t, nullptr);
+    device->SetTexture(0, t);
+    Frame(0xFF000000);
+    Quad(0, 0, 8, 2, 0xFFFFFFFF, 0, 0, 2, 1);
+    Show();
+    EXPECT_PIXEL(At(0, 0), 255, 0, 0);
+    EXPECT_PIXEL(At(3, 0), 0, 255, 0);
+    EXPECT_PIXEL(At(4, 0), 255, 0, 0); // wrapped
+    EXPECT_PIXEL(At(7, 0), 0, 255, 0);
+
+    device->SetTextureStageState(0, D3DTSS_ADDRESSU, D3DTADDRESS_CLAMP);
+    Frame(0xFF000000);
+    Quad(0, 0, 8, 2, 0xFFFFFFFF, 0, 0, 2, 1);
+    Show();
+    EXPECT_PIXEL(At(0, 0), 255, 0, 0);
+    EXPECT_PIXEL(At(4, 0), 0, 255, 0); // the edge texel repeats
+    EXPECT_PIXEL(At(7, 0), 0, 255, 0);
+    device->SetTexture(0, nullptr);
+    t->Release();
+}
+
+TEST_F(D3d8Test, TwoComponentTextureMatrixTakesItsTranslationFromTheThirdRow) {
+    // 1 x 2: top red, bottom blue. v' = 1 - v turns the quad's texture upside down.
+    IDirect3DTexture8* t = MakeTexture(1, 2, D3DFMT_A8R8G8B8, {0, 0, 255, 255, 255, 0, 0, 255});
+    ASSERT_NE(t, nullptr);
+    device->SetTexture(0, t);
+    D3DMATRIX flip = Identity();
+    flip._22 = -1.0f;
+    flip._32 = 1.0f; // translation of a 2-D coordinate (u, v, 1)
+    flip._33 = 0.0f;
+    device->SetTransform(D3DTS_TEXTURE0, &flip);
+    device->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT2);
+    Frame(0xFF000000);
+    Quad(0, 0, 4, 8, 0xFFFFFFFF);
+    Show();
+    EXPECT_PIXEL(At(1, 6), 0, 0, 255);
+    EXPECT_PIXEL(At(1, 1), 255, 0, 0);
+    device->SetTexture(0, nullptr);
+    t->Release();
+}
+
+TEST_F(D3d8Test, IndexedDrawsChecksItsIndices) {
+    const Vertex v[4] = {{0, 0, 0, 0xFFFF0000, 0, 0},
+                         {4, 0, 0, 0xFFFF0000, 0, 0},
+                         {0, 4, 0, 0xFFFF0000, 0, 0},
+                         {4, 4, 0, 0xFFFF0000, 0, 0}};
+    const uint16_t good[6] = {0, 1, 2, 2, 1, 3};
+    const uint16_t bad[6] = {0, 1, 2, 2, 1, 4};
+    Frame(0xFF000000);
+    EXPECT_EQ(
+        device->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, 4, 2, bad, D3DFMT_INDEX16, v, sizeof(Vertex)),
+        D3DERR_INVALIDCALL);
+    EXPECT_EQ(
+        device->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, 4, 2, good, D3DFMT_INDEX16, v, sizeof(Vertex)),
+        D3D_OK);
+    Show();
+    EXPECT_PIXEL(At(2, 2), 255, 0, 0);
+    EXPECT_PIXEL(At(5, 5), 0, 0, 0);
+}
+
+TEST_F(D3d8Test, DrawingOutsideAScenesOrWithAShortStrideIsRefused) {
+    const Vertex v[3] = {};
+    EXPECT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, v, sizeof(Vertex)), D3DERR_INVALIDCALL);
+    ASSERT_EQ(device->BeginScene(), D3D_OK);
+    EXPECT_EQ(device->BeginScene(), D3DERR_INVALIDCALL);
+    EXPECT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, v, 12), D3DERR_INVALIDCALL);
+    EXPECT_EQ(device->EndScene(), D3D_OK);
+    EXPECT_EQ(device->EndScene(), D3DERR_INVALIDCALL);
+}
+
+TEST_F(D3d8Test, LostDeviceRoundTripKeepsManagedTextures) {
+    IDirect3DTexture8* t = MakeTexture(1, 1, D3DFMT_A8R8G8B8, {0, 255, 0, 255});
+    ASSERT_NE(t, nullptr);
+
+    ASSERT_TRUE(CompatD3D8SetDeviceState(device, D3DERR_DEVICELOST));
+    EXPECT_EQ(device->TestCooperativeLevel(), D3DERR_DEVICELOST);
+    EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3DERR_DEVICELOST);
+    D3DPRESENT_PARAMETERS p = Params();
+    EXPECT_EQ(device->Reset(&p), D3DERR_DEVICELOST);
+
+    ASSERT_TRUE(CompatD3D8SetDeviceState(device, D3DERR_DEVICENOTRESET));
+    EXPECT_EQ(device->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
+    ASSERT_EQ(device->Reset(&p), D3D_OK);
+    EXPECT_EQ(device->TestCooperativeLevel(), D3D_OK);
+
+    // Reset restores the default states, so set the 2-D space up again.
+    Setup2D();
+    device->SetTexture(0, t);
+    Frame(0xFF000000);
+    Quad(0, 0, 4, 4, 0xFFFFFFFF);
+    Show();
+    EXPECT_PIXEL(At(1, 1), 0, 255, 0);
+    device->SetTexture(0, nullptr);
+    t->Release();
+    EXPECT_FALSE(CompatD3D8SetDeviceState(device, E_FAIL));
+}
+
+TEST_F(D3d8Test, ResetTakesTheNewClientSize) {
+    SDL_SetWindowSize(window, 48, 40);
+    D3DPRESENT_PARAMETERS p = Params();
+    ASSERT_EQ(device->Reset(&p), D3D_OK);
+    D3DVIEWPORT8 vp{};
+    ASSERT_EQ(device->GetViewport(&vp), D3D_OK);
+    EXPECT_EQ(vp.Width, 48u);
+    EXPECT_EQ(vp.Height, 40u);
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF00FF00, 1, 0), D3D_OK);
+    ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    UINT w = 0, h = 0;
+    ASSERT_TRUE(CompatD3D8ReadPresentedFrame(device, frame, w, h));
+    EXPECT_EQ(w, 48u);
+    EXPECT_EQ(h, 40u);
+    EXPECT_EQ(frame[(39 * 48 + 47) * 4 + 1], 255);
+}
+
+TEST_F(D3d8Test, LevelsLockAndReadBackTheirBytes) {
+    IDirect3DTexture8* t = nullptr;
+    ASSERT_EQ(device->CreateTexture(8, 4, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t), D3D_OK);
+    ASSERT_EQ(t->GetLevelCount(), 4u);
+    const UINT sizes[4][2] = {{8, 4}, {4, 2}, {2, 1}, {1, 1}};
+    for (UINT level = 0; level < 4; ++level) {
+        D3DSURFACE_DESC desc{};
+        ASSERT_EQ(t->GetLevelDesc(level, &desc), D3D_OK);
+        EXPECT_EQ(desc.Width, sizes[level][0]);
+        EXPECT_EQ(desc.Height, sizes[level][1]);
+        EXPECT_EQ(desc.Pool, D3DPOOL_MANAGED);
+        D3DLOCKED_RECT locked{};
+        ASSERT_EQ(t->LockRect(level, &locked, nullptr, 0), D3D_OK);
+        EXPECT_EQ(locked.Pitch, static_cast<INT>(sizes[level][0] * 4));
+        EXPECT_EQ(t->LockRect(level, &locked, nullptr, 0), D3DERR_INVALIDCALL); // already locked
+        std::memset(locked.pBits, static_cast<int>(level + 1), desc.Size);
+        ASSERT_EQ(t->UnlockRect(level), D3D_OK);
+    }
+    EXPECT_EQ(t->UnlockRect(0), D3DERR_INVALIDCALL);
+    D3DSURFACE_DESC none{};
+    EXPECT_EQ(t->GetLevelDesc(4, &none), D3DERR_INVALIDCALL);
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(t->LockRect(2, &locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+    EXPECT_EQ(static_cast<uint8_t*>(locked.pBits)[7], 3);
+    ASSERT_EQ(t->UnlockRect(2), D3D_OK);
+    const RECT inner{1, 1, 2, 2};
+    ASSERT_EQ(t->LockRect(0, &locked, &inner, D3DLOCK_READONLY), D3D_OK);
+    ASSERT_EQ(t->UnlockRect(0), D3D_OK);
+    const RECT outside{6, 0, 9, 1};
+    EXPECT_EQ(t->LockRect(0, &locked, &outside, 0), D3DERR_INVALIDCALL);
+    t->Release();
+
+    struct DxtCase {
+        D3DFORMAT format;
+        UINT w, h, size, pitch;
+    };
+    for (const DxtCase& c : {DxtCase{D3DFMT_DXT1, 8, 8, 32, 16}, DxtCase{D3DFMT_DXT5, 2, 2, 16, 16},
+                             DxtCase{D3DFMT_DXT3, 8, 4, 32, 32}}) {
+        IDirect3DTexture8* d = nullptr;
+        ASSERT_EQ(device->CreateTexture(c.w, c.h, 1, 0, c.format, D3DPOOL_MANAGED, &d), D3D_OK);
+        D3DSURFACE_DESC desc{};
+        ASSERT_EQ(d->GetLevelDesc(0, &desc), D3D_OK);
+        EXPECT_EQ(desc.Size, c.size);
+        ASSERT_EQ(d->LockRect(0, &locked, nullptr, 0), D3D_OK);
+        EXPECT_EQ(locked.Pitch, static_cast<INT>(c.pitch));
+        ASSERT_EQ(d->UnlockRect(0), D3D_OK);
+        d->Release();
+    }
+    EXPECT_EQ(device->CreateTexture(4, 4, 1, 0, D3DFMT_A4R4G4B4, D3DPOOL_MANAGED, &t), D3DERR_INVALIDCALL);
+    EXPECT_EQ(t, nullptr);
+    EXPECT_EQ(device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &t), D3DERR_INVALIDCALL);
+}
+
+TEST_F(D3d8Test, TextureReleasedWhileBoundDoesNotLeaveAStaleBinding) {
+    IDirect3DTexture8* red = MakeTexture(1, 1, D3DFMT_A8R8G8B8, {0, 0, 255, 255});
+    ASSERT_NE(red, nullptr);
+    device->SetTexture(0, red);
+    Frame(0xFF000000);
+    Quad(0, 0, 4, 4, 0xFFFFFFFF);
+    // The device keeps its own reference: the texture still draws after the caller's release.
+    red->Release();
+    Quad(4, 0, 4, 4, 0xFFFFFFFF);
+    device->SetTexture(0, nullptr); // now it goes, GL name and all
+    IDirect3DTexture8* blue = MakeTexture(1, 1, D3DFMT_A8R8G8B8, {255, 0, 0, 255});
+    ASSERT_NE(blue, nullptr);
+    device->SetTexture(0, blue);
+    Quad(8, 0, 4, 4, 0xFFFFFFFF);
+    device->SetTexture(0, nullptr);
+    Quad(12, 0, 4, 4, D3DCOLOR_ARGB(255, 0, 90, 0)); // untextured: the white texture
+    Show();
+    EXPECT_PIXEL(At(1, 1), 255, 0, 0);
+    EXPECT_PIXEL(At(5, 1), 255, 0, 0);
+    EXPECT_PIXEL(At(9, 1), 0, 0, 255);
+    EXPECT_PIXEL(At(13, 1), 0, 90, 0);
+    blue->Release();
+}
+
+TEST_F(D3d8Test, TextureWrittenWhileNoDeviceExistsShowsItsNewContentOnTheNext) {
+    IDirect3DTexture8* t = MakeTexture(1, 1, D3DFMT_A8R8G8B8, {0, 0, 255, 255});
+    ASSERT_NE(t, nullptr);
+    device->Release();
+    device = nullptr;
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(t->LockRect(0, &locked, nullptr, 0), D3D_OK);
+    const uint8_t green[4] = {0, 255, 0, 255};
+    std::memcpy(locked.pBits, green, 4);
+    ASSERT_EQ(t->UnlockRect(0), D3D_OK);
+    ASSERT_EQ(CreateDevice(D3DCREATE_HARDWARE_VERTEXPROCESSING, &device), D3D_OK);
+    Setup2D();
+    device->SetTexture(0, t);
+    Frame(0xFF000000);
+    Quad(0, 0, 4, 4, 0xFFFFFFFF);
+    Show();
+    EXPECT_PIXEL(At(1, 1), 0, 255, 0);
+    device->SetTexture(0, nullptr);
+    t->Release();
+}
+
+TEST_F(D3d8Test, CreationHonoursRefusedModesFormatsAndDepth) {
+    device->Release();
+    device = nullptr;
+
+    CompatD3D8RefuseBehaviour(D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_MIXED_VERTEXPROCESSING);
+    IDirect3DDevice8* made = nullptr;
+    EXPECT_EQ(CreateDevice(D3DCREATE_HARDWARE_VERTEXPROCESSING, &made), D3DERR_NOTAVAILABLE);
+    EXPECT_EQ(CreateDevice(D3DCREATE_MIXED_VERTEXPROCESSING, &made), D3DERR_NOTAVAILABLE);
+    EXPECT_EQ(made, nullptr);
+    EXPECT_EQ(CreateDevice(0, &made), D3DERR_INVALIDCALL); // no vertex processing named
+    ASSERT_EQ(CreateDevice(D3DCREATE_SOFTWARE_VERTEXPROCESSING, &made, true), D3D_OK);
+
+    IDirect3DSurface8* depth = nullptr;
+    ASSERT_EQ(made->GetDepthStencilSurface(&depth), D3D_OK);
+    D3DSURFACE_DESC desc{};
+    ASSERT_EQ(depth->GetDesc(&desc), D3D_OK);
+    EXPECT_EQ(desc.Format, D3DFMT_D16);
+    EXPECT_EQ(desc.Width, kSize);
+    depth->Release();
+    EXPECT_EQ(made->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0), D3D_OK);
+    made->Release();
+
+    ASSERT_EQ(CreateDevice(D3DCREATE_SOFTWARE_VERTEXPROCESSING, &made), D3D_OK);
+    EXPECT_EQ(made->GetDepthStencilSurface(&depth), D3DERR_NOTFOUND);
+    EXPECT_EQ(made->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0), D3DERR_INVALIDCALL);
+    made->Release();
+
+    D3DDISPLAYMODE mode{};
+    CompatD3D8SetDesktopFormat(D3DFMT_R5G6B5);
+    ASSERT_EQ(d3d->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, &mode), D3D_OK);
+    EXPECT_EQ(mode.Format, D3DFMT_R5G6B5);
+    EXPECT_GT(mode.Width, 0u);
+    EXPECT_EQ(d3d->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_R5G6B5, 0, D3DRTYPE_TEXTURE, D3DFMT_DXT5),
+              D3D_OK);
+    EXPECT_EQ(d3d->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_R5G6B5, 0, D3DRTYPE_TEXTURE, D3DFMT_A4R4G4B4),
+              D3DERR_NOTAVAILABLE);
+    EXPECT_EQ(d3d->CheckDepthStencilMatch(0, D3DDEVTYPE_HAL, D3DFMT_R5G6B5, D3DFMT_R5G6B5, D3DFMT_D16),
+              D3D_OK);
+    D3DCAPS8 caps{};
+    EXPECT_EQ(d3d->GetDeviceCaps(0, D3DDEVTYPE_HAL, &caps), D3D_OK);
+    EXPECT_GE(caps.MaxTextureWidth, 1024u);
+    EXPECT_EQ(Direct3DCreate8(219), nullptr);
+}
+
+} // namespace

@@ -1,0 +1,334 @@
+// The wide-character file and folder stand-ins, against real folders under a fresh temporary folder.
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+std::u16string Wide(const std::string& ascii) {
+    return std::u16string(ascii.begin(), ascii.end());
+}
+
+// The Windows form of an ASCII POSIX path.
+std::u16string Win(const std::string& posix) {
+    std::u16string w = Wide(posix);
+    for (auto& c : w) {
+        if (c == u'/') {
+            c = u'\\';
+        }
+    }
+    return posix.starts_with('/') ? u"Z:" + w : w;
+}
+
+std::string Narrow(const WCHAR* text) {
+    std::string s;
+    for (; *text; ++text) {
+        s += static_cast<char>(*text);
+    }
+    return s;
+}
+
+class TempFolder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/qm_files_XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        root = tmpl;
+    }
+    void TearDown() override { std::filesystem::remove_all(root); }
+    void Touch(const std::string& rel, const std::string& text = "x") {
+        std::ofstream(root + "/" + rel) << text;
+    }
+    std::string root;
+};
+
+std::vector<std::string> List(const std::u16string& pattern) {
+    std::vector<std::string> names;
+    _wfinddata_t data{};
+    intptr_t h = _wfindfirst(pattern.c_str(), &data);
+    if (h == -1) {
+        return names;
+    }
+    do {
+        names.push_back(Narrow(data.name));
+    } while (_wfindnext(h, &data) == 0);
+    EXPECT_EQ(_findclose(h), 0);
+    return names;
+}
+
+mode_t ModeOf(const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
+    return st.st_mode & 0777;
+}
+
+} // namespace
+
+TEST_F(TempFolder, PathFormsReachTheSameFile) {
+    Touch("a.txt", "hello");
+    std::filesystem::create_directory(root + "/sub");
+    Touch("sub/b.txt", "b");
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    ASSERT_EQ(chdir(root.c_str()), 0);
+    struct Case {
+        std::u16string path;
+        bool opens;
+    };
+    const Case cases[] = {
+        {Win(root + "/a.txt"), true},                   // Z:\tmp\...\a.txt
+        {u"z:" + Win(root + "/a.txt").substr(2), true}, // lower-case drive
+        {Wide(root + "/a.txt"), true},                  // forward slashes, no drive
+        {u"a.txt", true},                               // relative to the working folder
+        {u"sub\\b.txt", true},                          // relative with "\"
+        {u"sub/b.txt", true},
+        {u"C:" + Win(root + "/a.txt").substr(2), false}, // another drive names nothing
+        {u"A.TXT", false},                               // names are case-sensitive
+        {u"", false},
+    };
+    for (const Case& c : cases) {
+        FILE* f = _wfopen(c.path.c_str(), u"rb");
+        EXPECT_EQ(f != nullptr, c.opens) << Narrow(c.path.c_str());
+        if (f) {
+            fclose(f);
+        }
+    }
+    ASSERT_EQ(chdir(cwd), 0);
+}
+
+TEST_F(TempFolder, OpenModesAndPermissions) {
+    const std::u16string file = Win(root + "/new.bin");
+    FILE* f = _wfopen(file.c_str(), u"wb");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(fwrite("abc", 1, 3, f), 3u);
+    fclose(f);
+    EXPECT_EQ(ModeOf(root + "/new.bin"), 0600u);
+
+    f = _wfopen(file.c_str(), u"ab");
+    ASSERT_NE(f, nullptr);
+    fwrite("de", 1, 2, f);
+    fclose(f);
+    f = _wfopen(file.c_str(), u"r");
+    ASSERT_NE(f, nullptr);
+    char buf[8] = {};
+    EXPECT_EQ(fread(buf, 1, sizeof buf, f), 5u);
+    EXPECT_STREQ(buf, "abcde");
+    fclose(f);
+
+    // "w" truncates; unknown mode letters are refused.
+    f = _wfopen(file.c_str(), u"w");
+    ASSERT_NE(f, nullptr);
+    fclose(f);
+    EXPECT_EQ(std::filesystem::file_size(root + "/new.bin"), 0u);
+    errno = 0;
+    EXPECT_EQ(_wfopen(file.c_str(), u"q"), nullptr);
+    EXPECT_EQ(errno, EINVAL);
+    EXPECT_EQ(_wfopen(file.c_str(), nullptr), nullptr);
+
+    // A folder never opens as a file, for reading or writing.
+    std::filesystem::create_directory(root + "/dir");
+    for (const char16_t* mode : {u"rb", u"r", u"wb", u"a"}) {
+        EXPECT_EQ(_wfopen(Win(root + "/dir").c_str(), mode), nullptr) << Narrow(mode);
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(root + "/dir"));
+}
+
+TEST_F(TempFolder, ListingIsSortedCaseFoldedWithoutDotEntries) {
+    for (const char* name : {"b.lvl", "A.lvl", "c.txt", "a.lvl", "B2.lvl", "noext"}) {
+        Touch(name);
+    }
+    // Names the wide calls cannot address are left out: not UTF-8, or holding a "\".
+    Touch("bad\xff.lvl");
+    Touch("back\\slash.lvl");
+    std::filesystem::create_directory(root + "/Sub.dir");
+    EXPECT_EQ(List(Win(root + "/*.*")),
+              (std::vector<std::string>{"A.lvl", "a.lvl", "b.lvl", "B2.lvl", "c.txt", "noext", "Sub.dir"}));
+    EXPECT_EQ(List(Win(root + "/*.lvl")), (std::vector<std::string>{"A.lvl", "a.lvl", "b.lvl", "B2.lvl"}));
+    EXPECT_EQ(List(Win(root + "/?.lvl")), (std::vector<std::string>{"A.lvl", "a.lvl", "b.lvl"}));
+    EXPECT_TRUE(List(Win(root + "/*.png")).empty());
+}
+
+TEST_F(TempFolder, FindReportsAttributesAndExactNames) {
+    Touch("f.txt", "12345");
+    std::filesystem::create_directory(root + "/d");
+    _wfinddata_t data{};
+    intptr_t h = _wfindfirst(Win(root + "/*.*").c_str(), &data);
+    ASSERT_NE(h, -1);
+    EXPECT_EQ(Narrow(data.name), "d");
+    EXPECT_TRUE(data.attrib & _A_SUBDIR);
+    ASSERT_EQ(_wfindnext(h, &data), 0);
+    EXPECT_EQ(Narrow(data.name), "f.txt");
+    EXPECT_FALSE(data.attrib & _A_SUBDIR);
+    EXPECT_EQ(data.size, 5u);
+    errno = 0;
+    EXPECT_EQ(_wfindnext(h, &data), -1);
+    EXPECT_EQ(errno, ENOENT);
+    EXPECT_EQ(_findclose(h), 0);
+    EXPECT_EQ(_findclose(h), -1); // closed once only
+    EXPECT_EQ(_wfindnext(h, &data), -1);
+
+    // An exact path finds the entry itself, also with a trailing separator; a missing one fails.
+    EXPECT_EQ(List(Win(root + "/d")), std::vector<std::string>{"d"});
+    EXPECT_EQ(List(Win(root + "/d/")), std::vector<std::string>{"d"});
+    EXPECT_EQ(List(Win(root + "/f.txt")), std::vector<std::string>{"f.txt"});
+    EXPECT_TRUE(List(Win(root + "/missing")).empty());
+    EXPECT_TRUE(List(Win(root + "/nofolder/*.*")).empty());
+    // An empty folder lists nothing.
+    EXPECT_TRUE(List(Win(root + "/d/*.*")).empty());
+}
+
+TEST_F(TempFolder, FoldersAndFilesAreCreatedAndRemoved) {
+    const std::u16string dir = Win(root + "/made");
+    EXPECT_EQ(_wmkdir(dir.c_str()), 0);
+    EXPECT_EQ(ModeOf(root + "/made"), 0700u);
+    EXPECT_EQ(_wmkdir(dir.c_str()), -1);
+    EXPECT_EQ(errno, EEXIST);
+    EXPECT_FALSE(CreateDirectoryW(dir.c_str(), nullptr));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+    EXPECT_FALSE(CreateDirectoryW(Win(root + "/no/parent").c_str(), nullptr));
+    EXPECT_TRUE(CreateDirectoryW(Win(root + "/made/inner/").c_str(), nullptr)); // trailing "/" is fine
+
+    EXPECT_EQ(GetFileAttributesW(dir.c_str()) & FILE_ATTRIBUTE_DIRECTORY,
+              static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY));
+    Touch("made/f");
+    EXPECT_EQ(GetFileAttributesW(Win(root + "/made/f").c_str()), static_cast<DWORD>(FILE_ATTRIBUTE_NORMAL));
+    EXPECT_EQ(GetFileAttributesW(Win(root + "/none").c_str()), INVALID_FILE_ATTRIBUTES);
+
+    // Files are removed by the file calls only, folders by the folder calls only, and only empty.
+    EXPECT_EQ(_wremove(dir.c_str()), -1);
+    EXPECT_FALSE(DeleteFileW(dir.c_str()));
+    EXPECT_FALSE(RemoveDirectoryW(Win(root + "/made/f").c_str()));
+    EXPECT_FALSE(RemoveDirectoryW(dir.c_str()));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DIR_NOT_EMPTY));
+    EXPECT_TRUE(DeleteFileW(Win(root + "/made/f").c_str()));
+    EXPECT_EQ(_wrmdir(Win(root + "/made/inner").c_str()), 0);
+    EXPECT_TRUE(RemoveDirectoryW(dir.c_str()));
+    EXPECT_FALSE(std::filesystem::exists(root + "/made"));
+    EXPECT_EQ(_wremove(Win(root + "/made").c_str()), -1);
+}
+
+TEST_F(TempFolder, SymbolicLinksAreRemovedNeverFollowed) {
+    std::filesystem::create_directory(root + "/outside");
+    Touch("outside/keep.txt");
+    std::filesystem::create_directory(root + "/tree");
+    std::filesystem::create_directory_symlink(root + "/outside", root + "/tree/link");
+    std::filesystem::create_symlink(root + "/outside/keep.txt", root + "/tree/filelink");
+
+    const DWORD linkAttr = GetFileAttributesW(Win(root + "/tree/link").c_str());
+    EXPECT_TRUE(linkAttr & FILE_ATTRIBUTE_DIRECTORY);
+    EXPECT_TRUE(linkAttr & FILE_ATTRIBUTE_REPARSE_POINT);
+    _wfinddata_t data{};
+    intptr_t h = _wfindfirst(Win(root + "/tree/*.*").c_str(), &data);
+    ASSERT_NE(h, -1);
+    EXPECT_EQ(Narrow(data.name), "filelink");
+    EXPECT_EQ(data.attrib & (_A_SUBDIR | FILE_ATTRIBUTE_REPARSE_POINT),
+              static_cast<unsigned>(FILE_ATTRIBUTE_REPARSE_POINT));
+    ASSERT_EQ(_wfindnext(h, &data), 0);
+    EXPECT_EQ(data.attrib & (_A_SUBDIR | FILE_ATTRIBUTE_REPARSE_POINT),
+              static_cast<unsigned>(_A_SUBDIR | FILE_ATTRIBUTE_REPARSE_POINT));
+    _findclose(h);
+
+    // Removing the folder link removes the link; the target and its content survive.
+    EXPECT_FALSE(RemoveDirectoryW(Win(root + "/tree/filelink").c_str()));
+    EXPECT_TRUE(RemoveDirectoryW(Win(root + "/tree/link").c_str()));
+    EXPECT_TRUE(DeleteFileW(Win(root + "/tree/filelink").c_str()));
+    EXPECT_TRUE(std::filesystem::exists(root + "/outside/keep.txt"));
+    EXPECT_TRUE(std::filesystem::is_empty(root + "/tree"));
+}
+
+TEST(KnownFolders, DataAndProfileFoldersFollowTheEnvironment) {
+    char tmpl[] = "/tmp/qm_known_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const std::string root = tmpl;
+    const char* oldHome = std::getenv("HOME");
+    const char* oldData = std::getenv("XDG_DATA_HOME");
+    const std::string savedHome = oldHome ? oldHome : "";
+    const std::string savedData = oldData ? oldData : "";
+    WCHAR path[MAX_PATH];
+
+    setenv("HOME", (root + "/home/").c_str(), 1);
+    setenv("XDG_DATA_HOME", (root + "/xdg").c_str(), 1);
+    ASSERT_EQ(SHGetFolderPathW(nullptr, CSIDL_PROFILE, nullptr, SHGFP_TYPE_CURRENT, path), S_OK);
+    EXPECT_EQ(std::u16string(path), Win(root + "/home"));
+    EXPECT_EQ(SHGetFolderPathW(nullptr, CSIDL_COMMON_APPDATA, nullptr, SHGFP_TYPE_CURRENT, path), S_OK);
+    EXPECT_EQ(std::u16string(path), Win(root + "/xdg"));
+    EXPECT_FALSE(std::filesystem::exists(root + "/xdg"));
+    EXPECT_EQ(SHGetFolderPathW(nullptr, CSIDL_COMMON_APPDATA | CSIDL_FLAG_CREATE, nullptr, 0, path), S_OK);
+    EXPECT_EQ(ModeOf(root + "/xdg"), 0700u);
+
+    // A relative XDG_DATA_HOME is ignored in favour of ~/.local/share.
+    for (const char* data : {"relative/path", ""}) {
+        setenv("XDG_DATA_HOME", data, 1);
+        ASSERT_EQ(SHGetFolderPathW(nullptr, CSIDL_COMMON_APPDATA | CSIDL_FLAG_CREATE, nullptr, 0, path),
+                  S_OK);
+        EXPECT_EQ(std::u16string(path), Win(root + "/home/.local/share"));
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(root + "/home/.local/share"));
+    EXPECT_EQ(SHGetFolderPathW(nullptr, 0x1234, nullptr, 0, path), E_INVALIDARG);
+
+    // A folder too long for MAX_PATH is a failure, not an overrun.
+    setenv("XDG_DATA_HOME", ("/" + std::string(300, 'x')).c_str(), 1);
+    EXPECT_EQ(SHGetFolderPathW(nullptr, CSIDL_COMMON_APPDATA, nullptr, 0, path), E_FAIL);
+
+    oldHome ? setenv("HOME", savedHome.c_str(), 1) : unsetenv("HOME");
+    oldData ? setenv("XDG_DATA_HOME", savedData.c_str(), 1) : unsetenv("XDG_DATA_HOME");
+    std::filesystem::remove_all(root);
+}
+
+TEST(ModuleFileName, IsTheRunningProgramInWindowsForm) {
+    WCHAR path[MAX_PATH];
+    const DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
+    const std::string exe = std::filesystem::read_symlink("/proc/self/exe").string();
+    ASSERT_EQ(n, exe.size() + 2);
+    EXPECT_EQ(std::u16string(path), Win(exe));
+
+    // Too small a buffer: cut, terminated, the size answered.
+    WCHAR small[5];
+    EXPECT_EQ(GetModuleFileNameW(nullptr, small, 5), 5u);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+    EXPECT_EQ(std::u16string(small), Win(exe).substr(0, 4));
+}
+
+TEST_F(TempFolder, EveryoneGrantSucceedsAndChangesNothing) {
+    Touch("f");
+    chmod((root + "/f").c_str(), 0600);
+    SID_IDENTIFIER_AUTHORITY world = SECURITY_WORLD_SID_AUTHORITY;
+    PSID everyone = nullptr;
+    ASSERT_TRUE(AllocateAndInitializeSid(&world, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0, &everyone));
+    EXPLICIT_ACCESS_W ea{};
+    ea.grfAccessPermissions = GENERIC_ALL;
+    ea.grfAccessMode = SET_ACCESS;
+    ea.grfInheritance = NO_INHERITANCE;
+    ea.Trustee.TrusteeForm = TRUSTEE_IS_SID;
+    ea.Trustee.TrusteeType = TRUSTEE_IS_WELL_KNOWN_GROUP;
+    ea.Trustee.ptstrName = static_cast<LPWSTR>(everyone);
+    PACL acl = nullptr;
+    ASSERT_EQ(SetEntriesInAclW(1, &ea, nullptr, &acl), static_cast<DWORD>(ERROR_SUCCESS));
+    std::u16string file = Win(root + "/f");
+    std::u16string dir = Win(root);
+    EXPECT_EQ(SetNamedSecurityInfoW(file.data(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                                    acl, nullptr),
+              static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_EQ(SetNamedSecurityInfoW(dir.data(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                                    acl, nullptr),
+              static_cast<DWORD>(ERROR_SUCCESS));
+    std::u16string missing = Win(root + "/missing");
+    EXPECT_EQ(SetNamedSecurityInfoW(missing.data(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
+                                    nullptr, acl, nullptr),
+              static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(LocalFree(acl), nullptr);
+    EXPECT_EQ(FreeSid(everyone), nullptr);
+    EXPECT_EQ(ModeOf(root + "/f"), 0600u);
+    EXPECT_EQ(ModeOf(root), 0700u);
+}

@@ -1,0 +1,161 @@
+// The whole program: started offscreen in a temporary working folder with a temporary data home,
+// it writes its log, ends with 0 on SIGTERM with the log closed, and a second instance ends at
+// once with 0.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The built program at the root of the build folder; without QM_BINARY_DIR, found from this
+// test's own place (<build>/tests/e2e/).
+std::string ProgramPath() {
+    if (const char* dir = std::getenv("QM_BINARY_DIR"); dir != nullptr && dir[0] != '\0') {
+        return std::string(dir) + "/quillmarsh";
+    }
+    std::error_code ec;
+    fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string() : (self.parent_path().parent_path().parent_path() / "quillmarsh").string();
+}
+
+// The log is UTF-16LE; the lines we look for are ASCII.
+std::string ReadUtf16Ascii(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string out;
+    for (size_t i = 2; i + 1 < bytes.size(); i += 2) {
+        unsigned unit =
+            static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8);
+        out += unit < 0x80 ? static_cast<char>(unit) : '?';
+    }
+    return out;
+}
+
+class ProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        program_ = ProgramPath();
+        ASSERT_TRUE(fs::exists(program_)) << "build the program first: " << program_;
+        char tmpl[] = "/tmp/qm_e2e_XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        root_ = tmpl;
+        fs::create_directories(root_ / "work" / "data");
+        fs::create_directories(root_ / "home");
+        fs::create_directories(root_ / "xdg");
+        fs::create_directories(root_ / "run");
+        fs::permissions(root_ / "run", fs::perms::owner_all, fs::perm_options::replace);
+        log_ = root_ / "xdg" / "tarvendel" / "Quillmarsh" / "_log.html";
+    }
+    void TearDown() override {
+        for (pid_t pid : children_) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+        fs::remove_all(root_);
+    }
+
+    pid_t Start() {
+        pid_t pid = fork();
+        if (pid == 0) {
+            if (chdir((root_ / "work").c_str()) != 0) {
+                _exit(100);
+            }
+            setenv("XDG_DATA_HOME", (root_ / "xdg").c_str(), 1);
+            setenv("XDG_RUNTIME_DIR", (root_ / "run").c_str(), 1);
+            setenv("HOME", (root_ / "home").c_str(), 1);
+            setenv("SDL_VIDEODRIVER", "offscreen", 1);
+            setenv("SDL_AUDIODRIVER", "dummy", 1);
+            execl(program_.c_str(), program_.c_str(), static_cast<char*>(nullptr));
+            _exit(101);
+        }
+        children_.push_back(pid);
+        return pid;
+    }
+
+    // The exit code, or -1 when it did not end in time (or died of a signal).
+    int WaitFor(pid_t pid, std::chrono::seconds limit) {
+        auto until = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < until) {
+            int status = 0;
+            pid_t r = waitpid(pid, &status, WNOHANG);
+            if (r == pid) {
+                std::erase(children_, pid);
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return -1;
+    }
+
+    bool WaitForLog(const std::string& text, std::chrono::seconds limit) {
+        auto until = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < until) {
+            if (fs::exists(log_) && ReadUtf16Ascii(log_).find(text) != std::string::npos) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+
+    std::string program_;
+    fs::path root_;
+    fs::path log_;
+    std::vector<pid_t> children_;
+};
+
+TEST_F(ProgramTest, StartsLogsAndEndsWithZeroOnSigterm) {
+    pid_t pid = Start();
+    // The window is up once the shell has logged it; by then start-up step 4 is in the log.
+    ASSERT_TRUE(WaitForLog("Resizing and Updating Window... Ok", std::chrono::seconds(30)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300)); // a few frames of the loop
+    ASSERT_EQ(kill(pid, SIGTERM), 0);
+    EXPECT_EQ(WaitFor(pid, std::chrono::seconds(20)), 0);
+
+    std::string log = ReadUtf16Ascii(log_);
+    const char* lines[] = {
+        "oxa15 log file", "System paths:", "{ExePath}",        "{StaticPath} = data",
+        "{AppPath}",      "{UserPath}",    "CreateScript: Ok", "CreateWindowEx... Ok",
+    };
+    size_t at = 0;
+    for (const char* line : lines) {
+        size_t found = log.find(line, at);
+        EXPECT_NE(found, std::string::npos) << "missing or out of order: " << line;
+        if (found != std::string::npos) {
+            at = found;
+        }
+    }
+    const std::string footer = "</p></body>\n</html>\n";
+    ASSERT_GE(log.size(), footer.size());
+    EXPECT_EQ(log.substr(log.size() - footer.size()), footer);
+}
+
+TEST_F(ProgramTest, SecondInstanceEndsAtOnceWithZero) {
+    pid_t first = Start();
+    ASSERT_TRUE(WaitForLog("Resizing and Updating Window... Ok", std::chrono::seconds(30)));
+    auto logSize = fs::file_size(log_);
+
+    pid_t second = Start();
+    EXPECT_EQ(WaitFor(second, std::chrono::seconds(10)), 0);
+    // The second one never got as far as the log: the first one's file is untouched.
+    EXPECT_GE(fs::file_size(log_), logSize);
+    EXPECT_NE(ReadUtf16Ascii(log_).find("Resizing and Updating Window... Ok"), std::string::npos);
+    EXPECT_EQ(WaitFor(first, std::chrono::seconds(0)), -1) << "the first instance must still run";
+
+    ASSERT_EQ(kill(first, SIGTERM), 0);
+    EXPECT_EQ(WaitFor(first, std::chrono::seconds(20)), 0);
+}
+
+} // namespace

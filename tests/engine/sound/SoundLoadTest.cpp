@@ -1,0 +1,160 @@
+// The data manager's sample and stream loaders: files in a temporary folder handed to the
+// audio stand-in, their log lines read from a log system with a recording console.
+
+#include "engine/core/Log.h"
+#include "engine/core/Path.h"
+#include "engine/io/DataManager.h"
+#include "engine/sound/SoundManager.h"
+#include "tests/compat/audio/OggFixture.h"
+#include "tests/engine/sound/SoundFixture.h"
+#include "tests/support/TestFiles.h"
+
+#include <bass.h>
+#include <bass_test.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::u16string> g_console;
+
+ConsoleFactory RecordingConsole() {
+    ConsoleFactory f;
+    f.create = [](float, float, float) { return reinterpret_cast<cConsole*>(&g_console); };
+    f.destroy = [](cConsole*) {};
+    f.print = [](cConsole*, const char16_t* format, const FormatArg& a1, const FormatArg& a2) {
+        g_console.push_back(FormatString(format, a1, a2).Text());
+    };
+    return f;
+}
+
+class SoundLoad : public SoundFixture {
+protected:
+    void SetUp() override {
+        m_dir = MakeTempFolder("qm_soundload");
+        ASSERT_FALSE(m_dir.empty());
+        m_savedApp = GetPathMacro(ePathMacro::App);
+        SetPathMacro(ePathMacro::App, Windows(m_dir + "/app"));
+        cLog::SetConsoleFactory(RecordingConsole());
+        m_log = std::make_unique<cLog>(1024, 768);
+        g_console.clear();
+        SoundFixture::SetUp();
+    }
+    void TearDown() override {
+        SoundFixture::TearDown();
+        m_log.reset();
+        cLog::SetConsoleFactory(ConsoleFactory());
+        SetPathMacro(ePathMacro::App, m_savedApp);
+        RemoveTempFolder(m_dir);
+    }
+
+    // The engine sees POSIX paths in Windows form on drive Z:.
+    static cString Windows(const std::string& posix) { return cString::FromUtf8("Z:" + posix); }
+    cPath Write(const std::string& name, const std::vector<unsigned char>& bytes) {
+        WriteFileBytes(m_dir + "/" + name, bytes);
+        return PathOf(name);
+    }
+    cPath PathOf(const std::string& name) const { return cPath(Windows(m_dir + "/" + name)); }
+    // Console lines that mention the text.
+    static size_t Mentions(const std::u16string& text) {
+        size_t n = 0;
+        for (const std::u16string& line : g_console) {
+            n += line.find(text) != std::u16string::npos;
+        }
+        return n;
+    }
+
+    std::string m_dir;
+    cString m_savedApp;
+    std::unique_ptr<cLog> m_log;
+};
+
+TEST_F(SoundLoad, SampleLimitIsClampedToOneToTwenty) {
+    const std::vector<unsigned char> ogg = qm_test::MakeOgg(1, 44100, 44100);
+    const cPath path = Write("hit.ogg", ogg);
+    struct Case {
+        int32_t asked;
+        size_t channels;
+    };
+    for (Case c :
+         {Case{0, 1}, Case{-3, 1}, Case{1, 1}, Case{7, 7}, Case{19, 19}, Case{20, 20}, Case{50, 20}}) {
+        SCOPED_TRACE(c.asked);
+        cDataManager::SampleRecord record;
+        record.maxPlaybacks = c.asked;
+        ASSERT_EQ(cDataManager::ReadSoundBuffer(&record, path), 0);
+        ASSERT_NE(record.handle, 0u);
+        // Start channels until the sample takes one over: that is its limit.
+        std::vector<HCHANNEL> seen;
+        for (;;) {
+            HCHANNEL ch = BASS_SampleGetChannel(record.handle, FALSE);
+            ASSERT_NE(ch, 0u);
+            if (std::find(seen.begin(), seen.end(), ch) != seen.end()) {
+                break;
+            }
+            seen.push_back(ch);
+            ASSERT_TRUE(BASS_ChannelPlay(ch, FALSE));
+            Mix(16);
+            ASSERT_LE(seen.size(), 21u);
+        }
+        EXPECT_EQ(seen.size(), c.channels);
+        EXPECT_TRUE(BASS_SampleFree(record.handle));
+    }
+}
+
+TEST_F(SoundLoad, LoadedSampleAndStreamPlay) {
+    const cPath samplePath = Write("hit.ogg", qm_test::MakeOgg(1, 22050, 22050));
+    const cPath streamPath = Write("song.ogg", qm_test::MakeOgg(2, 44100, 44100));
+    cDataManager::SampleRecord sample;
+    ASSERT_EQ(cDataManager::ReadSoundBuffer(&sample, samplePath), 0);
+    new oxa::cSoundManager::cSoundBuffer(cString(u"hit"), sample.handle);
+    cDataManager::StreamRecord stream;
+    ASSERT_EQ(cDataManager::ReadStreamBuffer(&stream, streamPath), 0);
+    ASSERT_NE(stream.handle, 0u);
+    ASSERT_NE(stream.memory, nullptr);
+    EXPECT_EQ(stream.memorySize, std::filesystem::file_size(m_dir + "/song.ogg"));
+    new oxa::cSoundManager::cStreamBuffer(cString(u"song"), stream.handle, std::move(stream.memory));
+    // The file is gone: the stream plays from the block it was handed.
+    std::filesystem::remove(m_dir + "/song.ogg");
+
+    oxa::cSound hit(cString(u"hit"));
+    ASSERT_TRUE(hit.Play());
+    EXPECT_NEAR(MixRms(8192), kToneRms, 0.03);
+    hit.Pause();
+    auto* song = new oxa::cMusic(cString(u"song"));
+    ASSERT_TRUE(song->Play());
+    EXPECT_NEAR(MixRms(8192), kToneRms, 0.03);
+    EXPECT_EQ(Mentions(u"cDataManager"), 0u);
+}
+
+TEST_F(SoundLoad, FailuresAnswerTheirCodes) {
+    const cPath junk = Write("junk.ogg", std::vector<unsigned char>(3000, 0x41));
+    const cPath empty = Write("empty.ogg", {});
+    const cPath missing = PathOf("missing.ogg");
+    cDataManager::SampleRecord sample;
+    cDataManager::StreamRecord stream;
+
+    EXPECT_EQ(cDataManager::ReadSoundBuffer(nullptr, junk), 4);
+    EXPECT_EQ(cDataManager::ReadStreamBuffer(nullptr, junk), 4);
+    EXPECT_EQ(cDataManager::ReadSoundBuffer(&sample, missing), 2);
+    EXPECT_EQ(cDataManager::ReadStreamBuffer(&stream, missing), 2);
+    EXPECT_EQ(cDataManager::ReadSoundBuffer(&sample, empty), 3);
+    EXPECT_EQ(cDataManager::ReadStreamBuffer(&stream, empty), 3);
+    EXPECT_EQ(Mentions(u"cDataManager"), 0u); // the file layer reports those itself
+
+    const std::u16string full = junk.GetFull().Text();
+    sample.handle = 77;
+    EXPECT_EQ(cDataManager::ReadSoundBuffer(&sample, junk), 4);
+    EXPECT_EQ(sample.handle, 0u);
+    EXPECT_EQ(Mentions(u"ReadSoundBuffer: BASS_SampleLoad " + full), 1u);
+    EXPECT_EQ(cDataManager::ReadStreamBuffer(&stream, junk), 4);
+    EXPECT_EQ(stream.handle, 0u);
+    EXPECT_EQ(stream.memory, nullptr);
+    EXPECT_EQ(Mentions(u"ReadStreamBuffer: " + full), 1u);
+}
+
+} // namespace
