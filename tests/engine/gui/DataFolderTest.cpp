@@ -1,6 +1,6 @@
-// The control showcase window from our data folder, built by its script with the real skin and
-// fonts and drawn by the application core on an offscreen device. The frame is written to
-// "showcase.png" in the test's folder for a person to look at.
+// Our data folder through the engine: the control showcase window built by its script with the
+// real skin and fonts and drawn by the application core, the console in the system font, and
+// every file read back. The frames go to "showcase.png" and "console.png" in the test folder.
 
 #include "engine/core/Console.h"
 #include "engine/core/Game.h"
@@ -10,6 +10,8 @@
 #include "engine/gui/LuaGui.h"
 #include "engine/gui/SysCtrls.h"
 #include "engine/gui/Window.h"
+#include "engine/io/DataManager.h"
+#include "engine/io/Image.h"
 #include "engine/render/Font.h"
 #include "engine/render/TextureFile.h"
 #include "engine/script/Script.h"
@@ -23,11 +25,12 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace {
 
-class ShowcaseTest : public DeviceFixture {
+class DataFolderTest : public DeviceFixture {
 protected:
     void SetUp() override {
         const char* binary = std::getenv("QM_BINARY_DIR");
@@ -65,7 +68,7 @@ void WritePng(const std::string& path, const std::vector<unsigned char>& bgra, i
     png_image_write_to_file(&image, path.c_str(), 0, bgra.data(), 0, nullptr);
 }
 
-TEST_F(ShowcaseTest, EveryControlClassBuildsAndDraws) {
+TEST_F(DataFolderTest, EveryControlClassBuildsAndDraws) {
     EXPECT_EQ(UpdateTextureFolder(cPath(u"{StaticPath}/font/en")), 0);
     EXPECT_EQ(UpdateTextureFolder(cPath(u"{StaticPath}/texture/gui")), 0);
     for (const char16_t* font : {u"a_fontsystem14", u"tmpCalibriRegular18", u"tmpCalibriBold20",
@@ -133,7 +136,7 @@ TEST_F(ShowcaseTest, EveryControlClassBuildsAndDraws) {
 
 // The developer console in the system font from our data folder: open it, run a command, and
 // its lines appear over the upper half of the screen.
-TEST_F(ShowcaseTest, ConsoleShowsItsTextInTheSystemFont) {
+TEST_F(DataFolderTest, ConsoleShowsItsTextInTheSystemFont) {
     EXPECT_EQ(UpdateTextureFolder(cPath(u"{StaticPath}/font/en")), 0);
     cConsole* console = cLog::Get()->GetConsole();
     ASSERT_NE(console, nullptr);
@@ -168,6 +171,66 @@ TEST_F(ShowcaseTest, ConsoleShowsItsTextInTheSystemFont) {
     };
     EXPECT_GT(bright(384, 768), 100);
     EXPECT_EQ(bright(0, 380), 0);
+}
+
+// Everything the data builder wrote, read back through the engine's own readers.
+TEST_F(DataFolderTest, DataFolderReadsBackThroughTheEngine) {
+    namespace fs = std::filesystem;
+    int scripts = 0, images = 0, sounds = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(m_data)) {
+        if (!entry.is_regular_file())
+            continue;
+        const std::string posix = entry.path().string();
+        const cPath path(WinForm(posix));
+        const std::string ext = entry.path().extension().string();
+        if (ext == ".lua") {
+            std::ifstream in(posix, std::ios::binary);
+            EXPECT_EQ(in.get(), 0xFF) << posix;
+            EXPECT_EQ(in.get(), 0xFE) << posix;
+            EXPECT_EQ(luafile(path), 0) << posix;
+            ++scripts;
+        } else if (ext == ".png") {
+            std::ifstream in(posix, std::ios::binary);
+            unsigned char header[24] = {};
+            in.read(reinterpret_cast<char*>(header), sizeof header);
+            const int width = (header[16] << 24) | (header[17] << 16) | (header[18] << 8) | header[19];
+            const int height = (header[20] << 24) | (header[21] << 16) | (header[22] << 8) | header[23];
+            cImage image;
+            EXPECT_EQ(cDataManager::LoadImage(&image, path), 0) << posix;
+            EXPECT_EQ(image.GetFormatId(), kImageRgba32) << posix;
+            EXPECT_EQ(image.GetWidth(), width) << posix;
+            EXPECT_EQ(image.GetHeight(), height) << posix;
+            ++images;
+        } else if (ext == ".ogg") {
+            cDataManager::SampleRecord sample;
+            sample.maxPlaybacks = 1;
+            EXPECT_EQ(cDataManager::ReadSoundBuffer(&sample, path), 0) << posix;
+            EXPECT_NE(sample.handle, 0u) << posix;
+            ++sounds;
+        }
+    }
+    EXPECT_GE(scripts, 6);
+    EXPECT_GE(images, 20);
+    EXPECT_EQ(sounds, 3);
+
+    // Font scripts beside their atlases: rectangles inside the atlas for letters and the four
+    // resource icons.
+    EXPECT_EQ(UpdateTextureFolder(cPath(u"{StaticPath}/font/en")), 0);
+    for (const auto& [name, font] : GetFontRegistry()) {
+        ASSERT_TRUE(font) << name.ToUtf8();
+        EXPECT_GT(font->GetLineHeight(), 0) << name.ToUtf8();
+        for (char16_t c : {u'A', u'g', u'\u0416', u'\u00BD', u'\u00BC', u'\u00BE', u'\u2030'}) {
+            const GlyphInfo& g = font->GetGlyph(c);
+            EXPECT_TRUE(font->HasGlyph(c)) << name.ToUtf8() << " " << int(c);
+            EXPECT_GT(g.width, 0);
+            EXPECT_GT(g.du, 0);
+            EXPECT_GT(g.dv, 0);
+            EXPECT_GE(g.u, 0);
+            EXPECT_GE(g.v, 0);
+            EXPECT_LE(g.u + g.du, 1.0f + 1e-6f);
+            EXPECT_LE(g.v + g.dv, 1.0f + 1e-6f);
+        }
+    }
 }
 
 } // namespace
