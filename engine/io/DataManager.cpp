@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 
 #include "engine/io/BitStream.h"
+#include "engine/io/DataManagerFiles.h"
 #include "engine/io/File.h"
 #include "engine/io/Image.h"
 #include "engine/io/ImageDecode.h"
@@ -29,34 +30,11 @@ void Warn(const char16_t* format, const cString& path) {
     }
 }
 
-// Opens a loose file or zip entry to read; false when there is nothing to read from.
-bool OpenForReading(const cPath& path, cFile*& file) {
-    return cFile::Open(file, path, u"rb") == FILE_OK && file;
-}
-
-// Opens the file to read and answers its size in `size`: 0, or the loaders' 2 when it cannot be
-// opened and 3 when it holds fewer than `minimum` bytes.
-int OpenWithSize(const cPath& path, cFile*& file, int64_t minimum, int64_t& size) {
-    if (!OpenForReading(path, file)) {
-        return 2;
-    }
-    size = cFile::GetSize(file);
-    return size < minimum ? 3 : 0;
-}
-
-// Reads up to `count` bytes from the file's position into a new block, `got` of them; null when
-// no block could be had.
-std::unique_ptr<uint8_t[]> ReadBlock(cFile* file, size_t count, size_t& got) {
-    std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[count ? count : 1]);
-    got = bytes ? cFile::Read(file, count, bytes.get(), 1) : 0;
-    return bytes;
-}
-
 int DecodeFile(const cPath& path, cImage& image, int (*decoder)(cImageSource&, const cString&, cImage&, bool),
                bool deviceOrder) {
     cFile* file = nullptr;
     cFileGuard guard(file);
-    if (!OpenForReading(path, file)) {
+    if (!datamanager::OpenForReading(path, file)) {
         return 2;
     }
     cFileSource source(file);
@@ -117,7 +95,7 @@ int cDataManager::ReadTextFile(const cPath& path, cString* out) {
     cFileGuard guard(file);
     // At least the byte-order character itself must be there to be read.
     int64_t size = 0;
-    if (const int opened = OpenWithSize(path, file, 2, size); opened != 0) {
+    if (const int opened = datamanager::OpenWithSize(path, file, 2, size); opened != 0) {
         return opened;
     }
     uint8_t mark[2] = {};
@@ -126,7 +104,7 @@ int cDataManager::ReadTextFile(const cPath& path, cString* out) {
     }
     const auto remaining = static_cast<size_t>(size - 2);
     size_t got = 0;
-    const std::unique_ptr<uint8_t[]> bytes = ReadBlock(file, remaining, got);
+    const std::unique_ptr<uint8_t[]> bytes = datamanager::ReadBlock(file, remaining, got);
     if (!bytes) {
         return 4;
     }
@@ -180,7 +158,7 @@ int cDataManager::ReadBinaryFile(const cPath& path, cBitStream* stream) {
     cFile* file = nullptr;
     cFileGuard guard(file);
     int64_t size = 0;
-    if (const int opened = OpenWithSize(path, file, 1, size); opened != 0) {
+    if (const int opened = datamanager::OpenWithSize(path, file, 1, size); opened != 0) {
         return opened;
     }
     // A stream never holds more than kMaxBytes, so no more is read (an entry's size is only
@@ -188,7 +166,7 @@ int cDataManager::ReadBinaryFile(const cPath& path, cBitStream* stream) {
     const size_t want = static_cast<uint64_t>(size) < cBitStream::kMaxBytes ? static_cast<size_t>(size)
                                                                             : cBitStream::kMaxBytes;
     size_t got = 0;
-    const std::unique_ptr<uint8_t[]> bytes = ReadBlock(file, want, got);
+    const std::unique_ptr<uint8_t[]> bytes = datamanager::ReadBlock(file, want, got);
     if (!bytes) {
         return 4;
     }

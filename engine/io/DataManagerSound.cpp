@@ -4,6 +4,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/io/DataManager.h"
+#include "engine/io/DataManagerFiles.h"
 #include "engine/io/File.h"
 
 #include <bass.h>
@@ -17,22 +18,20 @@ namespace {
 int ReadWholeFile(const cPath& path, std::unique_ptr<uint8_t[]>& block, uint32_t& bytes) {
     cFile* file = nullptr;
     cFileGuard guard(file);
-    if (cFile::Open(file, path, u"rb") != 0 || file == nullptr) {
-        return 2;
-    }
-    const int64_t size = cFile::GetSize(file);
-    if (size <= 0) {
-        return 3;
+    int64_t size = 0;
+    if (const int opened = datamanager::OpenWithSize(path, file, 1, size); opened != 0) {
+        return opened;
     }
     // The library takes 32-bit lengths; a zip entry's size comes from the archive itself.
     if (static_cast<uint64_t>(size) > 0xffffffffu) {
         return 4;
     }
-    block.reset(new (std::nothrow) uint8_t[static_cast<size_t>(size)]);
+    size_t got = 0;
+    block = datamanager::ReadBlock(file, static_cast<size_t>(size), got);
     if (!block) {
         return 4;
     }
-    bytes = static_cast<uint32_t>(cFile::Read(file, static_cast<size_t>(size), block.get(), 1));
+    bytes = static_cast<uint32_t>(got);
     cFile::Close(file);
     return 0;
 }

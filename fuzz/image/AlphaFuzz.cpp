@@ -3,7 +3,7 @@
 
 #include "engine/io/DataManager.h"
 #include "engine/io/Image.h"
-#include "fuzz/image/FuzzFile.h"
+#include "fuzz/image/FuzzImage.h"
 #include "fuzz/image/FuzzJpeg.h"
 
 #include <cstdlib>

@@ -1,6 +1,6 @@
 // JPEG bytes through cDataManager::LoadImage from a loose file.
 
-#include "fuzz/image/FuzzFile.h"
+#include "fuzz/image/FuzzImage.h"
 #include "fuzz/image/FuzzJpeg.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -1,6 +1,6 @@
 // PNG bytes through cDataManager::LoadImage from a loose file.
 
-#include "fuzz/image/FuzzFile.h"
+#include "fuzz/image/FuzzImage.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The header chunk comes first: width and height at bytes 16 and 20.

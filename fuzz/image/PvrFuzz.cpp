@@ -1,6 +1,6 @@
 // PVR bytes through cDataManager::LoadImage from a loose file.
 
-#include "fuzz/image/FuzzFile.h"
+#include "fuzz/image/FuzzImage.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Height at byte 4, width at byte 8.

@@ -1,7 +1,7 @@
 // Text-file bytes through cDataManager::ReadTextFile from a loose file.
 
 #include "engine/io/DataManager.h"
-#include "fuzz/image/FuzzFile.h"
+#include "fuzz/support/FuzzFile.h"
 
 #include <cstdlib>
 

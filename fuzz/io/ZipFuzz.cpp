@@ -2,42 +2,16 @@
 // and read through cFile, as the loaders do.
 
 #include "engine/io/File.h"
+#include "fuzz/support/FuzzFile.h"
 
 #include <unzip.h>
 
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
-#include <random>
 #include <string>
 #include <vector>
 
 namespace {
-
-struct Archive {
-    std::filesystem::path posix;
-    std::u16string windows; // the same file as the engine names it
-    ~Archive() {
-        std::error_code ignored;
-        std::filesystem::remove(posix, ignored);
-    }
-};
-
-const Archive& TempArchive() {
-    static const Archive archive = [] {
-        std::random_device rd;
-        Archive a;
-        a.posix = std::filesystem::temp_directory_path() / ("qm_fuzz_zip_" + std::to_string(rd()) + ".zip");
-        const std::string p = a.posix.string();
-        a.windows = u"Z:";
-        for (char c : p) {
-            a.windows += c == '/' ? u'\\' : static_cast<char16_t>(static_cast<unsigned char>(c));
-        }
-        return a;
-    }();
-    return archive;
-}
 
 void ReadEntry(const std::u16string& archive, const std::u16string& entry) {
     cFile* file = nullptr;
@@ -59,13 +33,9 @@ void ReadEntry(const std::u16string& archive, const std::u16string& entry) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const Archive& archive = TempArchive();
-    {
-        std::ofstream out(archive.posix, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    }
+    const std::u16string archive = fuzz::WriteInput("in.zip", data, size).GetFull().Text();
     std::vector<std::u16string> names = {u"a.txt"};
-    if (unzFile zip = unzOpen(archive.posix.string().c_str())) {
+    if (unzFile zip = unzOpen((fuzz::Folder() + "/in.zip").c_str())) {
         char name[512];
         int count = 0;
         for (int err = unzGoToFirstFile(zip); err == UNZ_OK && count < 16;
@@ -86,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         unzClose(zip);
     }
     for (const std::u16string& n : names) {
-        ReadEntry(archive.windows, n);
+        ReadEntry(archive, n);
     }
     return 0;
 }

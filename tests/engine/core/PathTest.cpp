@@ -2,6 +2,8 @@
 
 #include "engine/core/Path.h"
 
+#include "tests/support/TestFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,14 +11,6 @@
 #include <string>
 
 namespace {
-
-std::string Narrow(const cString& s) {
-    std::string out;
-    for (char16_t c : s.Text()) {
-        out += static_cast<char>(c);
-    }
-    return out;
-}
 
 cString W(const char* ascii) {
     std::u16string s;
@@ -169,9 +163,8 @@ TEST_F(PathMacros, CopiesAndSetReplaceAllParts) {
 }
 
 TEST(SystemPaths, ComeFromTheProgramAndTheUsersFolders) {
-    char tmpl[] = "/tmp/qm_paths_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    const std::string root = tmpl;
+    const std::string root = MakeTempFolder("qm_paths");
+    ASSERT_FALSE(root.empty());
     const char* home = std::getenv("HOME");
     const char* xdg = std::getenv("XDG_DATA_HOME");
     const std::string savedHome = home ? home : "", savedXdg = xdg ? xdg : "";
@@ -179,19 +172,14 @@ TEST(SystemPaths, ComeFromTheProgramAndTheUsersFolders) {
     setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
 
     InitSystemPaths();
-    std::string winRoot = "Z:" + root;
-    for (char& c : winRoot) {
-        c = c == '/' ? '\\' : c;
-    }
+    const std::string winRoot = WinPath(root);
     EXPECT_EQ(Narrow(GetPathMacro(ePathMacro::Static)), "data");
     EXPECT_EQ(Narrow(GetPathMacro(ePathMacro::User)), winRoot + "\\home");
     EXPECT_EQ(Narrow(GetPathMacro(ePathMacro::App)), winRoot + "\\data\\tarvendel\\Quillmarsh");
     // The application-data folder itself is created; the product folders are the log's business.
     EXPECT_TRUE(std::filesystem::is_directory(root + "/data"));
-    std::string exeFolder = "Z:" + std::filesystem::read_symlink("/proc/self/exe").parent_path().string();
-    for (char& c : exeFolder) {
-        c = c == '/' ? '\\' : c;
-    }
+    const std::string exeFolder =
+        WinPath(std::filesystem::read_symlink("/proc/self/exe").parent_path().string());
     EXPECT_EQ(Narrow(GetPathMacro(ePathMacro::Exe)), exeFolder);
 
     // A folder that cannot be determined leaves just the product pieces.
@@ -201,5 +189,5 @@ TEST(SystemPaths, ComeFromTheProgramAndTheUsersFolders) {
 
     home ? setenv("HOME", savedHome.c_str(), 1) : unsetenv("HOME");
     xdg ? setenv("XDG_DATA_HOME", savedXdg.c_str(), 1) : unsetenv("XDG_DATA_HOME");
-    std::filesystem::remove_all(root);
+    RemoveTempFolder(root);
 }

@@ -180,7 +180,7 @@ TEST_F(DataManagerTest, LoadImageEqualsDecodeThenSwapAndExpand) {
 
 TEST_F(DataManagerTest, LoadImageReportsDecoderFailures) {
     Bytes png = MakePng(16, 16, PNG_COLOR_TYPE_RGB, Bytes(16 * 16 * 3, 33));
-    png.resize(png.size() - 20); // cut inside the image data
+    png.erase(png.end() - 20, png.end()); // cut inside the image data
     WriteFile("cut.png", png);
     Bytes notPng = png;
     notPng[0] = 'x';

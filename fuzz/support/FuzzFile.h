@@ -1,0 +1,47 @@
+#pragma once
+// Shared by the fuzz targets that read files: the input is written to a file in a private
+// temporary folder and loaded through the real path (cPath, cFile and the loaders).
+
+#include "engine/core/Path.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace fuzz {
+
+// The folder lives for the whole run and is removed at exit. Its name is never freed, so the
+// exit handler can still read it after static destructors have run.
+inline const std::string& Folder() {
+    static const std::string* folder = [] {
+        std::string pattern = (std::filesystem::temp_directory_path() / "qm_fuzz_XXXXXX").string();
+        if (!mkdtemp(pattern.data())) {
+            std::abort();
+        }
+        auto* name = new std::string(pattern);
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(Folder(), ignored);
+        });
+        return name;
+    }();
+    return *folder;
+}
+
+// Writes the bytes to Folder()/name and answers the engine's path of it (drive Z: is the root).
+inline cPath WriteInput(const char* name, const uint8_t* data, size_t size) {
+    const std::string file = Folder() + "/" + name;
+    FILE* out = std::fopen(file.c_str(), "wb");
+    if (!out) {
+        std::abort();
+    }
+    if (size > 0 && std::fwrite(data, 1, size, out) != size) {
+        std::abort();
+    }
+    std::fclose(out);
+    return cPath(cString::FromUtf8("Z:" + file));
+}
+
+} // namespace fuzz
