@@ -1,6 +1,11 @@
 // 10,000 textured, alpha-blended 32 x 32 quads from 4 textures per frame: our batch through the
 // Direct3D stand-in against SDL's own renderer (SDL_RenderGeometry on its OpenGL back end)
 // drawing the same quads, offscreen, in the same run. Also the CPU cost of filling the batch.
+//
+// Each side's clock stops only once the driver has finished every frame it was given: on the
+// offscreen driver a swap shows nothing, so SDL's present returns before llvmpipe has drawn
+// the frame and a frame loop can run far ahead of the pixels. Counting those frames measured
+// how fast frames are queued, not drawn.
 
 #include "engine/render/SpriteBatch.h"
 
@@ -51,9 +56,17 @@ std::vector<uint8_t> TexturePixels(int which) {
     return px;
 }
 
+// Waits until the current context has drawn everything it was given.
+void FinishDrawing() {
+    using FinishFn = void (*)();
+    if (const auto finish = reinterpret_cast<FinishFn>(SDL_GL_GetProcAddress("glFinish")))
+        finish();
+}
+
 template <typename Frame> double FramesPerSecond(Frame frame) {
     for (int i = 0; i < 5; ++i)
         frame();
+    FinishDrawing();
     int frames = 0;
     const auto start = std::chrono::steady_clock::now();
     double elapsed = 0;
@@ -62,6 +75,8 @@ template <typename Frame> double FramesPerSecond(Frame frame) {
         ++frames;
         elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
+    FinishDrawing();
+    elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return frames / elapsed;
 }
 

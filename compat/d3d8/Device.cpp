@@ -337,7 +337,7 @@ bool Device::MakeFramebuffers() {
     gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_shownColour);
     const bool shownComplete = gl.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     gl.BindFramebuffer(GL_FRAMEBUFFER, m_fbo);
-    m_presented = false;
+    m_presented = m_backIsShown = m_shownKept = false;
     if (!complete || !shownComplete || glGetError() != GL_NO_ERROR) {
         FreeFramebuffers();
         return false;
@@ -485,8 +485,6 @@ HRESULT Device::Present(const RECT*, const RECT*, HWND, const void*) {
     const GLint w = static_cast<GLint>(m_width), h = static_cast<GLint>(m_height);
     glDisable(GL_SCISSOR_TEST);
     gl.BindFramebuffer(GL_READ_FRAMEBUFFER, m_fbo);
-    gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, m_shownFbo);
-    gl.BlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     int ww = 0, wh = 0;
     SDL_GL_GetDrawableSize(m_window, &ww, &wh);
     gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
@@ -495,8 +493,26 @@ HRESULT Device::Present(const RECT*, const RECT*, HWND, const void*) {
     SDL_GL_SwapWindow(m_window);
     gl.BindFramebuffer(GL_FRAMEBUFFER, m_fbo);
     D3D8_CHECK_GL();
-    m_presented = true;
+    m_presented = m_backIsShown = true;
+    m_shownKept = false;
     return D3D_OK;
+}
+
+void Device::BackBufferChanging() {
+    if (!m_backIsShown) {
+        return;
+    }
+    m_backIsShown = false;
+    if (!m_keepShown) {
+        return;
+    }
+    const GLint w = static_cast<GLint>(m_width), h = static_cast<GLint>(m_height);
+    glDisable(GL_SCISSOR_TEST);
+    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, m_fbo);
+    gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, m_shownFbo);
+    gl.BlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    gl.BindFramebuffer(GL_FRAMEBUFFER, m_fbo);
+    m_shownKept = true;
 }
 
 HRESULT Device::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format,
@@ -601,6 +617,9 @@ HRESULT Device::Clear(DWORD count, const RECT* rects, DWORD flags, D3DCOLOR colo
     }
     if (flags & D3DCLEAR_STENCIL) {
         mask |= GL_STENCIL_BUFFER_BIT;
+    }
+    if (flags & D3DCLEAR_TARGET) {
+        BackBufferChanging();
     }
     // The platform clears inside the viewport only (and inside each rectangle given).
     const LONG vl = static_cast<LONG>(m_viewport.X), vt = static_cast<LONG>(m_viewport.Y);
@@ -854,6 +873,7 @@ HRESULT Device::Draw(D3DPRIMITIVETYPE type, UINT primitiveCount, UINT vertexCoun
     if (!PrepareArrays(static_cast<const uint8_t*>(vertices), stride, vertexCount)) {
         return D3DERR_INVALIDCALL;
     }
+    BackBufferChanging();
     PrepareMatrices();
     PrepareStages();
     const UINT count = VertexCountOf(type, primitiveCount);
@@ -1040,11 +1060,15 @@ bool Device::ReadPresented(std::vector<unsigned char>& bgra, UINT& width, UINT& 
     if (!m_presented || !Current()) {
         return false;
     }
+    m_keepShown = true;
+    if (!m_backIsShown && !m_shownKept) {
+        return false; // drawn over before any frame was read
+    }
     width = m_width;
     height = m_height;
     const size_t row = static_cast<size_t>(m_width) * 4;
     std::vector<unsigned char> upward(row * m_height);
-    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, m_shownFbo);
+    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, m_backIsShown ? m_fbo : m_shownFbo);
     glReadPixels(0, 0, static_cast<GLsizei>(m_width), static_cast<GLsizei>(m_height), GL_BGRA,
                  GL_UNSIGNED_BYTE, upward.data());
     gl.BindFramebuffer(GL_FRAMEBUFFER, m_fbo);

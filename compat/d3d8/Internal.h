@@ -169,6 +169,8 @@ private:
     void SendRenderState(DWORD state);
     void SendViewport();
     void SendMaterial();
+    // Called before anything writes the back buffer.
+    void BackBufferChanging();
     HRESULT Draw(D3DPRIMITIVETYPE type, UINT primitiveCount, UINT vertexCount, const void* indices,
                  D3DFORMAT indexFormat, const void* vertices, UINT stride);
     bool PrepareArrays(const uint8_t* vertices, UINT stride, UINT vertexCount);
@@ -187,8 +189,14 @@ private:
     UINT m_width = 0; // back buffer size in pixels
     UINT m_height = 0;
     GLuint m_fbo = 0, m_colour = 0, m_depth = 0;
-    GLuint m_shownFbo = 0, m_shownColour = 0; // copy of the last presented frame
+    // The last presented frame, for the read-back hook. A copy at every Present would cost a
+    // full-frame copy per frame that only tests use, so the frame stays in the back buffer
+    // until the back buffer changes and is copied out then, once a test has read a frame.
+    GLuint m_shownFbo = 0, m_shownColour = 0;
     bool m_presented = false;
+    bool m_backIsShown = false; // the back buffer still holds the last presented frame
+    bool m_shownKept = false;   // the shown copy holds it
+    bool m_keepShown = false;   // a presented frame has been read: keep copies from now on
 
     std::array<DWORD, kRenderStateCount> m_rs{};
     std::array<std::array<DWORD, kStageStateCount>, kMaxStages> m_tss{};

@@ -19,7 +19,9 @@ void CompatD3D8RefuseBehaviour(DWORD behaviourFlags);
 void CompatD3D8SetDesktopFormat(D3DFORMAT format);
 
 // The last frame Present showed: B, G, R, A bytes per pixel, rows top first. False when the
-// device has presented nothing yet.
+// device has presented nothing yet, and when the back buffer was drawn into after the last
+// Present before any frame had been read from this device (the device keeps a copy of each
+// presented frame only once a test has read one).
 bool CompatD3D8ReadPresentedFrame(IDirect3DDevice8* device, std::vector<unsigned char>& bgra, UINT& width,
                                   UINT& height);
 

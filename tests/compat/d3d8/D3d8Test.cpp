@@ -179,6 +179,28 @@ TEST_F(D3d8Test, ClearFillsTheViewportOnlyAndFramesKeepTheirContent) {
     EXPECT_EQ(device->SetViewport(&outside), D3DERR_INVALIDCALL);
 }
 
+// The read-back hook answers the presented frame even after the next frame has begun, and
+// refuses on a device that drew over its first presented frame before anything was read.
+TEST_F(D3d8Test, ReadBackKeepsThePresentedFrameOnceOneWasRead) {
+    Frame(D3DCOLOR_ARGB(255, 0, 90, 0));
+    Show();
+    Frame(D3DCOLOR_ARGB(255, 90, 0, 0)); // drawn into, not presented
+    UINT w = 0, h = 0;
+    ASSERT_TRUE(CompatD3D8ReadPresentedFrame(device, frame, w, h));
+    EXPECT_PIXEL(At(3, 3), 0, 90, 0);
+    ASSERT_EQ(device->EndScene(), D3D_OK);
+}
+
+TEST_F(D3d8Test, ReadBackOfAFrameDrawnOverBeforeAnyReadIsRefused) {
+    Frame(D3DCOLOR_ARGB(255, 0, 90, 0));
+    ASSERT_EQ(device->EndScene(), D3D_OK);
+    ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    Frame(D3DCOLOR_ARGB(255, 90, 0, 0));
+    UINT w = 0, h = 0;
+    EXPECT_FALSE(CompatD3D8ReadPresentedFrame(device, frame, w, h));
+    ASSERT_EQ(device->EndScene(), D3D_OK);
+}
+
 TEST_F(D3d8Test, UntexturedQuadTakesItsVertexColourInEitherColourPath) {
     for (bool convert : {false, true}) {
         SCOPED_TRACE(convert ? "converted colours" : "BGRA colour array");

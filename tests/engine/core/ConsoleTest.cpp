@@ -6,6 +6,8 @@
 #include "engine/core/Log.h"
 #include "engine/core/Path.h"
 
+#include "tests/support/TestFiles.h"
+
 #include <win32_test.h>
 #include <windows.h>
 
@@ -20,11 +22,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::u16string U(const std::string& ascii) {
-    return std::u16string(ascii.begin(), ascii.end());
-}
 std::string A(const cString& s) {
-    return std::string(s.Text().begin(), s.Text().end());
+    return Narrow(s);
 }
 std::vector<std::string> A(const std::vector<cString>& v) {
     std::vector<std::string> out;
@@ -60,34 +59,20 @@ void Open(cConsole& console) {
 class ConsoleTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/qm_console_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        root_ = tmpl;
+        root_ = MakeTempFolder("qm_console");
+        ASSERT_FALSE(root_.empty());
         fs::create_directories(root_ / "conf");
         saved_ = GetPathMacro(ePathMacro::Static);
-        std::string win = "Z:" + root_.string();
-        for (char& c : win) {
-            c = c == '/' ? '\\' : c;
-        }
-        SetPathMacro(ePathMacro::Static, cString(U(win)));
+        SetPathMacro(ePathMacro::Static, WinForm(root_.string()));
     }
     void TearDown() override {
         SetPathMacro(ePathMacro::Static, saved_);
-        fs::remove_all(root_);
+        RemoveTempFolder(root_);
     }
     void WriteHistory(const std::string& bytes) {
-        std::ofstream out(root_ / "conf" / "concom.txt", std::ios::binary);
-        out << bytes;
+        ASSERT_TRUE(WriteFileBytes(root_ / "conf" / "concom.txt", bytes));
     }
-    // UTF-16LE with the byte-order character.
-    static std::string Utf16(const std::string& ascii) {
-        std::string out = "\xFF\xFE";
-        for (char c : ascii) {
-            out += c;
-            out += '\0';
-        }
-        return out;
-    }
+    static std::string Utf16(const std::string& ascii) { return Utf16Le(ascii); }
     fs::path root_;
     cString saved_;
 };
@@ -396,14 +381,10 @@ TEST_F(ConsoleTest, DrawListShowsNewestLineLowestWithItsColours) {
 // The console as the program has it: made by the log system inside cGame, running Lua in the one
 // interpreter state, with print's output coming back as a console line.
 TEST_F(ConsoleTest, GraveOpensAndALuaPrintShowsItsResult) {
-    char tmpl[] = "/tmp/qm_console_app_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const std::string appFolder = MakeTempFolder("qm_console_app");
+    ASSERT_FALSE(appFolder.empty());
     cString savedApp = GetPathMacro(ePathMacro::App);
-    std::string app = std::string("Z:") + tmpl;
-    for (char& c : app) {
-        c = c == '/' ? '\\' : c;
-    }
-    SetPathMacro(ePathMacro::App, cString(U(app)));
+    SetPathMacro(ePathMacro::App, WinForm(appFolder));
     cConsole::Register();
     {
         cGame game;
@@ -444,7 +425,7 @@ TEST_F(ConsoleTest, GraveOpensAndALuaPrintShowsItsResult) {
         EXPECT_TRUE(console->Execute(cString(u"x = 1")));
     }
     SetPathMacro(ePathMacro::App, savedApp);
-    fs::remove_all(tmpl);
+    RemoveTempFolder(appFolder);
 }
 
 } // namespace
