@@ -66,6 +66,32 @@ protected:
         fs::remove_all(root_);
     }
 
+    // Xvfb on a display number it picks itself; false when Xvfb is not installed.
+    bool StartXvfb() {
+        int fds[2];
+        if (access("/usr/bin/Xvfb", X_OK) != 0 || pipe(fds) != 0) {
+            return false;
+        }
+        pid_t pid = fork();
+        if (pid == 0) {
+            close(fds[0]);
+            const std::string fd = std::to_string(fds[1]);
+            execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x800x24",
+                  "-nolisten", "tcp", static_cast<char*>(nullptr));
+            _exit(101);
+        }
+        close(fds[1]);
+        children_.push_back(pid);
+        char buffer[16] = {};
+        const ssize_t n = read(fds[0], buffer, sizeof buffer - 1);
+        close(fds[0]);
+        if (n <= 0) {
+            return false;
+        }
+        display_ = ":" + std::to_string(std::atoi(buffer));
+        return true;
+    }
+
     pid_t Start() {
         pid_t pid = fork();
         if (pid == 0) {
@@ -75,7 +101,12 @@ protected:
             setenv("XDG_DATA_HOME", (root_ / "xdg").c_str(), 1);
             setenv("XDG_RUNTIME_DIR", (root_ / "run").c_str(), 1);
             setenv("HOME", (root_ / "home").c_str(), 1);
-            setenv("SDL_VIDEODRIVER", "offscreen", 1);
+            if (display_.empty()) {
+                setenv("SDL_VIDEODRIVER", "offscreen", 1);
+            } else {
+                setenv("SDL_VIDEODRIVER", "x11", 1);
+                setenv("DISPLAY", display_.c_str(), 1);
+            }
             setenv("SDL_AUDIODRIVER", "dummy", 1);
             execl(program_.c_str(), program_.c_str(), static_cast<char*>(nullptr));
             _exit(101);
@@ -99,6 +130,10 @@ protected:
         return -1;
     }
 
+    // Starts the program, lets the loop turn, ends it with SIGTERM: exit 0, start-up lines in
+    // order and the log closed with its footer.
+    void ExpectStartAndCleanEnd();
+
     bool WaitForLog(const std::string& text, std::chrono::seconds limit) {
         auto until = std::chrono::steady_clock::now() + limit;
         while (std::chrono::steady_clock::now() < until) {
@@ -111,15 +146,30 @@ protected:
     }
 
     std::string program_;
+    std::string display_; // empty: the offscreen driver
     fs::path root_;
     fs::path log_;
     std::vector<pid_t> children_;
 };
 
 TEST_F(ProgramTest, StartsLogsAndEndsWithZeroOnSigterm) {
+    ExpectStartAndCleanEnd();
+}
+
+// The same in a real X window on a virtual display.
+TEST_F(ProgramTest, StartsAndEndsUnderAnXServer) {
+    if (!StartXvfb()) {
+        GTEST_SKIP() << "no Xvfb";
+    }
+    ExpectStartAndCleanEnd();
+}
+
+void ProgramTest::ExpectStartAndCleanEnd() {
     pid_t pid = Start();
     // The window is up once the shell has logged it; by then start-up step 4 is in the log.
-    ASSERT_TRUE(WaitForLog("Resizing and Updating Window... Ok", std::chrono::seconds(30)));
+    ASSERT_TRUE(WaitForLog("Resizing and Updating Window... Ok", std::chrono::seconds(30)))
+        << "display '" << display_ << "', log so far:\n"
+        << (fs::exists(log_) ? ReadUtf16Ascii(log_) : std::string("(none)"));
     std::this_thread::sleep_for(std::chrono::milliseconds(300)); // a few frames of the loop
     ASSERT_EQ(kill(pid, SIGTERM), 0);
     EXPECT_EQ(WaitFor(pid, std::chrono::seconds(20)), 0);
