@@ -9,7 +9,7 @@ pkgs=(
 )
 if [ "${1:-}" = "--test" ]; then
     pkgs+=(googletest libgtest-dev libgmock-dev libbenchmark-dev
-           clang libclang-rt-14-dev libfuzzer-14-dev xvfb xauth)
+           clang clang-format libclang-rt-14-dev libfuzzer-14-dev xvfb xauth git)
 fi
 missing=()
 for p in "${pkgs[@]}"; do

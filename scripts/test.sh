@@ -8,6 +8,7 @@ jobs=$(nproc)
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 
 bash scripts/check-layering.sh
+bash scripts/check-format.sh
 
 echo "== plain build and tests"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

@@ -22,4 +22,3 @@ bool RegisterGuiBindings(lua_State* L);
 // When the application core exists, shows the text (at most 254 units) as the main window's
 // title. Answers true in every case.
 bool SetMainWindowTitle(const cString& text);
-

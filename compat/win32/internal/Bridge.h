@@ -15,4 +15,6 @@ struct HWND__ {
 // The handle lives until CompatReleaseWindowHandle.
 HWND CompatAdoptSdlWindow(SDL_Window* window);
 void CompatReleaseWindowHandle(HWND window);
-inline SDL_Window* CompatSdlWindow(HWND window) { return window ? window->sdl : nullptr; }
+inline SDL_Window* CompatSdlWindow(HWND window) {
+    return window ? window->sdl : nullptr;
+}
