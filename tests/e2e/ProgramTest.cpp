@@ -66,30 +66,57 @@ protected:
         fs::remove_all(root_);
     }
 
-    // Xvfb on a display number it picks itself; false when Xvfb is not installed.
+    // Xvfb on a display number it picks itself, up and accepting connections; false when Xvfb
+    // is not installed or does not come up in three tries (a fault of the machine, not ours).
     bool StartXvfb() {
-        int fds[2];
-        if (access("/usr/bin/Xvfb", X_OK) != 0 || pipe(fds) != 0) {
+        if (access("/usr/bin/Xvfb", X_OK) != 0) {
             return false;
         }
-        pid_t pid = fork();
-        if (pid == 0) {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            int fds[2];
+            if (pipe(fds) != 0) {
+                return false;
+            }
+            pid_t pid = fork();
+            if (pid == 0) {
+                close(fds[0]);
+                const std::string fd = std::to_string(fds[1]);
+                execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x800x24",
+                      "-nolisten", "tcp", static_cast<char*>(nullptr));
+                _exit(101);
+            }
+            close(fds[1]);
+            children_.push_back(pid);
+            std::string number;
+            char c = 0;
+            while (read(fds[0], &c, 1) == 1 && c != '\n') {
+                number += c;
+            }
             close(fds[0]);
-            const std::string fd = std::to_string(fds[1]);
-            execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x800x24",
-                  "-nolisten", "tcp", static_cast<char*>(nullptr));
-            _exit(101);
+            if (!number.empty() && WaitForSocket("/tmp/.X11-unix/X" + number, pid)) {
+                display_ = ":" + number;
+                return true;
+            }
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+            std::erase(children_, pid);
         }
-        close(fds[1]);
-        children_.push_back(pid);
-        char buffer[16] = {};
-        const ssize_t n = read(fds[0], buffer, sizeof buffer - 1);
-        close(fds[0]);
-        if (n <= 0) {
-            return false;
+        return false;
+    }
+
+    // Whether the server's socket appears while the server is alive.
+    static bool WaitForSocket(const std::string& socket, pid_t server) {
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < until) {
+            if (waitpid(server, nullptr, WNOHANG) != 0) {
+                return false;
+            }
+            if (fs::exists(socket)) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
-        display_ = ":" + std::to_string(std::atoi(buffer));
-        return true;
+        return false;
     }
 
     pid_t Start() {
@@ -158,8 +185,13 @@ TEST_F(ProgramTest, StartsLogsAndEndsWithZeroOnSigterm) {
 
 // The same in a real X window on a virtual display.
 TEST_F(ProgramTest, StartsAndEndsUnderAnXServer) {
+#if defined(__SANITIZE_ADDRESS__)
+    // The X and D-Bus libraries SDL loads keep allocations of their own to the end; the leak
+    // checker would judge them, not the program. The plain build runs this.
+    GTEST_SKIP() << "not under the address sanitizer";
+#endif
     if (!StartXvfb()) {
-        GTEST_SKIP() << "no Xvfb";
+        GTEST_SKIP() << "no X server could be started";
     }
     ExpectStartAndCleanEnd();
 }
