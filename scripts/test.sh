@@ -22,6 +22,6 @@ echo "== sanitizer build and tests"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQM_SANITIZE=ON -DQM_BENCH=OFF >/dev/null
 cmake --build build-asan -j "$jobs"
 # Mesa's shader-cache thread is off here: the leak checker stops every thread at exit and can
-# crash on that one while it goes away. Leaks inside the X11 and D-Bus libraries are not ours.
+# crash on that one while it goes away.
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    LSAN_OPTIONS=suppressions="$PWD/scripts/lsan.supp" MESA_SHADER_CACHE_DISABLE=true ctest --test-dir build-asan -j "$jobs" --output-on-failure --timeout 600
+    MESA_SHADER_CACHE_DISABLE=true ctest --test-dir build-asan -j "$jobs" --output-on-failure --timeout 600
