@@ -1,5 +1,7 @@
 #include "compat/d3d8/Internal.h"
 
+#include <EGL/egl.h>
+
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -107,6 +109,15 @@ void StageArgument(DWORD arg, bool alpha, GLenum& source, GLenum& operand) {
     } else {
         operand = complement ? GL_ONE_MINUS_SRC_COLOR : GL_SRC_COLOR;
     }
+}
+
+// The stage's texture times what the stages before it made (the diffuse colour on the first).
+bool TextureTimesCurrent(int unit, DWORD op, DWORD arg1, DWORD arg2) {
+    const auto previous = [unit](DWORD arg) {
+        return arg == D3DTA_CURRENT || (unit == 0 && arg == D3DTA_DIFFUSE);
+    };
+    return op == D3DTOP_MODULATE &&
+           ((arg1 == D3DTA_TEXTURE && previous(arg2)) || (arg2 == D3DTA_TEXTURE && previous(arg1)));
 }
 
 // One channel (colour or alpha) of a texture stage as GL_COMBINE state of the active unit.
@@ -305,6 +316,57 @@ bool Device::ApplyParams(const D3DPRESENT_PARAMETERS& params) {
     return MakeFramebuffers();
 }
 
+// True when the window's buffer can be the back buffer: one buffer, so Present leaves it as
+// it is, of the back buffer's size and with its colour, alpha and depth layout.
+bool Device::WindowKeepsBackBuffer() {
+    if (!Ctx().windowBackBuffer) {
+        return false;
+    }
+    gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+    GLint doubled = 1, red = 0, green = 0, blue = 0, alpha = 0, depth = 0, stencil = 0;
+    glGetIntegerv(GL_DOUBLEBUFFER, &doubled);
+    glGetIntegerv(GL_RED_BITS, &red);
+    glGetIntegerv(GL_GREEN_BITS, &green);
+    glGetIntegerv(GL_BLUE_BITS, &blue);
+    glGetIntegerv(GL_ALPHA_BITS, &alpha);
+    glGetIntegerv(GL_DEPTH_BITS, &depth);
+    glGetIntegerv(GL_STENCIL_BITS, &stencil);
+    if (doubled != 0 || red != 8 || green != 8 || blue != 8 ||
+        alpha != (m_params.BackBufferFormat == D3DFMT_A8R8G8B8 ? 8 : 0)) {
+        return false;
+    }
+    // Without a depth buffer asked for, one the window has is never enabled.
+    if (m_params.EnableAutoDepthStencil) {
+        const bool d24s8 = m_params.AutoDepthStencilFormat == D3DFMT_D24S8;
+        if (depth != (d24s8 ? 24 : 16) || stencil != (d24s8 ? 8 : 0)) {
+            return false;
+        }
+    }
+    // The window's size can differ from its surface's (an offscreen surface keeps the size
+    // it was made with), and only the surface tells.
+    const EGLDisplay display = eglGetCurrentDisplay();
+    const EGLSurface surface = eglGetCurrentSurface(EGL_DRAW);
+    EGLint w = 0, h = 0;
+    return display != EGL_NO_DISPLAY && surface != EGL_NO_SURFACE &&
+           eglQuerySurface(display, surface, EGL_WIDTH, &w) &&
+           eglQuerySurface(display, surface, EGL_HEIGHT, &h) && static_cast<UINT>(w) == m_width &&
+           static_cast<UINT>(h) == m_height;
+}
+
+namespace {
+
+// A framebuffer with one colour renderbuffer, left bound.
+void MakeColourFramebuffer(GLuint& framebuffer, GLuint& colour, GLenum format, GLsizei w, GLsizei h) {
+    gl.GenFramebuffers(1, &framebuffer);
+    gl.GenRenderbuffers(1, &colour);
+    gl.BindRenderbuffer(GL_RENDERBUFFER, colour);
+    gl.RenderbufferStorage(GL_RENDERBUFFER, format, w, h);
+    gl.BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
+}
+
+} // namespace
+
 bool Device::MakeFramebuffers() {
     const GLsizei w = static_cast<GLsizei>(m_width), h = static_cast<GLsizei>(m_height);
     if (gl.maxTextureSize > 0 && (w > 16384 || h > 16384)) {
@@ -313,42 +375,42 @@ bool Device::MakeFramebuffers() {
     const GLenum colourFormat = m_params.BackBufferFormat == D3DFMT_A8R8G8B8 ? GL_RGBA8 : GL_RGB8;
     while (glGetError() != GL_NO_ERROR) {
     }
-    gl.GenFramebuffers(1, &m_fbo);
-    gl.GenRenderbuffers(1, &m_colour);
-    gl.BindRenderbuffer(GL_RENDERBUFFER, m_colour);
-    gl.RenderbufferStorage(GL_RENDERBUFFER, colourFormat, w, h);
-    gl.BindFramebuffer(GL_FRAMEBUFFER, m_fbo);
-    gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_colour);
-    if (m_params.EnableAutoDepthStencil) {
-        const bool stencil = m_params.AutoDepthStencilFormat == D3DFMT_D24S8;
-        gl.GenRenderbuffers(1, &m_depth);
-        gl.BindRenderbuffer(GL_RENDERBUFFER, m_depth);
-        gl.RenderbufferStorage(GL_RENDERBUFFER, stencil ? GL_DEPTH24_STENCIL8 : GL_DEPTH_COMPONENT16, w, h);
-        gl.FramebufferRenderbuffer(GL_FRAMEBUFFER,
-                                   stencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
-                                   GL_RENDERBUFFER, m_depth);
+    bool complete = true;
+    if (WindowKeepsBackBuffer()) {
+        m_back = 0;
+        m_hasDepth = m_params.EnableAutoDepthStencil != FALSE;
+    } else {
+        MakeColourFramebuffer(m_fbo, m_colour, colourFormat, w, h);
+        if (m_params.EnableAutoDepthStencil) {
+            const bool stencil = m_params.AutoDepthStencilFormat == D3DFMT_D24S8;
+            gl.GenRenderbuffers(1, &m_depth);
+            gl.BindRenderbuffer(GL_RENDERBUFFER, m_depth);
+            gl.RenderbufferStorage(GL_RENDERBUFFER, stencil ? GL_DEPTH24_STENCIL8 : GL_DEPTH_COMPONENT16, w,
+                                   h);
+            gl.FramebufferRenderbuffer(GL_FRAMEBUFFER,
+                                       stencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
+                                       GL_RENDERBUFFER, m_depth);
+        }
+        complete = gl.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        m_back = m_fbo;
+        m_hasDepth = m_depth != 0;
     }
-    const bool complete = gl.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    gl.GenFramebuffers(1, &m_shownFbo);
-    gl.GenRenderbuffers(1, &m_shownColour);
-    gl.BindRenderbuffer(GL_RENDERBUFFER, m_shownColour);
-    gl.RenderbufferStorage(GL_RENDERBUFFER, colourFormat, w, h);
-    gl.BindFramebuffer(GL_FRAMEBUFFER, m_shownFbo);
-    gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_shownColour);
+    MakeColourFramebuffer(m_shownFbo, m_shownColour, colourFormat, w, h);
     const bool shownComplete = gl.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    gl.BindFramebuffer(GL_FRAMEBUFFER, m_fbo);
+    gl.BindFramebuffer(GL_FRAMEBUFFER, m_back);
     m_presented = m_backIsShown = m_shownKept = false;
     if (!complete || !shownComplete || glGetError() != GL_NO_ERROR) {
         FreeFramebuffers();
         return false;
     }
+    m_backReady = true;
     // A new back buffer starts black, as the platform's does.
     glDisable(GL_SCISSOR_TEST);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDepthMask(GL_TRUE);
     glClearColor(0, 0, 0, 0);
     glClearDepth(1.0);
-    glClear(GL_COLOR_BUFFER_BIT | (m_depth ? GL_DEPTH_BUFFER_BIT : 0));
+    glClear(GL_COLOR_BUFFER_BIT | (m_hasDepth ? GL_DEPTH_BUFFER_BIT : 0));
     return true;
 }
 
@@ -368,7 +430,8 @@ void Device::FreeFramebuffers() {
     if (m_shownFbo) {
         gl.DeleteFramebuffers(1, &m_shownFbo);
     }
-    m_fbo = m_colour = m_depth = m_shownFbo = m_shownColour = 0;
+    m_fbo = m_colour = m_depth = m_shownFbo = m_shownColour = m_back = 0;
+    m_backReady = m_hasDepth = false;
 }
 
 // The platform's initial state, also restored by Reset.
@@ -479,19 +542,23 @@ HRESULT Device::Present(const RECT*, const RECT*, HWND, const void*) {
     if (m_state != D3D_OK) {
         return D3DERR_DEVICELOST;
     }
-    if (!Current() || !m_fbo) {
+    if (!Current() || !m_backReady) {
         return D3DERR_INVALIDCALL;
     }
-    const GLint w = static_cast<GLint>(m_width), h = static_cast<GLint>(m_height);
-    glDisable(GL_SCISSOR_TEST);
-    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, m_fbo);
-    int ww = 0, wh = 0;
-    SDL_GL_GetDrawableSize(m_window, &ww, &wh);
-    gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    gl.BlitFramebuffer(0, 0, w, h, 0, 0, ww, wh, GL_COLOR_BUFFER_BIT,
-                       (ww == w && wh == h) ? GL_NEAREST : GL_LINEAR);
+    if (m_back != 0) {
+        const GLint w = static_cast<GLint>(m_width), h = static_cast<GLint>(m_height);
+        glDisable(GL_SCISSOR_TEST);
+        gl.BindFramebuffer(GL_READ_FRAMEBUFFER, m_back);
+        int ww = 0, wh = 0;
+        SDL_GL_GetDrawableSize(m_window, &ww, &wh);
+        gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        gl.BlitFramebuffer(0, 0, w, h, 0, 0, ww, wh, GL_COLOR_BUFFER_BIT,
+                           (ww == w && wh == h) ? GL_NEAREST : GL_LINEAR);
+    }
     SDL_GL_SwapWindow(m_window);
-    gl.BindFramebuffer(GL_FRAMEBUFFER, m_fbo);
+    if (m_back != 0) {
+        gl.BindFramebuffer(GL_FRAMEBUFFER, m_back);
+    }
     D3D8_CHECK_GL();
     m_presented = m_backIsShown = true;
     m_shownKept = false;
@@ -508,10 +575,10 @@ void Device::BackBufferChanging() {
     }
     const GLint w = static_cast<GLint>(m_width), h = static_cast<GLint>(m_height);
     glDisable(GL_SCISSOR_TEST);
-    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, m_fbo);
+    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, m_back);
     gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, m_shownFbo);
     gl.BlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    gl.BindFramebuffer(GL_FRAMEBUFFER, m_fbo);
+    gl.BindFramebuffer(GL_FRAMEBUFFER, m_back);
     m_shownKept = true;
 }
 
@@ -587,9 +654,6 @@ HRESULT Device::EndScene() {
         return D3DERR_INVALIDCALL;
     }
     m_inScene = false;
-    if (Current()) {
-        glFlush();
-    }
     return D3D_OK;
 }
 
@@ -597,23 +661,30 @@ HRESULT Device::Clear(DWORD count, const RECT* rects, DWORD flags, D3DCOLOR colo
     if ((count > 0 && !rects) || (flags & ~(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) != 0) {
         return D3DERR_INVALIDCALL;
     }
-    if ((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) && !m_depth) {
+    if ((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) && !m_hasDepth) {
         return D3DERR_INVALIDCALL;
     }
     if (!Current()) {
         return D3DERR_INVALIDCALL;
     }
+    // Clears write through whatever masks the render states set; those are put back after.
+    const bool colourMasked = (flags & D3DCLEAR_TARGET) && (m_rs[D3DRS_COLORWRITEENABLE] & 0xF) != 0xF;
+    const bool depthMasked = (flags & D3DCLEAR_ZBUFFER) && !m_rs[D3DRS_ZWRITEENABLE];
     GLbitfield mask = 0;
     if (flags & D3DCLEAR_TARGET) {
         mask |= GL_COLOR_BUFFER_BIT;
         glClearColor(((colour >> 16) & 0xff) / 255.0f, ((colour >> 8) & 0xff) / 255.0f,
                      (colour & 0xff) / 255.0f, ((colour >> 24) & 0xff) / 255.0f);
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        if (colourMasked) {
+            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        }
     }
     if (flags & D3DCLEAR_ZBUFFER) {
         mask |= GL_DEPTH_BUFFER_BIT;
         glClearDepth(std::clamp(z, 0.0f, 1.0f));
-        glDepthMask(GL_TRUE);
+        if (depthMasked) {
+            glDepthMask(GL_TRUE);
+        }
     }
     if (flags & D3DCLEAR_STENCIL) {
         mask |= GL_STENCIL_BUFFER_BIT;
@@ -624,7 +695,6 @@ HRESULT Device::Clear(DWORD count, const RECT* rects, DWORD flags, D3DCOLOR colo
     // The platform clears inside the viewport only (and inside each rectangle given).
     const LONG vl = static_cast<LONG>(m_viewport.X), vt = static_cast<LONG>(m_viewport.Y);
     const LONG vr = vl + static_cast<LONG>(m_viewport.Width), vb = vt + static_cast<LONG>(m_viewport.Height);
-    glEnable(GL_SCISSOR_TEST);
     const DWORD pieces = count > 0 ? count : 1;
     for (DWORD i = 0; i < pieces; ++i) {
         LONG l = vl, t = vt, r = vr, b = vb;
@@ -637,12 +707,24 @@ HRESULT Device::Clear(DWORD count, const RECT* rects, DWORD flags, D3DCOLOR colo
         if (l >= r || t >= b) {
             continue;
         }
-        glScissor(l, static_cast<GLint>(m_height) - b, r - l, b - t);
+        // Nothing else scissors; a clear of the whole buffer needs none and is the driver's fastest.
+        const bool whole =
+            l <= 0 && t <= 0 && r >= static_cast<LONG>(m_width) && b >= static_cast<LONG>(m_height);
+        if (!whole) {
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(l, static_cast<GLint>(m_height) - b, r - l, b - t);
+        }
         glClear(mask);
+        if (!whole) {
+            glDisable(GL_SCISSOR_TEST);
+        }
     }
-    glDisable(GL_SCISSOR_TEST);
-    SendRenderState(D3DRS_COLORWRITEENABLE);
-    SendRenderState(D3DRS_ZWRITEENABLE);
+    if (colourMasked) {
+        SendRenderState(D3DRS_COLORWRITEENABLE);
+    }
+    if (depthMasked) {
+        SendRenderState(D3DRS_ZWRITEENABLE);
+    }
     return D3D_OK;
 }
 
@@ -731,7 +813,8 @@ void Device::SendRenderState(DWORD state) {
     const DWORD v = m_rs[state];
     switch (state) {
         case D3DRS_ZENABLE:
-            v ? glEnable(GL_DEPTH_TEST) : glDisable(GL_DEPTH_TEST);
+            // A depth buffer the window has but the device was not given stays unused.
+            (v && m_hasDepth) ? glEnable(GL_DEPTH_TEST) : glDisable(GL_DEPTH_TEST);
             break;
         case D3DRS_FILLMODE:
             glPolygonMode(GL_FRONT_AND_BACK,
@@ -1034,6 +1117,13 @@ void Device::PrepareStages() {
             texture->ApplySampler(t[D3DTSS_MAGFILTER], t[D3DTSS_MINFILTER], t[D3DTSS_MIPFILTER],
                                   t[D3DTSS_ADDRESSU], t[D3DTSS_ADDRESSV]);
         }
+        // The driver draws its own modulate faster than the same product as a combiner. All the
+        // formats have colour, and a missing alpha reads 1, so the two agree.
+        if (TextureTimesCurrent(unit, t[D3DTSS_COLOROP], t[D3DTSS_COLORARG1], t[D3DTSS_COLORARG2]) &&
+            TextureTimesCurrent(unit, t[D3DTSS_ALPHAOP], t[D3DTSS_ALPHAARG1], t[D3DTSS_ALPHAARG2])) {
+            glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+            continue;
+        }
         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
         SendCombine(false, t[D3DTSS_COLOROP], t[D3DTSS_COLORARG1], t[D3DTSS_COLORARG2]);
         SendCombine(true, t[D3DTSS_ALPHAOP], t[D3DTSS_ALPHAARG1], t[D3DTSS_ALPHAARG2]);
@@ -1068,10 +1158,10 @@ bool Device::ReadPresented(std::vector<unsigned char>& bgra, UINT& width, UINT& 
     height = m_height;
     const size_t row = static_cast<size_t>(m_width) * 4;
     std::vector<unsigned char> upward(row * m_height);
-    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, m_backIsShown ? m_fbo : m_shownFbo);
+    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, m_backIsShown ? m_back : m_shownFbo);
     glReadPixels(0, 0, static_cast<GLsizei>(m_width), static_cast<GLsizei>(m_height), GL_BGRA,
                  GL_UNSIGNED_BYTE, upward.data());
-    gl.BindFramebuffer(GL_FRAMEBUFFER, m_fbo);
+    gl.BindFramebuffer(GL_FRAMEBUFFER, m_back);
     bgra.resize(upward.size());
     for (UINT y = 0; y < m_height; ++y) {
         std::memcpy(&bgra[y * row], &upward[(m_height - 1 - y) * row], row);

@@ -323,3 +323,12 @@ void CompatD3D8ForceFallbacks(bool decodeDxt, bool convertVertexColours) {
     d3d8compat::Ctx().forceDxtDecode = decodeDxt;
     d3d8compat::Ctx().forceColourConversion = convertVertexColours;
 }
+
+void CompatD3D8AllowWindowBackBuffer(bool allow) {
+    d3d8compat::Ctx().windowBackBuffer = allow;
+}
+
+bool CompatD3D8BackBufferIsWindow(IDirect3DDevice8* device) {
+    auto* real = dynamic_cast<d3d8compat::Device*>(device);
+    return real && real->BackBufferIsWindow();
+}

@@ -29,6 +29,7 @@ struct Context {
     D3DFORMAT desktopOverride = D3DFMT_UNKNOWN;
     bool forceDxtDecode = false;
     bool forceColourConversion = false;
+    bool windowBackBuffer = true; // devices may draw straight into a window that keeps its buffer
 };
 Context& Ctx();
 
@@ -158,6 +159,7 @@ public:
     // Test hooks.
     bool SetState(HRESULT state);
     bool ReadPresented(std::vector<unsigned char>& bgra, UINT& width, UINT& height);
+    bool BackBufferIsWindow() const { return m_backReady && m_back == 0; }
 
 private:
     ~Device() override;
@@ -165,6 +167,7 @@ private:
     bool ApplyParams(const D3DPRESENT_PARAMETERS& params);
     bool MakeFramebuffers();
     void FreeFramebuffers();
+    bool WindowKeepsBackBuffer();
     void SetDefaults();
     void SendRenderState(DWORD state);
     void SendViewport();
@@ -188,6 +191,14 @@ private:
 
     UINT m_width = 0; // back buffer size in pixels
     UINT m_height = 0;
+    // The back buffer is the window's own buffer when that one keeps its content from frame to
+    // frame (a single buffer of the back buffer's size and format, as offscreen surfaces are);
+    // otherwise a framebuffer object that Present copies to the window. Reading a frame the
+    // driver is still drawing makes it finish that frame first, so the copy would also keep
+    // the driver from drawing one frame while the next is given to it.
+    GLuint m_back = 0; // framebuffer name of the back buffer; 0 is the window's
+    bool m_backReady = false;
+    bool m_hasDepth = false;
     GLuint m_fbo = 0, m_colour = 0, m_depth = 0;
     // The last presented frame, for the read-back hook. A copy at every Present would cost a
     // full-frame copy per frame that only tests use, so the frame stays in the back buffer

@@ -34,7 +34,10 @@ protected:
             m_ownsRender = true;
         }
         ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        // The pixel format the program's window asks for, so the device draws as it does there.
+        SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
         m_window = SDL_CreateWindow("test", 0, 0, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        SDL_GL_ResetAttributes();
         ASSERT_NE(m_window, nullptr) << SDL_GetError();
         m_hwnd = CompatAdoptSdlWindow(m_window);
         m_d3d = Direct3DCreate8(D3D_SDK_VERSION);

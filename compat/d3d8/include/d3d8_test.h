@@ -28,3 +28,11 @@ bool CompatD3D8ReadPresentedFrame(IDirect3DDevice8* device, std::vector<unsigned
 // Forces the paths taken when the OpenGL driver lacks S3TC (DXT decoded at upload) or BGRA
 // vertex colours (colours converted at draw time). Affects textures created afterwards.
 void CompatD3D8ForceFallbacks(bool decodeDxt, bool convertVertexColours);
+
+// Whether devices created or reset afterwards may draw straight into their window when its
+// buffer keeps its content between frames (true at start). False makes every back buffer a
+// framebuffer object copied to the window, as on a double-buffered window.
+void CompatD3D8AllowWindowBackBuffer(bool allow);
+
+// True when the device's back buffer is its window's own buffer rather than a framebuffer object.
+bool CompatD3D8BackBufferIsWindow(IDirect3DDevice8* device);

@@ -31,20 +31,30 @@ D3DMATRIX Identity() {
     return m;
 }
 
-class D3d8Test : public ::testing::Test {
+// Every case runs on both kinds of back buffer: the window's own (an offscreen window keeps its
+// single buffer, with alpha as the program's window asks) and a framebuffer object.
+enum class Back { Window, Framebuffer };
+
+class D3d8Test : public ::testing::TestWithParam<Back> {
 protected:
     void SetUp() override {
         ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        const bool intoWindow = GetParam() == Back::Window;
+        CompatD3D8AllowWindowBackBuffer(intoWindow);
+        SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
         window = SDL_CreateWindow("d3d8", 0, 0, kSize, kSize, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        SDL_GL_ResetAttributes();
         ASSERT_NE(window, nullptr) << SDL_GetError();
         hwnd = CompatAdoptSdlWindow(window);
         d3d = Direct3DCreate8(D3D_SDK_VERSION);
         ASSERT_NE(d3d, nullptr);
         ASSERT_EQ(CreateDevice(D3DCREATE_HARDWARE_VERTEXPROCESSING, &device), D3D_OK);
+        ASSERT_EQ(CompatD3D8BackBufferIsWindow(device), intoWindow);
         Setup2D();
     }
 
     void TearDown() override {
+        CompatD3D8AllowWindowBackBuffer(true);
         CompatD3D8ForceFallbacks(false, false);
         CompatD3D8RefuseBehaviour(0);
         CompatD3D8SetDesktopFormat(D3DFMT_UNKNOWN);
@@ -143,6 +153,15 @@ protected:
         return t;
     }
 
+    // 2 x 2 of one texel's bytes.
+    IDirect3DTexture8* MakeSolidTexture(D3DFORMAT format, const std::vector<uint8_t>& texel) {
+        std::vector<uint8_t> bytes;
+        for (int i = 0; i < 4; ++i) {
+            bytes.insert(bytes.end(), texel.begin(), texel.end());
+        }
+        return MakeTexture(2, 2, format, bytes);
+    }
+
     SDL_Window* window = nullptr;
     HWND hwnd = nullptr;
     IDirect3D8* d3d = nullptr;
@@ -158,7 +177,7 @@ protected:
         EXPECT_NEAR(q_.b, B, 2);                                                                             \
     } while (0)
 
-TEST_F(D3d8Test, ClearFillsTheViewportOnlyAndFramesKeepTheirContent) {
+TEST_P(D3d8Test, ClearFillsTheViewportOnlyAndFramesKeepTheirContent) {
     Frame(D3DCOLOR_ARGB(255, 10, 20, 30));
     Show();
     EXPECT_PIXEL(At(0, 0), 10, 20, 30);
@@ -181,7 +200,7 @@ TEST_F(D3d8Test, ClearFillsTheViewportOnlyAndFramesKeepTheirContent) {
 
 // The read-back hook answers the presented frame even after the next frame has begun, and
 // refuses on a device that drew over its first presented frame before anything was read.
-TEST_F(D3d8Test, ReadBackKeepsThePresentedFrameOnceOneWasRead) {
+TEST_P(D3d8Test, ReadBackKeepsThePresentedFrameOnceOneWasRead) {
     Frame(D3DCOLOR_ARGB(255, 0, 90, 0));
     Show();
     Frame(D3DCOLOR_ARGB(255, 90, 0, 0)); // drawn into, not presented
@@ -191,7 +210,7 @@ TEST_F(D3d8Test, ReadBackKeepsThePresentedFrameOnceOneWasRead) {
     ASSERT_EQ(device->EndScene(), D3D_OK);
 }
 
-TEST_F(D3d8Test, ReadBackOfAFrameDrawnOverBeforeAnyReadIsRefused) {
+TEST_P(D3d8Test, ReadBackOfAFrameDrawnOverBeforeAnyReadIsRefused) {
     Frame(D3DCOLOR_ARGB(255, 0, 90, 0));
     ASSERT_EQ(device->EndScene(), D3D_OK);
     ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
@@ -201,7 +220,7 @@ TEST_F(D3d8Test, ReadBackOfAFrameDrawnOverBeforeAnyReadIsRefused) {
     ASSERT_EQ(device->EndScene(), D3D_OK);
 }
 
-TEST_F(D3d8Test, UntexturedQuadTakesItsVertexColourInEitherColourPath) {
+TEST_P(D3d8Test, UntexturedQuadTakesItsVertexColourInEitherColourPath) {
     for (bool convert : {false, true}) {
         SCOPED_TRACE(convert ? "converted colours" : "BGRA colour array");
         CompatD3D8ForceFallbacks(false, convert);
@@ -213,7 +232,7 @@ TEST_F(D3d8Test, UntexturedQuadTakesItsVertexColourInEitherColourPath) {
     }
 }
 
-TEST_F(D3d8Test, QuadOnTheHalfPixelOffsetCoversExactlyItsPixels) {
+TEST_P(D3d8Test, QuadOnTheHalfPixelOffsetCoversExactlyItsPixels) {
     Frame(0xFF000000);
     Quad(5, 3, 4, 6, 0xFFFFFFFF);
     Show();
@@ -225,7 +244,7 @@ TEST_F(D3d8Test, QuadOnTheHalfPixelOffsetCoversExactlyItsPixels) {
     }
 }
 
-TEST_F(D3d8Test, TextureRowZeroIsTheTopAndPointSamplingKeepsTexels) {
+TEST_P(D3d8Test, TextureRowZeroIsTheTopAndPointSamplingKeepsTexels) {
     // 2 x 2, B,G,R,A: top row red, green; bottom row blue, white.
     IDirect3DTexture8* t = MakeTexture(2, 2, D3DFMT_A8R8G8B8,
                                        {0, 0, 255, 255, 0, 255, 0, 255, 255, 0, 0, 255, 255, 255, 255, 255});
@@ -242,7 +261,7 @@ TEST_F(D3d8Test, TextureRowZeroIsTheTopAndPointSamplingKeepsTexels) {
     t->Release();
 }
 
-TEST_F(D3d8Test, FormatsUploadToTheirColours) {
+TEST_P(D3d8Test, FormatsUploadToTheirColours) {
     struct Case {
         const char* name;
         D3DFORMAT format;
@@ -262,11 +281,7 @@ TEST_F(D3d8Test, FormatsUploadToTheirColours) {
     device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<uint8_t> bytes;
-        for (int i = 0; i < 4; ++i) {
-            bytes.insert(bytes.end(), c.texel.begin(), c.texel.end());
-        }
-        IDirect3DTexture8* t = MakeTexture(2, 2, c.format, bytes);
+        IDirect3DTexture8* t = MakeSolidTexture(c.format, c.texel);
         ASSERT_NE(t, nullptr);
         device->SetTexture(0, t);
         Frame(0xFF000000);
@@ -278,7 +293,7 @@ TEST_F(D3d8Test, FormatsUploadToTheirColours) {
     }
 }
 
-TEST_F(D3d8Test, DxtBlocksDrawTheSameWithS3tcOrDecodedAtUpload) {
+TEST_P(D3d8Test, DxtBlocksDrawTheSameWithS3tcOrDecodedAtUpload) {
     struct Case {
         const char* name;
         D3DFORMAT format;
@@ -319,7 +334,7 @@ TEST_F(D3d8Test, DxtBlocksDrawTheSameWithS3tcOrDecodedAtUpload) {
     }
 }
 
-TEST_F(D3d8Test, AlphaTestComparesEightBitAlphasAtTheBoundary) {
+TEST_P(D3d8Test, AlphaTestComparesEightBitAlphasAtTheBoundary) {
     // Left texel alpha 127, right texel alpha 128; white colour.
     IDirect3DTexture8* t = MakeTexture(2, 1, D3DFMT_A8R8G8B8, {255, 255, 255, 127, 255, 255, 255, 128});
     ASSERT_NE(t, nullptr);
@@ -349,7 +364,7 @@ TEST_F(D3d8Test, AlphaTestComparesEightBitAlphasAtTheBoundary) {
     t->Release();
 }
 
-TEST_F(D3d8Test, StageModulatesTextureByFactorOrVertexColour) {
+TEST_P(D3d8Test, StageModulatesTextureByFactorOrVertexColour) {
     IDirect3DTexture8* t = MakeTexture(1, 1, D3DFMT_A8R8G8B8, {200, 100, 255, 255});
     ASSERT_NE(t, nullptr);
     device->SetTexture(0, t);
@@ -378,7 +393,96 @@ TEST_F(D3d8Test, StageModulatesTextureByFactorOrVertexColour) {
     t->Release();
 }
 
-TEST_F(D3d8Test, AdditiveAndAlphaBlending) {
+// The stage's plain texture-times-diffuse product and the same product made by a later stage
+// (the first passing the diffuse colour on) agree for every format and a translucent colour.
+TEST_P(D3d8Test, TextureTimesDiffuseMatchesOnEitherStageForEveryFormat) {
+    struct Case {
+        const char* name;
+        D3DFORMAT format;
+        std::vector<uint8_t> texel;
+    };
+    const Case cases[] = {
+        {"L8", D3DFMT_L8, {0x80}},
+        {"A8L8", D3DFMT_A8L8, {0x40, 0x90}},
+        {"R5G6B5", D3DFMT_R5G6B5, {0xE4, 0x79}},
+        {"X8R8G8B8", D3DFMT_X8R8G8B8, {0x10, 0x80, 0xF0, 0x00}},
+        {"A8R8G8B8", D3DFMT_A8R8G8B8, {0x10, 0x80, 0xF0, 0x60}},
+    };
+    const D3DCOLOR diffuse = D3DCOLOR_ARGB(0xB0, 0xFF, 0x90, 0x40);
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    device->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        IDirect3DTexture8* t = MakeSolidTexture(c.format, c.texel);
+        ASSERT_NE(t, nullptr);
+        Pixel made[2];
+        for (int stage = 0; stage < 2; ++stage) {
+            const DWORD other = static_cast<DWORD>(1 - stage);
+            device->SetTexture(static_cast<DWORD>(stage), t);
+            device->SetTexture(other, nullptr);
+            for (D3DTEXTURESTAGESTATETYPE op : {D3DTSS_COLOROP, D3DTSS_ALPHAOP}) {
+                device->SetTextureStageState(static_cast<DWORD>(stage), op, D3DTOP_MODULATE);
+            }
+            for (D3DTEXTURESTAGESTATETYPE arg : {D3DTSS_COLORARG1, D3DTSS_ALPHAARG1}) {
+                device->SetTextureStageState(static_cast<DWORD>(stage), arg, D3DTA_TEXTURE);
+                device->SetTextureStageState(other, arg, D3DTA_DIFFUSE);
+            }
+            for (D3DTEXTURESTAGESTATETYPE arg : {D3DTSS_COLORARG2, D3DTSS_ALPHAARG2}) {
+                device->SetTextureStageState(static_cast<DWORD>(stage), arg, D3DTA_DIFFUSE);
+            }
+            // The first stage passes the diffuse colour on when the second does the product.
+            device->SetTextureStageState(0, D3DTSS_COLOROP, stage == 0 ? D3DTOP_MODULATE : D3DTOP_SELECTARG1);
+            device->SetTextureStageState(0, D3DTSS_ALPHAOP, stage == 0 ? D3DTOP_MODULATE : D3DTOP_SELECTARG1);
+            device->SetTextureStageState(1, D3DTSS_COLOROP, stage == 1 ? D3DTOP_MODULATE : D3DTOP_DISABLE);
+            device->SetTextureStageState(1, D3DTSS_ALPHAOP, stage == 1 ? D3DTOP_MODULATE : D3DTOP_DISABLE);
+            Frame(D3DCOLOR_ARGB(255, 0x20, 0x40, 0x60));
+            Quad(0, 0, 4, 4, diffuse);
+            Show();
+            made[stage] = At(1, 1);
+        }
+        EXPECT_EQ(made[0].r, made[1].r);
+        EXPECT_EQ(made[0].g, made[1].g);
+        EXPECT_EQ(made[0].b, made[1].b);
+        device->SetTexture(0, nullptr);
+        device->SetTexture(1, nullptr);
+        t->Release();
+    }
+}
+
+// Depth testing needs the depth buffer the device was created with; a window's own depth
+// buffer that the device was not given never takes part.
+TEST_P(D3d8Test, DepthTestsOnlyWithTheDepthBufferTheDeviceWasGiven) {
+    const auto quadAt = [this](float x, float z, D3DCOLOR colour) {
+        const Vertex v[6] = {{x, 0, z, colour, 0, 0},     {x + 8, 0, z, colour, 0, 0},
+                             {x, 8, z, colour, 0, 0},     {x, 8, z, colour, 0, 0},
+                             {x + 8, 0, z, colour, 0, 0}, {x + 8, 8, z, colour, 0, 0}};
+        ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, v, sizeof(Vertex)), D3D_OK);
+    };
+    for (bool depth : {true, false}) {
+        SCOPED_TRACE(depth ? "with a depth buffer" : "without");
+        device->Release();
+        device = nullptr;
+        ASSERT_EQ(CreateDevice(D3DCREATE_HARDWARE_VERTEXPROCESSING, &device, depth), D3D_OK);
+        Setup2D();
+        device->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
+        device->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESS);
+        ASSERT_EQ(
+            device->Clear(0, nullptr, D3DCLEAR_TARGET | (depth ? D3DCLEAR_ZBUFFER : 0), 0xFF000000, 1.0f, 0),
+            D3D_OK);
+        ASSERT_EQ(device->BeginScene(), D3D_OK);
+        quadAt(0, 0.2f, D3DCOLOR_ARGB(255, 255, 0, 0));
+        quadAt(4, 0.6f, D3DCOLOR_ARGB(255, 0, 255, 0)); // farther, overlapping columns 4 to 7
+        quadAt(6, 0.1f, D3DCOLOR_ARGB(255, 0, 0, 255)); // nearer, columns 6 to 13
+        Show();
+        EXPECT_PIXEL(At(5, 2), depth ? 255 : 0, depth ? 0 : 255, 0);
+        EXPECT_PIXEL(At(7, 2), 0, 0, 255);
+        EXPECT_PIXEL(At(11, 2), 0, 0, 255);
+    }
+}
+
+TEST_P(D3d8Test, AdditiveAndAlphaBlending) {
     device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
     device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE);
     device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
@@ -402,7 +506,7 @@ TEST_F(D3d8Test, AdditiveAndAlphaBlending) {
     EXPECT_PIXEL(At(1, 1), 255, 0, 0);
 }
 
-TEST_F(D3d8Test, ClampAndWrapAreStageStateAppliedToWhateverTextureIsBound) {
+TEST_P(D3d8Test, ClampAndWrapAreStageStateAppliedToWhateverTextureIsBound) {
     // 2 x 1: red, green. The quad spans u 0..2 over 8 pixels.
     IDirect3DTexture8* t = MakeTexture(2, 1, D3DFMT_A8R8G8B8, {0, 0, 255, 255, 0, 255, 0, 255});
     ASSERT_NE(t, nullptr);
@@ -426,7 +530,7 @@ TEST_F(D3d8Test, ClampAndWrapAreStageStateAppliedToWhateverTextureIsBound) {
     t->Release();
 }
 
-TEST_F(D3d8Test, TwoComponentTextureMatrixTakesItsTranslationFromTheThirdRow) {
+TEST_P(D3d8Test, TwoComponentTextureMatrixTakesItsTranslationFromTheThirdRow) {
     // 1 x 2: top red, bottom blue. v' = 1 - v turns the quad's texture upside down.
     IDirect3DTexture8* t = MakeTexture(1, 2, D3DFMT_A8R8G8B8, {0, 0, 255, 255, 255, 0, 0, 255});
     ASSERT_NE(t, nullptr);
@@ -446,7 +550,7 @@ TEST_F(D3d8Test, TwoComponentTextureMatrixTakesItsTranslationFromTheThirdRow) {
     t->Release();
 }
 
-TEST_F(D3d8Test, IndexedDrawsChecksItsIndices) {
+TEST_P(D3d8Test, IndexedDrawsChecksItsIndices) {
     const Vertex v[4] = {{0, 0, 0, 0xFFFF0000, 0, 0},
                          {4, 0, 0, 0xFFFF0000, 0, 0},
                          {0, 4, 0, 0xFFFF0000, 0, 0},
@@ -465,7 +569,7 @@ TEST_F(D3d8Test, IndexedDrawsChecksItsIndices) {
     EXPECT_PIXEL(At(5, 5), 0, 0, 0);
 }
 
-TEST_F(D3d8Test, DrawingOutsideAScenesOrWithAShortStrideIsRefused) {
+TEST_P(D3d8Test, DrawingOutsideAScenesOrWithAShortStrideIsRefused) {
     const Vertex v[3] = {};
     EXPECT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, v, sizeof(Vertex)), D3DERR_INVALIDCALL);
     ASSERT_EQ(device->BeginScene(), D3D_OK);
@@ -475,7 +579,7 @@ TEST_F(D3d8Test, DrawingOutsideAScenesOrWithAShortStrideIsRefused) {
     EXPECT_EQ(device->EndScene(), D3DERR_INVALIDCALL);
 }
 
-TEST_F(D3d8Test, LostDeviceRoundTripKeepsManagedTextures) {
+TEST_P(D3d8Test, LostDeviceRoundTripKeepsManagedTextures) {
     IDirect3DTexture8* t = MakeTexture(1, 1, D3DFMT_A8R8G8B8, {0, 255, 0, 255});
     ASSERT_NE(t, nullptr);
 
@@ -502,7 +606,7 @@ TEST_F(D3d8Test, LostDeviceRoundTripKeepsManagedTextures) {
     EXPECT_FALSE(CompatD3D8SetDeviceState(device, E_FAIL));
 }
 
-TEST_F(D3d8Test, ResetTakesTheNewClientSize) {
+TEST_P(D3d8Test, ResetTakesTheNewClientSize) {
     SDL_SetWindowSize(window, 48, 40);
     D3DPRESENT_PARAMETERS p = Params();
     ASSERT_EQ(device->Reset(&p), D3D_OK);
@@ -519,7 +623,7 @@ TEST_F(D3d8Test, ResetTakesTheNewClientSize) {
     EXPECT_EQ(frame[(39 * 48 + 47) * 4 + 1], 255);
 }
 
-TEST_F(D3d8Test, LevelsLockAndReadBackTheirBytes) {
+TEST_P(D3d8Test, LevelsLockAndReadBackTheirBytes) {
     IDirect3DTexture8* t = nullptr;
     ASSERT_EQ(device->CreateTexture(8, 4, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t), D3D_OK);
     ASSERT_EQ(t->GetLevelCount(), 4u);
@@ -572,7 +676,7 @@ TEST_F(D3d8Test, LevelsLockAndReadBackTheirBytes) {
     EXPECT_EQ(device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &t), D3DERR_INVALIDCALL);
 }
 
-TEST_F(D3d8Test, TextureReleasedWhileBoundDoesNotLeaveAStaleBinding) {
+TEST_P(D3d8Test, TextureReleasedWhileBoundDoesNotLeaveAStaleBinding) {
     IDirect3DTexture8* red = MakeTexture(1, 1, D3DFMT_A8R8G8B8, {0, 0, 255, 255});
     ASSERT_NE(red, nullptr);
     device->SetTexture(0, red);
@@ -596,7 +700,7 @@ TEST_F(D3d8Test, TextureReleasedWhileBoundDoesNotLeaveAStaleBinding) {
     blue->Release();
 }
 
-TEST_F(D3d8Test, TextureWrittenWhileNoDeviceExistsShowsItsNewContentOnTheNext) {
+TEST_P(D3d8Test, TextureWrittenWhileNoDeviceExistsShowsItsNewContentOnTheNext) {
     IDirect3DTexture8* t = MakeTexture(1, 1, D3DFMT_A8R8G8B8, {0, 0, 255, 255});
     ASSERT_NE(t, nullptr);
     device->Release();
@@ -617,7 +721,7 @@ TEST_F(D3d8Test, TextureWrittenWhileNoDeviceExistsShowsItsNewContentOnTheNext) {
     t->Release();
 }
 
-TEST_F(D3d8Test, CreationHonoursRefusedModesFormatsAndDepth) {
+TEST_P(D3d8Test, CreationHonoursRefusedModesFormatsAndDepth) {
     device->Release();
     device = nullptr;
 
@@ -660,5 +764,10 @@ TEST_F(D3d8Test, CreationHonoursRefusedModesFormatsAndDepth) {
     EXPECT_GE(caps.MaxTextureWidth, 1024u);
     EXPECT_EQ(Direct3DCreate8(219), nullptr);
 }
+
+INSTANTIATE_TEST_SUITE_P(BackBuffers, D3d8Test, ::testing::Values(Back::Window, Back::Framebuffer),
+                         [](const ::testing::TestParamInfo<Back>& info) {
+                             return info.param == Back::Window ? "Window" : "Framebuffer";
+                         });
 
 } // namespace
