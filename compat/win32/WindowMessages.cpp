@@ -220,8 +220,9 @@ void Pump() {
         return;
     }
     SDL_PumpEvents();
+    // Peeping takes what the pump queued; polling would pump again for every event.
     SDL_Event e;
-    while (SDL_PollEvent(&e) == 1) {
+    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
         Translate(e);
     }
 }

@@ -336,7 +336,8 @@ bool cConsole::AcquireFont() {
     if (m_font == nullptr) {
         // Looked up without FindFont, which would register an empty entry on every frame.
         const FontRegistry& fonts = GetFontRegistry();
-        auto it = fonts.find(cString(u"a_fontsystem14"));
+        static const cString name(u"a_fontsystem14"); // looked for on every frame until it comes
+        auto it = fonts.find(name);
         if (it == fonts.end() || it->second == nullptr) {
             return m_hasFont;
         }
