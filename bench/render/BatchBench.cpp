@@ -15,6 +15,7 @@
 #include <benchmark/benchmark.h>
 #include <d3d8.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -26,7 +27,8 @@ namespace {
 constexpr int kQuads = 10000;
 constexpr int kTextures = 4;
 constexpr int kWidth = 1024, kHeight = 768;
-constexpr double kSeconds = 3.0;
+constexpr double kSeconds = 1.5; // per side and round
+constexpr int kRounds = 6;       // alternating, so a slow spell of a shared machine hits both sides
 
 struct Quad {
     float x, y;
@@ -81,6 +83,12 @@ template <typename Frame> double FramesPerSecond(Frame frame) {
 }
 
 double OursFps(const std::vector<Quad>& quads) {
+    // The pixel format the program's window asks for.
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
     SDL_Window* window =
         SDL_CreateWindow("ours", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     HWND hwnd = CompatAdoptSdlWindow(window);
@@ -112,6 +120,7 @@ double OursFps(const std::vector<Quad>& quads) {
         std::memcpy(image.GetLevel(0), px.data(), px.size());
         textures.push_back(
             CreateNamedTexture(cString(std::u16string(1, static_cast<char16_t>(u'a' + t))), image));
+        SetTextureClamp(textures.back()); // SDL's renderer clamps: the same picture needs the same edges
     }
     cSpriteBatch batch;
     const double fps = FramesPerSecond([&] {
@@ -137,10 +146,11 @@ double OursFps(const std::vector<Quad>& quads) {
     d3d->Release();
     CompatReleaseWindowHandle(hwnd);
     SDL_DestroyWindow(window);
+    SDL_GL_ResetAttributes();
     return fps;
 }
 
-double SdlRendererFps(const std::vector<Quad>& quads) {
+double SdlRendererFps(const std::vector<Quad>& quads, bool describe) {
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear"); // our textures filter linearly too
     SDL_Window* window =
@@ -152,7 +162,9 @@ double SdlRendererFps(const std::vector<Quad>& quads) {
     }
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(renderer, &info);
-    std::printf("peer: SDL_Renderer back end '%s'\n", info.name);
+    if (describe) {
+        std::printf("peer: SDL_Renderer back end '%s'\n", info.name);
+    }
     std::vector<SDL_Texture*> textures;
     for (int t = 0; t < kTextures; ++t) {
         SDL_Texture* tex =
@@ -220,11 +232,31 @@ int main(int argc, char** argv) {
         return 1;
     }
     const std::vector<Quad> quads = MakeQuads();
-    const double ours = OursFps(quads);
-    const double peer = SdlRendererFps(quads);
+    std::vector<double> ratios;
+    for (int round = 0; round < kRounds; ++round) {
+        // Either side goes first in turn: the first of a pair meets a machine the other has warmed.
+        double ours = 0, peer = 0;
+        if (round % 2 == 0) {
+            ours = OursFps(quads);
+            peer = SdlRendererFps(quads, round == 0);
+        } else {
+            peer = SdlRendererFps(quads, false);
+            ours = OursFps(quads);
+        }
+        if (ours <= 0 || peer <= 0) {
+            return 1;
+        }
+        ratios.push_back(ours / peer);
+        std::printf("round %d: ours %.1f fps, SDL_Renderer %.1f fps, ratio %.3f\n", round + 1, ours, peer,
+                    ours / peer);
+    }
+    std::sort(ratios.begin(), ratios.end());
+    const size_t mid = ratios.size() / 2;
+    const double median = ratios.size() % 2 ? ratios[mid] : (ratios[mid - 1] + ratios[mid]) / 2;
     std::printf(
-        "10000 quads, 4 textures, %dx%d: ours %.1f fps, SDL_Renderer %.1f fps, ratio %.3f (goal >= 1.0)\n",
-        kWidth, kHeight, ours, peer, peer > 0 ? ours / peer : 0.0);
+        "10000 quads, 4 textures, %dx%d: median ratio ours / SDL_Renderer %.3f over %d rounds (goal >= "
+        "1.0)\n",
+        kWidth, kHeight, median, kRounds);
     SDL_Quit();
     return 0;
 }

@@ -8,17 +8,20 @@
 #include "engine/core/Path.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/Shell.h"
+#include "engine/render/Render.h"
 
 #include <SDL.h>
 #include <SDL_opengl.h>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -46,9 +49,6 @@ void BM_BareSdlGlLoop(benchmark::State& state) {
             glClearColor(0.0f, 0.25f, 0.25f, 1.0f);
             glClear(GL_COLOR_BUFFER_BIT);
             SDL_GL_SwapWindow(window);
-            // Offscreen EGL swaps without flushing: without this the driver would skip the work
-            // a displayed frame costs, and the peer would measure nothing.
-            glFinish();
         }
     }
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()) * kFramesPerIteration,
@@ -61,7 +61,12 @@ void BM_BareSdlGlLoop(benchmark::State& state) {
 class CountingScene : public oxa::cWidget {
 public:
     CountingScene() : oxa::cWidget(cString(u"bench")) {}
-    void Render() override {} // empty: the frame is the shell's and the device's overhead
+    // Only the clear the core makes when no scene is focused: the frame is the shell's and the
+    // device's overhead.
+    void Render() override {
+        const DeviceHolder& holder = GetRender()->Holder();
+        holder.device->Clear(0, nullptr, D3DCLEAR_TARGET, holder.clearColour, 1.0f, 0);
+    }
     void Update(float) override {
         if (++frames % kFramesPerIteration == 0) {
             PostQuitMessage(0);
@@ -112,15 +117,12 @@ void BM_ShellLoop(benchmark::State& state) {
     std::filesystem::remove_all(tmpl);
 }
 
-BENCHMARK(BM_BareSdlGlLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ShellLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
-
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
             if (!run.error_occurred && run.run_type == Run::RT_Iteration) {
-                times[run.run_name.function_name] = run.GetAdjustedRealTime();
+                times[run.run_name.str()] = run.GetAdjustedRealTime();
             }
         }
         ConsoleReporter::ReportRuns(runs);
@@ -128,18 +130,42 @@ public:
     std::map<std::string, double> times;
 };
 
+constexpr int kRounds = 5; // alternating, so a slow spell of a shared machine hits both sides
+
+std::string RoundName(const char* loop, int round) {
+    return std::string(loop) + "/round:" + std::to_string(round);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
+    for (int round = 1; round <= kRounds; ++round) {
+        benchmark::RegisterBenchmark(RoundName("BM_BareSdlGlLoop", round).c_str(), BM_BareSdlGlLoop)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark(RoundName("BM_ShellLoop", round).c_str(), BM_ShellLoop)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+    }
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto ours = reporter.times.find("BM_ShellLoop");
-    auto peer = reporter.times.find("BM_BareSdlGlLoop");
-    if (ours != reporter.times.end() && peer != reporter.times.end() && ours->second > 0) {
-        // Same frames per iteration, so the frame-rate ratio is the inverse time ratio.
-        std::printf("ratio fps BM_ShellLoop / BM_BareSdlGlLoop = %.3f (goal >= 0.95)\n",
-                    peer->second / ours->second);
+    // Same frames per iteration, so each round's frame-rate ratio is the inverse time ratio.
+    std::vector<double> ratios;
+    for (int round = 1; round <= kRounds; ++round) {
+        const auto ours = reporter.times.find(RoundName("BM_ShellLoop", round) + "/real_time");
+        const auto peer = reporter.times.find(RoundName("BM_BareSdlGlLoop", round) + "/real_time");
+        if (ours != reporter.times.end() && peer != reporter.times.end() && ours->second > 0) {
+            ratios.push_back(peer->second / ours->second);
+        }
+    }
+    if (!ratios.empty()) {
+        std::sort(ratios.begin(), ratios.end());
+        const size_t mid = ratios.size() / 2;
+        const double median = ratios.size() % 2 ? ratios[mid] : (ratios[mid - 1] + ratios[mid]) / 2;
+        std::printf(
+            "median ratio fps BM_ShellLoop / BM_BareSdlGlLoop = %.3f over %zu rounds (goal >= 0.95)\n",
+            median, ratios.size());
     }
     benchmark::Shutdown();
     return 0;
