@@ -1,7 +1,7 @@
-// Frame overhead of the shell's main loop with no scene (only the clear) against a bare SDL2 + GL
-// loop that clears and swaps, measured in the same run on the same driver. Prints frames per
-// second of both and their ratio (goal >= 0.95). Run with SDL_VIDEODRIVER=offscreen for a
-// headless machine.
+// Frame overhead of the shell's main loop with an empty scene (only the clear) against a bare
+// SDL2 + GL loop that clears and swaps, measured in the same run on the same driver, in
+// alternating rounds. Prints frames per second of both and the median of the rounds' ratios
+// (goal >= 0.95). Run with SDL_VIDEODRIVER=offscreen for a headless machine.
 
 #include "engine/core/Console.h"
 #include "engine/core/Game.h"
