@@ -378,7 +378,6 @@ bool Device::MakeFramebuffers() {
     bool complete = true;
     if (WindowKeepsBackBuffer()) {
         m_back = 0;
-        m_hasDepth = m_params.EnableAutoDepthStencil != FALSE;
     } else {
         MakeColourFramebuffer(m_fbo, m_colour, colourFormat, w, h);
         if (m_params.EnableAutoDepthStencil) {
@@ -393,7 +392,6 @@ bool Device::MakeFramebuffers() {
         }
         complete = gl.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
         m_back = m_fbo;
-        m_hasDepth = m_depth != 0;
     }
     MakeColourFramebuffer(m_shownFbo, m_shownColour, colourFormat, w, h);
     const bool shownComplete = gl.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
@@ -403,14 +401,13 @@ bool Device::MakeFramebuffers() {
         FreeFramebuffers();
         return false;
     }
-    m_backReady = true;
     // A new back buffer starts black, as the platform's does.
     glDisable(GL_SCISSOR_TEST);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDepthMask(GL_TRUE);
     glClearColor(0, 0, 0, 0);
     glClearDepth(1.0);
-    glClear(GL_COLOR_BUFFER_BIT | (m_hasDepth ? GL_DEPTH_BUFFER_BIT : 0));
+    glClear(GL_COLOR_BUFFER_BIT | (HasDepth() ? GL_DEPTH_BUFFER_BIT : 0));
     return true;
 }
 
@@ -431,7 +428,6 @@ void Device::FreeFramebuffers() {
         gl.DeleteFramebuffers(1, &m_shownFbo);
     }
     m_fbo = m_colour = m_depth = m_shownFbo = m_shownColour = m_back = 0;
-    m_backReady = m_hasDepth = false;
 }
 
 // The platform's initial state, also restored by Reset.
@@ -542,12 +538,11 @@ HRESULT Device::Present(const RECT*, const RECT*, HWND, const void*) {
     if (m_state != D3D_OK) {
         return D3DERR_DEVICELOST;
     }
-    if (!Current() || !m_backReady) {
+    if (!Current() || !BackBufferMade()) {
         return D3DERR_INVALIDCALL;
     }
     if (m_back != 0) {
         const GLint w = static_cast<GLint>(m_width), h = static_cast<GLint>(m_height);
-        glDisable(GL_SCISSOR_TEST);
         gl.BindFramebuffer(GL_READ_FRAMEBUFFER, m_back);
         int ww = 0, wh = 0;
         SDL_GL_GetDrawableSize(m_window, &ww, &wh);
@@ -574,7 +569,6 @@ void Device::BackBufferChanging() {
         return;
     }
     const GLint w = static_cast<GLint>(m_width), h = static_cast<GLint>(m_height);
-    glDisable(GL_SCISSOR_TEST);
     gl.BindFramebuffer(GL_READ_FRAMEBUFFER, m_back);
     gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, m_shownFbo);
     gl.BlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
@@ -661,7 +655,7 @@ HRESULT Device::Clear(DWORD count, const RECT* rects, DWORD flags, D3DCOLOR colo
     if ((count > 0 && !rects) || (flags & ~(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) != 0) {
         return D3DERR_INVALIDCALL;
     }
-    if ((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) && !m_hasDepth) {
+    if ((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) && !HasDepth()) {
         return D3DERR_INVALIDCALL;
     }
     if (!Current()) {
@@ -814,7 +808,7 @@ void Device::SendRenderState(DWORD state) {
     switch (state) {
         case D3DRS_ZENABLE:
             // A depth buffer the window has but the device was not given stays unused.
-            (v && m_hasDepth) ? glEnable(GL_DEPTH_TEST) : glDisable(GL_DEPTH_TEST);
+            (v && HasDepth()) ? glEnable(GL_DEPTH_TEST) : glDisable(GL_DEPTH_TEST);
             break;
         case D3DRS_FILLMODE:
             glPolygonMode(GL_FRONT_AND_BACK,

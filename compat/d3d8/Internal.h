@@ -159,7 +159,7 @@ public:
     // Test hooks.
     bool SetState(HRESULT state);
     bool ReadPresented(std::vector<unsigned char>& bgra, UINT& width, UINT& height);
-    bool BackBufferIsWindow() const { return m_backReady && m_back == 0; }
+    bool BackBufferIsWindow() const { return BackBufferMade() && m_back == 0; }
 
 private:
     ~Device() override;
@@ -168,6 +168,10 @@ private:
     bool MakeFramebuffers();
     void FreeFramebuffers();
     bool WindowKeepsBackBuffer();
+    // The shown copy's framebuffer exists exactly while a back buffer does.
+    bool BackBufferMade() const { return m_shownFbo != 0; }
+    // The device was given a depth buffer (the window's own or a renderbuffer).
+    bool HasDepth() const { return BackBufferMade() && m_params.EnableAutoDepthStencil; }
     void SetDefaults();
     void SendRenderState(DWORD state);
     void SendViewport();
@@ -197,8 +201,6 @@ private:
     // driver is still drawing makes it finish that frame first, so the copy would also keep
     // the driver from drawing one frame while the next is given to it.
     GLuint m_back = 0; // framebuffer name of the back buffer; 0 is the window's
-    bool m_backReady = false;
-    bool m_hasDepth = false;
     GLuint m_fbo = 0, m_colour = 0, m_depth = 0;
     // The last presented frame, for the read-back hook. A copy at every Present would cost a
     // full-frame copy per frame that only tests use, so the frame stays in the back buffer

@@ -1,5 +1,7 @@
 #include "tests/tools/DataReaders.h"
 
+#include "tools/databuild/Utf.h"
+
 #include <cmath>
 #include <csetjmp>
 #include <cstdio>
@@ -78,21 +80,7 @@ std::string Utf16ToUtf8(const std::u16string& text) {
         if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < text.size()) {
             cp = 0x10000 + ((cp - 0xD800) << 10) + (text[++i] - 0xDC00);
         }
-        if (cp < 0x80) {
-            out.push_back(static_cast<char>(cp));
-        } else if (cp < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        } else if (cp < 0x10000) {
-            out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        } else {
-            out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        }
+        databuild::AppendUtf8(out, cp);
     }
     return out;
 }
