@@ -48,10 +48,15 @@ function(qm_our_code target)
     endif()
 endfunction()
 
-# qm_library(name [DEPS libs...]) : one static library from every .cpp/.c of the current folder.
+# qm_library(name [SOURCES files...] [DEPS libs...]) : one static library, from the files given or
+# else from every .cpp/.c of the current folder. DEPS names only libraries below this one.
 function(qm_library name)
-    cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
-    file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+    cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+    if(A_SOURCES)
+        set(srcs ${A_SOURCES})
+    else()
+        file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+    endif()
     add_library(${name} STATIC ${srcs})
     qm_our_code(${name})
     if(A_DEPS)

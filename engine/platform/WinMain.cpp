@@ -8,6 +8,7 @@
 #include "engine/core/Path.h"
 #include "engine/gui/GUI.h"
 #include "engine/platform/Device.h"
+#include "engine/platform/ShellClient.h"
 #include "engine/script/Script.h"
 
 void CALLBACK FpsTimerProc(HWND, UINT, UINT_PTR, DWORD) {
@@ -104,12 +105,16 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     if (game->gui != nullptr) {
         game->gui->pointerShown = false;
     }
-    // The game object (cGarden) and its InitApplication come here.
+    const ShellClientFactory factory = GetShellClientFactory();
+    cShellClient* client = factory != nullptr ? factory() : nullptr;
+    if (client != nullptr) {
+        client->InitApplication();
+    }
 
     shell.timer = SetTimer(nullptr, 0, 500, FpsTimerProc);
     RunMainLoop();
 
-    // The game object is deleted here, before the window goes.
+    delete client; // before the window and the device go
     KillTimer(nullptr, shell.timer);
     shell.timer = 0;
     DestroyWindowAndDevice();

@@ -9,7 +9,9 @@
 #include "engine/core/Game.h"
 #include "engine/core/Log.h"
 #include "engine/core/Path.h"
+#include "engine/gui/GUI.h"
 #include "engine/platform/Device.h"
+#include "engine/platform/ShellClient.h"
 #include "engine/render/Font.h"
 #include "engine/sound/SoundManager.h"
 
@@ -18,7 +20,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -402,6 +406,64 @@ TEST(ShellStart, SecondInstanceEndsAtOnceWithZero) {
     CloseHandle(first);
     Win32TestSetLockFolder(nullptr);
     fs::remove_all(tmpl);
+}
+
+// What the game object saw of the shell when it was started and when it was deleted.
+struct ClientLife {
+    bool windowAtInit = false, gameAtInit = false, pointerShownAtInit = true;
+    bool deleted = false, windowAtDelete = false;
+    int inits = 0;
+};
+ClientLife g_life;
+
+class RecordingClient : public cShellClient {
+public:
+    ~RecordingClient() override {
+        g_life.deleted = true;
+        g_life.windowAtDelete = GetMainWindow() != nullptr;
+    }
+    int InitApplication() override {
+        ++g_life.inits;
+        g_life.windowAtInit = GetMainWindow() != nullptr;
+        g_life.gameAtInit = cGame::Get() != nullptr;
+        g_life.pointerShownAtInit = cGame::Get() && cGame::Get()->gui && cGame::Get()->gui->pointerShown;
+        PostQuitMessage(0);
+        return 7; // an error code: the shell goes on regardless
+    }
+};
+
+TEST(ShellStart, GameObjectFromTheFactoryLivesWhileTheWindowExists) {
+    char tmpl[] = "/tmp/qm_client_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const std::string root = tmpl;
+    Win32TestSetLockFolder(tmpl);
+    const char* savedXdg = getenv("XDG_DATA_HOME");
+    const std::string xdg = savedXdg ? savedXdg : "";
+    setenv("XDG_DATA_HOME", (root + "/share").c_str(), 1);
+    fs::create_directories(root + "/share/tarvendel/Quillmarsh/conf");
+    {
+        std::ofstream settings(root + "/share/tarvendel/Quillmarsh/conf/settings.lua", std::ios::binary);
+        settings << "runWindowed = true\n";
+    }
+    g_life = ClientLife{};
+    SetShellClientFactory([]() -> cShellClient* { return new RecordingClient(); });
+    EXPECT_EQ(WinMain(nullptr, nullptr, nullptr, SW_SHOWNORMAL), 0);
+    SetShellClientFactory(nullptr);
+    EXPECT_EQ(g_life.inits, 1);
+    EXPECT_TRUE(g_life.windowAtInit);
+    EXPECT_TRUE(g_life.gameAtInit);
+    EXPECT_FALSE(g_life.pointerShownAtInit) << "the shell hides the pointer before the game object";
+    EXPECT_TRUE(g_life.deleted);
+    EXPECT_TRUE(g_life.windowAtDelete) << "the game object goes before the window";
+    EXPECT_EQ(GetMainWindow(), nullptr);
+    EXPECT_EQ(cGame::Get(), nullptr);
+    if (savedXdg) {
+        setenv("XDG_DATA_HOME", xdg.c_str(), 1);
+    } else {
+        unsetenv("XDG_DATA_HOME");
+    }
+    Win32TestSetLockFolder(nullptr);
+    fs::remove_all(root);
 }
 
 } // namespace

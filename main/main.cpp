@@ -1,0 +1,9 @@
+// The program: the one place that links every layer. It registers the factories of the layers
+// above the engine (the game object's through SetShellClientFactory, declared in
+// engine/platform/ShellClient.h), then everything happens in the shell.
+
+#include "engine/platform/Shell.h"
+
+int main() {
+    return WinMain(nullptr, nullptr, nullptr, SW_SHOWNORMAL);
+}
