@@ -40,6 +40,10 @@ double Field(lua_State* L, int table, const char* key) {
     return v;
 }
 
+int32_t TruncField(lua_State* L, int table, const char* key) {
+    return oxa::TruncToInt(Field(L, table, key));
+}
+
 void PushHandle(lua_State* L, void* p) {
     if (p)
         lua_pushlightuserdata(L, p);

@@ -23,6 +23,8 @@ int32_t Int(lua_State* L, int i);
 bool Bool(lua_State* L, int i);
 // A numeric field of the table at index (0 when the value is no table or the field no number).
 double Field(lua_State* L, int table, const char* key);
+// The field truncated toward zero.
+int32_t TruncField(lua_State* L, int table, const char* key);
 void PushHandle(lua_State* L, void* p);
 
 template <lua_CFunction F> int Guarded(lua_State* L) {

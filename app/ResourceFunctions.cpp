@@ -2,12 +2,14 @@
 
 #include "app/LoadData.h"
 #include "app/LuaArgs.h"
+#include "app/TextureInfo.h"
 
 #include "engine/gui/LuaGui.h"
 #include "engine/io/FileSystem.h"
 #include "engine/render/TextureFile.h"
 #include "engine/script/Script.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -100,6 +102,91 @@ int L_loadSound(lua_State* L) {
     return 1;
 }
 
+// --- atlases ------------------------------------------------------------------------------
+
+cTextureInfo* ArgAtlas(lua_State* L, int i) {
+    void* p = Handle(L, i);
+    return cTextureInfo::IsLive(p) ? static_cast<cTextureInfo*>(p) : nullptr;
+}
+
+cTextureInfoEx* ArgAtlasEx(lua_State* L, int i) {
+    void* p = Handle(L, i);
+    return cTextureInfoEx::IsLive(p) ? static_cast<cTextureInfoEx*>(p) : nullptr;
+}
+
+int L_createTextureInfo(lua_State* L) {
+    PushHandle(L, CreateTextureInfo(Text(L, 1)).get());
+    return 1;
+}
+
+int L_createTextureInfoEx(lua_State* L) {
+    PushHandle(L, CreateTextureInfoEx(Text(L, 1)).get());
+    return 1;
+}
+
+// Which arguments an area function reads after (atlas, area): a normalised or texel rectangle
+// as argument 3 or the whole texture, then the grid and the speed where given.
+enum class RectKind { Normalised, Texels, Whole };
+template <RectKind kind, bool grid, bool speed> int L_addNode(lua_State* L) {
+    cTextureInfo* atlas = ArgAtlas(L, 1);
+    if (!atlas) {
+        lua_pushnumber(L, -1);
+        return 1;
+    }
+    const int next = kind == RectKind::Whole ? 3 : 4;
+    const int columns = grid ? Int(L, next) : 1;
+    const int rows = grid ? Int(L, next + 1) : 1;
+    const float fps = speed ? Float(L, next + 2) : 30.0f;
+    int index = 0;
+    if (kind == RectKind::Texels) {
+        const auto texel = [L](const char* key) { return TruncField(L, 3, key); };
+        index =
+            atlas->AddNode(Text(L, 2), texel("x"), texel("y"), texel("w"), texel("h"), columns, rows, fps);
+    } else {
+        FrameRect rect{0, 0, 1, 1};
+        if (kind == RectKind::Normalised) {
+            rect = FrameRect{static_cast<float>(Field(L, 3, "x")), static_cast<float>(Field(L, 3, "y")),
+                             static_cast<float>(Field(L, 3, "w")), static_cast<float>(Field(L, 3, "h"))};
+        }
+        index = atlas->AddGridNode(Text(L, 2), rect, columns, rows, fps);
+    }
+    lua_pushnumber(L, index);
+    return 1;
+}
+
+int L_setTextureNodeCount(lua_State* L) {
+    cTextureInfo* atlas = ArgAtlas(L, 1);
+    if (atlas) {
+        const int index = atlas->FindNode(Text(L, 2));
+        if (index < atlas->GetNodeCount())
+            atlas->SetFrameCount(index, Int(L, 3)); // clamped to 0 .. kMaxFrames there
+    }
+    return 0;
+}
+
+int L_addTextureInfoExNodes(lua_State* L) {
+    cTextureInfoEx* entry = ArgAtlasEx(L, 1);
+    if (!entry) {
+        lua_pushnumber(L, 1);
+        return 1;
+    }
+    std::vector<TextureFrameEx> frames;
+    if (lua_type(L, 3) == LUA_TTABLE) {
+        const size_t n = lua_objlen(L, 3);
+        frames.reserve(std::min<size_t>(n, static_cast<size_t>(cTextureInfo::kMaxFrames)));
+        for (size_t k = 1; k <= n; ++k) {
+            lua_rawgeti(L, 3, static_cast<int>(k));
+            const int t = lua_gettop(L);
+            const auto f = [L, t](const char* key) { return static_cast<float>(Field(L, t, key)); };
+            frames.push_back({f("dx"), f("dy"), f("u"), f("v"), f("cu"), f("cv"), f("w"), f("h")});
+            lua_pop(L, 1);
+        }
+    }
+    entry->SetFrames(Text(L, 2), frames, Float(L, 4));
+    lua_pushnumber(L, 0);
+    return 1;
+}
+
 const Binding kFunctions[] = {
     {"loadTextures", Guarded<L_loadTextures>},
     {"updateTextures", Guarded<L_updateTextures>},
@@ -107,6 +194,18 @@ const Binding kFunctions[] = {
     {"loadSounds", Guarded<L_loadSounds>},
     {"loadStream", Guarded<L_loadStream>},
     {"loadSound", Guarded<L_loadSound>},
+    {"createTextureInfo", Guarded<L_createTextureInfo>},
+    {"addTextureInfoNode5f", Guarded<L_addNode<RectKind::Normalised, true, true>>},
+    {"addTextureInfoNode4f", Guarded<L_addNode<RectKind::Normalised, true, false>>},
+    {"addTextureInfoNode2f", Guarded<L_addNode<RectKind::Normalised, false, false>>},
+    {"addTextureInfoNode4", Guarded<L_addNode<RectKind::Whole, true, true>>},
+    {"addTextureInfoNode3", Guarded<L_addNode<RectKind::Whole, true, false>>},
+    {"addTextureInfoNode5i", Guarded<L_addNode<RectKind::Texels, true, true>>},
+    {"addTextureInfoNode4i", Guarded<L_addNode<RectKind::Texels, true, false>>},
+    {"addTextureInfoNode2i", Guarded<L_addNode<RectKind::Texels, false, false>>},
+    {"setTextureNodeCount", Guarded<L_setTextureNodeCount>},
+    {"createTextureInfoEx", Guarded<L_createTextureInfoEx>},
+    {"addTextureInfoExNodes", Guarded<L_addTextureInfoExNodes>},
 };
 
 } // namespace

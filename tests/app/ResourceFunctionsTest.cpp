@@ -3,6 +3,7 @@
 
 #include "app/ResourceFunctions.h"
 #include "app/LoadQueue.h"
+#include "app/TextureInfo.h"
 
 #include "engine/render/Texture.h"
 #include "engine/script/Script.h"
@@ -143,6 +144,59 @@ TEST_F(ResourceFunctionsTest, WithoutLoadingSceneTheScriptSeesTheFailure) {
     EXPECT_EQ(Eval("loadSound(" + Q("snd/a.ogg") + ", 1)"), 1);
     EXPECT_EQ(Eval("loadStream(" + Q("snd/a.ogg") + ")"), 1);
     EXPECT_EQ(queue.GetQueued(), 0);
+}
+
+TEST_F(ResourceFunctionsTest, AtlasFunctionsFillTheRegistriesAndCheckTheirHandles) {
+    CreateNamedTexture(cString(u"sheet"), cImage(1, 7, 256, 128));
+    ASSERT_EQ(RunScriptBuffer(cString(
+                  u"a = createTextureInfo('sheet')\n"
+                  "i0 = addTextureInfoNode5i(a, 'px', {x = 64, y = 0, w = 64.9, h = 32}, 1, 1, 12)\n"
+                  "i1 = addTextureInfoNode4f(a, 'grid', {x = 0, y = 0, w = 1, h = 0.5}, 4, 2)\n"
+                  "i2 = addTextureInfoNode3(a, 'whole', 0, -3)\n"
+                  "setTextureNodeCount(a, 'grid', -5)\n"
+                  "setTextureNodeCount(a, 'whole', 3)\n"
+                  "e = createTextureInfoEx('walk')\n"
+                  "r0 = addTextureInfoExNodes(e, 'sheet', {{dx = 1, u = 0.5, w = 8}, 7, {h = 2}}, 10)\n"
+                  "r1 = addTextureInfoExNodes(5, 'sheet', {}, 10)\n"
+                  "stale = a; a = createTextureInfo('sheet')\n"
+                  "i3 = addTextureInfoNode2f(stale, 'gone', {})\n")),
+              0);
+    EXPECT_EQ(GetGlobalNumber("i0", -9), 0.0f);
+    EXPECT_EQ(GetGlobalNumber("i1", -9), 1.0f);
+    EXPECT_EQ(GetGlobalNumber("i2", -9), 2.0f);
+    EXPECT_EQ(GetGlobalNumber("i3", -9), -1.0f); // a released atlas is no handle
+    EXPECT_EQ(GetGlobalNumber("r0", -9), 0.0f);
+    EXPECT_EQ(GetGlobalNumber("r1", -9), 1.0f);
+
+    // The replaced atlas is empty; the lookups still see the old frames through held records.
+    EXPECT_EQ(GetSpriteCount(cString(u"sheet")), 0);
+    const SpriteInfo walk = GetSpriteInfoEx(cString(u"walk"));
+    ASSERT_EQ(walk.frameCount, 3);
+    EXPECT_EQ(*walk.Frame(0), (FrameRect{0.5f, 0, 0, 0}));
+    EXPECT_EQ(*walk.Offset(0), (FrameOffset{1, 0}));
+    EXPECT_EQ(*walk.Size(2), (FrameSize{0, 2}));
+    EXPECT_EQ(walk.fps, 10.0f);
+}
+
+TEST_F(ResourceFunctionsTest, AtlasAreasAsTheScriptGaveThem) {
+    CreateNamedTexture(cString(u"sheet"), cImage(1, 7, 256, 128));
+    ASSERT_EQ(
+        RunScriptBuffer(cString(u"a = createTextureInfo('sheet')\n"
+                                "addTextureInfoNode5i(a, 'px', {x = 64, y = 0, w = 64.9, h = 32}, 1, 1, 12)\n"
+                                "addTextureInfoNode4f(a, 'grid', {x = 0, y = 0, w = 1, h = 0.5}, 4, 2)\n"
+                                "addTextureInfoNode3(a, 'whole', 0, -3)\n"
+                                "setTextureNodeCount(a, 'grid', -5)\n"
+                                "setTextureNodeCount(a, 'whole', 3)\n")),
+        0);
+    const SpriteInfo px = GetSpriteInfo(cString(u"sheet"), cString(u"px"));
+    ASSERT_EQ(px.frameCount, 1);
+    EXPECT_EQ(*px.Frame(0), (FrameRect{0.25f, 0, 0.25f, 0.25f})); // 64.9 texels truncated to 64
+    EXPECT_EQ(px.fps, 12.0f);
+    EXPECT_EQ(GetSpriteInfo(cString(u"sheet"), cString(u"grid")).frameCount, 0); // negative: none
+    const SpriteInfo whole = GetSpriteInfo(cString(u"sheet"), cString(u"whole"));
+    ASSERT_EQ(whole.frameCount, 3);
+    EXPECT_EQ(*whole.Frame(0), (FrameRect{0, 0, 1, 1}));
+    EXPECT_EQ(*whole.Frame(2), (FrameRect{0, 0, 0, 0}));
 }
 
 } // namespace
