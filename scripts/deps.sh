@@ -5,7 +5,7 @@ pkgs=(
     g++ cmake ninja-build pkg-config
     liblua5.1-0-dev libminizip-dev zlib1g-dev libpng-dev libjpeg62-turbo-dev
     libsdl2-dev libgl-dev libegl-dev libgl1-mesa-dri libvorbis-dev
-    libfreetype-dev fonts-dejavu-core
+    libfreetype-dev fonts-dejavu-core librsvg2-dev libcairo2-dev
 )
 if [ "${1:-}" = "--test" ]; then
     pkgs+=(googletest libgtest-dev libgmock-dev libbenchmark-dev

@@ -1,11 +1,11 @@
-// The data builder's pieces: text conversion, the shape painter and the encoders.
+// The data builder's pieces: text conversion, the SVG renderer and the encoders.
 
 #include "tests/tools/DataReaders.h"
-#include "tools/databuild/Canvas.h"
 #include "tools/databuild/FontBuilder.h"
 #include "tools/databuild/Png.h"
-#include "tools/databuild/ShapeScript.h"
+#include "tools/databuild/Raster.h"
 #include "tools/databuild/SoundBuilder.h"
+#include "tools/databuild/Svg.h"
 #include "tools/databuild/Utf.h"
 
 #include <gtest/gtest.h>
@@ -55,84 +55,83 @@ TEST(Utf16LeFileBytes, StartsWithTheMarkAndStoresLowByteFirst) {
     EXPECT_EQ(Utf16LeFileBytes(u""), std::string("\xFF\xFE"));
 }
 
-Paint Fill(const char* a, const char* b = nullptr) {
-    Paint p;
-    p.hasFill = true;
-    ParseColor(a, p.fill0);
-    ParseColor(b ? b : a, p.fill1);
-    return p;
+std::string Svg(int w, int h, const std::string& body) {
+    return "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' width='" +
+           std::to_string(w) + "' height='" + std::to_string(h) + "'>" + body + "</svg>";
 }
 
-TEST(Canvas, EdgesAreCoveredByArea) {
-    cCanvas c(8, 8);
-    Shape r;
-    r.kind = ShapeKind::Rect;
-    r.p = {2.5f, 2, 3, 4, 0};
-    c.Draw(r, Fill("#ffffff"), {});
-    EXPECT_FLOAT_EQ(c.At(1, 3)[3], 0.0f);
-    EXPECT_NEAR(c.At(2, 3)[3], 0.5f, 1e-5); // half of the pixel is inside
-    EXPECT_FLOAT_EQ(c.At(3, 3)[3], 1.0f);
-    EXPECT_FLOAT_EQ(c.At(3, 6)[3], 0.0f); // y 2..6: row 6 is outside
-}
-
-TEST(Canvas, StrokeStaysInsideTheEdgeAndEraseCutsOut) {
-    cCanvas c(16, 16);
-    Shape r;
-    r.kind = ShapeKind::Rect;
-    r.p = {0, 0, 16, 16, 0};
-    Paint stroke;
-    stroke.hasStroke = true;
-    ParseColor("#ff0000", stroke.stroke);
-    stroke.strokeWidth = 2;
-    c.Draw(r, stroke, {});
-    EXPECT_FLOAT_EQ(c.At(0, 8)[3], 1.0f);
-    EXPECT_FLOAT_EQ(c.At(1, 8)[3], 1.0f);
-    EXPECT_FLOAT_EQ(c.At(2, 8)[3], 0.0f);
-    EXPECT_FLOAT_EQ(c.At(8, 8)[3], 0.0f);
-
-    Shape dot;
-    dot.kind = ShapeKind::Circle;
-    dot.p = {1, 8, 3, 0, 0};
-    Paint erase = Fill("#000000");
-    erase.erase = true;
-    c.Draw(dot, erase, {});
-    EXPECT_FLOAT_EQ(c.At(0, 8)[3], 0.0f);
-    EXPECT_FLOAT_EQ(c.At(0, 0)[3], 1.0f);
-}
-
-TEST(Canvas, GradientRunsDownTheShapeAndTransparentTexelsTakeTheEdgeColour) {
-    cCanvas c(4, 10);
-    Shape r;
-    r.kind = ShapeKind::Rect;
-    r.p = {0, 0, 2, 10, 0};
-    c.Draw(r, Fill("#000000", "#ffffff"), {});
-    const auto px = c.Rgba8();
-    auto at = [&](int x, int y, int k) { return px[(static_cast<size_t>(y) * 4 + x) * 4 + k]; };
-    EXPECT_LT(at(0, 0, 0), 20);
-    EXPECT_GT(at(0, 9, 0), 235);
-    // Column 2 is empty: alpha 0 but the colour of its neighbour, so filtering does not darken.
-    EXPECT_EQ(at(2, 9, 3), 0);
-    EXPECT_NEAR(at(2, 9, 0), at(1, 9, 0), 16);
-    // Far from any shape a transparent texel is white, the glyph colour.
-    cCanvas empty(3, 3);
-    EXPECT_EQ(empty.Rgba8()[0], 255);
-}
-
-TEST(ShapeScript, IncludeFitsTheOtherBoxIntoTheRectangle) {
+cRaster Render(const std::string& svg, int w, int h) {
+    cRaster out;
     std::string error;
+    EXPECT_TRUE(RenderSvg(svg, "t.svg", w, h, out, error)) << error;
+    return out;
+}
+
+TEST(RenderSvg, EdgesAreCoveredByAreaAndColoursComeOutStraight) {
+    const cRaster r = Render(
+        Svg(8, 8, "<rect x='2.5' y='2' width='3' height='4' fill='#ff0000' fill-opacity='0.5'/>"), 8, 8);
+    ASSERT_EQ(r.width, 8);
+    EXPECT_EQ(r.Pixel(1, 3)[3], 0);
+    EXPECT_NEAR(r.Pixel(2, 3)[3], 64, 2); // half of the pixel, half opaque
+    EXPECT_NEAR(r.Pixel(3, 3)[3], 128, 1);
+    EXPECT_EQ(r.Pixel(3, 6)[3], 0); // y 2..6: row 6 is outside
+    // Cairo keeps premultiplied pixels; the writers take straight colour.
+    EXPECT_EQ(r.Pixel(3, 3)[0], 255);
+    EXPECT_EQ(r.Pixel(3, 3)[1], 0);
+    EXPECT_NEAR(r.Pixel(2, 3)[0], 255, 4);
+}
+
+TEST(RenderSvg, ScalesTheDocumentToTheAskedSize) {
+    int w = 0, h = 0;
+    std::string error;
+    const std::string doc = Svg(10, 10, "<rect width='5' height='10' fill='#00ff00'/>");
+    ASSERT_TRUE(SvgPixelSize(doc, "t.svg", w, h, error)) << error;
+    EXPECT_EQ(w, 10);
+    EXPECT_EQ(h, 10);
+    const cRaster r = Render(doc, 20, 20);
+    EXPECT_EQ(r.Pixel(9, 10)[3], 255);
+    EXPECT_EQ(r.Pixel(10, 10)[3], 0);
+    cRaster none;
+    EXPECT_FALSE(RenderSvg(doc, "t.svg", 0, 20, none, error));
+    EXPECT_FALSE(RenderSvg(doc, "t.svg", 20, kMaxTextureSide + 1, none, error));
+}
+
+// A picture is self-contained: a reference to a file on disk draws nothing, so no source can
+// make the builder read (and ship) what lies outside the content folder.
+TEST(RenderSvg, OutsideFilesAreNotRead) {
     datatest::TempDir tmp;
-    std::ofstream(tmp.Path() / "dot.shape") << "box 10 10\nrect 0 0 10 10 fill=#00ff00\n";
-    ShapeDoc doc;
-    ASSERT_TRUE(ParseShapeText("canvas 40 20\noffset 10 0\ninclude dot.shape 0 0 20 20\n", "t", tmp.Path(),
-                               {}, doc, error))
-        << error;
-    cCanvas c(doc.canvasW, doc.canvasH);
-    DrawShapeDoc(doc, c, {});
-    EXPECT_FLOAT_EQ(c.At(9, 10)[3], 0.0f);
-    EXPECT_FLOAT_EQ(c.At(10, 10)[3], 1.0f);
-    EXPECT_FLOAT_EQ(c.At(29, 10)[3], 1.0f);
-    EXPECT_FLOAT_EQ(c.At(30, 10)[3], 0.0f);
-    EXPECT_FLOAT_EQ(c.At(20, 10)[1], 1.0f);
+    std::vector<uint8_t> red(4 * 4 * 4);
+    for (size_t i = 0; i < red.size(); i += 4) {
+        red[i] = red[i + 3] = 255;
+    }
+    std::string png;
+    ASSERT_TRUE(EncodePngRgba(4, 4, red, png));
+    std::ofstream(tmp.Path() / "red.png", std::ios::binary) << png;
+    const std::string href = "file://" + (tmp.Path() / "red.png").string();
+    for (const std::string& body :
+         std::vector<std::string>{"<image width='4' height='4' xlink:href='" + href + "'/>",
+                                  "<image width='4' height='4' xlink:href='red.png'/>"}) {
+        SCOPED_TRACE(body);
+        cRaster r;
+        std::string error;
+        // Either refused or drawn without the image; never the file's pixels.
+        if (RenderSvg(Svg(4, 4, body), (tmp.Path() / "t.svg").string(), 4, 4, r, error)) {
+            EXPECT_EQ(r.Pixel(2, 2)[3], 0);
+        }
+    }
+}
+
+TEST(Raster, TransparentTexelsTakeTheEdgeColourAndAlphaStays) {
+    cRaster r(8, 1);
+    uint8_t* p = r.Pixel(0, 0);
+    p[0] = 10, p[1] = 200, p[2] = 30, p[3] = 255;
+    r.BleedEdges();
+    EXPECT_EQ(r.Pixel(1, 0)[1], 200);
+    EXPECT_EQ(r.Pixel(3, 0)[0], 10); // three texels away
+    EXPECT_EQ(r.Pixel(1, 0)[3], 0);
+    // Beyond that, white: the colour of glyphs.
+    EXPECT_EQ(r.Pixel(5, 0)[0], 255);
+    EXPECT_EQ(r.Pixel(5, 0)[1], 255);
 }
 
 TEST(Encoders, EqualInputGivesEqualBytesAndReadsBack) {
@@ -171,10 +170,10 @@ TEST(Encoders, EqualInputGivesEqualBytesAndReadsBack) {
 
 TEST(FontBuilder, IconsReplaceTheirCharactersAndMissingCharactersAreLeftOut) {
     datatest::TempDir tmp;
-    std::ofstream(tmp.Path() / "dot.shape") << "box 10 10\ncircle 5 5 5 fill=#ff8000\n";
+    std::ofstream(tmp.Path() / "dot.svg") << Svg(10, 10, "<circle cx='5' cy='5' r='5' fill='#ff8000'/>");
     // U+4E00 is not in the typeface; U+00BD is, but the icon takes its place.
     std::ofstream(tmp.Path() / "f.font") << "face DejaVuSans.ttf\nsize 16\nchars 0x41 0xBD 0x4E00\n"
-                                            "icon 0xBD dot.shape\npadding 1\n";
+                                            "icon 0xBD dot.svg\npadding 1\n";
     cOutputTree out(tmp.Path() / "out");
     std::string error;
     FontBuildResult r;

@@ -2,8 +2,8 @@
 
 #include "tools/databuild/FontBuilder.h"
 #include "tools/databuild/Png.h"
-#include "tools/databuild/ShapeScript.h"
 #include "tools/databuild/SoundBuilder.h"
+#include "tools/databuild/Svg.h"
 #include "tools/databuild/Utf.h"
 
 #include <algorithm>
@@ -24,24 +24,31 @@ std::string WithExtension(const std::filesystem::path& rel, const std::string& e
     return Slashed(p);
 }
 
-bool BuildTexture(const std::filesystem::path& recipe, const std::string& outPath, cOutputTree& out,
+bool BuildTexture(const std::filesystem::path& source, const std::string& outPath, cOutputTree& out,
                   std::string& error) {
-    ShapeDoc doc;
-    if (!LoadShapeFile(recipe, {}, doc, error)) {
+    std::string svg;
+    if (!ReadWholeFile(source, svg)) {
+        error = "cannot read " + source.string();
         return false;
     }
-    if (doc.canvasW <= 0 || doc.canvasH <= 0) {
-        error = recipe.string() + ": a texture recipe needs 'canvas W H'";
+    int w = 0, h = 0;
+    cRaster picture;
+    if (!SvgPixelSize(svg, source.string(), w, h, error) ||
+        !RenderSvg(svg, source.string(), w, h, picture, error)) {
         return false;
     }
-    cCanvas canvas(doc.canvasW, doc.canvasH);
-    DrawShapeDoc(doc, canvas, Transform{});
+    picture.BleedEdges();
     std::string png;
-    if (!EncodePngRgba(doc.canvasW, doc.canvasH, canvas.Rgba8(), png)) {
-        error = recipe.string() + ": PNG encoding failed";
+    if (!EncodePngRgba(w, h, picture.rgba, png)) {
+        error = source.string() + ": PNG encoding failed";
         return false;
     }
     return out.Write(outPath, png, error);
+}
+
+// Pictures outside texture/ (the font icons) are drawn by other recipes and make no file.
+bool IsTextureSource(const std::filesystem::path& rel) {
+    return !rel.empty() && *rel.begin() == "texture";
 }
 
 } // namespace
@@ -112,7 +119,10 @@ bool BuildData(const BuildOptions& options, BuildReport& report) {
                 ok = ConvertTextFile(utf8, full.string(), bytes, error) &&
                      out.Write(Slashed(rel), bytes, error);
             }
-        } else if (ext == ".tex") {
+        } else if (ext == ".svg") {
+            if (!IsTextureSource(rel)) {
+                continue;
+            }
             const std::string target = WithExtension(rel, ".png");
             if (!claim(target, rel)) {
                 continue;
@@ -130,7 +140,7 @@ bool BuildData(const BuildOptions& options, BuildReport& report) {
                 continue;
             }
             ok = BuildSound(full, target, out, error);
-        } else if (ext == ".shape" || ext == ".md") {
+        } else if (ext == ".md") {
             continue;
         } else {
             ok = false;

@@ -1,10 +1,10 @@
 #pragma once
 // Builds the data folder from the content folder. By extension, relative paths kept:
 //   .lua .txt  UTF-8 text -> the same name, UTF-16LE with the byte-order character
-//   .tex       shape recipe -> .png
+//   .svg       under texture/: a picture -> .png at the document's own size; elsewhere (the font
+//              icons) a picture that other recipes draw, with no output of its own
 //   .font      font recipe -> .png (the atlas) and .lua (the font script)
 //   .snd       sound recipe -> .ogg
-//   .shape     pictures that other recipes include (no output of their own)
 //   .md        notes (no output)
 // Hidden files and folders (a name starting with '.') are skipped; any other file is an error,
 // so that a misspelt recipe is not silently left out.

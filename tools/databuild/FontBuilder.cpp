@@ -1,9 +1,9 @@
 #include "tools/databuild/FontBuilder.h"
 
-#include "tools/databuild/Canvas.h"
 #include "tools/databuild/Png.h"
+#include "tools/databuild/Raster.h"
 #include "tools/databuild/Recipe.h"
-#include "tools/databuild/ShapeScript.h"
+#include "tools/databuild/Svg.h"
 #include "tools/databuild/Utf.h"
 
 #include <ft2build.h>
@@ -125,10 +125,10 @@ bool ParseFontRecipe(const std::filesystem::path& path, FontRecipe& r, std::stri
 
 struct PendingGlyph {
     GlyphRecord rec;
-    std::vector<unsigned char> bitmap; // cu x rows coverage (rows top-aligned at `top`)
-    int rows = 0, top = 0;             // bitmap rows and its top row inside the cell
-    const ShapeDoc* iconDoc = nullptr;
-    int iconSize = 0, iconTop = 0;
+    std::vector<unsigned char> bitmap;    // cu x rows coverage (rows top-aligned at `top`)
+    int rows = 0, top = 0;                // bitmap rows and its top row inside the cell
+    const cRaster* iconPicture = nullptr; // the picture of an icon, already at its size
+    int iconTop = 0;
 };
 
 int NextPow2(int v) {
@@ -173,17 +173,12 @@ bool BuildFont(const std::filesystem::path& recipePath, const std::filesystem::p
     }
     const std::string name = std::filesystem::path(outStem).filename().string();
 
-    std::map<uint32_t, ShapeDoc> iconDocs;
+    std::map<uint32_t, std::string> iconSvgs;
     for (const auto& [code, file] : recipe.icons) {
-        ShapeDoc doc;
-        if (!LoadShapeFile(file, {}, doc, error)) {
+        if (!ReadWholeFile(file, iconSvgs[code])) {
+            error = recipePath.string() + ": cannot read icon " + file.string();
             return false;
         }
-        if (doc.boxW <= 0 || doc.boxH <= 0) {
-            error = file.string() + ": an icon needs a 'box'";
-            return false;
-        }
-        iconDocs[code] = std::move(doc);
     }
 
     FtLibrary ft;
@@ -249,15 +244,19 @@ bool BuildFont(const std::filesystem::path& recipePath, const std::filesystem::p
     const int lineHeight = top + bottom;
     // Icons sit on the text like a capital letter a little larger than the caps.
     const int iconSize = std::min(lineHeight, static_cast<int>(std::lround(recipe.size * 1.0)));
-    for (const auto& [code, doc] : iconDocs) {
+    std::map<uint32_t, cRaster> iconPictures;
+    for (const auto& [code, svg] : iconSvgs) {
+        cRaster& picture = iconPictures[code];
+        if (!RenderSvg(svg, recipe.icons[code].string(), iconSize, iconSize, picture, error)) {
+            return false;
+        }
         PendingGlyph g;
         g.rec.code = code;
         g.rec.icon = true;
         g.rec.cu = iconSize;
         g.rec.bearing = 1;
         g.rec.advance = iconSize + 2;
-        g.iconDoc = &doc;
-        g.iconSize = iconSize;
+        g.iconPicture = &picture;
         const float middle = static_cast<float>(top) - capHeight * 0.5f;
         g.iconTop =
             std::clamp(static_cast<int>(std::lround(middle - iconSize * 0.5f)), 0, lineHeight - iconSize);
@@ -296,7 +295,7 @@ bool BuildFont(const std::filesystem::path& recipePath, const std::filesystem::p
         error = recipePath.string() + ": the glyphs do not fit a 4096 x 4096 atlas";
         return false;
     }
-    cCanvas atlas(bestW, bestH);
+    cRaster atlas(bestW, bestH);
     int x = pad, y = pad;
     for (PendingGlyph& g : glyphs) {
         if (x + g.rec.cu + pad > bestW) {
@@ -307,11 +306,8 @@ bool BuildFont(const std::filesystem::path& recipePath, const std::filesystem::p
         g.rec.v = y;
         g.rec.cv = lineHeight;
         g.rec.width = g.rec.cu;
-        if (g.iconDoc) {
-            const float s = std::min(g.iconSize / g.iconDoc->boxW, g.iconSize / g.iconDoc->boxH);
-            const Transform place{x + (g.iconSize - g.iconDoc->boxW * s) * 0.5f,
-                                  y + g.iconTop + (g.iconSize - g.iconDoc->boxH * s) * 0.5f, s};
-            DrawShapeDoc(*g.iconDoc, atlas, place);
+        if (g.iconPicture) {
+            atlas.Blit(*g.iconPicture, x, y + g.iconTop);
         } else if (!g.bitmap.empty()) {
             atlas.BlitCoverage(x, y + top - g.top, g.rec.cu, g.rows, g.bitmap.data(), g.rec.cu);
         }
@@ -319,7 +315,8 @@ bool BuildFont(const std::filesystem::path& recipePath, const std::filesystem::p
     }
 
     std::string png;
-    if (!EncodePngRgba(bestW, bestH, atlas.Rgba8(), png)) {
+    atlas.BleedEdges();
+    if (!EncodePngRgba(bestW, bestH, atlas.rgba, png)) {
         error = recipePath.string() + ": PNG encoding failed";
         return false;
     }

@@ -9,7 +9,8 @@
 //   size PIXELS          the pixel size of the em
 //   family TEXT / style TEXT   the two texts handed to initFont
 //   chars A-B ...        code point ranges (decimal or 0x hex); a single value is one character
-//   icon CODE FILE       that character is the picture of a shape file (relative to the recipe)
+//   icon CODE FILE       that character is the picture of an SVG file (relative to the recipe),
+//                        rendered square at about the em size
 //   padding PIXELS       empty pixels between cells (default 2)
 //   spacing VALUE        the font's spacing (default 0)
 //
