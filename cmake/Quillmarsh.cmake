@@ -1,21 +1,6 @@
 # Shared build rules for our own targets.
 
-# QM_FOLDERS (a list of folders, empty for all) limits the configure to some folders, so that
-# work in one folder can be built while another is unfinished.
-set(QM_FOLDERS "" CACHE STRING "Only these folders (empty: all)")
-
 function(qm_add_folder dir)
-    if(QM_FOLDERS)
-        set(wanted OFF)
-        foreach(f IN LISTS QM_FOLDERS)
-            if(dir STREQUAL f OR dir MATCHES "^${f}/" OR f MATCHES "^${dir}/")
-                set(wanted ON)
-            endif()
-        endforeach()
-        if(NOT wanted)
-            return()
-        endif()
-    endif()
     if(EXISTS ${CMAKE_SOURCE_DIR}/${dir}/CMakeLists.txt)
         add_subdirectory(${CMAKE_SOURCE_DIR}/${dir} ${CMAKE_BINARY_DIR}/${dir})
     endif()

@@ -1,7 +1,6 @@
 #include "engine/core/Console.h"
 
-#include "engine/core/Game.h"
-#include "engine/core/Log.h"
+#include "engine/core/LogSystem.h"
 #include "engine/core/Path.h"
 #include "engine/io/DataManager.h"
 #include "engine/io/FileSystem.h"
@@ -63,20 +62,7 @@ cConsole::~cConsole() {
 
 void cConsole::Print(const char16_t* format, const FormatArg& a1, const FormatArg& a2) {
     Format(m_buffer, format, a1, a2);
-    if (!m_lines.empty() && !m_partial.IsEmpty()) {
-        m_lines.pop_back(); // the pending line, rebuilt below
-    }
-    for (char16_t unit : m_buffer.Text()) {
-        if (unit == u'\n' || unit == u'\r') {
-            m_lines.push_back(m_partial);
-            m_partial.Clear();
-        } else {
-            m_partial += unit;
-        }
-    }
-    if (!m_partial.IsEmpty()) {
-        m_lines.push_back(m_partial);
-    }
+    AppendLines(m_lines, m_partial, m_buffer);
     m_lineCount = static_cast<int>(m_lines.size());
     m_scroll = m_lineCount;
 }
@@ -353,7 +339,7 @@ bool cConsole::AcquireFont() {
     return true;
 }
 
-bool cConsole::Draw(float dt) {
+bool cConsole::Draw(float dt, cSpriteBatch* target) {
     if (!AcquireFont()) {
         return false;
     }
@@ -361,11 +347,10 @@ bool cConsole::Draw(float dt) {
     if (m_height <= 0 || m_font == nullptr) {
         return false;
     }
-    cGame* game = cGame::Get();
-    if (game == nullptr || game->batch == nullptr) {
-        return false; // the console draws into the application core's batch only
+    if (target == nullptr) {
+        return false;
     }
-    cSpriteBatch& batch = *game->batch;
+    cSpriteBatch& batch = *target;
     const TextureHandle untextured;
     const QuadRect wholeTexture{0, 0, 1, 1};
     Begin2D(m_width, m_spaceHeight, false);

@@ -20,6 +20,8 @@ namespace oxa {
 class cFont;
 }
 
+class cSpriteBatch;
+
 class cConsole {
 public:
     // What the console asks of its font; Draw takes it from the font "a_fontsystem14".
@@ -72,9 +74,10 @@ public:
     bool OnKeyDown(int key);
     // UTF-16 unit; the grave accent toggles, other units are typed while open. True when taken.
     bool OnChar(int unit);
-    // Slides by dt seconds and draws; true when something was drawn. Without the font
-    // "a_fontsystem14" it neither slides nor draws.
-    bool Draw(float dt);
+    // Slides by dt seconds and draws into the batch (the application core's); true when
+    // something was drawn. Without the font "a_fontsystem14" it neither slides nor draws; without
+    // a batch it slides only.
+    bool Draw(float dt, cSpriteBatch* batch);
     // Drops the font handle (before the font registry is emptied).
     void ReleaseFont();
 

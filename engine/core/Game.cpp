@@ -1,11 +1,11 @@
 #include "engine/core/Game.h"
 
 #include "engine/core/Console.h"
-#include "engine/core/HtmlLog.h"
 #include "engine/core/Locale.h"
-#include "engine/core/Log.h"
+#include "engine/core/LogSystem.h"
 #include "engine/core/Path.h"
 #include "engine/gui/GUI.h"
+#include "engine/gui/GuiDraw.h"
 #include "engine/io/FileSystem.h"
 #include "engine/render/Font.h"
 #include "engine/render/Render.h"
@@ -20,6 +20,17 @@ namespace {
 cGame* g_game = nullptr;
 // Process-wide, as the step cadence is: one accumulator for the one application core.
 float g_accumulator = 0.0f;
+
+void PlayGuiSample(const cString& name) {
+    oxa::cSound sound(name);
+    sound.Play();
+}
+
+void SetGuiLocale(const cString& name) {
+    if (g_game != nullptr) {
+        g_game->SetLocale(name);
+    }
+}
 
 } // namespace
 
@@ -38,6 +49,11 @@ cGame::cGame() {
     batch = std::make_unique<cSpriteBatch>(65536, 500);
     gui = std::make_unique<cGUI>(1024.0f, 768.0f);
     g_game = this;
+    gui::GuiHost& host = gui::Host();
+    host.batch = batch.get();
+    host.gui = gui.get();
+    host.setLocale = SetGuiLocale;
+    host.playSample = PlayGuiSample;
 
     m_log = std::make_unique<cLog>(1024, 768);
     Log(u"^6", u"cGame", u"System paths:");
@@ -52,9 +68,7 @@ cGame::cGame() {
     };
     for (const auto& p : paths) {
         const cString& value = GetPathMacro(p.macro);
-        m_log->PrintToConsole(p.line, value);
-        if (cHtmlLog* html = m_log->GetHtmlLog())
-            html->Print(p.line, value);
+        m_log->Print(p.line, value, FormatArg::Empty());
     }
 
     CreateScript();
@@ -85,9 +99,15 @@ cGame::~cGame() {
     GetTextureRegistry().clear();
     ClearLocaleTable();
 
+    // the GUI's windows and controls, going below, find neither batch nor window manager here
+    gui::GuiHost& host = gui::Host();
+    host.batch = nullptr;
+    host.gui = nullptr;
     batch.reset();
     gui.reset();
     m_log.reset();
+    host.setLocale = nullptr;
+    host.playSample = nullptr;
     g_game = nullptr;
     localeName.Clear();
     m_scenes.clear();
@@ -113,7 +133,7 @@ void cGame::Render() {
     }
     // drawn whether or not the console switch is set: an open console stays visible
     if (m_log != nullptr && m_log->GetConsole() != nullptr)
-        m_log->GetConsole()->Draw(frameTime);
+        m_log->GetConsole()->Draw(frameTime, batch.get());
     if (render != nullptr)
         render->EndFrameStats();
     ++frameCount;

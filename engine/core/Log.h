@@ -1,60 +1,45 @@
 #pragma once
-// Log: every report of the engine and the game. Each message goes to the developer console
-// (when it exists) and to the HTML log "{AppPath}/_log.html" (when it opened).
-// Log does nothing while no log system (cLog) exists, so it is safe before cGame is constructed
-// and after it is destroyed; LogAvailable() tells whether messages go anywhere.
-// One thread only; Log must not be re-entered (nothing it calls logs).
+// Log: every report of the engine and the game. Each message goes to the one log sink installed
+// from above (the application core's log system, cLog: the developer console and the HTML log
+// "{AppPath}/_log.html"; tests install a recording sink). Without a sink Log does nothing, so it
+// is safe before the log system exists and after it is gone, and callers need no guard.
+// One thread only.
 
 #include "engine/core/Format.h"
+
+#include <vector>
+
+// Receives every message. The sink may drop a message that arrives while it is writing one.
+class cLogSink {
+public:
+    virtual ~cLogSink() = default;
+    // A report. colour: a colour code (u"^4" error, u"^5" warning, u"^6" information) or null;
+    // sender: a class or function name or null; the format is expanded with a1 and a2.
+    virtual void Message(const char16_t* colour, const char16_t* sender, const char16_t* format,
+                         const FormatArg& a1, const FormatArg& a2) = 0;
+    // A line without sender or colour (the script host's print, the start-up path lines): the
+    // format expanded with a1 and a2; a text without a line feed continues the current line.
+    virtual void Print(const char16_t* format, const FormatArg& a1, const FormatArg& a2) = 0;
+};
+
+// The sink that receives every message from now on; null: none. The caller keeps ownership and
+// removes the sink before destroying it.
+void SetLogSink(cLogSink* sink);
+cLogSink* GetLogSink();
+// True while a sink is installed.
+bool LogAvailable();
 
 // Colour codes: u"^4" error, u"^5" warning, u"^6" information. sender: a class or function name.
 void Log(const char16_t* colour, const char16_t* sender, const char16_t* format,
          const FormatArg& a1 = FormatArg::Empty(), const FormatArg& a2 = FormatArg::Empty());
+// To the sink's Print.
+void LogPrint(const char16_t* format, const FormatArg& a1 = FormatArg::Empty(),
+              const FormatArg& a2 = FormatArg::Empty());
 
-// True while the log system exists (between cGame's construction and destruction).
-bool LogAvailable();
-
-class cConsole;
-class cHtmlLog;
-
-// How the log system makes, feeds and unmakes the developer console. The console (cConsole) plugs
-// itself in with cLog::SetConsoleFactory before the log system is created; without a factory the
-// log system has no console and logs to the HTML file only.
-struct ConsoleFactory {
-    // (width, height, maximum height) in design units.
-    cConsole* (*create)(float width, float height, float maxHeight) = nullptr;
-    void (*destroy)(cConsole* console) = nullptr;
-    // cConsole::Print: the format is expanded with the two arguments by the console.
-    void (*print)(cConsole* console, const char16_t* format, const FormatArg& a1,
-                  const FormatArg& a2) = nullptr;
-};
-
-// The log system: one instance, owned by cGame, reachable through cLog::Get() from its
-// construction to its destruction.
-class cLog {
-public:
-    // Makes itself the process-wide log system, then creates the console (width, height,
-    // height / 2) and the HTML writer (which creates "{AppPath}" and opens the log file).
-    cLog(int width, int height);
-    // Closes the HTML log with its footer, then destroys the console.
-    ~cLog();
-    cLog(const cLog&) = delete;
-    cLog& operator=(const cLog&) = delete;
-
-    static cLog* Get();
-    // Takes effect for log systems created afterwards. An empty factory removes the console.
-    static void SetConsoleFactory(const ConsoleFactory& factory);
-
-    cConsole* GetConsole() const { return m_console; }
-    cHtmlLog* GetHtmlLog() const { return m_html; }
-    // Straight to the console's Print (nothing without a console), for lines without a sender.
-    void PrintToConsole(const char16_t* format, const FormatArg& a1 = FormatArg::Empty(),
-                        const FormatArg& a2 = FormatArg::Empty());
-
-private:
-    friend void Log(const char16_t*, const char16_t*, const char16_t*, const FormatArg&, const FormatArg&);
-
-    ConsoleFactory m_factory;
-    cConsole* m_console = nullptr;
-    cHtmlLog* m_html = nullptr;
-};
+// --- helpers for sinks ----------------------------------------------------------------------
+// The console's form of a report, "^7" sender "^6: " colour format "\n", with the message's own
+// conversions left for a1 and a2.
+void FormatConsoleLine(cString& out, const char16_t* colour, const char16_t* sender, const char16_t* format);
+// Appends text to a scroll-back: a line feed or carriage return ends a line; a text without one
+// stays pending (partial, also kept as the last line) and grows with the next text.
+void AppendLines(std::vector<cString>& lines, cString& partial, const cString& text);

@@ -80,16 +80,12 @@ std::vector<oxa::cWindow*> cGUI::GetShownStack() const {
 int32_t cGUI::ShowWindow(const cString& name) {
     auto it = m_registry.find(name);
     if (it == m_registry.end()) {
-        if (LogAvailable()) {
-            Log(u"^5", u"cGUI", u"Window with name '%s' not found!", name);
-        }
+        Log(u"^5", u"cGUI", u"Window with name '%s' not found!", name);
         return 0;
     }
     std::shared_ptr<oxa::cWindow> window = it->second;
     if (!window) {
-        if (LogAvailable()) {
-            Log(u"^4", u"cGUI", u"Window with name '%s' not found! After checking!!!", name);
-        }
+        Log(u"^4", u"cGUI", u"Window with name '%s' not found! After checking!!!", name);
         return 0;
     }
     if (window->modal) {

@@ -1,14 +1,11 @@
 // The seam's bodies: each forwards to the folder that owns the call.
 #include "engine/gui/GuiDraw.h"
 
-#include "engine/core/Game.h"
 #include "engine/core/Locale.h"
 #include "engine/gui/GUI.h"
-#include "engine/platform/Shell.h"
 #include "engine/render/Font.h"
 #include "engine/render/SpriteBatch.h"
 #include "engine/render/Texture.h"
-#include "engine/sound/SoundManager.h"
 
 #include <utility>
 
@@ -32,14 +29,14 @@ cSpriteBatch*& CoreBatch() {
     return batch;
 }
 
-// The batch given by SetSpriteBatch, else the application core's, else one of our own (a
-// program part without an application core: tools, tests).
+// The batch given by SetSpriteBatch, else the host's, else one of our own (a program part
+// without an application core: tools, tests).
 cSpriteBatch& Batch() {
     if (CoreBatch()) {
         return *CoreBatch();
     }
-    if (cGame* game = cGame::Get(); game && game->batch) {
-        return *game->batch;
+    if (Host().batch) {
+        return *Host().batch;
     }
     static cSpriteBatch own;
     return own;
@@ -50,6 +47,11 @@ QuadRect Q(const GuiRect& r) {
 }
 
 } // namespace
+
+GuiHost& Host() {
+    static GuiHost host;
+    return host;
+}
 
 TextureRef FindTexture(const cString& name) {
     return ::FindTexture(name);
@@ -145,8 +147,9 @@ void PlaySample(const char16_t* name) {
     if (SoundHook()) {
         SoundHook()(sample);
     }
-    oxa::cSound sound(sample);
-    sound.Play();
+    if (Host().playSample) {
+        Host().playSample(sample);
+    }
 }
 
 const cString& LocaleText(const cString& key) {
@@ -163,29 +166,31 @@ void CursorClientPos(int32_t& x, int32_t& y) {
         CursorHook()(x, y);
         return;
     }
-    int px = 0, py = 0;
-    GetCursorClientPos(px, py);
-    x = px;
-    y = py;
+    x = 0;
+    y = 0;
+    if (Host().cursorPos) {
+        Host().cursorPos(x, y);
+    }
 }
 
 cGUI* AppGui() {
-    cGame* game = cGame::Get();
-    return game && game->gui ? game->gui.get() : FallbackGui();
+    return Host().gui ? Host().gui : FallbackGui();
 }
 
 bool AppExists() {
-    return cGame::Get() != nullptr;
+    return Host().setLocale != nullptr;
 }
 
 void AppSetLocale(const cString& name) {
-    if (cGame* game = cGame::Get()) {
-        game->SetLocale(name);
+    if (Host().setLocale) {
+        Host().setLocale(name);
     }
 }
 
 void SetMainTitle(const cString& text) {
-    SetShellTitle(text);
+    if (Host().setTitle) {
+        Host().setTitle(text);
+    }
 }
 
 void SetSpriteBatch(cSpriteBatch* batch) {

@@ -1,8 +1,10 @@
 #pragma once
 // GuiDraw: the GUI toolkit's one seam to the rest of the engine. Everything the controls need
-// from the renderer (the sprite batch, the drawing calls, textures and fonts), the sound layer,
-// the locale table, the shell and the application core goes through these functions, so that
-// the toolkit depends on those folders in this file pair only.
+// from the renderer (the drawing calls, textures and fonts) and the locale table goes through
+// these functions, so that the toolkit depends on those folders in this file pair only. What it
+// needs of the application above it (the batch, its window manager, locale change, samples, the
+// title and the pointer) comes through the host structure (GuiHost), which the application core
+// and the shell fill: the toolkit never reaches up.
 //
 // Called by the GUI toolkit only (and by its tests). Main thread only. Nothing here throws.
 // Positions and sizes are design units unless a function says pixels.
@@ -21,6 +23,26 @@ class cGUI;
 class cSpriteBatch;
 
 namespace gui {
+
+// The application as the GUI sees it. The application core fills batch, gui, setLocale and
+// playSample when it is made and clears them when it goes (setLocale set means the application
+// core exists); the shell fills setTitle and cursorPos when it makes the main window.
+struct GuiHost {
+    // The batch every GUI pass fills.
+    cSpriteBatch* batch = nullptr;
+    // The application's window manager: a control made without a window belongs to it.
+    cGUI* gui = nullptr;
+    // Switches the application to that locale ("changeLocale").
+    void (*setLocale)(const cString& name) = nullptr;
+    // Plays the sample once with a temporary sound object.
+    void (*playSample)(const cString& name) = nullptr;
+    // Shows the text as the main window's title (at most 254 units are given).
+    void (*setTitle)(const cString& text) = nullptr;
+    // The pointer in client pixels of the main window, y down.
+    void (*cursorPos)(int32_t& x, int32_t& y) = nullptr;
+};
+// The one host; filled from above.
+GuiHost& Host();
 
 struct GuiRect {
     float x = 0, y = 0, w = 0, h = 0;
@@ -71,21 +93,22 @@ void DrawColoredText(const FontRef& font, const cString& text, float x, float y,
 void MeasureColoredText(const cString& text, const FontRef& font, float& w, float& h);
 
 // --- sound, locale, shell, application core -----------------------------------------------
-// Plays the sample once with a temporary sound object (does not restart one already playing).
+// Plays the sample once through the host (does not restart one already playing).
 void PlaySample(const char16_t* name);
 const cString& LocaleText(const cString& key);
 void SetLocaleText(const cString& key, const cString& text);
-// Pointer position in client pixels, y down.
+// Pointer position in client pixels, y down (0, 0 without a shell).
 void CursorClientPos(int32_t& x, int32_t& y);
-// The application core's GUI, or null when there is no application core.
+// The host's GUI, else the fallback GUI (null when neither exists).
 cGUI* AppGui();
+// Whether the application core exists (the host has its locale change).
 bool AppExists();
 void AppSetLocale(const cString& name);
-// Copies at most 254 units into the shell's title buffer and shows it on the main window.
+// Hands the text to the shell's title (nothing without a shell).
 void SetMainTitle(const cString& text);
 
-// The batch every GUI pass fills: this one when given (tests, tools), else the application
-// core's, else one of the GUI's own. Null returns to the default.
+// The batch every GUI pass fills: this one when given (tests, tools), else the host's, else one
+// of the GUI's own. Null returns to the default.
 void SetSpriteBatch(cSpriteBatch* batch);
 
 // --- test hooks ---------------------------------------------------------------------------

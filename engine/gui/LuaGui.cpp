@@ -141,9 +141,7 @@ int L_changeLocale(lua_State* L) {
         if (IsSafeLocaleName(name)) {
             gui::AppSetLocale(name);
         } else {
-            if (LogAvailable()) {
-                Log(u"^5", u"changeLocale", u"Locale name '%s' refused, using 'en'.", name);
-            }
+            Log(u"^5", u"changeLocale", u"Locale name '%s' refused, using 'en'.", name);
             gui::AppSetLocale(cString(u"en"));
         }
     }

@@ -25,9 +25,7 @@ private:
 };
 
 void Warn(const char16_t* format, const cString& path) {
-    if (LogAvailable()) {
-        Log(u"^5", u"cDataManager", format, path);
-    }
+    Log(u"^5", u"cDataManager", format, path);
 }
 
 int DecodeFile(const cPath& path, cImage& image, int (*decoder)(cImageSource&, const cString&, cImage&, bool),

@@ -37,9 +37,7 @@ int ReadWholeFile(const cPath& path, std::unique_ptr<uint8_t[]>& block, uint32_t
 }
 
 void Warn(const char16_t* format, const cPath& path) {
-    if (LogAvailable()) {
-        Log(u"^5", u"cDataManager", format, path.GetFull());
-    }
+    Log(u"^5", u"cDataManager", format, path.GetFull());
 }
 
 } // namespace

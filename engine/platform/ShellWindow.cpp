@@ -5,6 +5,7 @@
 #include "engine/platform/ShellState.h"
 
 #include "engine/core/Log.h"
+#include "engine/gui/GuiDraw.h"
 #include "engine/platform/Device.h"
 #include "engine/render/Render.h"
 #include "engine/render/Texture.h"
@@ -13,7 +14,21 @@ namespace {
 constexpr DWORD kWindowedStyle = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
 }
 
+namespace {
+
+void HostCursorPos(int32_t& x, int32_t& y) {
+    int px = 0, py = 0;
+    GetCursorClientPos(px, py);
+    x = px;
+    y = py;
+}
+
+} // namespace
+
 bool CreateWindow(bool fullscreen) {
+    // the GUI reaches the title and the pointer through its host
+    gui::Host().setTitle = SetShellTitle;
+    gui::Host().cursorPos = HostCursorPos;
     ShellState& shell = Shell();
     shell.fullscreen = fullscreen;
     Log(u"^6", u"cGame", u"CreateWindow Started...");

@@ -1,7 +1,5 @@
 #include "engine/script/Script.h"
 
-#include "engine/core/Game.h"
-#include "engine/core/HtmlLog.h"
 #include "engine/core/Log.h"
 #include "engine/io/DataManager.h"
 #include "engine/io/File.h"
@@ -197,12 +195,7 @@ int ScriptPrint(lua_State* L) {
     bool outOfMemory = false;
     try {
         const cString piece = StringArg(L, 1);
-        cLog* log = cLog::Get();
-        if (cGame::Get() != nullptr && log != nullptr) {
-            log->PrintToConsole(piece.c_str());
-            if (log->GetHtmlLog() != nullptr)
-                log->GetHtmlLog()->Print(piece.c_str());
-        }
+        LogPrint(piece.c_str());
     } catch (...) {
         outOfMemory = true;
     }

@@ -1,5 +1,6 @@
-#include "engine/sound/SoundLog.h"
+#include "engine/core/Log.h"
 #include "engine/sound/SoundManager.h"
+#include "engine/sound/Sound_local.h"
 
 #include <bass.h>
 
@@ -40,7 +41,7 @@ bool cMusic::IsValid() const {
 bool cMusic::Play() {
     const uint32_t channel = GetChannel();
     if (channel == 0) {
-        SoundLog(u"^5", u"cMusic", u"Play: invalid music '%s'", m_name);
+        Log(u"^5", u"cMusic", u"Play: invalid music '%s'", m_name);
         return false;
     }
     cSoundManager* manager = GetSoundManager();

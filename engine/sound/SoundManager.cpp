@@ -1,6 +1,6 @@
 #include "engine/sound/SoundManager.h"
 
-#include "engine/sound/SoundLog.h"
+#include "engine/core/Log.h"
 
 #include <bass.h>
 
@@ -89,7 +89,7 @@ bool cSoundManager::Init() {
     g_manager = previous;
 
     if (!BASS_Init(1, 44100, 0, nullptr, nullptr)) {
-        SoundLog(u"^5", u"cSoundManager", u"Init: BASS_Init");
+        Log(u"^5", u"cSoundManager", u"Init: BASS_Init");
         return false;
     }
     m_outputPaused = 0;
@@ -103,7 +103,7 @@ bool cSoundManager::Free() {
     DeleteAll(m_samples);
     DeleteAll(m_streams);
     if (!BASS_Free()) {
-        SoundLog(u"^5", u"cSoundManager", u"Free: BASS_Free");
+        Log(u"^5", u"cSoundManager", u"Free: BASS_Free");
         return false;
     }
     return true;
@@ -112,13 +112,13 @@ bool cSoundManager::Free() {
 void cSoundManager::SetVolume(int32_t kind, float volume) {
     // Written so that NaN is refused too.
     if (!(volume >= 0.0f && volume <= 1.0f)) {
-        SoundLog(u"^5", u"cSoundManager", u"SetVolume: volume invalid");
+        Log(u"^5", u"cSoundManager", u"SetVolume: volume invalid");
         return;
     }
     const DWORD n = static_cast<DWORD>(volume * 10000.0f);
     if (kind == KIND_EFFECTS) {
         if (BASS_SetConfig(BASS_CONFIG_GVOL_SAMPLE, n) == kConfigFailed) {
-            SoundLog(u"^5", u"cSoundManager", u"SetVolume: BASS_SetConfig( BASS_CONFIG_GVOL_SAMPLE )");
+            Log(u"^5", u"cSoundManager", u"SetVolume: BASS_SetConfig( BASS_CONFIG_GVOL_SAMPLE )");
         }
     } else if (kind == KIND_MUSIC) {
         bool failed = BASS_SetConfig(BASS_CONFIG_GVOL_MUSIC, n) == kConfigFailed;
@@ -126,7 +126,7 @@ void cSoundManager::SetVolume(int32_t kind, float volume) {
             failed = BASS_SetConfig(BASS_CONFIG_GVOL_STREAM, n) == kConfigFailed;
         }
         if (failed) {
-            SoundLog(u"^5", u"cSoundManager", u"SetVolume: BASS_SetConfig( BASS_CONFIG_GVOL_MUSIC )");
+            Log(u"^5", u"cSoundManager", u"SetVolume: BASS_SetConfig( BASS_CONFIG_GVOL_MUSIC )");
         }
         for (size_t i = 1; i < m_music.size(); ++i) {
             if (m_music[i] != nullptr && m_music[i]->IsPlaying()) {
@@ -178,25 +178,25 @@ void cSoundManager::SetOutputPaused(bool paused) {
 
 bool CreateSoundManager() {
     if (oxa::g_manager != nullptr) {
-        oxa::SoundLog(u"^5", u"CreateSoundManager", u"Manager already exists");
+        Log(u"^5", u"CreateSoundManager", u"Manager already exists");
         return false;
     }
     oxa::g_manager = new oxa::cSoundManager();
     if (oxa::g_manager->Init()) {
-        oxa::SoundLog(u"^6", u"CreateSoundManager", u"Ok");
+        Log(u"^6", u"CreateSoundManager", u"Ok");
         return true;
     }
-    oxa::SoundLog(u"^5", u"CreateSoundManager", u"Init");
+    Log(u"^5", u"CreateSoundManager", u"Init");
     return false;
 }
 
 bool DestroySoundManager() {
     if (oxa::g_manager == nullptr) {
-        oxa::SoundLog(u"^5", u"DestroySoundManager", u"Manager does not exist");
+        Log(u"^5", u"DestroySoundManager", u"Manager does not exist");
         return false;
     }
     delete oxa::g_manager;
     oxa::g_manager = nullptr;
-    oxa::SoundLog(u"^6", u"DestroySoundManager", u"Ok");
+    Log(u"^6", u"DestroySoundManager", u"Ok");
     return true;
 }

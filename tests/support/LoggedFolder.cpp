@@ -2,6 +2,8 @@
 
 #include "tests/support/TestFiles.h"
 
+#include <filesystem>
+
 namespace {
 
 std::vector<std::string> g_lines;
@@ -15,21 +17,14 @@ void LoggedFolderTest::SetUp() {
     ASSERT_FALSE(root.empty());
     savedApp = GetPathMacro(ePathMacro::App);
     SetPathMacro(ePathMacro::App, WinForm(root + "/app"));
-    ConsoleFactory f;
-    f.create = [](float, float, float) { return reinterpret_cast<cConsole*>(&g_lines); };
-    f.destroy = [](cConsole*) {};
-    f.print = [](cConsole*, const char16_t* format, const FormatArg& a1, const FormatArg& a2) {
-        const cString s = FormatString(format, a1, a2);
-        g_lines.push_back(std::string(s.Text().begin(), s.Text().end()));
-    };
-    cLog::SetConsoleFactory(f);
-    log = std::make_unique<cLog>(1024, 768);
+    std::filesystem::create_directories(root + "/app");
+    log = std::make_unique<cRecordingLog>();
+    log->onPrint = [](const cString& s) { g_lines.push_back(std::string(s.Text().begin(), s.Text().end())); };
     g_lines.clear();
 }
 
 void LoggedFolderTest::TearDown() {
     log.reset();
-    cLog::SetConsoleFactory(ConsoleFactory());
     SetPathMacro(ePathMacro::App, savedApp);
     RemoveTempFolder(root);
 }

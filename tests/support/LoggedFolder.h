@@ -1,10 +1,10 @@
 #pragma once
-// A test in a fresh temporary folder with a log system whose console keeps every line it is
-// given, expanded as the console would show it (each UTF-16 unit cut to one byte). The log's
-// application folder is "<root>/app", which the log creates.
+// A test in a fresh temporary folder with a recording log sink that keeps every line the
+// console would be given, expanded (each UTF-16 unit cut to one byte). The application folder
+// "<root>/app" exists.
 
-#include "engine/core/Log.h"
 #include "engine/core/Path.h"
+#include "tests/support/RecordingLog.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +25,7 @@ protected:
     std::vector<std::string>& lines; // console lines since SetUp
     std::string root;
     cString savedApp;
-    std::unique_ptr<cLog> log;
+    std::unique_ptr<cRecordingLog> log;
 
 private:
     std::string m_prefix;

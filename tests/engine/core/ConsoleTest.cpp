@@ -4,6 +4,7 @@
 #include "engine/core/Console.h"
 #include "engine/core/Game.h"
 #include "engine/core/Log.h"
+#include "engine/core/LogSystem.h"
 #include "engine/core/Path.h"
 
 #include "tests/support/TestFiles.h"
@@ -126,7 +127,7 @@ TEST_F(ConsoleTest, GraveAccentSlidesOpenAndReverses) {
 TEST_F(ConsoleTest, WithoutTheFontNothingSlidesOrDraws) {
     cConsole console(1024, 768, 384);
     EXPECT_TRUE(console.OnChar(cConsole::kToggle));
-    EXPECT_FALSE(console.Draw(1.0f));
+    EXPECT_FALSE(console.Draw(1.0f, nullptr));
     EXPECT_EQ(console.Height(), 0.0f);
     EXPECT_FALSE(console.OnKeyDown(VK_RETURN));
 }

@@ -3,6 +3,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/HtmlLog.h"
+#include "engine/core/LogSystem.h"
 #include "engine/core/Path.h"
 
 #include "tests/support/TestFiles.h"
@@ -113,6 +114,37 @@ protected:
 };
 
 } // namespace
+
+// Reports and prints go to the one installed sink; the log system installs itself over it and
+// gives it back when it goes.
+struct ListSink final : cLogSink {
+    std::vector<std::string> got;
+    void Message(const char16_t* colour, const char16_t* sender, const char16_t* format, const FormatArg& a1,
+                 const FormatArg& a2) override {
+        got.push_back(Narrow(cString(colour).Text()) + " " + Narrow(cString(sender).Text()) + ": " +
+                      Narrow(FormatString(format, a1, a2).Text()));
+    }
+    void Print(const char16_t* format, const FormatArg& a1, const FormatArg& a2) override {
+        got.push_back("print " + Narrow(FormatString(format, a1, a2).Text()));
+    }
+};
+
+TEST_F(LogSystem, MessagesGoToTheInstalledSink) {
+    ListSink sink;
+    SetLogSink(&sink);
+    Log(u"^5", u"cFile", u"%s of %i", u"one", 2);
+    LogPrint(u"line %s\n", u"x");
+    {
+        cLog log(1024, 768);
+        EXPECT_EQ(GetLogSink(), &log);
+        Log(u"^6", u"cGame", u"to the log system");
+    }
+    EXPECT_EQ(GetLogSink(), &sink);
+    Log(u"^4", u"cGame", u"back");
+    SetLogSink(nullptr);
+    Log(u"^4", u"cGame", u"nobody");
+    EXPECT_EQ(sink.got, (std::vector<std::string>{"^5 cFile: one of 2", "print line x\n", "^4 cGame: back"}));
+}
 
 TEST_F(LogSystem, LogDoesNothingWithoutALogSystem) {
     EXPECT_FALSE(LogAvailable());

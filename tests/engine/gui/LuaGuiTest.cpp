@@ -1,6 +1,7 @@
 #include "GuiTestSupport.h"
 
 #include "engine/core/Locale.h"
+#include "engine/gui/GuiDraw.h"
 #include "engine/gui/LuaGui.h"
 #include "engine/gui/SysCtrls.h"
 #include "engine/render/Font.h"
@@ -9,6 +10,7 @@
 #include <lua.hpp>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -201,6 +203,25 @@ TEST_F(LuaGui, LocaleFunctionsAnswerTrue) {
         lua_pop(L, 1);
     }
     EXPECT_EQ(Narrow(gui::LocaleText(cString(u"[Greeting]"))), "Hallo");
+}
+
+// What the application above the GUI was asked for through the host.
+std::vector<std::string> g_hostCalls;
+
+TEST_F(LuaGui, LocaleAndTitleReachTheApplicationThroughTheHost) {
+    // no application: nothing is asked, the functions still answer true
+    ASSERT_EQ(Run("changeLocale('de'); setWindowTitle('T')"), "");
+    gui::GuiHost& host = gui::Host();
+    const gui::GuiHost saved = host;
+    g_hostCalls.clear();
+    host.setLocale = [](const cString& name) { g_hostCalls.push_back("locale " + Narrow(name)); };
+    host.setTitle = [](const cString& text) { g_hostCalls.push_back("title " + Narrow(text)); };
+    ASSERT_EQ(Run("changeLocale('de'); changeLocale('../x'); setWindowTitle('T'); "
+                  "setWindowTitle(string.rep('t', 300))"),
+              "");
+    host = saved;
+    EXPECT_EQ(g_hostCalls, (std::vector<std::string>{"locale de", "locale en", "title T",
+                                                     "title " + std::string(254, 't')}));
 }
 
 TEST(LocaleNames, OnlyShortPlainNamesReachAPath) {

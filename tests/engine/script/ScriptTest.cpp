@@ -1,14 +1,13 @@
-// The script host inside a running application core: script files, errors, globals, the
-// rebuilt print and its road through _OXA_PRINT into the console.
+// The script host with a recording log sink: script files, errors, globals, the rebuilt print
+// and its road through _OXA_PRINT into the log.
 
 #include "engine/script/Script.h"
 
-#include "engine/core/Console.h"
 #include "engine/core/Format.h"
-#include "engine/core/Game.h"
 #include "engine/core/Log.h"
 #include "engine/core/Path.h"
 
+#include "tests/support/RecordingLog.h"
 #include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,24 +29,23 @@ protected:
         ASSERT_FALSE(m_dir.empty());
         m_savedApp = GetPathMacro(ePathMacro::App);
         SetPathMacro(ePathMacro::App, WinForm(m_dir));
-        cConsole::Register();
-        m_game = new cGame;
+        m_log = std::make_unique<cRecordingLog>();
+        ASSERT_TRUE(CreateScript());
         L = GetScriptState();
         ASSERT_NE(L, nullptr);
-        m_firstLine = Console()->Lines().size();
+        m_firstLine = m_log->lines.size();
     }
     void TearDown() override {
-        delete m_game;
-        cLog::SetConsoleFactory(ConsoleFactory{});
+        DestroyScript();
+        m_log.reset();
         SetPathMacro(ePathMacro::App, m_savedApp);
         RemoveTempFolder(m_dir);
     }
 
-    cConsole* Console() const { return cLog::Get()->GetConsole(); }
-    // Lines logged since the test began.
+    // Lines logged since the test began, as the console shows them.
     std::vector<std::string> NewLines() const {
         std::vector<std::string> out;
-        const auto& lines = Console()->Lines();
+        const auto& lines = m_log->lines;
         for (size_t i = m_firstLine; i < lines.size(); ++i)
             out.push_back(Narrow(lines[i]));
         return out;
@@ -68,7 +67,7 @@ protected:
 
     std::string m_dir;
     cString m_savedApp;
-    cGame* m_game = nullptr;
+    std::unique_ptr<cRecordingLog> m_log;
     lua_State* L = nullptr;
     size_t m_firstLine = 0;
 };
@@ -206,7 +205,7 @@ TEST_F(ScriptTest, CreateAndDestroyTwice) {
     EXPECT_TRUE(Logged("Script system does not exist"));
     EXPECT_EQ(RunScriptBuffer(cString(u"x = 1")), 0); // no state: nothing
     EXPECT_EQ(GetGlobalNumber("x", 4.0f), 4.0f);
-    EXPECT_TRUE(CreateScript()); // cGame's destructor closes it again
+    EXPECT_TRUE(CreateScript()); // TearDown closes it again
 }
 
 } // namespace

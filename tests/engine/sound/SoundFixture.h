@@ -3,9 +3,11 @@
 // and the sound layer's log lines collected as they are reported.
 
 #include "engine/core/String.h"
+#include "tests/support/RecordingLog.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,6 +31,12 @@ protected:
     // The lines logged since the last call, then forgotten.
     std::vector<LoggedLine> TakeLog();
     static std::u16string Text(const std::vector<LoggedLine>& lines);
+
+    // The log sink for the whole test; a subclass may make it before SetUp to listen from the start.
+    std::unique_ptr<cRecordingLog> m_recording;
+
+private:
+    size_t m_taken = 0;
 };
 
 constexpr double kToneRms = 0.35355;

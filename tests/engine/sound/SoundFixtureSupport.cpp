@@ -1,6 +1,5 @@
 #include "tests/engine/sound/SoundFixture.h"
 
-#include "engine/sound/SoundLog.h"
 #include "engine/sound/SoundManager.h"
 #include "tests/compat/audio/OggFixture.h"
 
@@ -10,19 +9,11 @@
 #include <cstring>
 #include <memory>
 
-namespace {
-
-std::vector<LoggedLine> g_lines;
-
-void Tap(const char16_t* colour, const char16_t* sender, const cString& text) {
-    g_lines.push_back({colour, sender, text.Text()});
-}
-
-} // namespace
-
 void SoundFixture::SetUp() {
-    g_lines.clear();
-    oxa::SetSoundLogTap(Tap);
+    if (!m_recording) {
+        m_recording = std::make_unique<cRecordingLog>();
+    }
+    m_taken = m_recording->entries.size();
     BASS_TestForceNoDevice(TRUE);
     ASSERT_TRUE(CreateSoundManager());
     ASSERT_TRUE(BASS_TestIsManual());
@@ -33,7 +24,7 @@ void SoundFixture::TearDown() {
         DestroySoundManager();
     }
     BASS_TestForceNoDevice(FALSE);
-    oxa::SetSoundLogTap(nullptr);
+    m_recording.reset();
 }
 
 int SoundFixture::AddSample(const std::u16string& name, int rate, int frames, int max) {
@@ -68,7 +59,11 @@ double SoundFixture::MixRms(size_t frames) {
 
 std::vector<LoggedLine> SoundFixture::TakeLog() {
     std::vector<LoggedLine> lines;
-    lines.swap(g_lines);
+    for (size_t i = m_taken; i < m_recording->entries.size(); ++i) {
+        const cRecordingLog::Entry& e = m_recording->entries[i];
+        lines.push_back({e.colour, e.sender, e.text});
+    }
+    m_taken = m_recording->entries.size();
     return lines;
 }
 

@@ -1,5 +1,5 @@
 // The data manager's sample and stream loaders: files in a temporary folder handed to the
-// audio stand-in, their log lines read from a log system with a recording console.
+// audio stand-in, their log lines read from a recording log sink.
 
 #include "engine/core/Log.h"
 #include "engine/core/Path.h"
@@ -23,16 +23,6 @@ namespace {
 
 std::vector<std::u16string> g_console;
 
-ConsoleFactory RecordingConsole() {
-    ConsoleFactory f;
-    f.create = [](float, float, float) { return reinterpret_cast<cConsole*>(&g_console); };
-    f.destroy = [](cConsole*) {};
-    f.print = [](cConsole*, const char16_t* format, const FormatArg& a1, const FormatArg& a2) {
-        g_console.push_back(FormatString(format, a1, a2).Text());
-    };
-    return f;
-}
-
 class SoundLoad : public SoundFixture {
 protected:
     void SetUp() override {
@@ -40,15 +30,14 @@ protected:
         ASSERT_FALSE(m_dir.empty());
         m_savedApp = GetPathMacro(ePathMacro::App);
         SetPathMacro(ePathMacro::App, Windows(m_dir + "/app"));
-        cLog::SetConsoleFactory(RecordingConsole());
-        m_log = std::make_unique<cLog>(1024, 768);
+        std::filesystem::create_directories(m_dir + "/app");
+        m_recording = std::make_unique<cRecordingLog>();
+        m_recording->onPrint = [](const cString& text) { g_console.push_back(text.Text()); };
         g_console.clear();
         SoundFixture::SetUp();
     }
     void TearDown() override {
         SoundFixture::TearDown();
-        m_log.reset();
-        cLog::SetConsoleFactory(ConsoleFactory());
         SetPathMacro(ePathMacro::App, m_savedApp);
         RemoveTempFolder(m_dir);
     }
@@ -71,7 +60,6 @@ protected:
 
     std::string m_dir;
     cString m_savedApp;
-    std::unique_ptr<cLog> m_log;
 };
 
 TEST_F(SoundLoad, SampleLimitIsClampedToOneToTwenty) {
