@@ -603,3 +603,60 @@ DWORD GetModuleFileNameW(HMODULE, LPWSTR buffer, DWORD size) {
     SetLastError(ERROR_SUCCESS);
     return static_cast<DWORD>(wide.size());
 }
+
+int _fileno(FILE* stream) {
+    return stream ? fileno(stream) : -1;
+}
+
+int _commit(int descriptor) {
+    return fsync(descriptor) == 0 ? 0 : -1;
+}
+
+BOOL MoveFileExW(LPCWSTR existing, LPCWSTR target, DWORD flags) {
+    std::string from;
+    std::string to;
+    if (!ToPosixPath(existing, from) || !ToPosixPath(target, to)) {
+        SetLastError(ERROR_INVALID_NAME);
+        return FALSE;
+    }
+    struct stat st {};
+    if (lstat(from.c_str(), &st) != 0) {
+        SetLastError(Win32ErrorFromErrno(errno));
+        return FALSE;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    if (lstat(to.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) {
+            SetLastError(ERROR_ACCESS_DENIED);
+            return FALSE;
+        }
+        if ((flags & MOVEFILE_REPLACE_EXISTING) == 0) {
+            SetLastError(ERROR_ALREADY_EXISTS);
+            return FALSE;
+        }
+    }
+    if (rename(from.c_str(), to.c_str()) != 0) {
+        SetLastError(Win32ErrorFromErrno(errno));
+        return FALSE;
+    }
+    if ((flags & MOVEFILE_WRITE_THROUGH) != 0) {
+        // The rename is durable only once the folder that holds the new entry is on disk.
+        const size_t slash = to.find_last_of('/');
+        const std::string folder =
+            slash == std::string::npos ? "." : (slash == 0 ? "/" : to.substr(0, slash));
+        const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const bool synced = fd >= 0 && fsync(fd) == 0;
+        if (fd >= 0) {
+            close(fd);
+        }
+        if (!synced) {
+            SetLastError(Win32ErrorFromErrno(errno));
+            return FALSE;
+        }
+    }
+    SetLastError(ERROR_SUCCESS);
+    return TRUE;
+}

@@ -5,12 +5,14 @@
 #include "engine/io/BitStream.h"
 #include "engine/io/DataManagerFiles.h"
 #include "engine/io/File.h"
+#include "engine/io/FileReplace.h"
 #include "engine/io/Image.h"
 #include "engine/io/ImageDecode.h"
 
 #include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -46,6 +48,19 @@ bool WriteWhole(cFile* file, const void* bytes, size_t count) {
         return true;
     }
     return cFile::Write(file, count, bytes, 1) == count;
+}
+
+// The bytes FF FE, then the text's UTF-16LE units.
+std::vector<uint8_t> EncodeTextFile(const cString& text) {
+    const std::u16string& units = text.Text();
+    std::vector<uint8_t> bytes(2 + 2 * units.size());
+    bytes[0] = 0xFF;
+    bytes[1] = 0xFE;
+    for (size_t i = 0; i < units.size(); ++i) {
+        bytes[2 + 2 * i] = static_cast<uint8_t>(units[i] & 0xFF);
+        bytes[3 + 2 * i] = static_cast<uint8_t>(units[i] >> 8);
+    }
+    return bytes;
 }
 
 int PvrDecoder(cImageSource& source, const cString& name, cImage& image, bool) {
@@ -131,22 +146,17 @@ int cDataManager::WriteTextFile(const cPath& path, const cString& text) {
     if (!file) {
         return 2;
     }
-    const std::u16string& units = text.Text();
-    std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[2 + 2 * units.size()]);
-    if (!bytes) {
-        return 4;
-    }
-    bytes[0] = 0xFF;
-    bytes[1] = 0xFE;
-    for (size_t i = 0; i < units.size(); ++i) {
-        bytes[2 + 2 * i] = static_cast<uint8_t>(units[i] & 0xFF);
-        bytes[3 + 2 * i] = static_cast<uint8_t>(units[i] >> 8);
-    }
-    if (!WriteWhole(file, bytes.get(), 2 + 2 * units.size())) {
+    const std::vector<uint8_t> bytes = EncodeTextFile(text);
+    if (!WriteWhole(file, bytes.data(), bytes.size())) {
         Warn(u"WriteTextFile: %s not fully written", path.GetFull());
         return 4;
     }
     return 0;
+}
+
+int cDataManager::ReplaceTextFile(const cPath& path, const cString& text) {
+    const std::vector<uint8_t> bytes = EncodeTextFile(text);
+    return ReplaceFile(path, bytes.data(), bytes.size());
 }
 
 int cDataManager::ReadBinaryFile(const cPath& path, cBitStream* stream) {
@@ -188,4 +198,11 @@ int cDataManager::WriteBinaryFile(cBitStream* stream, const cPath& path) {
         return 4;
     }
     return 0;
+}
+
+int cDataManager::ReplaceBinaryFile(cBitStream* stream, const cPath& path) {
+    if (!stream) {
+        return 4;
+    }
+    return ReplaceFile(path, stream->Data(), stream->SizeBytes());
 }

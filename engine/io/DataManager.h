@@ -53,6 +53,11 @@ public:
     // (size in bits + 7) / 8 bytes of the stream; a cleared stream makes an empty file. Null: 4.
     static int WriteBinaryFile(cBitStream* stream, const cPath& path);
 
+    // As WriteTextFile and WriteBinaryFile, but crash-safe (engine/io/FileReplace.h): the old
+    // file stays whole until the new one is on disk. Disk files only (an archive path: 2).
+    static int ReplaceTextFile(const cPath& path, const cString& text);
+    static int ReplaceBinaryFile(cBitStream* stream, const cPath& path);
+
     // Sound loaders (engine/io/DataManagerSound.cpp): the whole file handed to the audio library
     // from memory. Null record: 4; library refused the data: 4 with a log line.
     static int ReadSoundBuffer(SampleRecord* record, const cPath& path);

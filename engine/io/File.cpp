@@ -255,6 +255,13 @@ void cFile::Flush(cFile* file) {
     }
 }
 
+bool cFile::Commit(cFile* file) {
+    if (file == nullptr || file->m_kind != KIND_DISK) {
+        return false;
+    }
+    return fflush(file->m_stream) == 0 && _commit(_fileno(file->m_stream)) == 0;
+}
+
 int64_t cFile::GetSize(cFile* file) {
     if (file == nullptr) {
         return 0;

@@ -41,6 +41,9 @@ public:
     // Disk files only: writes count items of size bytes, answers whole items written; 0 otherwise.
     static size_t Write(cFile* file, size_t count, const void* buffer, size_t size);
     static void Flush(cFile* file);
+    // Disk files only: flushes the stream and asks the system to put its data on the disk; true
+    // when both succeeded.
+    static bool Commit(cFile* file);
     // Bytes: the entry's uncompressed size, or the disk file's length (its position kept); 0 otherwise.
     static int64_t GetSize(cFile* file);
 

@@ -51,6 +51,10 @@
 // with fclose and used with the ordinary stdio calls (fread, fwrite, fseek, ftell, fflush).
 FILE* _wfopen(const WCHAR* path, const WCHAR* mode);
 
+// The descriptor of a stream, and the CRT's flush of a descriptor's data to the disk (0 or -1).
+int _fileno(FILE* stream);
+int _commit(int descriptor);
+
 // ---- CRT: folder search --------------------------------------------------------------------
 #define _A_NORMAL 0x00
 #define _A_RDONLY 0x01
@@ -100,6 +104,14 @@ typedef SECURITY_ATTRIBUTES* LPSECURITY_ATTRIBUTES;
 BOOL CreateDirectoryW(LPCWSTR path, LPSECURITY_ATTRIBUTES attributes); // attributes ignored
 BOOL RemoveDirectoryW(LPCWSTR path);                                   // as _wrmdir
 BOOL DeleteFileW(LPCWSTR path);                                        // as _wremove
+// Renames an existing file over another; with MOVEFILE_REPLACE_EXISTING an existing target is
+// replaced in one step (readers see the old or the new file, never a mix). With
+// MOVEFILE_WRITE_THROUGH the call returns only after the folder entry is on disk. Folders are
+// refused (ERROR_ACCESS_DENIED); without the replace flag an existing target gives
+// ERROR_ALREADY_EXISTS.
+#define MOVEFILE_REPLACE_EXISTING 0x00000001
+#define MOVEFILE_WRITE_THROUGH 0x00000008
+BOOL MoveFileExW(LPCWSTR existing, LPCWSTR target, DWORD flags);
 // Attributes of the entry itself (a symbolic link is described by its target, plus the
 // reparse-point bit); INVALID_FILE_ATTRIBUTES when there is none.
 DWORD GetFileAttributesW(LPCWSTR path);

@@ -1,0 +1,117 @@
+#pragma once
+// cMiddle: the middle layer between the engine and the game. Abstract: the program makes one
+// object of the game's subclass (cGarden) and reaches it through cMiddle::Get() (and the game's
+// own pointer). It owns
+//  - the start-up stages InitApplication (before the splash), OnEndSplash (start loading) and
+//    OnEndLoading (load the profiles), which follow each other across the run;
+//  - the player profiles (known only as cPlayerBase), the current player and the profile
+//    counter, with "{AppPath}/profile/counter.dat" remembering the counter and the current
+//    player's name between runs (written at destruction);
+//  - windows built from Lua scripts (LoadWindow) and the rules by which showing one closes
+//    others;
+//  - the game's random seed and the clear colour of the splash and loading scenes.
+// From the end of loading the current player always exists. Main thread only.
+
+#include "engine/core/String.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class cMessageBoxLink;
+class cPlayerBase;
+
+namespace oxa {
+class cWidget;
+class cWindow;
+class cWindowFunction;
+} // namespace oxa
+
+class cBitStream;
+
+class cMiddle {
+public:
+    // Makes a stage's scene (registered with the application core by its constructor) for its
+    // owner. The loading and splash scenes plug themselves in through SetLoadingSceneMaker and
+    // SetSplashSceneMaker; a stage whose scene is not there passes straight on to the next.
+    using SceneMaker = oxa::cWidget* (*)(cMiddle& owner);
+    static void SetLoadingSceneMaker(SceneMaker maker);
+    static void SetSplashSceneMaker(SceneMaker maker);
+    static SceneMaker GetSplashSceneMaker();
+
+    cMiddle();
+    // Writes "counter.dat" (crash-safe), lets the current player save its progress, then every
+    // profile save its profile file, and empties the sprite-atlas registries.
+    virtual ~cMiddle();
+    cMiddle(const cMiddle&) = delete;
+    cMiddle& operator=(const cMiddle&) = delete;
+
+    static cMiddle* Get();
+
+    // Seeds the generator from the time of day and creates "{AppPath}/conf/" and
+    // "{AppPath}/profile/". Answers 0.
+    virtual int InitApplication();
+    // The splash is done: create and focus the loading scene.
+    virtual void OnEndSplash();
+    // Loading is done: read "counter.dat", load every profile folder, choose the current player
+    // (a first start creates "plr000").
+    virtual void OnEndLoading();
+
+    // A new profile object for that folder name (empty: the next free "plr%03i").
+    virtual cPlayerBase* CreatePlayer(const cString& folder) = 0;
+    // Makes the profile of that display name current (the old one saves its progress, the new
+    // one loads its own). Unknown name: a warning, nothing changes. Answers 0.
+    virtual int ChangePlayer(const cString& name);
+    // Removes the profile of that name with its folder; the current player cannot be deleted.
+    virtual int DeletePlayer(const cString& name);
+    // Appends the profile, which the list then owns; isNew raises the profile counter.
+    virtual int AddPlayer(cPlayerBase* player, bool isNew);
+    // Case-insensitive; the first in list order; null when none.
+    virtual cPlayerBase* FindPlayer(const cString& name) const;
+    virtual cPlayerBase* FirstPlayer();
+    virtual cPlayerBase* NextPlayer();
+    virtual uint32_t PlayerCount() const;
+    virtual cPlayerBase* PlayerAt(uint32_t index) const;
+    // The current player's display name (the current player must exist).
+    virtual const cString& GetCurrentPlayerName() const;
+    virtual int32_t GetWindowMode() const;
+    // Closes windows by rule, stores the mode, shows the window; answers 1.
+    virtual int ShowWindow(const cString& name, int32_t mode);
+    // Reaction to the message box closing ("delete=N" asks "profile_select" to delete N).
+    virtual void OnWindowClosed(const cString& name);
+    // Close request to every shown window but "dump" (windows fade out, so not at once).
+    virtual void CloseAllWindows();
+    virtual void SetCursor(const cString& name);
+    // Registers the window (a null function gives the toolkit's default), runs its script and
+    // "FillWindow", then sends 20 and 12 to its function. A script that fails leaves the window.
+    virtual oxa::cWindow* LoadWindow(const cString& name, const cString& script,
+                                     std::unique_ptr<oxa::cWindowFunction> function);
+
+    cPlayerBase* GetCurrentPlayerBase() const { return m_current; }
+    int32_t GetCounter() const { return m_profileCounter; }
+    // The folder of the profiles, "{AppPath}\profile\" expanded.
+    static cString ProfileFolder();
+    // "plr%03i" with the profile counter, moved on past every name that a folder or a listed
+    // profile already has; the counter is left at the name's number (AddPlayer with isNew
+    // then moves it past).
+    cString TakeFreeProfileName();
+
+    // counter.dat: the profile counter, then the current player's name. Reading a short stream
+    // gives zeros and an empty name.
+    static void ReadCounter(cBitStream& stream, int32_t& counter, cString& name);
+    static void WriteCounter(cBitStream& stream, int32_t counter, const cString& name);
+
+    // Clear colour of the splash and loading scenes (r, g, b, a), 0 at construction.
+    float backColor[4] = {0, 0, 0, 0};
+    // The window function of "messagebox"; set by the game object when it builds the windows.
+    cMessageBoxLink* messageBox = nullptr;
+    // The game's generator state (RandomInt, RandomFloat).
+    uint32_t randomSeed = 0;
+
+protected:
+    cPlayerBase* m_current = nullptr;
+    std::vector<std::unique_ptr<cPlayerBase>> m_players;
+    size_t m_iteration = 0; // position of FirstPlayer / NextPlayer; the end at construction
+    int32_t m_profileCounter = 0;
+    int32_t m_windowMode = 0;
+};

@@ -1,0 +1,25 @@
+#pragma once
+// cPlayerBase: what the middle layer knows of a player profile. The game object decides the
+// concrete class (cMiddle::CreatePlayer); the middle layer owns the objects in its list and
+// calls only these operations. Main thread only.
+
+#include "engine/core/String.h"
+
+class cPlayerBase {
+public:
+    virtual ~cPlayerBase() = default;
+    // Reads the profile file; false when it cannot be read (the profile keeps its defaults).
+    virtual bool LoadProfile() = 0;
+    // Writes the profile file; false when the write failed (the old file is then kept).
+    virtual bool SaveProfile() = 0;
+    // Fills the map and garden scenes from the profile's progress files.
+    virtual bool LoadProgressFiles() = 0;
+    // Writes both progress files; false when there was nothing to write.
+    virtual bool SaveProgressFiles() = 0;
+    // Deletes the profile's folder with everything in it.
+    virtual bool DeleteProfileFiles() = 0;
+    virtual const cString& GetDisplayName() const = 0;
+    virtual cString CopyDisplayName() const = 0;
+    // The folder under "{AppPath}/profile/" ("plr000").
+    virtual const cString& GetFolderName() const = 0;
+};

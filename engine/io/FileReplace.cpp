@@ -1,0 +1,108 @@
+#include "engine/io/FileReplace.h"
+
+#include "engine/core/Log.h"
+#include "engine/io/File.h"
+
+#include <windows.h>
+
+namespace {
+
+cFileReplacement::BeforeRenameHook g_beforeRename = nullptr;
+
+void Warn(const char16_t* format, const cString& path) {
+    if (LogAvailable()) {
+        Log(u"^5", u"cFileReplacement", format, path);
+    }
+}
+
+// 0, or the result codes of ReplaceFile.
+int WriteTemporary(const cPath& temporary, const void* data, size_t size) {
+    cFile* file = nullptr;
+    cFileGuard guard(file);
+    cFile::Open(file, temporary, u"wb");
+    if (file == nullptr || file->GetKind() != cFile::KIND_DISK) {
+        return 2;
+    }
+    if (size > 0 && cFile::Write(file, size, data, 1) != size) {
+        Warn(u"%s not fully written", temporary.GetFull());
+        return 4;
+    }
+    if (!cFile::Commit(file)) {
+        Warn(u"%s not flushed to disk", temporary.GetFull());
+        return 4;
+    }
+    cFile::Close(file);
+    return 0;
+}
+
+int StageOne(const cPath& target, const void* data, size_t size) {
+    if (target.GetFull().IsEmpty() || target.IsInArchive()) {
+        Warn(u"Cannot replace %s", target.GetFull());
+        return 2;
+    }
+    const cPath temporary = cFileReplacement::TemporaryOf(target);
+    const int result = WriteTemporary(temporary, data, size);
+    if (result != 0) {
+        DeleteFileW(temporary.GetFull().c_str());
+    }
+    return result;
+}
+
+} // namespace
+
+cFileReplacement::~cFileReplacement() {
+    Abandon();
+}
+
+cPath cFileReplacement::TemporaryOf(const cPath& target) {
+    return cPath(target.GetFull() + u".tmp");
+}
+
+void cFileReplacement::SetBeforeRenameHook(BeforeRenameHook hook) {
+    g_beforeRename = hook;
+}
+
+int cFileReplacement::Stage(const cPath& target, const void* data, size_t size) {
+    const int result = StageOne(target, data, size);
+    if (result == 0) {
+        m_targets.push_back(target);
+    }
+    return result;
+}
+
+bool cFileReplacement::Commit() {
+    if (g_beforeRename != nullptr && !m_targets.empty()) {
+        g_beforeRename(m_targets.front());
+    }
+    size_t done = 0;
+    bool ok = true;
+    for (; done < m_targets.size(); ++done) {
+        const cPath& target = m_targets[done];
+        const cPath temporary = TemporaryOf(target);
+        if (!MoveFileExW(temporary.GetFull().c_str(), target.GetFull().c_str(),
+                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+            Warn(u"Cannot replace %s", target.GetFull());
+            ok = false;
+            break;
+        }
+    }
+    m_targets.erase(m_targets.begin(), m_targets.begin() + static_cast<std::ptrdiff_t>(done));
+    Abandon();
+    return ok;
+}
+
+void cFileReplacement::Abandon() {
+    for (const cPath& target : m_targets) {
+        DeleteFileW(TemporaryOf(target).GetFull().c_str());
+    }
+    m_targets.clear();
+}
+
+int ReplaceFile(const cPath& target, const void* data, size_t size) {
+    cFileReplacement replacement;
+    const int staged = replacement.Stage(target, data, size);
+    if (staged != 0) {
+        return staged;
+    }
+    return replacement.Commit() ? 0 : 4;
+}

@@ -1,0 +1,51 @@
+#pragma once
+// Crash-safe replacement of disk files. Every file the program rewrites (the settings script,
+// profiles, the profile counter, level files) goes through here: the new bytes are written to a
+// temporary file beside the target ("<target>.tmp"), flushed to the disk, then renamed over the
+// target in one step and the folder entry flushed too. A crash at any point leaves either the
+// old file or the new one, never a mix; a temporary left by a crash is overwritten by the next
+// save and never read.
+//
+// cFileReplacement stages several files first and replaces them only when every one was
+// written, so a set of files (the levels) is never left half old and half new by a failed
+// write. Main thread only; nothing throws.
+
+#include "engine/core/Path.h"
+
+#include <cstddef>
+#include <vector>
+
+class cFileReplacement {
+public:
+    cFileReplacement() = default;
+    // Removes every temporary that was staged and not committed.
+    ~cFileReplacement();
+    cFileReplacement(const cFileReplacement&) = delete;
+    cFileReplacement& operator=(const cFileReplacement&) = delete;
+
+    // Writes the bytes to the target's temporary and flushes them to the disk. 0 on success;
+    // otherwise (a warning logged, the temporary removed, nothing staged) 2 when the target is
+    // inside an archive or the temporary cannot be created, 4 when it cannot be written or
+    // flushed.
+    int Stage(const cPath& target, const void* data, size_t size);
+    // Renames every staged temporary over its target in staging order. False at the first
+    // rename that fails (logged); the temporaries not yet renamed are removed.
+    bool Commit();
+    // Removes the staged temporaries; the targets stay as they were.
+    void Abandon();
+
+    // The temporary that Stage writes for a target.
+    static cPath TemporaryOf(const cPath& target);
+
+    // Tests only: called after all staged files are written and flushed, just before the first
+    // rename (a test can end the process there, or remove a temporary to make the rename fail).
+    using BeforeRenameHook = void (*)(const cPath& target);
+    static void SetBeforeRenameHook(BeforeRenameHook hook);
+
+private:
+    std::vector<cPath> m_targets;
+};
+
+// One file: Stage, then Commit. 0 success, 2 the temporary could not be opened, 4 it could not
+// be written or flushed, or the rename failed; the target keeps its old content on every failure.
+int ReplaceFile(const cPath& target, const void* data, size_t size);

@@ -1,0 +1,145 @@
+#pragma once
+// cGarden: the game object, the one subclass of the middle layer, and the hub through which
+// scenes, windows and world objects reach the game's shared services: scene switching by name,
+// windows and message boxes, the current player, sprite lookups and small drawing helpers, the
+// level buffers, the stock and the bank, the game sounds and the random numbers.
+//
+// Life cycle: the shell creates it after the main window and device exist, calls
+// InitApplication once, and deletes it before the device goes. Scenes, windows and the sound
+// table exist only from the end of loading; nothing may call the scene-dependent operations
+// before that (they do nothing while a scene is missing). At destruction the current player's
+// progress is saved, the scenes cleared, and "{AppPath}/conf/settings.lua" written, before the
+// middle layer writes "counter.dat" and the profiles. Main thread only.
+
+#include "app/Middle.h"
+#include "game/Resources.h"
+#include "game/SceneLinks.h"
+
+#include "engine/render/Texture.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class cBitStream;
+class cObject;
+class cPlayer;
+class cSpriteBatch;
+
+namespace oxa {
+class cWindowFunction;
+} // namespace oxa
+
+struct vec2f {
+    float x = 0, y = 0;
+};
+
+class cGarden : public cMiddle {
+public:
+    static constexpr int kSoundCount = 36;
+
+    // Makes the window function of a game window; the menus and game windows plug theirs in by
+    // window name (SetWindowFunctionMaker). A window without one gets the toolkit's default.
+    using WindowFunctionMaker = std::unique_ptr<oxa::cWindowFunction> (*)();
+    static void SetWindowFunctionMaker(const cString& window, WindowFunctionMaker maker);
+
+    // Registers a family of Lua functions. InitApplication registers the GUI and font
+    // functions, then slot 0 (the resource-script functions), then slot 1 (the game-control
+    // functions).
+    using ScriptRegistrar = bool (*)();
+    static constexpr int kScriptSlots = 2;
+    static void SetScriptRegistrar(int slot, ScriptRegistrar registrar);
+
+    cGarden();
+    ~cGarden() override;
+
+    static cGarden* Get();
+
+    int InitApplication() override;
+    void OnEndLoading() override;
+    cPlayerBase* CreatePlayer(const cString& folder) override;
+    int ShowWindow(const cString& name, int32_t mode) override;
+    void OnWindowClosed(const cString& name) override;
+    void SetCursor(const cString& name) override;
+
+    cSpriteBatch* GetSpriteBatch() const;
+    // Forwarded to the level scene's queue (nothing without a level scene).
+    void OnGameEvent(cObject* object, int32_t code, int32_t argument);
+    // The map, level or garden scene when it is focused, else null.
+    cObjectSceneLink* GetActiveScene() const;
+    int32_t GetProfileCounter() const { return m_profileCounter; }
+    // Destinations "menu", "map", "level", "achieve", "comics"; equal names do nothing.
+    void SwitchScene(const cString& destination, const cString& origin);
+    // icon 0 error, 1 information, 2 warning, 3 question; buttons 0 one, 1 OK/Cancel, 2 Yes/No.
+    void ShowMessageBox(int32_t icon, int32_t buttons, const cString& text, const cString& tag);
+    cPlayer* GetCurrentPlayer() const;
+
+    // Sector 0..n-1 of the vector's direction, sector 0 centred on +x, anticlockwise. n = 0 or a
+    // NaN direction answers 0; a direction just below the +x axis answers 0, never n.
+    static int32_t GetDirectionIndex(const vec2f& v, uint32_t n);
+    // The pointer in design units (y up), whole values.
+    vec2f GetMousePos() const;
+    void DrawWidescreenBars(cSpriteBatch& batch) const;
+
+    // Level buffers (see game/GardenLevels.cpp).
+    int32_t AddLevel();
+    void SelectLevel(int32_t index);
+    void ReloadLevel();
+    void NextLevel();
+    void PrevLevel();
+    void StoreLevel();
+    void MoveLevelUp();
+    void MoveLevelDown();
+    void DeleteLevel();
+    // Reads every "lvl" file of the folder ("{StaticPath}\level" by default); the count.
+    int32_t LoadLevels(const cString& folder = cString(u"{StaticPath}\\level"));
+    // Writes every buffer as "level%03i.lvl", replacing the old set only when every new file was
+    // written; false (old files kept) otherwise.
+    bool SaveLevels(const cString& folder = cString(u"{StaticPath}\\level"));
+    int32_t GetLevelIndex() const { return m_levelIndex; }
+    size_t GetLevelCount() const { return m_levels.size(); }
+    const cBitStream* GetLevelBuffer(size_t i) const;
+
+    // Stock and bank of the current player (nothing without one; reads answer 0).
+    bool HasResources(const ResourceVector& v) const;
+    bool SpendResources(const ResourceVector& v);
+    void AddResources(const ResourceVector& v);
+    void AddMoney(int32_t amount);
+    void SpendMoney(int32_t amount);
+    int32_t GetMoney() const;
+    ResourceVector& GetStock();
+    int32_t GetStockFood() const;
+    int32_t GetStockWood() const;
+    int32_t GetStockMoney() const;
+
+    // Builds the game sound table from the sound manager's samples and starts "music3".
+    void ParseSounds();
+    // The sample index of a game sound, 0 when it is silent or unknown.
+    int32_t GetSoundSample(uint32_t id) const;
+
+    // The text "settings.lua" holds: the display mode, the two volumes, hints, and the locale
+    // (written only when it is a safe locale name, else empty).
+    static cString BuildSettingsText(bool windowed, float soundVolume, float musicVolume,
+                                     const cString& locale);
+
+    const GameScenes& GetScenes() const { return m_scenes; }
+    // Tests and the scene layer: installs scenes without the maker.
+    void SetScenes(const GameScenes& scenes) { m_scenes = scenes; }
+
+    int32_t levelMusic = 0; // music-list index of the level's track, set by the level scene
+    int32_t menuMusic = 0;  // music-list index of "music3"
+
+private:
+    void WriteSettings() const;
+    bool HasLevel() const { return m_scenes.level != nullptr; }
+
+    std::vector<int32_t> m_sounds;
+    GameScenes m_scenes;
+    std::vector<std::unique_ptr<cBitStream>> m_levels;
+    int32_t m_levelIndex = 0;
+    TextureHandle m_widescreen;
+};
+
+// Plays the game sound of that id once on a free channel of its sample; silent for an unknown
+// id, a sample that did not load, or before the table exists.
+void PlaySound(uint32_t id);

@@ -1,0 +1,71 @@
+#pragma once
+// cPlayer: one player profile. It lives in its own folder "{AppPath}/profile/<folder>/" with
+// "player.dat" (the record below), "map.dat" and "achieve.dat" (the progress streams of the map
+// and the garden). The middle layer owns the profiles; the rest of the game reaches the current
+// one through cGarden::GetCurrentPlayer and changes its fields directly. Nothing is written
+// during play: the profile file at shutdown, the progress files at shutdown and on a change of
+// player. Every write replaces its file crash-safely (engine/io/FileReplace.h).
+//
+// player.dat, bit-stream encoding: version (always written 1), display name, intro pending,
+// hints, bank, lifetime level money, the four lifetime counters, the 30 achievement flags, the
+// lifetime bank income: 156 + 2n bytes for a name of n units. A short file reads zeros for what
+// is missing.
+
+#include "app/PlayerBase.h"
+#include "game/Resources.h"
+
+#include "engine/core/Path.h"
+
+#include <cstdint>
+
+class cBitStream;
+
+class cPlayer : public cPlayerBase {
+public:
+    static constexpr int kAchievements = 30;
+    static constexpr uint32_t kMapProgressMask = 0x200;
+    static constexpr uint32_t kAchieveProgressMask = 0x8000;
+
+    // An empty folder takes the next free "plr%03i" name of the middle layer.
+    explicit cPlayer(const cString& folder);
+
+    bool LoadProfile() override;
+    bool SaveProfile() override;
+    bool LoadProgressFiles() override;
+    // false when the progress-saved flag is set, or when there is no map or garden scene to
+    // take progress from (the files on disk are then kept as they are).
+    bool SaveProgressFiles() override;
+    bool DeleteProfileFiles() override;
+    const cString& GetDisplayName() const override { return displayName; }
+    cString CopyDisplayName() const override { return displayName; }
+    const cString& GetFolderName() const override { return m_folder; }
+    virtual int ResetLevelStats();
+
+    // The record without the file: what LoadProfile reads and SaveProfile writes.
+    void ReadRecord(cBitStream& stream);
+    void WriteRecord(cBitStream& stream) const;
+    // "{AppPath}\profile\<folder>\" (empty for an empty folder name); created when missing.
+    cString GetProfilePath() const;
+
+    cString displayName;
+    int32_t version = 1;
+    bool progressSaved = false;
+    ResourceVector stock;
+    bool introPending = true;
+    bool hints = true;
+    int32_t bank = 0;
+    int32_t lifetimeLevelMoney = 0;
+    // Fires put out, pictures collected, buildings finished, people saved, cured or freed.
+    int32_t lifetimeCounters[4] = {0, 0, 0, 0};
+    int32_t achievements[kAchievements] = {};
+    int32_t lifetimeBankIncome = 0;
+    float levelTime = 0;
+    ResourceVector levelGathered;
+    // Buildings built or repaired, people saved, cured or freed, fires put out.
+    int32_t levelCounters[3] = {0, 0, 0};
+
+private:
+    cPath FileOf(const char16_t* name) const;
+
+    cString m_folder;
+};

@@ -1,0 +1,83 @@
+#pragma once
+// The scene operations that the game object and the player profiles call. The scenes live
+// above game/ (scenes/ implements these links); game/ reaches them only through here. The
+// scenes come into being at the end of loading through the maker that scenes/ installs with
+// SetGameSceneMaker; without a maker the game runs with no scenes, and every operation that
+// needs one does nothing (the destinations of SwitchScene then find no scene to focus).
+// Main thread only.
+
+#include "engine/core/String.h"
+
+#include <cstdint>
+
+class cBitStream;
+class cObject;
+
+namespace oxa {
+class cWidget;
+} // namespace oxa
+
+// The object scene base: layers of world objects with a progress stream.
+class cObjectSceneLink {
+public:
+    virtual ~cObjectSceneLink() = default;
+    virtual oxa::cWidget* GetWidget() = 0;
+    // Deletes every object (the safe-delete list included).
+    virtual void Clear() = 0;
+    // Restores the progress records of the stream (map points, garden items).
+    virtual bool LoadProgress(cBitStream& stream) = 0;
+    // Empties the stream, then writes the progress of the objects whose type matches the mask.
+    virtual void SaveProgress(cBitStream& stream, uint32_t typeMask) = 0;
+};
+
+// The map of levels and the achievements garden: scenes loaded from their own scene file.
+class cSceneFileLink : public cObjectSceneLink {
+public:
+    // Loads the scene file; false when it is missing.
+    virtual bool LoadLevel() = 0;
+    // An empty scene.
+    virtual void NewLevel() = 0;
+};
+
+class cMapSceneLink : public cSceneFileLink {
+public:
+    // The level index chosen on the map.
+    virtual int32_t GetSelectedLevel() = 0;
+};
+
+class cAchieveSceneLink : public cSceneFileLink {
+public:
+    // The garden as the main menu's backdrop (true) or as the shop (false).
+    virtual void SetMenuMode(bool menu) = 0;
+};
+
+class cLevelSceneLink : public cObjectSceneLink {
+public:
+    // A new empty level; the level from a buffer; the level into a buffer (emptied first).
+    virtual void NewLevel() = 0;
+    virtual void LoadLevel(cBitStream& buffer) = 0;
+    virtual void SaveLevel(cBitStream& buffer) = 0;
+    // A game event for the next fixed step.
+    virtual void QueueEvent(cObject* object, int32_t code, int32_t argument) = 0;
+    virtual void RefreshVehicleItems() = 0;
+};
+
+class cComicsSceneLink {
+public:
+    virtual ~cComicsSceneLink() = default;
+    virtual oxa::cWidget* GetWidget() = 0;
+    virtual bool LoadComic(const cString& name, const cString& path) = 0;
+};
+
+// The four game scenes; each registers itself with the application core, which owns it.
+struct GameScenes {
+    cLevelSceneLink* level = nullptr;
+    cMapSceneLink* map = nullptr;
+    cAchieveSceneLink* achieve = nullptr;
+    cComicsSceneLink* comics = nullptr;
+};
+
+// Creates the scenes (level, map, garden, comics, in that order) and fills the links.
+using GameSceneMaker = void (*)(GameScenes& scenes);
+void SetGameSceneMaker(GameSceneMaker maker);
+GameSceneMaker GetGameSceneMaker();
