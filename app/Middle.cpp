@@ -2,6 +2,7 @@
 
 #include "app/MessageBoxLink.h"
 #include "app/PlayerBase.h"
+#include "app/TextureInfo.h"
 
 #include "engine/core/Format.h"
 #include "engine/core/Game.h"
@@ -83,6 +84,8 @@ cMiddle::~cMiddle() {
         player.reset();
     }
     m_players.clear();
+    GetTextureInfoRegistry().clear();
+    GetTextureInfoExRegistry().clear();
     if (g_middle == this) {
         g_middle = nullptr;
     }

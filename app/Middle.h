@@ -13,6 +13,7 @@
 // From the end of loading the current player always exists. Main thread only.
 
 #include "engine/core/String.h"
+#include "engine/platform/ShellClient.h"
 
 #include <cstdint>
 #include <memory>
@@ -29,7 +30,7 @@ class cWindowFunction;
 
 class cBitStream;
 
-class cMiddle {
+class cMiddle : public cShellClient {
 public:
     // Makes a stage's scene (registered with the application core by its constructor) for its
     // owner. The loading and splash scenes plug themselves in through SetLoadingSceneMaker and
@@ -42,7 +43,7 @@ public:
     cMiddle();
     // Writes "counter.dat" (crash-safe), lets the current player save its progress, then every
     // profile save its profile file, and empties the sprite-atlas registries.
-    virtual ~cMiddle();
+    ~cMiddle() override;
     cMiddle(const cMiddle&) = delete;
     cMiddle& operator=(const cMiddle&) = delete;
 
@@ -50,7 +51,7 @@ public:
 
     // Seeds the generator from the time of day and creates "{AppPath}/conf/" and
     // "{AppPath}/profile/". Answers 0.
-    virtual int InitApplication();
+    int InitApplication() override;
     // The splash is done: create and focus the loading scene.
     virtual void OnEndSplash();
     // Loading is done: read "counter.dat", load every profile folder, choose the current player

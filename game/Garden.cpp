@@ -1,6 +1,7 @@
 #include "game/Garden.h"
 
 #include "app/MessageBoxLink.h"
+#include "app/ResourceFunctions.h"
 #include "game/Player.h"
 
 #include "engine/core/Format.h"
@@ -8,7 +9,6 @@
 #include "engine/core/Locale.h"
 #include "engine/core/Log.h"
 #include "engine/gui/GUI.h"
-#include "engine/gui/LuaGui.h"
 #include "engine/gui/Window.h"
 #include "engine/io/BitStream.h"
 #include "engine/io/DataManager.h"
@@ -19,7 +19,7 @@
 
 #include <windows.h>
 
-#include <array>
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -57,10 +57,7 @@ constexpr WindowRow kWindows[] = {
     {u"profile_select", u"profile_select.lua"},
 };
 
-std::array<cGarden::ScriptRegistrar, cGarden::kScriptSlots>& ScriptRegistrars() {
-    static std::array<cGarden::ScriptRegistrar, cGarden::kScriptSlots> registrars{};
-    return registrars;
-}
+cGarden::ScriptRegistrar g_gameControls = nullptr;
 
 cGame* Game() {
     return cGame::Get();
@@ -101,10 +98,8 @@ GameSceneMaker GetGameSceneMaker() {
     return g_sceneMaker;
 }
 
-void cGarden::SetScriptRegistrar(int slot, ScriptRegistrar registrar) {
-    if (slot >= 0 && slot < kScriptSlots) {
-        ScriptRegistrars()[static_cast<size_t>(slot)] = registrar;
-    }
+void cGarden::SetGameControlRegistrar(ScriptRegistrar registrar) {
+    g_gameControls = registrar;
 }
 
 void cGarden::SetWindowFunctionMaker(const cString& window, WindowFunctionMaker maker) {
@@ -135,6 +130,8 @@ cGarden::~cGarden() {
     m_levels.clear();
     WriteSettings();
     m_widescreen.reset();
+    m_progress = SpriteInfo{};
+    m_shadow = SpriteInfo{};
     m_sounds.clear();
     // The scenes belong to the application core, which outlives the game object; the links
     // are dropped so nothing reaches them through the game object any more.
@@ -156,11 +153,10 @@ int cGarden::InitApplication() {
     if (cGame* game = Game()) {
         game->keepRunning = true;
     }
-    RegisterGuiBindings();
-    for (ScriptRegistrar registrar : ScriptRegistrars()) {
-        if (registrar != nullptr) {
-            registrar();
-        }
+    // The GUI and font functions come first, inside the resource-script registration.
+    RegisterResourceFunctions();
+    if (g_gameControls != nullptr) {
+        g_gameControls();
     }
     SetMusicVolumes(GetGlobalNumber("soundVolume", 0.5f), GetGlobalNumber("musicVolume", 0.5f));
     if (SceneMaker splash = GetSplashSceneMaker()) {
@@ -187,6 +183,7 @@ void cGarden::OnEndLoading() {
     if (game != nullptr) {
         game->SetLocale(locale);
     }
+    TakeSprites();
     if (g_sceneMaker != nullptr) {
         g_sceneMaker(m_scenes);
     }
@@ -381,7 +378,7 @@ cPlayer* cGarden::GetCurrentPlayer() const {
     return dynamic_cast<cPlayer*>(m_current);
 }
 
-int32_t cGarden::GetDirectionIndex(const vec2f& v, uint32_t n) {
+int32_t cGarden::GetDirectionIndex(const vec2& v, uint32_t n) {
     if (n == 0 || std::isnan(v.x) || std::isnan(v.y)) {
         return 0;
     }
@@ -396,14 +393,64 @@ int32_t cGarden::GetDirectionIndex(const vec2f& v, uint32_t n) {
     return static_cast<int32_t>(index >= n ? n - 1 : index);
 }
 
-vec2f cGarden::GetMousePos() const {
+SpriteInfo cGarden::GetSpriteInfo(const cString& atlas, const cString& area) const {
+    return ::GetSpriteInfo(atlas, area);
+}
+
+SpriteInfo cGarden::GetSpriteInfoEx(const cString& area) const {
+    return ::GetSpriteInfoEx(area);
+}
+
+int32_t cGarden::GetSpriteCount(const cString& atlas) const {
+    return ::GetSpriteCount(atlas);
+}
+
+cString cGarden::GetSpriteName(const cString& atlas, int32_t index) const {
+    return ::GetSpriteName(atlas, index);
+}
+
+void cGarden::TakeSprites() {
+    m_progress = GetSpriteInfo(cString(u"icon00"), cString(u"progress"));
+    m_shadow = GetSpriteInfo(cString(u"build00"), cString(u"shadow"));
+}
+
+void cGarden::DrawProgress(const vec2& centre, float fraction) const {
+    cSpriteBatch* batch = GetSpriteBatch();
+    const FrameRect* fill = m_progress.Frame(0);
+    if (batch == nullptr || !m_progress.texture || fill == nullptr) {
+        return;
+    }
+    // The empty bar is the second frame; an area cut into one frame has only the filling.
+    const FrameRect* bar = m_progress.Frame(1) ? m_progress.Frame(1) : fill;
+    const float f = std::isnan(fraction) ? 0.0f : std::clamp(fraction, 0.0f, 1.0f);
+    const float w = m_progress.frameWidth;
+    const float h = m_progress.frameHeight;
+    const QuadRect rect{centre.x - w * 0.5f, centre.y - h * 0.5f, w, h};
+    DrawQuad(*batch, m_progress.texture, rect, QuadRect{bar->u, bar->v, bar->w, bar->h}, 0xFFFFFFFFu);
+    DrawQuad(*batch, m_progress.texture, QuadRect{rect.x, rect.y, w * f, h},
+             QuadRect{fill->u, fill->v, fill->w * f, fill->h}, 0xFFFFFFFFu);
+}
+
+void cGarden::DrawShadow(const vec2& centre, uint32_t colour) const {
+    cSpriteBatch* batch = GetSpriteBatch();
+    const FrameRect* frame = m_shadow.Frame(0);
+    if (batch == nullptr || !m_shadow.texture || frame == nullptr) {
+        return;
+    }
+    const float w = m_shadow.frameWidth;
+    const float h = m_shadow.frameHeight;
+    DrawQuadFloored(*batch, QuadRect{centre.x - w * 0.5f, centre.y - h * 0.5f, w, h}, m_shadow.texture,
+                    QuadRect{frame->u, frame->v, frame->w, frame->h}, colour);
+}
+
+vec2 cGarden::GetMousePos() const {
     int x = 0;
     int y = 0;
     GetCursorClientPos(x, y);
     if (cGUI* gui = Gui()) {
         gui->ScreenToDesign(x, y);
     }
-    return vec2f{static_cast<float>(x), static_cast<float>(y)};
+    return vec2{static_cast<float>(x), static_cast<float>(y)};
 }
 
 void cGarden::DrawWidescreenBars(cSpriteBatch& batch) const {

@@ -12,6 +12,8 @@
 // middle layer writes "counter.dat" and the profiles. Main thread only.
 
 #include "app/Middle.h"
+#include "app/TextureInfo.h"
+#include "app/Vec2.h"
 #include "game/Resources.h"
 #include "game/SceneLinks.h"
 
@@ -30,10 +32,6 @@ namespace oxa {
 class cWindowFunction;
 } // namespace oxa
 
-struct vec2f {
-    float x = 0, y = 0;
-};
-
 class cGarden : public cMiddle {
 public:
     static constexpr int kSoundCount = 36;
@@ -43,12 +41,10 @@ public:
     using WindowFunctionMaker = std::unique_ptr<oxa::cWindowFunction> (*)();
     static void SetWindowFunctionMaker(const cString& window, WindowFunctionMaker maker);
 
-    // Registers a family of Lua functions. InitApplication registers the GUI and font
-    // functions, then slot 0 (the resource-script functions), then slot 1 (the game-control
-    // functions).
+    // The game-control Lua functions, registered by InitApplication after the GUI, font and
+    // resource-script functions; the game's controls plug theirs in here.
     using ScriptRegistrar = bool (*)();
-    static constexpr int kScriptSlots = 2;
-    static void SetScriptRegistrar(int slot, ScriptRegistrar registrar);
+    static void SetGameControlRegistrar(ScriptRegistrar registrar);
 
     cGarden();
     ~cGarden() override;
@@ -74,11 +70,27 @@ public:
     void ShowMessageBox(int32_t icon, int32_t buttons, const cString& text, const cString& tag);
     cPlayer* GetCurrentPlayer() const;
 
+    // Sprite lookups (app/TextureInfo.h): an empty record and a warning when not found.
+    SpriteInfo GetSpriteInfo(const cString& atlas, const cString& area) const;
+    SpriteInfo GetSpriteInfoEx(const cString& area) const;
+    int32_t GetSpriteCount(const cString& atlas) const;
+    cString GetSpriteName(const cString& atlas, int32_t index) const;
+    // The bar of the progress sprite ("icon00" area "progress") centred on the point, filled
+    // from the left by the fraction (clamped to 0..1); nothing without the sprite. An area with
+    // one frame draws it as both the bar and the filling.
+    void DrawProgress(const vec2& centre, float fraction) const;
+    // The shadow sprite ("build00" area "shadow") centred on the point, tinted, on whole pixels.
+    void DrawShadow(const vec2& centre, uint32_t colour) const;
+    const SpriteInfo& GetProgressSprite() const { return m_progress; }
+    const SpriteInfo& GetShadowSprite() const { return m_shadow; }
+    // Takes the progress and shadow sprites from the atlases (done at the end of loading).
+    void TakeSprites();
+
     // Sector 0..n-1 of the vector's direction, sector 0 centred on +x, anticlockwise. n = 0 or a
     // NaN direction answers 0; a direction just below the +x axis answers 0, never n.
-    static int32_t GetDirectionIndex(const vec2f& v, uint32_t n);
+    static int32_t GetDirectionIndex(const vec2& v, uint32_t n);
     // The pointer in design units (y up), whole values.
-    vec2f GetMousePos() const;
+    vec2 GetMousePos() const;
     void DrawWidescreenBars(cSpriteBatch& batch) const;
 
     // Level buffers (see game/GardenLevels.cpp).
@@ -138,6 +150,8 @@ private:
     std::vector<std::unique_ptr<cBitStream>> m_levels;
     int32_t m_levelIndex = 0;
     TextureHandle m_widescreen;
+    SpriteInfo m_progress;
+    SpriteInfo m_shadow;
 };
 
 // Plays the game sound of that id once on a free channel of its sample; silent for an unknown

@@ -2,8 +2,12 @@
 // above the engine (the game object's through SetShellClientFactory, declared in
 // engine/platform/ShellClient.h), then everything happens in the shell.
 
+#include "game/Garden.h"
+
 #include "engine/platform/Shell.h"
+#include "engine/platform/ShellClient.h"
 
 int main() {
+    SetShellClientFactory([]() -> cShellClient* { return new cGarden; });
     return WinMain(nullptr, nullptr, nullptr, SW_SHOWNORMAL);
 }
