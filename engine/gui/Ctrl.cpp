@@ -2,6 +2,7 @@
 
 #include "engine/gui/GUI.h"
 #include "engine/gui/Window.h"
+#include "engine/script/LuaArgs.h"
 
 #include <cmath>
 #include <limits>
@@ -59,16 +60,7 @@ uint32_t PackColor(float r, float g, float b, float a) {
 }
 
 int32_t TruncToInt(double value) {
-    if (std::isnan(value)) {
-        return 0;
-    }
-    if (value >= 2147483647.0) {
-        return std::numeric_limits<int32_t>::max();
-    }
-    if (value <= -2147483648.0) {
-        return std::numeric_limits<int32_t>::min();
-    }
-    return static_cast<int32_t>(value);
+    return script::TruncToInt(value);
 }
 
 bool StrictlyInside(const Rect& r, float x, float y) {

@@ -6,6 +6,7 @@
 #include "engine/gui/GuiDraw.h"
 #include "engine/gui/SysCtrls.h"
 #include "engine/gui/Window.h"
+#include "engine/script/LuaArgs.h"
 #include "engine/script/Script.h"
 
 #include <lua.hpp>
@@ -25,11 +26,9 @@ std::map<const void*, std::weak_ptr<oxa::cFont>>& HandedFonts() {
     return map;
 }
 
-// --- argument rules, written once --------------------------------------------------------
+// --- argument rules (engine/script/LuaArgs.h) and the GUI's own handles -------------------
 
-void* ArgHandle(lua_State* L, int i) {
-    return lua_type(L, i) == LUA_TLIGHTUSERDATA ? lua_touserdata(L, i) : nullptr;
-}
+using namespace script;
 
 cWindow* ArgWindow(lua_State* L, int i) {
     void* p = ArgHandle(L, i);
@@ -58,67 +57,9 @@ std::shared_ptr<oxa::cFont> ArgFont(lua_State* L, int i) {
     return font;
 }
 
-cString ArgText(lua_State* L, int i) {
-    const int t = lua_type(L, i);
-    if (t != LUA_TSTRING && t != LUA_TNUMBER) {
-        return cString();
-    }
-    size_t n = 0;
-    const char* s = lua_tolstring(L, i, &n);
-    return cString::FromUtf8(std::string_view(s ? s : "", s ? n : 0));
-}
-
-double ArgNumber(lua_State* L, int i) {
-    if (lua_type(L, i) == LUA_TNONE || !lua_isnumber(L, i)) {
-        return 0.0;
-    }
-    return static_cast<double>(lua_tonumber(L, i));
-}
-
-float ArgFloat(lua_State* L, int i) {
-    return static_cast<float>(ArgNumber(L, i));
-}
-int32_t ArgInt(lua_State* L, int i) {
-    return oxa::TruncToInt(ArgNumber(L, i));
-}
-bool ArgBool(lua_State* L, int i) {
-    return lua_type(L, i) == LUA_TBOOLEAN && lua_toboolean(L, i) != 0;
-}
-
-// A field of a table, read raw: no metamethod runs, so no script code and no error.
-double FieldNumber(lua_State* L, int table, const char* key) {
-    if (lua_type(L, table) != LUA_TTABLE) {
-        return 0.0;
-    }
-    lua_pushstring(L, key);
-    lua_rawget(L, table);
-    const double v = lua_isnumber(L, -1) ? static_cast<double>(lua_tonumber(L, -1)) : 0.0;
-    lua_pop(L, 1);
-    return v;
-}
-
-cString FieldText(lua_State* L, int table, const char* key) {
-    if (lua_type(L, table) != LUA_TTABLE) {
-        return cString();
-    }
-    lua_pushstring(L, key);
-    lua_rawget(L, table);
-    cString text = ArgText(L, lua_gettop(L));
-    lua_pop(L, 1);
-    return text;
-}
-
 oxa::Rect ArgRect(lua_State* L, int i) {
     return oxa::Rect{static_cast<float>(FieldNumber(L, i, "x")), static_cast<float>(FieldNumber(L, i, "y")),
                      static_cast<float>(FieldNumber(L, i, "w")), static_cast<float>(FieldNumber(L, i, "h"))};
-}
-
-void PushHandle(lua_State* L, void* p) {
-    if (p) {
-        lua_pushlightuserdata(L, p);
-    } else {
-        lua_pushnil(L);
-    }
 }
 
 // --- functions ------------------------------------------------------------------------------
@@ -370,20 +311,6 @@ int L_setListSysCtrlMultiselect(lua_State* L) {
     return 0;
 }
 
-// No C++ exception may unwind into the interpreter.
-template <lua_CFunction F> int Guarded(lua_State* L) {
-    try {
-        return F(L);
-    } catch (...) {
-        return 0;
-    }
-}
-
-struct Binding {
-    const char* name;
-    lua_CFunction fn;
-};
-
 const Binding kBindings[] = {
     {"setWindowTitle", Guarded<L_setWindowTitle>},
     {"setLocale", Guarded<L_setLocale>},
@@ -444,10 +371,7 @@ bool SetMainWindowTitle(const cString& text) {
 
 namespace {
 void Publish(lua_State* L) {
-    for (const Binding& b : kBindings) {
-        lua_pushcfunction(L, b.fn);
-        lua_setglobal(L, b.name);
-    }
+    script::Publish(L, kBindings);
 }
 } // namespace
 
