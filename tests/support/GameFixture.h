@@ -6,6 +6,7 @@
 #include "engine/core/Console.h"
 #include "engine/core/Game.h"
 #include "engine/core/Log.h"
+#include "engine/core/LogSystem.h"
 #include "engine/core/Path.h"
 
 #include "tests/support/TestFiles.h"
