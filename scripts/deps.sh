@@ -9,7 +9,8 @@ pkgs=(
 )
 if [ "${1:-}" = "--test" ]; then
     pkgs+=(googletest libgtest-dev libgmock-dev libbenchmark-dev
-           clang clang-format libclang-rt-14-dev libfuzzer-14-dev xvfb xauth git)
+           clang clang-format libclang-rt-14-dev libfuzzer-14-dev xvfb xauth git
+           libboost-graph-dev)
 fi
 missing=()
 for p in "${pkgs[@]}"; do

@@ -1,0 +1,15 @@
+#pragma once
+// The rectangle tests of world objects and scenes. Rectangles are QuadRect (x, y, w, h) with
+// (x, y) the bottom-left corner, in design units. Both tests are strict: a point on a border is
+// outside, and rectangles that only share an edge do not overlap.
+
+#include "app/Vec2.h"
+#include "engine/render/SpriteBatch.h"
+
+inline bool PointInRect(const vec2& p, const QuadRect& r) {
+    return r.x < p.x && p.x < r.x + r.w && r.y < p.y && p.y < r.y + r.h;
+}
+
+inline bool RectsOverlap(const QuadRect& a, const QuadRect& b) {
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
