@@ -121,6 +121,11 @@ void DrawQuad(const TextureRef& texture, const GuiRect& rect, const GuiRect& uv,
     ::DrawQuad(Batch(), texture, Q(rect), Q(uv), argb);
 }
 
+void DrawSector(const TextureRef& texture, float cx, float cy, float radius, float a0, float a1,
+                unsigned segments, const GuiRect& uv, uint32_t argb) {
+    ::DrawSector(Batch(), texture, cx, cy, radius, a0, a1, segments, Q(uv), argb);
+}
+
 void DrawQuadFloored(const GuiRect& rect, const TextureRef& texture, const GuiRect& uv, uint32_t argb) {
     ::DrawQuadFloored(Batch(), Q(rect), texture, Q(uv), argb);
 }

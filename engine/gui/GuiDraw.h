@@ -87,6 +87,9 @@ void DrawQuad(const TextureRef& texture, const GuiRect& rect, const GuiRect& uv,
 void DrawQuadFloored(const GuiRect& rect, const TextureRef& texture, const GuiRect& uv, uint32_t argb);
 void DrawFrame(const TextureRef& texture, const GuiRect& rect, const GuiRect& uv, float bx, float by,
                float bu, float bv, bool drawCentre, uint32_t argb);
+// A fan of segments from a0 to a1 radians about (cx, cy) (the game's pie-sector controls).
+void DrawSector(const TextureRef& texture, float cx, float cy, float radius, float a0, float a1,
+                unsigned segments, const GuiRect& uv, uint32_t argb);
 void DrawGlyph(const FontRef& font, char16_t unit, float x, float y, uint32_t argb);
 // Colour codes apply; *argb receives the colour in force at the text's end.
 void DrawColoredText(const FontRef& font, const cString& text, float x, float y, uint32_t* argb);

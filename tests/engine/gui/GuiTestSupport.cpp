@@ -35,21 +35,3 @@ std::vector<int32_t> CodesOf(const std::vector<SeenEvent>& log, const std::strin
     }
     return out;
 }
-
-void MakeTestFont(const char16_t* name, float lineHeight, float advance, float spacing) {
-    gui::FontRef font = gui::CreateFont(cString(name));
-    gui::FontInit(*font, cString(), cString(), 0, lineHeight);
-    gui::FontSetTransform(*font, spacing, 1, 1);
-    std::u16string chars = u" _.~";
-    for (char16_t c = u'a'; c <= u'z'; ++c) {
-        chars += c;
-        chars += static_cast<char16_t>(c - u'a' + u'A');
-    }
-    for (char16_t c = u'0'; c <= u'9'; ++c) {
-        chars += c;
-    }
-    for (char16_t c : chars) {
-        const char16_t one[2] = {c, 0};
-        gui::FontAddGlyph(*font, cString(one), 0, 0, 8, 8, advance, 0, advance);
-    }
-}

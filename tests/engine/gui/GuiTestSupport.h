@@ -7,6 +7,7 @@
 #include "engine/gui/WindowFunction.h"
 
 #include "tests/support/TestFiles.h"
+#include "tests/support/TestFont.h"
 
 #include <memory>
 #include <ostream>
@@ -38,7 +39,3 @@ void PrintTo(const SeenEvent& e, std::ostream* os);
 std::vector<SeenEvent> Without(const std::vector<SeenEvent>& log, int32_t code);
 // Codes of the recorded events for one window, in order.
 std::vector<int32_t> CodesOf(const std::vector<SeenEvent>& log, const std::string& window);
-
-// A font named `name` whose glyphs " ", "_", ".", "~", "a".."z", "A".."Z" and "0".."9" are each
-// `advance` wide (drawn width the same), with the given line height and spacing.
-void MakeTestFont(const char16_t* name, float lineHeight, float advance, float spacing = 0);

@@ -1,0 +1,180 @@
+#pragma once
+// The game's own controls, beside the toolkit's: a multi-line text area, a sprite-sheet
+// animation, a pie-sector progress display, the achievement notification, the bonus timer and
+// the medal of a finished level. Window scripts create them through the game-control Lua
+// functions; the window owns each control. Animated controls advance on the window update
+// event (code 2, wparam the elapsed milliseconds). Positions are design units, y up.
+// Main thread only.
+
+#include "app/TextureInfo.h"
+
+#include "engine/core/Animation.h"
+#include "engine/gui/PlainCtrls.h"
+#include "engine/gui/SysCtrls.h"
+
+#include <cstdint>
+#include <vector>
+
+// A label whose text is cut into lines at "\n"; the control takes the size of its text, the
+// last line at the control's y and each earlier line one line height higher.
+class cTextAreaCtrl : public oxa::cLabelCtrl {
+public:
+    using cLabelCtrl::cLabelCtrl;
+    ~cTextAreaCtrl() override = default;
+
+    // The colour in force at a line's end carries into the next line.
+    void Draw() override;
+    // Appends the missing final "\n" to the text, measures the lines, sizes the control.
+    void UpdateLayout() override;
+    // Shifts everything without laying out again.
+    void Move(float dx, float dy, int32_t parts) override;
+    // Strictly inside the control's rectangle (which the layout sizes to the text).
+    bool HitTest(float x, float y) const override;
+    const char16_t* GetClassName() const override { return u"cTextAreaCtrl"; }
+
+    struct Line {
+        cString text;
+        float x = 0, y = 0;
+    };
+    const std::vector<Line>& GetLines() const { return m_lines; }
+
+private:
+    std::vector<Line> m_lines;
+};
+
+// Plays its texture as a grid of columns x rows frames, left to right and rows from the top.
+class cAnimationCtrl : public oxa::cImageCtrl {
+public:
+    cAnimationCtrl(oxa::cWindow* window, const cString& name);
+    ~cAnimationCtrl() override = default;
+
+    int32_t OnEvent(int32_t code, int32_t wparam, int32_t lparam) override;
+    const char16_t* GetClassName() const override { return u"cAnimationCtrl"; }
+    // Columns and rows below 1 count as 1 (the grid is never divided by zero), an fps of 0 or
+    // less as 30; restarts the loop at frame 0. The picture changes at the next frame advance.
+    virtual void SetTileset(int32_t columns, int32_t rows, float fps);
+
+    const cFrameStepper& GetStepper() const { return m_stepper; }
+
+private:
+    int32_t m_columns = 1;
+    int32_t m_rows = 1;
+    cFrameStepper m_stepper;
+};
+
+// Draws its texture as a pie sector growing clockwise from twelve o'clock with progress.
+class cSectorCtrl : public oxa::cImageCtrl {
+public:
+    using cImageCtrl::cImageCtrl;
+    void Draw() override;
+
+    float progress = 0; // 0..1, written by the owner
+};
+
+// The three notification controls keep their own rectangle and answer HitTest strictly inside
+// it; SetFrame ignores the border sizes.
+class cRectCtrl : public oxa::cCtrl {
+public:
+    using cCtrl::cCtrl;
+    void Move(float dx, float dy, int32_t parts) override;
+    void SetRect(float x, float y, float w, float h, int32_t parts) override;
+    void SetFrame(float x, float y, float w, float h, float bx, float by, int32_t parts) override;
+    bool HitTest(float x, float y) const override;
+    oxa::Rect GetRect() const override { return m_rect; }
+
+protected:
+    oxa::Rect m_rect;
+};
+
+// The achievement notification: fades in over 1 s, stays 5 s, fades out over 1 s.
+class cAchieveCtrl : public cRectCtrl {
+public:
+    using cCtrl::Show;
+    cAchieveCtrl(oxa::cWindow* window, const cString& name);
+    ~cAchieveCtrl() override = default;
+
+    void Draw() override;
+    int32_t OnEvent(int32_t code, int32_t wparam, int32_t lparam) override;
+    void UpdateLayout() override;
+    const char16_t* GetClassName() const override { return u"cAchieveCtrl"; }
+
+    // The icon is the area of "gui_cup"; plays the game sound "achieve".
+    virtual void Show(const cString& icon, const cString& text);
+    virtual void Hide();
+    virtual bool IsIdle() const { return m_state == 0; }
+
+    int32_t GetState() const { return m_state; }
+    uint32_t GetColour() const { return m_colour; }
+    const oxa::cTextBoxSysCtrl& GetTextBox() const { return m_text; }
+
+private:
+    void SetColours(uint32_t argb);
+
+    SpriteInfo m_back, m_top, m_icon;
+    oxa::cTextBoxSysCtrl m_text;
+    int32_t m_state = 0;
+    float m_time = 0;
+    uint32_t m_colour = 0x00FFFFFFu;
+};
+
+// The timer of a running bonus: fades in over 0.5 s, runs its seconds, bursts and fades out.
+class cBonusCtrl : public cRectCtrl {
+public:
+    using cCtrl::Show;
+    cBonusCtrl(oxa::cWindow* window, const cString& name);
+    ~cBonusCtrl() override = default;
+
+    void Draw() override;
+    int32_t OnEvent(int32_t code, int32_t wparam, int32_t lparam) override;
+    const char16_t* GetClassName() const override { return u"cBonusCtrl"; }
+
+    virtual void Show(const cString& icon, float seconds);
+    virtual bool IsIdle() const { return m_state == 0; }
+    virtual void Hide();
+
+    int32_t GetState() const { return m_state; }
+    float GetRemaining() const { return m_remaining; }
+    uint32_t GetColour() const { return m_colour; }
+    const cString& GetIconName() const { return m_iconName; }
+
+private:
+    SpriteInfo m_back, m_timer, m_glass, m_icon;
+    float m_remaining = 0, m_total = 0;
+    cString m_iconName;
+    int32_t m_state = 0;
+    float m_time = 0;
+    uint32_t m_colour = 0x00FFFFFFu;
+};
+
+// The medal of a finished level: shrinks from twice its size while fading in, over 0.7 s.
+class cCupCtrl : public cRectCtrl {
+public:
+    using cCtrl::Show;
+    cCupCtrl(oxa::cWindow* window, const cString& name);
+    ~cCupCtrl() override = default;
+
+    void Draw() override;
+    int32_t OnEvent(int32_t code, int32_t wparam, int32_t lparam) override;
+    const char16_t* GetClassName() const override { return u"cCupCtrl"; }
+
+    // 0 gold, 1 silver, 2 bronze; another value draws nothing.
+    virtual void Show(int32_t medal);
+    virtual void Hide();
+
+    int32_t GetMedal() const { return m_medal; }
+    float GetTime() const { return m_time; }
+
+private:
+    SpriteInfo m_gold, m_silver, m_bronze;
+    int32_t m_medal = 0;
+    float m_time = 0;
+};
+
+// What the controls ask of the game object (sounds by id, particle bursts); the game object
+// installs them when it starts. Without them the achievement is silent and the bonus ends
+// without a burst.
+struct GameControlHooks {
+    void (*playSound)(uint32_t id) = nullptr;
+    void (*emitBurst)(int32_t count, float spread, uint32_t colour, float x, float y) = nullptr;
+};
+void SetGameControlHooks(const GameControlHooks& hooks);
