@@ -1,12 +1,13 @@
 #include "app/ResourceFunctions.h"
 
 #include "app/LoadData.h"
-#include "app/LuaArgs.h"
 #include "app/TextureInfo.h"
+#include "engine/script/LuaArgs.h"
 
 #include "engine/gui/LuaGui.h"
 #include "engine/io/FileSystem.h"
 #include "engine/render/TextureFile.h"
+#include "engine/script/LuaArgs.h"
 #include "engine/script/Script.h"
 
 #include <algorithm>
@@ -14,7 +15,7 @@
 
 namespace {
 
-using namespace luaargs;
+using namespace script;
 
 // Textures the scripts ask to keep uncompressed. Nothing compresses textures, so the list is
 // only kept.
@@ -52,7 +53,7 @@ constexpr const char16_t* kSoundExts[] = {u"ogg"};
 // scene), so the script sees the failure.
 template <class T, size_t N> int QueueFolder(lua_State* L, const char16_t* const (&exts)[N]) {
     std::vector<cPath> files;
-    bool ok = FolderFiles(Text(L, 1), exts, files);
+    bool ok = FolderFiles(ArgText(L, 1), exts, files);
     for (const cPath& file : files)
         ok = MakeLoadItem<T>(file.GetFull()) != nullptr && ok;
     lua_pushnumber(L, ok ? 0 : 1);
@@ -64,12 +65,12 @@ int L_loadTextures(lua_State* L) {
 }
 
 int L_updateTextures(lua_State* L) {
-    lua_pushnumber(L, UpdateTextureFolder(cPath(Text(L, 1))));
+    lua_pushnumber(L, UpdateTextureFolder(cPath(ArgText(L, 1))));
     return 1;
 }
 
 int L_excludeFromCompression(lua_State* L) {
-    ExcludedFromCompression().push_back(Text(L, 1));
+    ExcludedFromCompression().push_back(ArgText(L, 1));
     lua_pushnumber(L, 0);
     return 1;
 }
@@ -79,7 +80,7 @@ int L_loadSounds(lua_State* L) {
 }
 
 int L_loadStream(lua_State* L) {
-    const cPath path(Text(L, 1));
+    const cPath path(ArgText(L, 1));
     cFileSystem fs;
     bool ok = true;
     if (fs.Exists(path) && !fs.IsFolder(path) && path.GetExtension() == u"ogg")
@@ -89,14 +90,14 @@ int L_loadStream(lua_State* L) {
 }
 
 int L_loadSound(lua_State* L) {
-    const cPath path(Text(L, 1));
+    const cPath path(ArgText(L, 1));
     if (cFileSystem().IsFolder(path) || path.GetExtension() != u"ogg") {
         lua_pushnumber(L, 1);
         return 1;
     }
     cLoadSound* item = MakeLoadItem<cLoadSound>(path.GetFull());
     if (item)
-        item->SetCount(Int(L, 2));
+        item->SetCount(ArgInt(L, 2));
     // A refused item (no loading scene) is a failure the script can see.
     lua_pushnumber(L, item ? 0 : 1);
     return 1;
@@ -105,22 +106,22 @@ int L_loadSound(lua_State* L) {
 // --- atlases ------------------------------------------------------------------------------
 
 cTextureInfo* ArgAtlas(lua_State* L, int i) {
-    void* p = Handle(L, i);
+    void* p = ArgHandle(L, i);
     return cTextureInfo::IsLive(p) ? static_cast<cTextureInfo*>(p) : nullptr;
 }
 
 cTextureInfoEx* ArgAtlasEx(lua_State* L, int i) {
-    void* p = Handle(L, i);
+    void* p = ArgHandle(L, i);
     return cTextureInfoEx::IsLive(p) ? static_cast<cTextureInfoEx*>(p) : nullptr;
 }
 
 int L_createTextureInfo(lua_State* L) {
-    PushHandle(L, CreateTextureInfo(Text(L, 1)).get());
+    PushHandle(L, CreateTextureInfo(ArgText(L, 1)).get());
     return 1;
 }
 
 int L_createTextureInfoEx(lua_State* L) {
-    PushHandle(L, CreateTextureInfoEx(Text(L, 1)).get());
+    PushHandle(L, CreateTextureInfoEx(ArgText(L, 1)).get());
     return 1;
 }
 
@@ -134,21 +135,22 @@ template <RectKind kind, bool grid, bool speed> int L_addNode(lua_State* L) {
         return 1;
     }
     const int next = kind == RectKind::Whole ? 3 : 4;
-    const int columns = grid ? Int(L, next) : 1;
-    const int rows = grid ? Int(L, next + 1) : 1;
-    const float fps = speed ? Float(L, next + 2) : 30.0f;
+    const int columns = grid ? ArgInt(L, next) : 1;
+    const int rows = grid ? ArgInt(L, next + 1) : 1;
+    const float fps = speed ? ArgFloat(L, next + 2) : 30.0f;
     int index = 0;
     if (kind == RectKind::Texels) {
-        const auto texel = [L](const char* key) { return TruncField(L, 3, key); };
+        const auto texel = [L](const char* key) { return TruncToInt(FieldNumber(L, 3, key)); };
         index =
-            atlas->AddNode(Text(L, 2), texel("x"), texel("y"), texel("w"), texel("h"), columns, rows, fps);
+            atlas->AddNode(ArgText(L, 2), texel("x"), texel("y"), texel("w"), texel("h"), columns, rows, fps);
     } else {
         FrameRect rect{0, 0, 1, 1};
         if (kind == RectKind::Normalised) {
-            rect = FrameRect{static_cast<float>(Field(L, 3, "x")), static_cast<float>(Field(L, 3, "y")),
-                             static_cast<float>(Field(L, 3, "w")), static_cast<float>(Field(L, 3, "h"))};
+            rect = FrameRect{
+                static_cast<float>(FieldNumber(L, 3, "x")), static_cast<float>(FieldNumber(L, 3, "y")),
+                static_cast<float>(FieldNumber(L, 3, "w")), static_cast<float>(FieldNumber(L, 3, "h"))};
         }
-        index = atlas->AddGridNode(Text(L, 2), rect, columns, rows, fps);
+        index = atlas->AddGridNode(ArgText(L, 2), rect, columns, rows, fps);
     }
     lua_pushnumber(L, index);
     return 1;
@@ -157,9 +159,9 @@ template <RectKind kind, bool grid, bool speed> int L_addNode(lua_State* L) {
 int L_setTextureNodeCount(lua_State* L) {
     cTextureInfo* atlas = ArgAtlas(L, 1);
     if (atlas) {
-        const int index = atlas->FindNode(Text(L, 2));
+        const int index = atlas->FindNode(ArgText(L, 2));
         if (index < atlas->GetNodeCount())
-            atlas->SetFrameCount(index, Int(L, 3)); // clamped to 0 .. kMaxFrames there
+            atlas->SetFrameCount(index, ArgInt(L, 3)); // clamped to 0 .. kMaxFrames there
     }
     return 0;
 }
@@ -177,12 +179,12 @@ int L_addTextureInfoExNodes(lua_State* L) {
         for (size_t k = 1; k <= n; ++k) {
             lua_rawgeti(L, 3, static_cast<int>(k));
             const int t = lua_gettop(L);
-            const auto f = [L, t](const char* key) { return static_cast<float>(Field(L, t, key)); };
+            const auto f = [L, t](const char* key) { return static_cast<float>(FieldNumber(L, t, key)); };
             frames.push_back({f("dx"), f("dy"), f("u"), f("v"), f("cu"), f("cv"), f("w"), f("h")});
             lua_pop(L, 1);
         }
     }
-    entry->SetFrames(Text(L, 2), frames, Float(L, 4));
+    entry->SetFrames(ArgText(L, 2), frames, ArgFloat(L, 4));
     lua_pushnumber(L, 0);
     return 1;
 }
@@ -214,13 +216,13 @@ bool RegisterResourceFunctions() {
     lua_State* L = GetScriptState();
     if (!L || !RegisterGuiBindings())
         return false;
-    Publish(L, std::begin(kFunctions), std::end(kFunctions));
+    Publish(L, kFunctions);
     return true;
 }
 
 bool RegisterResourceFunctions(lua_State* L) {
     if (!L || !RegisterGuiBindings(L))
         return false;
-    Publish(L, std::begin(kFunctions), std::end(kFunctions));
+    Publish(L, kFunctions);
     return true;
 }

@@ -2,36 +2,37 @@
 
 #include "game/GameControls.h"
 
-#include "app/LuaArgs.h"
 #include "app/ResourceFunctions.h"
+#include "engine/script/LuaArgs.h"
 
 #include "engine/gui/Window.h"
+#include "engine/script/LuaArgs.h"
 #include "engine/script/Script.h"
 
 namespace {
 
-using namespace luaargs;
+using namespace script;
 
 oxa::cWindow* ArgWindow(lua_State* L, int i) {
-    void* p = Handle(L, i);
+    void* p = ArgHandle(L, i);
     return oxa::IsLiveWindow(p) ? static_cast<oxa::cWindow*>(p) : nullptr;
 }
 
 template <class T> T* ArgCtrlOf(lua_State* L, int i) {
-    void* p = Handle(L, i);
+    void* p = ArgHandle(L, i);
     return oxa::IsLiveCtrl(p) ? dynamic_cast<T*>(static_cast<oxa::cCtrl*>(p)) : nullptr;
 }
 
 // A control needs its window: without one nothing is made and the answer is nil.
 template <class T> int L_create(lua_State* L) {
     oxa::cWindow* window = ArgWindow(L, 1);
-    PushHandle(L, window ? new T(window, Text(L, 2)) : nullptr); // the window owns it
+    PushHandle(L, window ? new T(window, ArgText(L, 2)) : nullptr); // the window owns it
     return 1;
 }
 
 int L_setAnimationCtrlTileset(lua_State* L) {
     if (cAnimationCtrl* c = ArgCtrlOf<cAnimationCtrl>(L, 1))
-        c->SetTileset(Int(L, 2), Int(L, 3), Float(L, 4));
+        c->SetTileset(ArgInt(L, 2), ArgInt(L, 3), ArgFloat(L, 4));
     return 0;
 }
 
@@ -51,13 +52,13 @@ bool RegisterGameControls() {
     lua_State* L = GetScriptState();
     if (!L || !RegisterResourceFunctions())
         return false;
-    Publish(L, std::begin(kFunctions), std::end(kFunctions));
+    Publish(L, kFunctions);
     return true;
 }
 
 bool RegisterGameControls(lua_State* L) {
     if (!L || !RegisterResourceFunctions(L))
         return false;
-    Publish(L, std::begin(kFunctions), std::end(kFunctions));
+    Publish(L, kFunctions);
     return true;
 }
