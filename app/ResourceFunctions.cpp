@@ -1,11 +1,13 @@
 #include "app/ResourceFunctions.h"
 
 #include "app/LoadData.h"
+#include "app/SplashWidget.h"
 #include "app/TextureInfo.h"
 #include "engine/script/LuaArgs.h"
 
 #include "engine/gui/LuaGui.h"
 #include "engine/io/FileSystem.h"
+#include "engine/render/Texture.h"
 #include "engine/render/TextureFile.h"
 #include "engine/script/LuaArgs.h"
 #include "engine/script/Script.h"
@@ -48,6 +50,30 @@ bool FolderFiles(const cString& folder, const char16_t* const (&exts)[N], std::v
 
 constexpr const char16_t* kTextureExts[] = {u"png", u"jpg", u"pvr"};
 constexpr const char16_t* kSoundExts[] = {u"ogg"};
+
+// --- splash -------------------------------------------------------------------------------
+
+int L_setSplashBackColor(lua_State* L) {
+    if (cSplashWidget* splash = cSplashWidget::FromHandle(ArgHandle(L, 1)))
+        splash->SetBackColor(ArgFloat(L, 2), ArgFloat(L, 3), ArgFloat(L, 4));
+    return 0;
+}
+
+int L_addSplashNode(lua_State* L) {
+    cSplashWidget* splash = cSplashWidget::FromHandle(ArgHandle(L, 1));
+    PushHandle(L, splash ? splash->AddSlide(ArgFloat(L, 2)) : nullptr);
+    return 1;
+}
+
+int L_addSplashNodeImage(lua_State* L) {
+    if (cSplashWidget::Slide* slide = cSplashWidget::SlideFromHandle(ArgHandle(L, 1))) {
+        slide->images.push_back(
+            {FindTexture(ArgText(L, 2)), ArgFloat(L, 3), ArgFloat(L, 4), ArgFloat(L, 5), ArgFloat(L, 6)});
+    }
+    return 0;
+}
+
+// --- load items ---------------------------------------------------------------------------
 
 // One item of class T per file; 1 when the folder is none or an item was refused (no loading
 // scene), so the script sees the failure.
@@ -190,6 +216,9 @@ int L_addTextureInfoExNodes(lua_State* L) {
 }
 
 const Binding kFunctions[] = {
+    {"setSplashBackColor", Guarded<L_setSplashBackColor>},
+    {"addSplashNode", Guarded<L_addSplashNode>},
+    {"addSplashNodeImage", Guarded<L_addSplashNodeImage>},
     {"loadTextures", Guarded<L_loadTextures>},
     {"updateTextures", Guarded<L_updateTextures>},
     {"excludeFromCompression", Guarded<L_excludeFromCompression>},

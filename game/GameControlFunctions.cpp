@@ -48,6 +48,14 @@ const Binding kFunctions[] = {
 
 } // namespace
 
+bool PublishGameControls() {
+    lua_State* L = GetScriptState();
+    if (!L)
+        return false;
+    Publish(L, kFunctions);
+    return true;
+}
+
 bool RegisterGameControls() {
     lua_State* L = GetScriptState();
     if (!L || !RegisterResourceFunctions())

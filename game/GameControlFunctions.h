@@ -10,3 +10,6 @@ struct lua_State;
 // RegisterResourceFunctions, then these. False when the script host has no state.
 bool RegisterGameControls();
 bool RegisterGameControls(lua_State* L);
+// Only the game-control functions, for a state that already has the resource-script ones (the
+// game object registers those itself).
+bool PublishGameControls();

@@ -2,12 +2,14 @@
 // above the engine (the game object's through SetShellClientFactory, declared in
 // engine/platform/ShellClient.h), then everything happens in the shell.
 
+#include "game/GameParts.h"
 #include "game/Garden.h"
 
 #include "engine/platform/Shell.h"
 #include "engine/platform/ShellClient.h"
 
 int main() {
+    InstallGameParts();
     SetShellClientFactory([]() -> cShellClient* { return new cGarden; });
     return WinMain(nullptr, nullptr, nullptr, SW_SHOWNORMAL);
 }
