@@ -167,15 +167,15 @@ SwirlEmitter* cParticleSystem::GetSwirl(const ParticleEmitterRef& ref) const {
     return ref.pool == 3 ? static_cast<SwirlEmitter*>(Resolve(ref)) : nullptr;
 }
 
-bool cParticleSystem::MoveEmitter(const ParticleEmitterRef& ref, float x, float y) {
+bool cParticleSystem::MoveEmitter(const ParticleEmitterRef& ref, const vec2& p) {
     if (SwirlEmitter* s = GetSwirl(ref)) {
-        s->centre.x = x;
-        s->centre.y = y;
+        s->centre.x = p.x;
+        s->centre.y = p.y;
         return true;
     }
     if (ParticleEmitter* e = GetEmitter(ref)) {
-        e->position.x = x;
-        e->position.y = y;
+        e->position.x = p.x;
+        e->position.y = p.y;
         return true;
     }
     return false;
@@ -206,11 +206,11 @@ ParticleEmitterRef cParticleSystem::AddTrail() {
     return Append(2, std::move(e));
 }
 
-ParticleEmitterRef cParticleSystem::AddSwirl(float radius, float x, float y) {
+ParticleEmitterRef cParticleSystem::AddSwirl(float radius, const vec2& centre) {
     auto e = std::make_unique<SwirlEmitter>();
     e->flags = kEmitterKeep;
     e->interval = 0.33333334f;
-    e->centre = {x, y, 0.0f};
+    e->centre = {centre.x, centre.y, 0.0f};
     e->radius = radius;
     e->size = 15.0f;
     e->growth = 2.0f;
@@ -222,9 +222,9 @@ ParticleEmitterRef cParticleSystem::AddSwirl(float radius, float x, float y) {
     return {3, added->serial};
 }
 
-ParticleEmitterRef cParticleSystem::AddFire(float x, float y) {
+ParticleEmitterRef cParticleSystem::AddFire(const vec2& p) {
     auto e = Emitter(0.1f);
-    e->position = {x, y, 0.0f};
+    e->position = {p.x, p.y, 0.0f};
     e->spread = 5.0f;
     SetLifeAndSize(*e, 1.28f, 1.28f, 8.0f, 12.0f, 2.0f);
     SetRange(e->velocityMin, e->velocityMax, -20.0f, 20.0f, 30.0f, 60.0f, 0.0f, 0.0f);
@@ -246,20 +246,20 @@ ParticleEmitterRef cParticleSystem::AddSnow() {
     return Append(6, std::move(e));
 }
 
-ParticleEmitterRef cParticleSystem::AddWaterDrops(float x, float y) {
+ParticleEmitterRef cParticleSystem::AddWaterDrops(const vec2& p) {
     auto e = Emitter(0.1f);
-    e->position = {x, y, 0.0f};
+    e->position = {p.x, p.y, 0.0f};
     e->spread = 10.0f;
     SetLifeAndSize(*e, 2.0f, 4.0f, 5.0f, 5.0f, 1.0f);
     SetRange(e->velocityMin, e->velocityMax, -1.0f, 1.0f, -20.0f, -10.0f, 0.0f, 0.0f);
     return Append(7, std::move(e));
 }
 
-ParticleEmitterRef cParticleSystem::AddExplosion(float x, float y) {
+ParticleEmitterRef cParticleSystem::AddExplosion(const vec2& p) {
     auto e = Emitter(1.0f);
     e->flags = kEmitterOneShot;
     e->burstCount = 1;
-    e->position = {x, y, 0.0f};
+    e->position = {p.x, p.y, 0.0f};
     SetLifeAndSize(*e, 1.28f, 1.28f, 18.0f, 32.0f, 0.0f);
     return Append(8, std::move(e));
 }
@@ -274,14 +274,14 @@ ParticleEmitterRef cParticleSystem::AddMeteorTrail() {
     return Append(9, std::move(e));
 }
 
-ParticleEmitterRef cParticleSystem::EmitBurst(int count, float size, uint32_t colour, float x, float y) {
+ParticleEmitterRef cParticleSystem::EmitBurst(int count, float size, uint32_t colour, const vec2& p) {
     // A burst of nothing would never spawn and never finish.
     if (count < 1)
         return {};
     auto e = Emitter(1.0f / static_cast<float>(count));
     e->flags = kEmitterOneShot;
     e->burstCount = count;
-    e->position = {x, y, 0.0f};
+    e->position = {p.x, p.y, 0.0f};
     e->spread = size;
     SetLifeAndSize(*e, 2.0f, 4.0f, 2.0f, 8.0f, -0.5f);
     SetRange(e->velocityMin, e->velocityMax, -20.0f, 20.0f, -20.0f, 20.0f, -20.0f, 20.0f);

@@ -11,6 +11,7 @@
 // the system's own (one for the swirl pool, one for the others), both starting at 0; the
 // game's generator is never touched. Main thread only.
 
+#include "app/Vec2.h"
 #include "game/ParticlePool.h"
 
 #include "engine/render/Render.h"
@@ -52,25 +53,26 @@ public:
 
     // Presets. Positions are design units; the caller moves an emitter with MoveEmitter and
     // stops a continuous one with StopEmitter.
-    ParticleEmitterRef AddPuff(float size);                      // pool 1; position set by the caller
-    ParticleEmitterRef AddDensePuff(float size);                 // pool 1; as AddPuff, five times as dense
-    ParticleEmitterRef AddTrail();                               // pool 2; position set by the caller
-    ParticleEmitterRef AddSwirl(float radius, float x, float y); // pool 3, rays about (x, y)
-    ParticleEmitterRef AddFire(float x, float y);                // pool 4
-    ParticleEmitterRef AddRain();                                // pool 5, over the screen
-    ParticleEmitterRef AddSnow();                                // pool 6, over the screen
-    ParticleEmitterRef AddWaterDrops(float x, float y);          // pool 7
-    ParticleEmitterRef AddExplosion(float x, float y);           // pool 8, one particle, stops itself
-    ParticleEmitterRef AddMeteorTrail();                         // pool 9, moved by its owner
-    // pool 2: count particles (1 or more) in colour, spread by size about (x, y); stops itself.
-    ParticleEmitterRef EmitBurst(int count, float size, uint32_t colour, float x, float y);
+    ParticleEmitterRef AddPuff(float size);                        // pool 1; position set by the caller
+    ParticleEmitterRef AddDensePuff(float size);                   // pool 1; as AddPuff, five times as dense
+    ParticleEmitterRef AddTrail();                                 // pool 2; position set by the caller
+    ParticleEmitterRef AddSwirl(float radius, const vec2& centre); // pool 3, rays about the centre
+    ParticleEmitterRef AddFire(const vec2& p);                     // pool 4
+    ParticleEmitterRef AddRain();                                  // pool 5, over the screen
+    ParticleEmitterRef AddSnow();                                  // pool 6, over the screen
+    ParticleEmitterRef AddWaterDrops(const vec2& p);               // pool 7
+    ParticleEmitterRef AddExplosion(const vec2& p);                // pool 8, one particle, stops itself
+    ParticleEmitterRef AddMeteorTrail();                           // pool 9, moved by its owner
+    // pool 2: count particles (1 or more) in colour, spread by size about p; stops itself. A
+    // count below 1 makes nothing and answers an empty reference.
+    ParticleEmitterRef EmitBurst(int count, float size, uint32_t colour, const vec2& p);
 
     // The live emitter, or null once it left its pool or ref names a swirl (or nothing).
     ParticleEmitter* GetEmitter(const ParticleEmitterRef& ref) const;
     // The live swirl emitter of pool 3, or null.
     SwirlEmitter* GetSwirl(const ParticleEmitterRef& ref) const;
-    // Position (a swirl's centre) to (x, y); false when the emitter is gone.
-    bool MoveEmitter(const ParticleEmitterRef& ref, float x, float y);
+    // Position (a swirl's centre) to p; false when the emitter is gone.
+    bool MoveEmitter(const ParticleEmitterRef& ref, const vec2& p);
     // Sets the finished flag; false when the emitter is gone.
     bool StopEmitter(const ParticleEmitterRef& ref);
 

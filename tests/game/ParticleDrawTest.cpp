@@ -47,8 +47,8 @@ protected:
 
 TEST_F(ParticleDraw, AlphaCoversAdditiveAddsAndClearKeepsTheLastBuild) {
     Frame(); // nothing built yet; saves the 2-D view whose axes orient the particles
-    system.AddExplosion(20.0f, 32.0f);                    // sheet pool, alpha pass, opaque white
-    system.EmitBurst(1, 0.0f, 0xFF400000, 100.0f, 32.0f); // trail pool, additive pass
+    system.AddExplosion({20.0f, 32.0f});                    // sheet pool, alpha pass, opaque white
+    system.EmitBurst(1, 0.0f, 0xFF400000, {100.0f, 32.0f}); // trail pool, additive pass
     system.Update(0.01f);
     system.Update(0.01f);
     Frame();
@@ -69,7 +69,7 @@ TEST_F(ParticleDraw, AlphaCoversAdditiveAddsAndClearKeepsTheLastBuild) {
 TEST_F(ParticleDraw, RampedPuffIsInvisibleAtSpawnAndOpaqueAtHalfLife) {
     Frame();
     const ParticleEmitterRef puff = system.AddPuff(64.0f);
-    ASSERT_TRUE(system.MoveEmitter(puff, 64.0f, 32.0f));
+    ASSERT_TRUE(system.MoveEmitter(puff, {64.0f, 32.0f}));
     system.Update(0.25f); // one particle
     system.StopEmitter(puff);
     const auto& pool = static_cast<const cParticlePool&>(system.GetPool(1));

@@ -50,8 +50,8 @@ TEST(ParticleRandom, StartsAtZeroWithTheGamesFormula) {
 TEST(ParticleSystemSpawn, DrawsInTheDocumentedOrderFromTheirOwnGenerators) {
     cParticleSystem system;
     // A swirl first: its draws must not move the other pools' generator.
-    system.AddSwirl(100.0f, 500.0f, 400.0f);
-    system.EmitBurst(1, 15.0f, 0xFFFF0000, 100.0f, 200.0f);
+    system.AddSwirl(100.0f, {500.0f, 400.0f});
+    system.EmitBurst(1, 15.0f, 0xFFFF0000, {100.0f, 200.0f});
     system.Update(0.34f); // one swirl interval
 
     cParticleRandom expected;
@@ -164,7 +164,7 @@ TEST(ParticlePools, ALongStallAsksForNoMoreThanThePoolHolds) {
 
 TEST(ParticleSystemBursts, BurstSpawnsItsCountThenLeaves) {
     cParticleSystem system;
-    const ParticleEmitterRef ref = system.EmitBurst(20, 15.0f, 0xFFFFFFFF, 300.0f, 300.0f);
+    const ParticleEmitterRef ref = system.EmitBurst(20, 15.0f, 0xFFFFFFFF, {300.0f, 300.0f});
     ASSERT_TRUE(ref);
     system.Update(0.033f);
     ParticleEmitter* e = system.GetEmitter(ref);
@@ -176,7 +176,7 @@ TEST(ParticleSystemBursts, BurstSpawnsItsCountThenLeaves) {
     EXPECT_EQ(system.GetPool(2).CountLive(), 20);
 
     // More than the pool holds: the rest waits for slots.
-    const ParticleEmitterRef big = system.EmitBurst(1200, 1.0f, 0xFFFFFFFF, 0, 0);
+    const ParticleEmitterRef big = system.EmitBurst(1200, 1.0f, 0xFFFFFFFF, {0, 0});
     system.Update(0.033f);
     EXPECT_EQ(system.GetEmitter(big)->live, 980);
     system.Update(10.0f); // everything dies
@@ -185,13 +185,13 @@ TEST(ParticleSystemBursts, BurstSpawnsItsCountThenLeaves) {
     system.Update(0.033f);
     EXPECT_EQ(system.GetEmitter(big), nullptr);
 
-    EXPECT_FALSE(system.EmitBurst(0, 1.0f, 0xFFFFFFFF, 0, 0));
+    EXPECT_FALSE(system.EmitBurst(0, 1.0f, 0xFFFFFFFF, {0, 0}));
     EXPECT_EQ(system.GetPool(2).GetEmitterCount(), 0);
 }
 
 TEST(ParticleSystemBursts, ExplosionIsOneParticleThatStopsItself) {
     cParticleSystem system;
-    const ParticleEmitterRef ref = system.AddExplosion(10.0f, 20.0f);
+    const ParticleEmitterRef ref = system.AddExplosion({10.0f, 20.0f});
     system.Update(0.1f);
     system.Update(0.1f);
     EXPECT_EQ(system.GetEmitter(ref), nullptr);
@@ -300,9 +300,9 @@ TEST(ParticleShapes, SheetShowsTheCellReachedAtTwentyFivePerSecond) {
 
 TEST(ParticleShapes, SwirlRaysFollowTheirCentreAndFade) {
     cParticleSystem system;
-    const ParticleEmitterRef ref = system.AddSwirl(100.0f, 500.0f, 400.0f);
+    const ParticleEmitterRef ref = system.AddSwirl(100.0f, {500.0f, 400.0f});
     system.Update(0.34f); // one ray
-    ASSERT_TRUE(system.MoveEmitter(ref, 100.0f, 50.0f));
+    ASSERT_TRUE(system.MoveEmitter(ref, {100.0f, 50.0f}));
     system.Update(0.01f);
     const auto& rays = static_cast<const cSwirlParticlePool&>(system.GetPool(3));
     EXPECT_EQ(rays.GetParticle(0).centre.x, 100.0f);
@@ -322,8 +322,8 @@ TEST(ParticleShapes, SwirlRaysFollowTheirCentreAndFade) {
 
 TEST(ParticleSystemRefs, ReferencesResolveToNothingAfterClear) {
     cParticleSystem system;
-    const ParticleEmitterRef fire = system.AddFire(10.0f, 10.0f);
-    const ParticleEmitterRef rays = system.AddSwirl(50.0f, 0.0f, 0.0f);
+    const ParticleEmitterRef fire = system.AddFire({10.0f, 10.0f});
+    const ParticleEmitterRef rays = system.AddSwirl(50.0f, {0.0f, 0.0f});
     ASSERT_NE(system.GetEmitter(fire), nullptr);
     EXPECT_EQ(system.GetSwirl(fire), nullptr); // wrong kind
     EXPECT_EQ(system.GetEmitter(rays), nullptr);
@@ -334,14 +334,14 @@ TEST(ParticleSystemRefs, ReferencesResolveToNothingAfterClear) {
     system.Clear();
     EXPECT_EQ(system.GetEmitter(fire), nullptr);
     EXPECT_EQ(system.GetSwirl(rays), nullptr);
-    EXPECT_FALSE(system.MoveEmitter(fire, 1.0f, 1.0f));
+    EXPECT_FALSE(system.MoveEmitter(fire, {1.0f, 1.0f}));
     EXPECT_FALSE(system.StopEmitter(rays));
     EXPECT_EQ(system.GetPool(4).CountLive(), 0);
     EXPECT_EQ(system.GetPool(4).GetHighWater(), 0);
     EXPECT_GT(system.GetPool(4).GetBuiltCount(), 0); // drawn until the next update
 
     // A new emitter in the same pool is not reached through the old reference.
-    const ParticleEmitterRef again = system.AddFire(20.0f, 20.0f);
+    const ParticleEmitterRef again = system.AddFire({20.0f, 20.0f});
     EXPECT_EQ(system.GetEmitter(fire), nullptr);
     EXPECT_NE(system.GetEmitter(again), nullptr);
     EXPECT_FALSE(system.GetEmitter(ParticleEmitterRef{}));
@@ -357,11 +357,11 @@ TEST(ParticleSystemRefs, PresetsFillTheirPools) {
         float interval;
     };
     const Case cases[] = {
-        {system.AddPuff(8.0f), 1, 0.25f},      {system.AddDensePuff(8.0f), 1, 0.05f},
-        {system.AddTrail(), 2, 0.022222223f},  {system.AddFire(0, 0), 4, 0.1f},
-        {system.AddRain(), 5, 0.0033333334f},  {system.AddSnow(), 6, 0.0033333334f},
-        {system.AddWaterDrops(0, 0), 7, 0.1f}, {system.AddMeteorTrail(), 9, 0.06666667f},
-        {system.AddExplosion(0, 0), 8, 1.0f},  {system.EmitBurst(4, 1, 0xFFFFFFFF, 0, 0), 2, 0.25f},
+        {system.AddPuff(8.0f), 1, 0.25f},        {system.AddDensePuff(8.0f), 1, 0.05f},
+        {system.AddTrail(), 2, 0.022222223f},    {system.AddFire({0, 0}), 4, 0.1f},
+        {system.AddRain(), 5, 0.0033333334f},    {system.AddSnow(), 6, 0.0033333334f},
+        {system.AddWaterDrops({0, 0}), 7, 0.1f}, {system.AddMeteorTrail(), 9, 0.06666667f},
+        {system.AddExplosion({0, 0}), 8, 1.0f},  {system.EmitBurst(4, 1, 0xFFFFFFFF, {0, 0}), 2, 0.25f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pool);
@@ -372,7 +372,7 @@ TEST(ParticleSystemRefs, PresetsFillTheirPools) {
     }
     EXPECT_EQ(system.GetEmitter(cases[0].ref)->spread, 4.0f);
     EXPECT_EQ(system.GetEmitter(cases[4].ref)->length, 60.0f);
-    EXPECT_EQ(system.GetSwirl(system.AddSwirl(1, 0, 0))->flags, static_cast<uint32_t>(kEmitterKeep));
+    EXPECT_EQ(system.GetSwirl(system.AddSwirl(1, {0, 0}))->flags, static_cast<uint32_t>(kEmitterKeep));
 }
 
 // The draw passes without a device: the renderer still counts draws and logs empty ones.
@@ -407,10 +407,10 @@ TEST_F(ParticleDrawCalls, EachPassDrawsOnlyItsBuiltPools) {
     EXPECT_EQ(system.GetSavedMatrix()._11, 1.0f);
     EXPECT_EQ(system.GetSavedMatrix()._22, 1.0f);
 
-    system.AddFire(100, 100);      // pass 2
-    system.AddExplosion(200, 200); // pass 2
-    system.AddRain();              // pass 3
-    system.AddTrail();             // pass 4
+    system.AddFire({100, 100});      // pass 2
+    system.AddExplosion({200, 200}); // pass 2
+    system.AddRain();                // pass 3
+    system.AddTrail();               // pass 4
     system.Update(0.2f);
     system.Update(0.2f);
     EXPECT_EQ(Draws(system, 1), 0);
