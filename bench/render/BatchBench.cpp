@@ -9,14 +9,13 @@
 
 #include "engine/render/SpriteBatch.h"
 
-#include "compat/win32/internal/Bridge.h"
+#include "bench/support/BenchDevice.h"
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <d3d8.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <random>
@@ -58,61 +57,17 @@ std::vector<uint8_t> TexturePixels(int which) {
     return px;
 }
 
-// Waits until the current context has drawn everything it was given.
-void FinishDrawing() {
-    using FinishFn = void (*)();
-    if (const auto finish = reinterpret_cast<FinishFn>(SDL_GL_GetProcAddress("glFinish")))
-        finish();
-}
-
 template <typename Frame> double FramesPerSecond(Frame frame) {
-    for (int i = 0; i < 5; ++i)
-        frame();
-    FinishDrawing();
-    int frames = 0;
-    const auto start = std::chrono::steady_clock::now();
-    double elapsed = 0;
-    while (elapsed < kSeconds) {
-        frame();
-        ++frames;
-        elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    }
-    FinishDrawing();
-    elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    return frames / elapsed;
+    return 1.0 / SecondsPerFrame(frame, kSeconds);
 }
 
 double OursFps(const std::vector<Quad>& quads) {
-    // The pixel format the program's window asks for.
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
-    SDL_Window* window =
-        SDL_CreateWindow("ours", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    HWND hwnd = CompatAdoptSdlWindow(window);
-    IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
-    D3DPRESENT_PARAMETERS p{};
-    p.BackBufferWidth = kWidth;
-    p.BackBufferHeight = kHeight;
-    p.BackBufferFormat = D3DFMT_A8R8G8B8;
-    p.BackBufferCount = 1;
-    p.SwapEffect = D3DSWAPEFFECT_COPY;
-    p.hDeviceWindow = hwnd;
-    p.Windowed = TRUE;
-    IDirect3DDevice8* device = nullptr;
-    if (!d3d || d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, hwnd,
-                                  D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &device) != D3D_OK) {
+    BenchDevice d;
+    if (!d.Open("ours", kWidth, kHeight)) {
         std::fprintf(stderr, "no device\n");
         return 0;
     }
-    CreateRender();
-    cRender* render = GetRender();
-    render->Holder().device = device;
-    render->Holder().params = p;
-    render->SetFullViewport(0, 0, kWidth, kHeight);
-    render->SetHardwareDefaults();
+    IDirect3DDevice8* device = d.device;
     std::vector<TextureHandle> textures;
     for (int t = 0; t < kTextures; ++t) {
         cImage image(1, kImageRgba32, 32, 32);
@@ -139,14 +94,7 @@ double OursFps(const std::vector<Quad>& quads) {
     });
     textures.clear();
     batch.SetRunCount(0);
-    GetTextureRegistry().clear();
-    render->Holder().device = nullptr;
-    device->Release();
-    DestroyRender();
-    d3d->Release();
-    CompatReleaseWindowHandle(hwnd);
-    SDL_DestroyWindow(window);
-    SDL_GL_ResetAttributes();
+    d.Close();
     return fps;
 }
 
@@ -223,14 +171,8 @@ BENCHMARK(BM_FillBatch)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    if (!SDL_getenv("SDL_VIDEODRIVER"))
-        SDL_setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        std::fprintf(stderr, "SDL: %s\n", SDL_GetError());
+    if (!StartBenchmarks(argc, argv))
         return 1;
-    }
     const std::vector<Quad> quads = MakeQuads();
     std::vector<double> ratios;
     for (int round = 0; round < kRounds; ++round) {
@@ -250,9 +192,7 @@ int main(int argc, char** argv) {
         std::printf("round %d: ours %.1f fps, SDL_Renderer %.1f fps, ratio %.3f\n", round + 1, ours, peer,
                     ours / peer);
     }
-    std::sort(ratios.begin(), ratios.end());
-    const size_t mid = ratios.size() / 2;
-    const double median = ratios.size() % 2 ? ratios[mid] : (ratios[mid - 1] + ratios[mid]) / 2;
+    const double median = MedianOf(ratios);
     std::printf(
         "10000 quads, 4 textures, %dx%d: median ratio ours / SDL_Renderer %.3f over %d rounds (goal >= "
         "1.0)\n",
