@@ -1,0 +1,54 @@
+#pragma once
+// The per-kind numbers of barriers and buildings and the worker's work setup by target. Kind
+// names are compared whole and case-sensitively unless a prefix rule is named; a kind that no
+// row names has no look, price or reward, and the default work amount.
+//
+// Resource amounts are wood, food, money, gas, in that order.
+
+#include "engine/core/String.h"
+
+#include <array>
+#include <cstdint>
+
+using KindAmounts = std::array<int32_t, 4>;
+
+struct BarrierKindSpec {
+    bool known = false;
+    cString life;          // area of the "life" animation; empty: none
+    cString death;         // area of the "death" animation; empty: none
+    bool extended = false; // "life" is an extended atlas entry, not an area of "bar00"
+    KindAmounts cost{};
+    KindAmounts reward{};
+    float workAmount = 1.0f; // seconds
+    bool tallHighlight = false;
+};
+
+BarrierKindSpec FindBarrierKind(const cString& kind);
+
+struct BuildKindSpec {
+    bool known = false;
+    cString broken; // areas of atlas "build00", or extended entries
+    cString life;
+    bool extended = false;
+    KindAmounts cost{};
+    KindAmounts profit{};
+    float workAmount = 1.0f;
+};
+
+// The kinds of the plain building class (subclasses have fixed looks of their own).
+BuildKindSpec FindBuildKind(const cString& kind);
+
+// What a worker does on arriving at its target (first matching row).
+struct WorkSetup {
+    const char16_t* animation = nullptr; // directional base name; null keeps the current one
+    bool loop = false;                   // a work loop (a, b, d) runs
+    int32_t a = 0, b = 0, d = 0;
+    int32_t sound = -1;  // game sound repeated while working; -1 none
+    float repeat = 0.0f; // seconds between repeats; 0 every step
+};
+
+// targetMask is the target's own type mask (0 for no target).
+WorkSetup FindWorkSetup(uint32_t targetMask, const cString& targetKind);
+
+bool StartsWith(const cString& text, const char16_t* prefix);
+bool EndsWith(const cString& text, const char16_t* suffix);
