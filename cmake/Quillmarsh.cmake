@@ -20,6 +20,10 @@ endfunction()
 # single-precision arithmetic, so no contraction and no fast math.
 function(qm_our_code target)
     target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -ffp-contract=off -fno-fast-math)
+    # GCC 12 at -O3 reports a false overlap inside std::string's own copy when a string is built
+    # from literals and parts (-Werror=restrict in char_traits.h, GCC bug 105329); fixed in 13.
+    target_compile_options(${target} PRIVATE
+        $<$<AND:$<CXX_COMPILER_ID:GNU>,$<VERSION_LESS:$<CXX_COMPILER_VERSION>,13>>:-Wno-restrict>)
     target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
     if(QM_SANITIZE)
         target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer

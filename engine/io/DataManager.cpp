@@ -50,6 +50,18 @@ bool WriteWhole(cFile* file, const void* bytes, size_t count) {
     return cFile::Write(file, count, bytes, 1) == count;
 }
 
+// Opens the path with "wb": FILE_OK, 2 when it did not open, or 3 (bad open mode) for a path
+// inside a zip archive, whose entries cannot be written.
+// inZipWarning: the writer's log line for that case.
+int OpenForWriting(const cPath& path, cFile*& file, const char16_t* inZipWarning) {
+    const int opened = cFile::Open(file, path, u"wb");
+    if (opened == FILE_BAD_MODE) {
+        Warn(inZipWarning, path.GetFull());
+        return FILE_BAD_MODE;
+    }
+    return file != nullptr && opened == FILE_OK ? FILE_OK : FILE_CANNOT_OPEN;
+}
+
 // The bytes FF FE, then the text's UTF-16LE units.
 std::vector<uint8_t> EncodeTextFile(const cString& text) {
     const std::u16string& units = text.Text();
@@ -142,9 +154,10 @@ int cDataManager::ReadTextFile(const cPath& path, cString* out) {
 int cDataManager::WriteTextFile(const cPath& path, const cString& text) {
     cFile* file = nullptr;
     cFileGuard guard(file);
-    cFile::Open(file, path, u"wb");
-    if (!file) {
-        return 2;
+    if (const int opened =
+            OpenForWriting(path, file, u"WriteTextFile: %s is inside a zip archive; not written");
+        opened != FILE_OK) {
+        return opened;
     }
     const std::vector<uint8_t> bytes = EncodeTextFile(text);
     if (!WriteWhole(file, bytes.data(), bytes.size())) {
@@ -189,9 +202,10 @@ int cDataManager::WriteBinaryFile(cBitStream* stream, const cPath& path) {
     }
     cFile* file = nullptr;
     cFileGuard guard(file);
-    cFile::Open(file, path, u"wb");
-    if (!file) {
-        return 2;
+    if (const int opened =
+            OpenForWriting(path, file, u"WriteBinaryFile: %s is inside a zip archive; not written");
+        opened != FILE_OK) {
+        return opened;
     }
     if (!WriteWhole(file, stream->Data(), stream->SizeBytes())) {
         Warn(u"WriteBinaryFile: %s not fully written", path.GetFull());

@@ -45,12 +45,13 @@ public:
     // The text after the byte-order character, up to its first U+0000; an odd last byte becomes
     // a unit with a zero high byte. No byte-order character (or an empty file): 3. Null out: 4.
     static int ReadTextFile(const cPath& path, cString* out);
-    // For a disk file: the bytes FF FE, then the text's UTF-16LE units. A zip path opened for
-    // writing writes nothing and answers 0.
+    // The bytes FF FE, then the text's UTF-16LE units. Not opened: 2; a path inside a zip
+    // archive: 3 (bad open mode), nothing written.
     static int WriteTextFile(const cPath& path, const cString& text);
     // The whole file into the stream (SetData). Empty file: 3. Null stream: 4.
     static int ReadBinaryFile(const cPath& path, cBitStream* stream);
     // (size in bits + 7) / 8 bytes of the stream; a cleared stream makes an empty file. Null: 4.
+    // Not opened: 2; a path inside a zip archive: 3, nothing written.
     static int WriteBinaryFile(cBitStream* stream, const cPath& path);
 
     // As WriteTextFile and WriteBinaryFile, but crash-safe (engine/io/FileReplace.h): the old

@@ -298,9 +298,13 @@ TEST_F(DataManagerTest, TextFilesRoundTripOnDiskAndReadFromZip) {
     ASSERT_EQ(cDataManager::ReadTextFile(PathOf("gui.zip/main.lua"), &back), 0);
     EXPECT_EQ(back, text);
 
-    // A zip path opened for writing writes nothing and still answers 0; the archive is untouched.
+    // A zip entry cannot be written: both writers answer the bad open mode (3), write nothing
+    // and leave the archive untouched.
     const Bytes archive = ReadFile("gui.zip");
-    EXPECT_EQ(cDataManager::WriteTextFile(PathOf("gui.zip/main.lua"), cString(u"new")), 0);
+    EXPECT_EQ(cDataManager::WriteTextFile(PathOf("gui.zip/main.lua"), cString(u"new")), 3);
+    cBitStream stream;
+    stream.WriteByte(0xAB);
+    EXPECT_EQ(cDataManager::WriteBinaryFile(&stream, PathOf("gui.zip/main.lua")), 3);
     EXPECT_EQ(ReadFile("gui.zip"), archive);
 
     EXPECT_EQ(cDataManager::WriteTextFile(PathOf("no-such-folder/x.txt"), text), 2);
