@@ -118,9 +118,10 @@ cString cMiddle::TakeFreeProfileName() {
     }
 }
 
-void cMiddle::ReadCounter(cBitStream& stream, int32_t& counter, cString& name) {
+bool cMiddle::ReadCounter(cBitStream& stream, int32_t& counter, cString& name) {
     counter = stream.ReadInt();
     name = stream.ReadString();
+    return stream.SizeBytes() == 6 + 2 * static_cast<size_t>(name.Length());
 }
 
 void cMiddle::WriteCounter(cBitStream& stream, int32_t counter, const cString& name) {
@@ -168,8 +169,10 @@ void cMiddle::OnEndLoading() {
     cString remembered;
     {
         cBitStream stream;
-        if (cDataManager::ReadBinaryFile(CounterPath(), &stream) == 0) {
-            ReadCounter(stream, m_profileCounter, remembered);
+        if (cDataManager::ReadBinaryFile(CounterPath(), &stream) == 0 &&
+            !ReadCounter(stream, m_profileCounter, remembered)) {
+            Warn(u"counter.dat has %i bytes; missing fields read as 0",
+                 static_cast<int32_t>(stream.SizeBytes()));
         }
     }
     cFileSystem fs;

@@ -98,8 +98,8 @@ public:
     cString TakeFreeProfileName();
 
     // counter.dat: the profile counter, then the current player's name. Reading a short stream
-    // gives zeros and an empty name.
-    static void ReadCounter(cBitStream& stream, int32_t& counter, cString& name);
+    // gives zeros and an empty name; the answer says whether the stream held exactly that.
+    static bool ReadCounter(cBitStream& stream, int32_t& counter, cString& name);
     static void WriteCounter(cBitStream& stream, int32_t counter, const cString& name);
 
     // Clear colour of the splash and loading scenes (r, g, b, a), 0 at construction.

@@ -1,7 +1,7 @@
 #include "game/Garden.h"
 
 #include "app/MessageBoxLink.h"
-#include "app/ResourceFunctions.h"
+#include "game/GameControlFunctions.h"
 #include "game/Player.h"
 
 #include "engine/core/Format.h"
@@ -57,8 +57,6 @@ constexpr WindowRow kWindows[] = {
     {u"profile_select", u"profile_select.lua"},
 };
 
-cGarden::ScriptRegistrar g_gameControls = nullptr;
-
 cGame* Game() {
     return cGame::Get();
 }
@@ -96,10 +94,6 @@ void SetGameSceneMaker(GameSceneMaker maker) {
 }
 GameSceneMaker GetGameSceneMaker() {
     return g_sceneMaker;
-}
-
-void cGarden::SetGameControlRegistrar(ScriptRegistrar registrar) {
-    g_gameControls = registrar;
 }
 
 void cGarden::SetWindowFunctionMaker(const cString& window, WindowFunctionMaker maker) {
@@ -153,11 +147,9 @@ int cGarden::InitApplication() {
     if (cGame* game = Game()) {
         game->keepRunning = true;
     }
-    // The GUI and font functions come first, inside the resource-script registration.
-    RegisterResourceFunctions();
-    if (g_gameControls != nullptr) {
-        g_gameControls();
-    }
+    // The GUI and font functions, then the resource-script functions, then the game-control
+    // functions: each registration makes the one below it first.
+    RegisterGameControls();
     SetMusicVolumes(GetGlobalNumber("soundVolume", 0.5f), GetGlobalNumber("musicVolume", 0.5f));
     if (SceneMaker splash = GetSplashSceneMaker()) {
         if (oxa::cWidget* scene = splash(*this)) {

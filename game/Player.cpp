@@ -53,7 +53,11 @@ cPath cPlayer::FileOf(const char16_t* name) const {
     return cPath(GetProfilePath() + name);
 }
 
-void cPlayer::ReadRecord(cBitStream& stream) {
+size_t cPlayer::RecordSize(const cString& name) {
+    return 156 + 2 * static_cast<size_t>(name.Length());
+}
+
+bool cPlayer::ReadRecord(cBitStream& stream) {
     version = stream.ReadInt();
     displayName = stream.ReadString();
     introPending = stream.ReadByte() != 0;
@@ -67,6 +71,7 @@ void cPlayer::ReadRecord(cBitStream& stream) {
         a = stream.ReadInt();
     }
     lifetimeBankIncome = stream.ReadInt();
+    return stream.SizeBytes() == RecordSize(displayName);
 }
 
 void cPlayer::WriteRecord(cBitStream& stream) const {
@@ -94,7 +99,12 @@ bool cPlayer::LoadProfile() {
     if (cDataManager::ReadBinaryFile(FileOf(u"player.dat"), &stream) != 0) {
         return false;
     }
-    ReadRecord(stream);
+    if (!ReadRecord(stream)) {
+        const cString what =
+            FormatString(u"%s: player.dat has %i bytes", m_folder, static_cast<int32_t>(stream.SizeBytes()));
+        Log(u"^5", u"cPlayer", u"%s, a profile record %i; missing fields read as 0", what,
+            static_cast<int32_t>(RecordSize(displayName)));
+    }
     return true;
 }
 

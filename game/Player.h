@@ -41,8 +41,11 @@ public:
     const cString& GetFolderName() const override { return m_folder; }
     virtual int ResetLevelStats();
 
-    // The record without the file: what LoadProfile reads and SaveProfile writes.
-    void ReadRecord(cBitStream& stream);
+    // The record without the file: what LoadProfile reads and SaveProfile writes. Reading
+    // answers whether the stream held exactly one record (156 + 2n bytes); a short stream reads
+    // zeros for what is missing, extra bytes are left unread.
+    bool ReadRecord(cBitStream& stream);
+    static size_t RecordSize(const cString& displayName);
     void WriteRecord(cBitStream& stream) const;
     // "{AppPath}\profile\<folder>\" (empty for an empty folder name); created when missing.
     cString GetProfilePath() const;

@@ -224,6 +224,33 @@ void ProgramTest::ExpectStartAndCleanEnd() {
     EXPECT_EQ(log.substr(log.size() - footer.size()), footer);
 }
 
+// The game shell on a first start: the first profile "plr000" is made, and at the end the
+// settings script, the profile counter and the profile file are written, with no temporary left.
+TEST_F(ProgramTest, FirstStartWritesProfileCounterAndSettings) {
+    pid_t pid = Start();
+    ASSERT_TRUE(WaitForLog("Found 0 Player profiles", std::chrono::seconds(30)))
+        << (fs::exists(log_) ? ReadUtf16Ascii(log_) : std::string("(no log)"));
+    const fs::path app = root_ / "xdg" / "tarvendel" / "Quillmarsh";
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_EQ(kill(pid, SIGTERM), 0);
+    EXPECT_EQ(WaitFor(pid, std::chrono::seconds(20)), 0);
+
+    EXPECT_TRUE(fs::is_directory(app / "profile" / "plr000"));
+    EXPECT_EQ(fs::file_size(app / "profile" / "plr000" / "player.dat"), 156u) << "an unnamed profile";
+    std::ifstream counter(app / "profile" / "counter.dat", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(counter)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(bytes, std::string("\x01\x00\x00\x00\x00\x00", 6));
+    const std::string settings = ReadUtf16Ascii(app / "conf" / "settings.lua");
+    EXPECT_EQ(settings.rfind("runWindowed=false\nsoundVolume=0.500000\nmusicVolume=0.500000\nshowHints=true\n"
+                             "currentLocale='",
+                             0),
+              0u)
+        << settings;
+    for (const fs::path& p : fs::recursive_directory_iterator(app)) {
+        EXPECT_NE(p.extension(), ".tmp") << p;
+    }
+}
+
 TEST_F(ProgramTest, SecondInstanceEndsAtOnceWithZero) {
     pid_t first = Start();
     ASSERT_TRUE(WaitForLog("Resizing and Updating Window... Ok", std::chrono::seconds(30)));

@@ -1,0 +1,78 @@
+// The game object's whole start-up and shutdown over our data folder, inside a real application
+// core: with no splash or loading scene registered the stages pass straight on to the end of
+// loading, which sets the locale (and loads its fonts), makes the first profile, builds the
+// windows and switches to the menu; shutdown writes settings.lua, counter.dat and player.dat.
+
+#include "game/Garden.h"
+
+#include "game/Player.h"
+
+#include "engine/gui/GUI.h"
+#include "engine/render/Font.h"
+
+#include "tests/support/GameFixture.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+class StartupTest : public GameFixture {
+protected:
+    void SetUp() override {
+        GameFixture::SetUp();
+        const char* binary = std::getenv("QM_BINARY_DIR");
+        ASSERT_NE(binary, nullptr);
+        const std::string data = std::string(binary) + "/data";
+        ASSERT_TRUE(std::filesystem::exists(data + "/font/en/a_fontsystem14.lua")) << "data folder not built";
+        SetPathMacro(ePathMacro::Static, WinForm(data));
+    }
+    std::string ReadFile(const std::string& rel) const {
+        std::ifstream in(Posix(rel), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+};
+
+TEST_F(StartupTest, FirstStartMakesFirstProfileAndShutdownWritesFiles) {
+    {
+        cGarden garden;
+        EXPECT_EQ(garden.InitApplication(), 0);
+        EXPECT_TRUE(FindFont(cString(u"a_fontsystem14"))) << "the console's font comes with the locale";
+        EXPECT_FALSE(game->consoleSwitch);
+        EXPECT_FALSE(game->keepRunning);
+        EXPECT_TRUE(game->gui->pointerShown);
+        ASSERT_TRUE(game->gui->pointer);
+        EXPECT_EQ(game->gui->pointer->width, 32);
+        EXPECT_EQ(game->gui->pointer->align, 9u);
+        for (const char16_t* w : {u"escape", u"messagebox", u"main", u"profile_new", u"profile_select"})
+            EXPECT_TRUE(game->gui->HasWindow(cString(w))) << Narrow(cString(w));
+        ASSERT_EQ(garden.PlayerCount(), 1u);
+        EXPECT_EQ(Narrow(garden.GetCurrentPlayer()->GetFolderName()), "plr000");
+        EXPECT_EQ(garden.GetLevelCount(), 1u) << "no level files: one default level";
+        EXPECT_EQ(Narrow(game->localeName).size(), 2u);
+        EXPECT_TRUE(Logged("Levels not found, add default level"));
+        EXPECT_TRUE(Logged("ParseResources: sound not loaded: 35"));
+        garden.GetCurrentPlayer()->displayName = cString(u"Ann");
+    }
+    EXPECT_EQ(ReadFile("app/profile/counter.dat"), std::string("\1\0\0\0\3\0A\0n\0n\0", 12));
+    EXPECT_EQ(ReadFile("app/profile/plr000/player.dat").size(), 162u);
+    const std::string settings = ReadFile("app/conf/settings.lua");
+    EXPECT_EQ(settings.substr(0, 2), "\xFF\xFE");
+    EXPECT_NE(settings.find(Utf16Le("soundVolume=0.500000\n", false)), std::string::npos);
+    for (const char* tmp :
+         {"app/profile/counter.dat.tmp", "app/conf/settings.lua.tmp", "app/profile/plr000/player.dat.tmp"})
+        EXPECT_FALSE(std::filesystem::exists(Posix(tmp))) << tmp;
+
+    // The second start finds the profile by the remembered name.
+    cGarden again;
+    again.InitApplication();
+    ASSERT_EQ(again.PlayerCount(), 1u);
+    EXPECT_EQ(Narrow(again.GetCurrentPlayerName()), "Ann");
+    EXPECT_EQ(again.GetProfileCounter(), 1);
+}
+
+} // namespace
