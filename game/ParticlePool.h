@@ -12,24 +12,23 @@
 // Units: seconds, design units, radians. Main thread only.
 
 #include "engine/render/SpriteBatch.h"
+#include "game/Random.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
-// The particle system's own generator: state = state x 69069 + 1, the low 15 bits used.
+// A generator of the particle system's own, with the game's formula (game/Random.h) over a
+// state of its own that starts at 0; the game's seed is never touched.
 class cParticleRandom {
 public:
     // 15 random bits.
-    uint32_t NextBits() {
-        m_state = m_state * 69069u + 1u;
-        return m_state & 0x7FFFu;
-    }
+    uint32_t NextBits() { return static_cast<uint32_t>(RandomIntFrom(m_state, 0, 0x7FFF)); }
     // In [0, 1).
-    float Next() { return static_cast<float>(NextBits()) / 32768.0f; }
+    float Next() { return RandomFloatFrom(m_state, 0.0f, 1.0f); }
     // a + (b - a) x r.
-    float Between(float a, float b) { return a + (b - a) * Next(); }
+    float Between(float a, float b) { return RandomFloatFrom(m_state, a, b); }
     uint32_t GetState() const { return m_state; }
 
 private:
