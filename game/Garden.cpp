@@ -1,7 +1,7 @@
 #include "game/Garden.h"
 
 #include "app/MessageBoxLink.h"
-#include "game/GameControlFunctions.h"
+#include "app/ResourceFunctions.h"
 #include "game/Player.h"
 
 #include "engine/core/Format.h"
@@ -27,6 +27,7 @@ namespace {
 
 cGarden* g_garden = nullptr;
 GameSceneMaker g_sceneMaker = nullptr;
+cGarden::ScriptRegistrar g_gameControls = nullptr;
 
 std::map<cString, cGarden::WindowFunctionMaker>& WindowMakers() {
     static std::map<cString, cGarden::WindowFunctionMaker> makers;
@@ -96,6 +97,10 @@ GameSceneMaker GetGameSceneMaker() {
     return g_sceneMaker;
 }
 
+void cGarden::SetGameControlRegistrar(ScriptRegistrar registrar) {
+    g_gameControls = registrar;
+}
+
 void cGarden::SetWindowFunctionMaker(const cString& window, WindowFunctionMaker maker) {
     if (maker == nullptr) {
         WindowMakers().erase(window);
@@ -147,9 +152,11 @@ int cGarden::InitApplication() {
     if (cGame* game = Game()) {
         game->keepRunning = true;
     }
-    // The GUI and font functions, then the resource-script functions, then the game-control
-    // functions: each registration makes the one below it first.
-    RegisterGameControls();
+    // The GUI and font functions come first, inside the resource-script registration.
+    RegisterResourceFunctions();
+    if (g_gameControls != nullptr) {
+        g_gameControls();
+    }
     SetMusicVolumes(GetGlobalNumber("soundVolume", 0.5f), GetGlobalNumber("musicVolume", 0.5f));
     if (SceneMaker splash = GetSplashSceneMaker()) {
         if (oxa::cWidget* scene = splash(*this)) {

@@ -41,6 +41,11 @@ public:
     using WindowFunctionMaker = std::unique_ptr<oxa::cWindowFunction> (*)();
     static void SetWindowFunctionMaker(const cString& window, WindowFunctionMaker maker);
 
+    // The game-control Lua functions, registered by InitApplication after the GUI, font and
+    // resource-script functions.
+    using ScriptRegistrar = bool (*)();
+    static void SetGameControlRegistrar(ScriptRegistrar registrar);
+
     cGarden();
     ~cGarden() override;
 
