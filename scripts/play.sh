@@ -3,7 +3,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DQM_TESTS=OFF -DQM_BENCH=OFF >/dev/null
-cmake --build build --target quillmarsh
-cd build
+# A build folder of its own: the test command's build/ has other settings.
+cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DQM_TESTS=OFF -DQM_BENCH=OFF >/dev/null
+cmake --build build-release --target quillmarsh
+cd build-release
 exec ./quillmarsh

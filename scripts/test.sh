@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, then builds and runs every test: the plain suite, the suite again
-# under address and undefined-behaviour sanitizers, and each fuzz target for a bounded time.
+# Installs what is missing, then builds and runs every test: the plain suite, every benchmark
+# once in its short mode (a crash fails; no timing goal), each fuzz target for a bounded time,
+# and the suite again under address and undefined-behaviour sanitizers. The plain build lives
+# in build/, the sanitizer build in build-asan/ (scripts/play.sh uses build-release/).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh --test
@@ -14,6 +16,13 @@ echo "== plain build and tests"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$jobs"
 ctest --test-dir build -j "$jobs" --output-on-failure --timeout 300
+
+echo "== benchmarks, once each in the short mode"
+for bench in build/bench/*/bench_*; do
+    [ -x "$bench" ] || continue
+    echo "-- $bench"
+    QM_BENCH_SHORT=1 timeout 300 "$bench" --benchmark_min_time=0.01 >/dev/null
+done
 
 echo "== fuzz targets"
 bash scripts/fuzz.sh "${QM_FUZZ_SECONDS:-20}"

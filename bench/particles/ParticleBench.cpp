@@ -24,8 +24,8 @@ namespace {
 
 constexpr int kWidth = 1024, kHeight = 768;
 constexpr float kStep = 0.033333335f;
-constexpr double kSeconds = 1.0; // per side and round
-constexpr int kRounds = 10;
+const double kSeconds = BenchSeconds(1.0); // per side and round
+const int kRounds = BenchRounds(10);
 constexpr int kExplosionsPerStep = 40; // keeps the explosion pool full at 1.28 s each
 
 constexpr const char16_t* kTextureNames[] = {u"part00", u"part01", u"part02", u"part03",

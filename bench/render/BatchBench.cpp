@@ -26,8 +26,8 @@ namespace {
 constexpr int kQuads = 10000;
 constexpr int kTextures = 4;
 constexpr int kWidth = 1024, kHeight = 768;
-constexpr double kSeconds = 1.5; // per side and round
-constexpr int kRounds = 6;       // alternating, so a slow spell of a shared machine hits both sides
+const double kSeconds = BenchSeconds(1.5); // per side and round
+const int kRounds = BenchRounds(6);        // alternating, so a slow spell of a shared machine hits both sides
 
 struct Quad {
     float x, y;

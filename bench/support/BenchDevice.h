@@ -32,6 +32,18 @@ inline bool StartBenchmarks(int& argc, char** argv) {
     return true;
 }
 
+// The short mode (QM_BENCH_SHORT set; CI runs every benchmark so): one brief round, which shows
+// that the benchmark runs; its figures mean nothing.
+inline bool BenchShortMode() {
+    return SDL_getenv("QM_BENCH_SHORT") != nullptr;
+}
+inline int BenchRounds(int rounds) {
+    return BenchShortMode() ? 1 : rounds;
+}
+inline double BenchSeconds(double seconds) {
+    return BenchShortMode() ? 0.05 : seconds;
+}
+
 // The median of the rounds' ratios.
 inline double MedianOf(std::vector<double> values) {
     std::sort(values.begin(), values.end());

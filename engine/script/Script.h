@@ -25,9 +25,10 @@ lua_State* GetScriptState();
 // (2 run time, 3 syntax, 4 memory, 5 error handler) after logging the message. An empty text,
 // or no state, does nothing and answers 0.
 int RunScriptBuffer(const cString& text);
-// Runs a UTF-16LE script file (with the byte-order character). A file that cannot be read, has
-// no byte-order character or an odd number of bytes runs nothing, is logged as "luafile: error
-// in file %s" and answers 1; otherwise the result of RunScriptBuffer.
+// Runs a UTF-16LE script file (with the byte-order character). A file that cannot be read or has
+// no byte-order character runs nothing, is logged as "luafile: error in file %s" and answers 1;
+// otherwise the result of RunScriptBuffer. The last byte of an odd-sized file counts as a unit
+// of its own, so such a file runs.
 int luafile(const cPath& path);
 
 // The global when Lua considers it a number (numeric strings included), else def.

@@ -142,19 +142,22 @@ protected:
         return pid;
     }
 
-    // The exit code, or -1 when it did not end in time (or died of a signal).
+    // The exit code, or -1 when it did not end in time (or died of a signal). The child is
+    // asked at least once, also with no time to wait.
     int WaitFor(pid_t pid, std::chrono::seconds limit) {
         auto until = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < until) {
+        for (;;) {
             int status = 0;
             pid_t r = waitpid(pid, &status, WNOHANG);
             if (r == pid) {
                 std::erase(children_, pid);
                 return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
             }
+            if (std::chrono::steady_clock::now() >= until) {
+                return -1;
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
-        return -1;
     }
 
     // Starts the program, lets the loop turn, ends it with SIGTERM: exit 0, start-up lines in

@@ -217,6 +217,11 @@ TEST_F(DataFolderTest, DataFolderReadsBackThroughTheEngine) {
     // Font scripts beside their atlases: rectangles inside the atlas for letters and the four
     // resource icons.
     EXPECT_EQ(UpdateTextureFolder(cPath(u"{StaticPath}/font/en")), 0);
+    // every font of the data folder is there, so the loop below cannot pass on an empty registry
+    for (const char16_t* name : {u"a_fontsystem14", u"tmpCalibriBold20", u"tmpCalibriBold25",
+                                 u"tmpCalibriBold30", u"tmpCalibriRegular18"}) {
+        EXPECT_EQ(GetFontRegistry().count(cString(name)), 1u) << cString(name).ToUtf8();
+    }
     for (const auto& [name, font] : GetFontRegistry()) {
         ASSERT_TRUE(font) << name.ToUtf8();
         EXPECT_GT(font->GetLineHeight(), 0) << name.ToUtf8();
