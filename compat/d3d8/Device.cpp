@@ -373,8 +373,7 @@ bool Device::MakeFramebuffers() {
         return false;
     }
     const GLenum colourFormat = m_params.BackBufferFormat == D3DFMT_A8R8G8B8 ? GL_RGBA8 : GL_RGB8;
-    while (glGetError() != GL_NO_ERROR) {
-    }
+    D3D8_CHECK_GL_ALWAYS(); // earlier errors are counted, not taken for this call's
     bool complete = true;
     if (WindowKeepsBackBuffer()) {
         m_back = 0;
@@ -554,7 +553,7 @@ HRESULT Device::Present(const RECT*, const RECT*, HWND, const void*) {
     if (m_back != 0) {
         gl.BindFramebuffer(GL_FRAMEBUFFER, m_back);
     }
-    D3D8_CHECK_GL();
+    D3D8_CHECK_GL_ALWAYS();
     m_presented = m_backIsShown = true;
     m_shownKept = false;
     return D3D_OK;

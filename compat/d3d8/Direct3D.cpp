@@ -86,14 +86,30 @@ void ForgetTextureName(GLuint name) {
     }
 }
 
-#ifndef NDEBUG
-void CheckGl(const char* file, int line) {
+namespace {
+unsigned g_glErrors = 0;
+}
+
+void CheckGl([[maybe_unused]] const char* file, [[maybe_unused]] int line) {
+    if (!Ctx().context || !Ctx().currentWindow) {
+        return; // no context: GL calls reach nothing
+    }
     for (GLenum e = glGetError(); e != GL_NO_ERROR; e = glGetError()) {
+        ++g_glErrors;
+#ifndef NDEBUG
         SDL_LogError(SDL_LOG_CATEGORY_RENDER, "%s:%d: OpenGL error 0x%04X", file, line,
                      static_cast<unsigned>(e));
+#endif
     }
 }
-#endif
+
+unsigned GlErrorCount() {
+    return g_glErrors;
+}
+
+void ResetGlErrorCount() {
+    g_glErrors = 0;
+}
 
 namespace {
 
@@ -331,4 +347,14 @@ void CompatD3D8AllowWindowBackBuffer(bool allow) {
 bool CompatD3D8BackBufferIsWindow(IDirect3DDevice8* device) {
     auto* real = dynamic_cast<d3d8compat::Device*>(device);
     return real && real->BackBufferIsWindow();
+}
+
+unsigned CompatD3D8GlErrorCount() {
+    d3d8compat::CheckGl(__FILE__, __LINE__);
+    return d3d8compat::GlErrorCount();
+}
+
+void CompatD3D8ResetGlErrorCount() {
+    d3d8compat::CheckGl(__FILE__, __LINE__);
+    d3d8compat::ResetGlErrorCount();
 }

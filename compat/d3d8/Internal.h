@@ -54,10 +54,15 @@ bool IsSupportedTextureFormat(D3DFORMAT format);
 bool IsCompressed(D3DFORMAT format);
 LevelLayout LayoutOf(D3DFORMAT format, UINT width, UINT height);
 
-// Debug builds report GL errors with the place that found them.
-#ifndef NDEBUG
+// Reads every pending GL error: each is counted (CompatD3D8GlErrorCount) and, in debug builds,
+// logged with the place that found it. Every build checks at each Present and before a call
+// whose own error is examined (so no earlier error is lost); debug builds also after each draw.
 void CheckGl(const char* file, int line);
-#define D3D8_CHECK_GL() ::d3d8compat::CheckGl(__FILE__, __LINE__)
+unsigned GlErrorCount();
+void ResetGlErrorCount();
+#define D3D8_CHECK_GL_ALWAYS() ::d3d8compat::CheckGl(__FILE__, __LINE__)
+#ifndef NDEBUG
+#define D3D8_CHECK_GL() D3D8_CHECK_GL_ALWAYS()
 #else
 #define D3D8_CHECK_GL() ((void)0)
 #endif

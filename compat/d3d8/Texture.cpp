@@ -134,8 +134,7 @@ Texture::Texture(UINT width, UINT height, UINT levels, D3DFORMAT format, DWORD u
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     m_sampler = {GL_NEAREST, GL_NEAREST, GL_REPEAT, GL_REPEAT};
-    while (glGetError() != GL_NO_ERROR) {
-    }
+    D3D8_CHECK_GL_ALWAYS(); // earlier errors are counted, not taken for this upload's
     for (UINT i = 0; i < count; ++i) {
         Upload(i);
     }

@@ -42,6 +42,7 @@ protected:
         m_hwnd = CompatAdoptSdlWindow(m_window);
         m_d3d = Direct3DCreate8(D3D_SDK_VERSION);
         ASSERT_NE(m_d3d, nullptr);
+        CompatD3D8ResetGlErrorCount();
     }
 
     // A device on the open window, handed to the renderer as the device back end would.
@@ -72,7 +73,10 @@ protected:
         m_device = nullptr;
     }
 
-    void TearDown() override { CloseDevice(); }
+    void TearDown() override {
+        EXPECT_EQ(CompatD3D8GlErrorCount(), 0u) << "OpenGL errors during the test";
+        CloseDevice();
+    }
 
     void CloseDevice() {
         GetTextureRegistry().clear();

@@ -34,5 +34,11 @@ void CompatD3D8ForceFallbacks(bool decodeDxt, bool convertVertexColours);
 // framebuffer object copied to the window, as on a double-buffered window.
 void CompatD3D8AllowWindowBackBuffer(bool allow);
 
+// OpenGL errors found since the last reset (pending ones are read first). The stand-in checks at
+// every Present and before the calls whose own errors it examines, and after every draw in
+// debug builds; a test's tear-down expects none.
+unsigned CompatD3D8GlErrorCount();
+void CompatD3D8ResetGlErrorCount();
+
 // True when the device's back buffer is its window's own buffer rather than a framebuffer object.
 bool CompatD3D8BackBufferIsWindow(IDirect3DDevice8* device);

@@ -50,10 +50,12 @@ protected:
         ASSERT_NE(d3d, nullptr);
         ASSERT_EQ(CreateDevice(D3DCREATE_HARDWARE_VERTEXPROCESSING, &device), D3D_OK);
         ASSERT_EQ(CompatD3D8BackBufferIsWindow(device), intoWindow);
+        CompatD3D8ResetGlErrorCount();
         Setup2D();
     }
 
     void TearDown() override {
+        EXPECT_EQ(CompatD3D8GlErrorCount(), 0u) << "OpenGL errors during the test";
         CompatD3D8AllowWindowBackBuffer(true);
         CompatD3D8ForceFallbacks(false, false);
         CompatD3D8RefuseBehaviour(0);
@@ -176,6 +178,22 @@ protected:
         EXPECT_NEAR(q_.g, G, 2);                                                                             \
         EXPECT_NEAR(q_.b, B, 2);                                                                             \
     } while (0)
+
+// The stand-in reads GL's error flags (here at Present and when asked) and counts every error,
+// so a device test's tear-down can expect none.
+TEST_P(D3d8Test, GlErrorsAreCountedUntilReset) {
+    using EnableFn = void (*)(unsigned);
+    const auto enable = reinterpret_cast<EnableFn>(SDL_GL_GetProcAddress("glEnable"));
+    ASSERT_NE(enable, nullptr);
+    EXPECT_EQ(CompatD3D8GlErrorCount(), 0u);
+    enable(0); // no such capability: an invalid enumerant
+    EXPECT_EQ(CompatD3D8GlErrorCount(), 1u);
+    enable(0);
+    ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    EXPECT_EQ(CompatD3D8GlErrorCount(), 2u);
+    CompatD3D8ResetGlErrorCount();
+    EXPECT_EQ(CompatD3D8GlErrorCount(), 0u);
+}
 
 TEST_P(D3d8Test, ClearFillsTheViewportOnlyAndFramesKeepTheirContent) {
     Frame(D3DCOLOR_ARGB(255, 10, 20, 30));

@@ -28,9 +28,11 @@ protected:
         CreateRender();
         ASSERT_TRUE(DX8Create());
         DX8SetWindow(hwnd, false);
+        CompatD3D8ResetGlErrorCount();
     }
 
     void TearDown() override {
+        EXPECT_EQ(CompatD3D8GlErrorCount(), 0u) << "OpenGL errors during the test";
         DX8ReleaseDevice();
         DX8Destroy();
         DestroyRender();

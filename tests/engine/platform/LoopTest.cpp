@@ -111,6 +111,7 @@ protected:
         cConsole::Register();
         game_ = new cGame();
         ASSERT_TRUE(CreateWindow(false));
+        CompatD3D8ResetGlErrorCount();
         Pump();
         scene_ = new RecordingScene(record_);
         game_->SetFocus(cString(u"rec"));
@@ -118,6 +119,7 @@ protected:
         cGame::ResetAccumulator();
     }
     void TearDown() override {
+        EXPECT_EQ(CompatD3D8GlErrorCount(), 0u) << "OpenGL errors during the test";
         Win32TestUseFakeClock(false);
         DestroyWindowAndDevice();
         delete game_;
