@@ -88,7 +88,7 @@ TEST_F(StartupScenesTest, ShortSlidesFadeAtOnceAndPressesSkip) {
     auto* splash = new cSplashWidget(middle);
     splash->Tick();
     EXPECT_TRUE(splash->IsFadingOut()); // 0.2 s: fades out on its first step
-    for (int i = 0; i < 6; ++i) // 0.2 s are seven steps of 1/30 in single precision
+    for (int i = 0; i < 6; ++i)         // 0.2 s are seven steps of 1/30 in single precision
         splash->Tick();
     ASSERT_EQ(splash->GetCurrent(), 1u);
     for (int i = 0; i < 90; ++i) // 3 s into a 5 s slide
