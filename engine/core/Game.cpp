@@ -9,6 +9,7 @@
 #include "engine/io/FileSystem.h"
 #include "engine/render/Font.h"
 #include "engine/render/Render.h"
+#include "engine/render/RenderCommands.h"
 #include "engine/render/SpriteBatch.h"
 #include "engine/render/Texture.h"
 #include "engine/render/TextureFile.h"
@@ -73,6 +74,7 @@ cGame::cGame() {
 
     CreateScript();
     CreateRender();
+    RegisterRenderCommands(GetScriptState()); // for the console
     CreateSoundManager();
     luafile(cPath(u"{AppPath}/conf/settings.lua"));
 }

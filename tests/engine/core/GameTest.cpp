@@ -9,6 +9,7 @@
 #include "engine/core/Path.h"
 #include "engine/gui/GUI.h"
 #include "engine/gui/WindowFunction.h"
+#include "engine/render/Render.h"
 #include "engine/script/Script.h"
 
 #include "engine/render/Texture.h"
@@ -249,6 +250,19 @@ TEST_F(GameTest, ConsoleTakesKeysOnlyWhileTheSwitchIsOn) {
     game->consoleSwitch = false;
     game->OnChar(cConsole::kToggle);
     EXPECT_EQ(r.events, (std::vector<std::pair<int, int>>{{3, cConsole::kToggle}}));
+}
+
+// The state cache's force-all switch is a console command of the running program.
+TEST_F(GameTest, ConsoleSwitchesTheStateCacheToSendEveryState) {
+    ASSERT_NE(GetRender(), nullptr);
+    EXPECT_FALSE(GetRender()->GetForceAllStates());
+    EXPECT_TRUE(Console()->Execute(cString(u"assert(forceAllStates(true) == true)")));
+    EXPECT_TRUE(GetRender()->GetForceAllStates());
+    // no boolean: unchanged, and the answer tells the setting
+    EXPECT_TRUE(Console()->Execute(cString(u"assert(forceAllStates(1) == true)")));
+    EXPECT_TRUE(GetRender()->GetForceAllStates());
+    EXPECT_TRUE(Console()->Execute(cString(u"assert(forceAllStates(false) == false)")));
+    EXPECT_FALSE(GetRender()->GetForceAllStates());
 }
 
 // A 1 x 1 PNG with a texture script beside it that records which folder it came from.
