@@ -109,7 +109,7 @@ void cGarden::SetWindowFunctionMaker(const cString& window, WindowFunctionMaker 
     }
 }
 
-cGarden::cGarden() {
+cGarden::cGarden() : m_particles(std::make_unique<cParticleSystem>()) {
     g_garden = this;
     SetMusicVolumes(0.5f, 0.5f);
 }
@@ -128,6 +128,7 @@ cGarden::~cGarden() {
     }
     m_levels.clear();
     WriteSettings();
+    m_particles.reset();
     m_widescreen.reset();
     m_progress = SpriteInfo{};
     m_shadow = SpriteInfo{};
@@ -182,6 +183,7 @@ void cGarden::OnEndLoading() {
     if (game != nullptr) {
         game->SetLocale(locale);
     }
+    m_particles->BindTextures();
     TakeSprites();
     if (g_sceneMaker != nullptr) {
         g_sceneMaker(m_scenes);

@@ -14,6 +14,7 @@
 #include "app/Middle.h"
 #include "app/TextureInfo.h"
 #include "app/Vec2.h"
+#include "game/ParticleSystem.h"
 #include "game/Resources.h"
 #include "game/SceneLinks.h"
 
@@ -59,6 +60,8 @@ public:
     void SetCursor(const cString& name) override;
 
     cSpriteBatch* GetSpriteBatch() const;
+    // The game's particle effects, owned by the game object for the whole run.
+    cParticleSystem& GetParticleSystem() { return *m_particles; }
     // Forwarded to the level scene's queue (nothing without a level scene).
     void OnGameEvent(cObject* object, int32_t code, int32_t argument);
     // The map, level or garden scene when it is focused, else null.
@@ -145,6 +148,7 @@ private:
     void WriteSettings() const;
     bool HasLevel() const { return m_scenes.level != nullptr; }
 
+    std::unique_ptr<cParticleSystem> m_particles;
     std::vector<int32_t> m_sounds;
     GameScenes m_scenes;
     std::vector<std::unique_ptr<cBitStream>> m_levels;

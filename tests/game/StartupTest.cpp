@@ -42,6 +42,11 @@ TEST_F(StartupTest, FirstStartMakesFirstProfileAndShutdownWritesFiles) {
         cGarden garden;
         EXPECT_EQ(garden.InitApplication(), 0);
         EXPECT_TRUE(FindFont(cString(u"a_fontsystem14"))) << "the console's font comes with the locale";
+        // The open console draws in it.
+        ASSERT_NE(Console(), nullptr);
+        EXPECT_TRUE(Console()->OnChar(cConsole::kToggle));
+        EXPECT_TRUE(Console()->Draw(0.5f, game->batch.get()));
+        EXPECT_TRUE(Console()->HasFont());
         EXPECT_FALSE(game->consoleSwitch);
         EXPECT_FALSE(game->keepRunning);
         EXPECT_TRUE(game->gui->pointerShown);
