@@ -272,7 +272,10 @@ void cStreakParticlePool::Build(int slot, Vertex2D* out) const {
     const Particle& p = m_slots[static_cast<size_t>(slot)];
     const float h = p.size;
     const float length = p.life <= 1.0f ? p.length * p.life : p.length;
-    const float c = std::cos(p.angle), s = std::sin(p.angle);
+    // The ray builder turns clockwise from U, the direction angle counter-clockwise from R:
+    // building at pi/2 - angle puts the streak along the motion, not its mirror image about
+    // the diagonal (rain falling steeply would otherwise streak almost sideways).
+    const float c = std::sin(p.angle), s = std::cos(p.angle);
     const ParticleVec3 across = OnAxes(h * c, -h * s);
     const float far = h * length;
     PutBand(out, Plus(p.position, across), Sub(p.position, across), OnAxes(far * s, far * c), 0xFFFFFFFFu,

@@ -260,23 +260,40 @@ TEST(ParticleShapes, PointSquareOnTheCameraAxes) {
     EXPECT_EQ(v[1].y, 64.0f);
 }
 
-TEST(ParticleShapes, StreakShrinksInItsLastSecond) {
-    for (float life : {1.0f, 3.0f}) {
-        SCOPED_TRACE(life);
+TEST(ParticleShapes, StreakRunsAlongItsMotionAndShrinksInItsLastSecond) {
+    struct Case {
+        float life;         // at spawn; 0.5 s pass before the streak is built
+        ParticleVec3 speed; // fixed velocity
+        float along;        // expected length of the streak: h x length x (life left while <= 1)
+    };
+    const Case cases[] = {
+        {1.0f, {0, 0, 0}, 10.0f}, // still: angle 0, along R
+        {3.0f, {0, 0, 0}, 20.0f},
+        {3.0f, {-105, -330, 0}, 20.0f}, // rain: steeply down and to the left
+        {3.0f, {0, 50, 0}, 20.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.life << " " << c.speed.x << "," << c.speed.y);
         cParticleRandom random;
         cStreakParticlePool pool(random);
-        auto e = Burst(1, life);
+        auto e = Burst(1, c.life);
         e->sizeMin = e->sizeMax = 2.0f;
         e->length = 10.0f;
+        e->velocityMin = e->velocityMax = c.speed;
         pool.Add(std::move(e));
         pool.SetAxes(kRight, kUp);
         pool.Update(0.1f);
         pool.Update(0.5f);
         const Vertex2D* v = pool.GetVertices();
-        // Still velocity: angle 0, the edge runs along R, the streak along U.
-        EXPECT_EQ(v[0].x - v[1].x, 4.0f);
-        const float expected = life == 1.0f ? 10.0f : 20.0f; // h x length x (life left while <= 1)
-        EXPECT_FLOAT_EQ(v[2].y - v[0].y, expected);
+        const float ax = v[2].x - v[0].x, ay = v[2].y - v[0].y; // near edge to far edge
+        const float bx = v[1].x - v[0].x, by = v[1].y - v[0].y; // across the near edge
+        EXPECT_NEAR(std::hypot(ax, ay), c.along, 1e-3f);
+        EXPECT_NEAR(std::hypot(bx, by), 4.0f, 1e-4f);
+        EXPECT_NEAR(ax * bx + ay * by, 0.0f, 1e-3f);
+        const float n = std::hypot(c.speed.x, c.speed.y);
+        const float dx = n > 0 ? c.speed.x / n : 1.0f, dy = n > 0 ? c.speed.y / n : 0.0f;
+        EXPECT_NEAR(ax / c.along, dx, 1e-4f);
+        EXPECT_NEAR(ay / c.along, dy, 1e-4f);
         EXPECT_EQ(v[2].u, 1.0f);
         EXPECT_EQ(v[1].v, 1.0f);
     }
