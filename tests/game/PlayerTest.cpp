@@ -6,9 +6,11 @@
 #include "game/Garden.h"
 
 #include "engine/io/BitStream.h"
+#include "engine/io/FileReplace.h"
 
 #include "tests/support/GameFixture.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -111,6 +113,51 @@ TEST_F(PlayerTest, DeleteRemovesTheFolder) {
     EXPECT_TRUE(p.DeleteProfileFiles());
     EXPECT_FALSE(std::filesystem::exists(Posix("app/profile/plr003")));
     EXPECT_TRUE(std::filesystem::exists(Posix("app/profile")));
+}
+
+// No application core here, so the death test's child is a plain fork of one thread.
+class PlayerCrashTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root = MakeTempFolder("qm_profile_crash");
+        ASSERT_FALSE(root.empty());
+        saved = GetPathMacro(ePathMacro::App);
+        SetPathMacro(ePathMacro::App, WinForm(root));
+    }
+    void TearDown() override {
+        cFileReplacement::SetBeforeRenameHook(nullptr);
+        SetPathMacro(ePathMacro::App, saved);
+        RemoveTempFolder(root);
+    }
+    std::string root;
+    cString saved;
+};
+
+TEST_F(PlayerCrashTest, KillDuringSaveKeepsTheOldProfile) {
+    cPlayer before(cString(u"plr000"));
+    before.displayName = cString(u"Ann");
+    before.bank = 100;
+    ASSERT_TRUE(before.SaveProfile());
+    EXPECT_EXIT(
+        {
+            cFileReplacement::SetBeforeRenameHook([](const cPath&) { std::_Exit(7); });
+            cPlayer p(cString(u"plr000"));
+            p.displayName = cString(u"Annabel");
+            p.bank = 999;
+            p.SaveProfile();
+        },
+        ::testing::ExitedWithCode(7), "");
+    cPlayer after(cString(u"plr000"));
+    ASSERT_TRUE(after.LoadProfile());
+    EXPECT_EQ(Narrow(after.displayName), "Ann");
+    EXPECT_EQ(after.bank, 100);
+    // The next good save replaces it and leaves no temporary.
+    after.bank = 5;
+    ASSERT_TRUE(after.SaveProfile());
+    EXPECT_FALSE(std::filesystem::exists(root + "/profile/plr000/player.dat.tmp"));
+    cPlayer last(cString(u"plr000"));
+    ASSERT_TRUE(last.LoadProfile());
+    EXPECT_EQ(last.bank, 5);
 }
 
 } // namespace

@@ -9,6 +9,8 @@
 
 #include "engine/gui/GUI.h"
 #include "engine/render/Font.h"
+#include "engine/script/Script.h"
+#include "engine/sound/SoundManager.h"
 
 #include "tests/support/GameFixture.h"
 
@@ -73,8 +75,12 @@ TEST_F(StartupTest, FirstStartMakesFirstProfileAndShutdownWritesFiles) {
         EXPECT_FALSE(std::filesystem::exists(Posix(tmp))) << tmp;
 
     // The second start finds the profile by the remembered name.
+    // The settings script's volumes are taken at start; a global that is no number gives 0.5.
+    RunScriptBuffer(cString(u"soundVolume=0.25 musicVolume='loud'"));
     cGarden again;
     again.InitApplication();
+    EXPECT_FLOAT_EQ(oxa::GetSoundManager()->GetVolume(oxa::cSoundManager::KIND_EFFECTS), 0.25f);
+    EXPECT_FLOAT_EQ(oxa::GetSoundManager()->GetVolume(oxa::cSoundManager::KIND_MUSIC), 0.5f);
     ASSERT_EQ(again.PlayerCount(), 1u);
     EXPECT_EQ(Narrow(again.GetCurrentPlayerName()), "Ann");
     EXPECT_EQ(again.GetProfileCounter(), 1);
