@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -117,7 +118,9 @@ void cParticlePoolBase::Update(float seconds) {
             EmitterBase& e = *m_spawning[cursor];
             Spawn(slot, e);
             --e.pending;
-            ++e.live;
+            // A rain emitter left running for months must not wrap the count.
+            if (e.live < std::numeric_limits<int32_t>::max())
+                ++e.live;
             if ((e.flags & kEmitterOneShot) && e.pending == 0)
                 e.flags |= kEmitterFinished;
             if (e.pending <= 0) {
