@@ -20,6 +20,8 @@
 #include "tests/support/GameFixture.h"
 
 #include <bass.h>
+#include <win32_test.h>
+#include <windows.h>
 
 #include <algorithm>
 #include <cmath>
@@ -272,6 +274,35 @@ TEST_F(GardenTest, MessageBoxButtonsAndExitTag) {
         EXPECT_TRUE(game->gui->IsWindowShown(cString(u"messagebox")));
         EXPECT_EQ(garden->GetWindowMode(), 1);
     }
+}
+
+TEST_F(GardenTest, ExitTagPostsQuitOnlyOnTheFirstButton) {
+    auto owned = std::make_unique<cFakeMessageBox>();
+    cFakeMessageBox* box = owned.get();
+    game->gui->AddWindow(cString(u"messagebox"), std::move(owned));
+    garden->messageBox = box;
+    const struct {
+        const char16_t* tag;
+        int32_t result;
+        bool quits;
+    } cases[] = {
+        {u"exit_game", 0, true},
+        {u"exit_game", 1, false},
+        {u"exit_game=1", 0, false},
+        {u"delete=0", 0, false},
+    };
+    for (const auto& c : cases) {
+        Win32TestResetQueue();
+        box->tag = cString(c.tag);
+        box->result = c.result;
+        garden->OnWindowClosed(cString(u"messagebox"));
+        MSG msg{};
+        bool quit = false;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+            quit = quit || msg.message == WM_QUIT;
+        EXPECT_EQ(quit, c.quits) << Narrow(box->tag) << " result " << c.result;
+    }
+    Win32TestResetQueue();
 }
 
 TEST_F(GardenTest, SettingsTextByteExact) {
