@@ -22,6 +22,9 @@ struct PngImage {
     const uint8_t* Pixel(int x, int y) const { return &rgba[(static_cast<size_t>(y) * width + x) * 4]; }
 };
 bool ReadPng(const std::filesystem::path& path, PngImage& image, std::string& why);
+// A baseline JPEG through libjpeg, as the program's decoder reads it: rgba filled with alpha 255,
+// colorType 2 (RGB), bitDepth 8.
+bool ReadJpeg(const std::filesystem::path& path, PngImage& image, std::string& why);
 
 struct DecodedSound {
     int channels = 0, rate = 0;
@@ -47,6 +50,21 @@ bool CompileScript(const std::u16string& script, std::string& why);
 
 // Runs the script in a fresh Lua 5.1 state whose font functions record their arguments.
 bool RunFontScript(const std::u16string& script, ScriptFont& font, std::string& why);
+
+// What a texture script asks of the atlas functions (only the texel form the builder writes).
+struct ScriptArea {
+    std::string name;
+    int x = 0, y = 0, w = 0, h = 0; // texels, y from the bottom of the texture
+    int columns = 0, rows = 0;
+    double fps = 0;
+};
+struct ScriptAtlas {
+    std::string createdName;
+    std::vector<ScriptArea> areas;
+};
+// Runs the script in a fresh Lua 5.1 state with recording createTextureInfo and
+// addTextureInfoNode5i; any other call is an error.
+bool RunTextureScript(const std::u16string& script, ScriptAtlas& atlas, std::string& why);
 
 // Runs a window script with recording GUI functions, then calls its FillWindow.
 struct WindowScriptLog {

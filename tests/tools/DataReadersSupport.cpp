@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <jpeglib.h>
 #include <lua.hpp>
 #include <png.h>
 #include <vorbis/vorbisfile.h>
@@ -140,6 +141,67 @@ bool ReadPng(const std::filesystem::path& path, PngImage& image, std::string& wh
     std::fclose(f);
     if (!ok) {
         why = "libpng error";
+    }
+    return ok;
+}
+
+namespace {
+
+struct JpegTrap {
+    jpeg_error_mgr base;
+    std::jmp_buf jump;
+};
+
+void JpegFail(j_common_ptr info) {
+    std::longjmp(reinterpret_cast<JpegTrap*>(info->err)->jump, 1);
+}
+
+// Kept free of C++ objects with destructors: libjpeg reports errors by longjmp.
+bool DecodeJpegRows(jpeg_decompress_struct* cinfo, JpegTrap* trap, const std::string* bytes,
+                    PngImage* image) {
+    if (setjmp(trap->jump)) {
+        return false;
+    }
+    jpeg_create_decompress(cinfo);
+    jpeg_mem_src(cinfo, reinterpret_cast<const unsigned char*>(bytes->data()), bytes->size());
+    jpeg_read_header(cinfo, TRUE);
+    cinfo->out_color_space = JCS_RGB;
+    jpeg_start_decompress(cinfo);
+    image->width = static_cast<int>(cinfo->output_width);
+    image->height = static_cast<int>(cinfo->output_height);
+    image->rgba.assign(static_cast<size_t>(image->width) * image->height * 4, 255);
+    unsigned char row[3 * 8192];
+    while (cinfo->output_scanline < cinfo->output_height && image->width <= 8192) {
+        const int y = static_cast<int>(cinfo->output_scanline);
+        JSAMPROW rows[1] = {row};
+        jpeg_read_scanlines(cinfo, rows, 1);
+        for (int x = 0; x < image->width; ++x) {
+            std::memcpy(&image->rgba[(static_cast<size_t>(y) * image->width + x) * 4], row + x * 3, 3);
+        }
+    }
+    jpeg_finish_decompress(cinfo);
+    return image->width <= 8192;
+}
+
+} // namespace
+
+bool ReadJpeg(const std::filesystem::path& path, PngImage& image, std::string& why) {
+    bool ok = false;
+    const std::string bytes = ReadAll(path, ok);
+    if (!ok) {
+        why = "cannot read";
+        return false;
+    }
+    jpeg_decompress_struct cinfo{};
+    JpegTrap trap{};
+    cinfo.err = jpeg_std_error(&trap.base);
+    trap.base.error_exit = JpegFail;
+    ok = DecodeJpegRows(&cinfo, &trap, &bytes, &image);
+    jpeg_destroy_decompress(&cinfo);
+    image.colorType = 2;
+    image.bitDepth = 8;
+    if (!ok) {
+        why = "libjpeg error";
     }
     return ok;
 }
@@ -304,6 +366,42 @@ int StubFillFont(lua_State* L) {
     return 1;
 }
 
+int StubCreateTextureInfo(lua_State* L) {
+    try {
+        auto* atlas = static_cast<ScriptAtlas*>(lua_touserdata(L, lua_upvalueindex(1)));
+        atlas->createdName = lua_isstring(L, 1) ? lua_tostring(L, 1) : "";
+        atlas->areas.clear();
+        lua_pushlightuserdata(L, atlas);
+    } catch (...) {
+        lua_pushnil(L);
+    }
+    return 1;
+}
+
+int StubAddTextureInfoNode5i(lua_State* L) {
+    try {
+        auto* atlas = static_cast<ScriptAtlas*>(lua_touserdata(L, lua_upvalueindex(1)));
+        if (lua_touserdata(L, 1) != atlas || !lua_isstring(L, 2) || !lua_istable(L, 3)) {
+            lua_pushstring(L, "addTextureInfoNode5i: expected the atlas, a name and a rectangle");
+            return lua_error(L);
+        }
+        ScriptArea a;
+        a.name = lua_tostring(L, 2);
+        a.x = static_cast<int>(std::trunc(FieldNumber(L, 3, "x")));
+        a.y = static_cast<int>(std::trunc(FieldNumber(L, 3, "y")));
+        a.w = static_cast<int>(std::trunc(FieldNumber(L, 3, "w")));
+        a.h = static_cast<int>(std::trunc(FieldNumber(L, 3, "h")));
+        a.columns = static_cast<int>(std::trunc(lua_isnumber(L, 4) ? lua_tonumber(L, 4) : 0));
+        a.rows = static_cast<int>(std::trunc(lua_isnumber(L, 5) ? lua_tonumber(L, 5) : 0));
+        a.fps = lua_isnumber(L, 6) ? lua_tonumber(L, 6) : 0;
+        atlas->areas.push_back(std::move(a));
+        lua_pushnumber(L, static_cast<lua_Number>(atlas->areas.size() - 1));
+    } catch (...) {
+        lua_pushnil(L);
+    }
+    return 1;
+}
+
 bool RunIn(lua_State* L, const std::u16string& script, std::string& why) {
     const std::string utf8 = Utf16ToUtf8(script);
     if (luaL_loadbuffer(L, utf8.data(), utf8.size(), "script") != 0 || lua_pcall(L, 0, 0, 0) != 0) {
@@ -392,6 +490,20 @@ bool RunFontScript(const std::u16string& script, ScriptFont& font, std::string& 
         lua_pushcclosure(L, f.fn, 1);
         lua_setglobal(L, f.name);
     }
+    const bool ok = RunIn(L, script, why);
+    lua_close(L);
+    return ok;
+}
+
+bool RunTextureScript(const std::u16string& script, ScriptAtlas& atlas, std::string& why) {
+    lua_State* L = luaL_newstate();
+    luaL_openlibs(L);
+    lua_pushlightuserdata(L, &atlas);
+    lua_pushcclosure(L, StubCreateTextureInfo, 1);
+    lua_setglobal(L, "createTextureInfo");
+    lua_pushlightuserdata(L, &atlas);
+    lua_pushcclosure(L, StubAddTextureInfoNode5i, 1);
+    lua_setglobal(L, "addTextureInfoNode5i");
     const bool ok = RunIn(L, script, why);
     lua_close(L);
     return ok;

@@ -1,7 +1,9 @@
 // The data builder's pieces: text conversion, the SVG renderer and the encoders.
 
 #include "tests/tools/DataReaders.h"
+#include "tools/databuild/Atlas.h"
 #include "tools/databuild/FontBuilder.h"
+#include "tools/databuild/Jpeg.h"
 #include "tools/databuild/Png.h"
 #include "tools/databuild/Raster.h"
 #include "tools/databuild/SoundBuilder.h"
@@ -166,6 +168,129 @@ TEST(Encoders, EqualInputGivesEqualBytesAndReadsBack) {
     ASSERT_TRUE(datatest::DecodeOgg(tmp.Path() / "s.ogg", s, why)) << why;
     EXPECT_EQ(s.frames, static_cast<int64_t>(samples.size()));
     EXPECT_EQ(s.channels, 2);
+}
+
+TEST(Encoders, JpegKeepsThePictureAndRefusesTransparency) {
+    datatest::TempDir tmp;
+    cRaster picture(40, 24);
+    for (int y = 0; y < picture.height; ++y) {
+        for (int x = 0; x < picture.width; ++x) {
+            uint8_t* px = picture.Pixel(x, y);
+            px[0] = static_cast<uint8_t>(x * 6);
+            px[1] = static_cast<uint8_t>(200 - y * 4);
+            px[2] = x < 20 ? 40 : 220;
+            px[3] = 255;
+        }
+    }
+    std::string a, b, error;
+    ASSERT_TRUE(EncodeJpeg(picture, 92, a, error)) << error;
+    ASSERT_TRUE(EncodeJpeg(picture, 92, b, error)) << error;
+    EXPECT_EQ(a, b);
+    std::ofstream(tmp.Path() / "x.jpg", std::ios::binary) << a;
+    datatest::PngImage img;
+    std::string why;
+    ASSERT_TRUE(datatest::ReadJpeg(tmp.Path() / "x.jpg", img, why)) << why;
+    ASSERT_EQ(img.width, 40);
+    ASSERT_EQ(img.height, 24);
+    int worst = 0;
+    for (int y = 0; y < 24; ++y) {
+        for (int x = 0; x < 40; ++x) {
+            for (int k = 0; k < 3; ++k) {
+                // The hard blue edge at x = 20 rings a little; everywhere else stays close.
+                if (x < 18 || x > 21) {
+                    worst = std::max(worst, std::abs(img.Pixel(x, y)[k] - picture.Pixel(x, y)[k]));
+                }
+            }
+        }
+    }
+    EXPECT_LE(worst, 12);
+
+    picture.Pixel(3, 5)[3] = 254;
+    EXPECT_FALSE(EncodeJpeg(picture, 92, a, error));
+    EXPECT_NE(error.find("not opaque at pixel 3, 5"), std::string::npos) << error;
+    EXPECT_FALSE(EncodeJpeg(picture, 0, a, error));
+}
+
+TEST(PackShelves, KeepsTheOrderAndThePaddingAndRefusesWhatCannotFit) {
+    int w = 0, h = 0;
+    std::vector<PackPlace> at;
+    ASSERT_TRUE(PackShelves({{60, 30}, {30, 20}, {30, 10}}, 2, w, h, at));
+    EXPECT_EQ(w, 128);
+    EXPECT_EQ(h, 64); // one row of 34 pixels: 32 would not hold the padding
+    EXPECT_EQ(at[0].x, 2);
+    EXPECT_EQ(at[1].x, 64);
+    EXPECT_EQ(at[2].x, 96);
+    EXPECT_EQ(at[2].y, 2);
+    EXPECT_FALSE(PackShelves({{4096, 4}}, 1, w, h, at)) << "the padding makes it too wide";
+    EXPECT_TRUE(PackShelves({{4094, 4}}, 1, w, h, at));
+}
+
+// Every area of the script selects its own picture in the texture, at the recipe's size and grid.
+TEST(AtlasBuilder, ScriptRectanglesSelectTheirPictures) {
+    datatest::TempDir tmp;
+    std::ofstream(tmp.Path() / "red.svg") << Svg(5, 3, "<rect width='5' height='3' fill='#ff0000'/>");
+    std::ofstream(tmp.Path() / "blue.svg") << Svg(8, 8, "<rect width='8' height='8' fill='#0000ff'/>");
+    std::ofstream(tmp.Path() / "tall.svg") << Svg(1, 2, "<rect width='1' height='2' fill='#0000ff'/>");
+    // Two frames side by side: green on the left, white on the right.
+    std::ofstream(tmp.Path() / "pair.svg") << Svg(
+        16, 8, "<rect width='8' height='8' fill='#00ff00'/><rect x='8' width='8' height='8' fill='#fff'/>");
+    std::ofstream(tmp.Path() / "t.atlas") << "# test\narea small red.svg 10 6\narea tall tall.svg 20 40\n"
+                                             "area pair pair.svg 64 32 2 1 12.5\narea small blue.svg 4 4\n";
+    cOutputTree out(tmp.Path() / "out");
+    std::string error;
+    AtlasBuildResult r;
+    ASSERT_TRUE(BuildAtlas(tmp.Path() / "t.atlas", "texture/t", out, error, &r)) << error;
+    EXPECT_EQ(out.Written(), (std::vector<std::string>{"texture/t.png", "texture/t.lua"}));
+    datatest::PngImage img;
+    std::string why;
+    ASSERT_TRUE(datatest::ReadPng(tmp.Path() / "out" / "texture" / "t.png", img, why)) << why;
+    std::u16string text;
+    ASSERT_TRUE(datatest::ReadScriptFile(tmp.Path() / "out" / "texture" / "t.lua", text, why)) << why;
+    datatest::ScriptAtlas atlas;
+    ASSERT_TRUE(datatest::RunTextureScript(text, atlas, why)) << why;
+    EXPECT_EQ(atlas.createdName, "t");
+    ASSERT_EQ(atlas.areas.size(), 4u);
+    struct Want {
+        const char* name;
+        int w, h, columns, rows;
+        double fps;
+        uint8_t r, g, b; // the colour at the middle of the first frame
+    };
+    const Want want[] = {{"small", 10, 6, 1, 1, 30, 255, 0, 0},
+                         {"tall", 20, 40, 1, 1, 30, 0, 0, 255},
+                         {"pair", 64, 32, 2, 1, 12.5, 0, 255, 0},
+                         {"small", 4, 4, 1, 1, 30, 0, 0, 255}};
+    for (size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(want[i].name);
+        const datatest::ScriptArea& a = atlas.areas[i];
+        EXPECT_EQ(a.name, want[i].name);
+        EXPECT_EQ(a.w, want[i].w);
+        EXPECT_EQ(a.h, want[i].h);
+        EXPECT_EQ(a.columns, want[i].columns);
+        EXPECT_EQ(a.rows, want[i].rows);
+        EXPECT_DOUBLE_EQ(a.fps, want[i].fps);
+        ASSERT_TRUE(a.x >= 0 && a.y >= 0 && a.x + a.w <= img.width && a.y + a.h <= img.height);
+        // Script rows count from the bottom; image rows from the top.
+        const int top = img.height - a.y - a.h;
+        const uint8_t* mid = img.Pixel(a.x + a.w / a.columns / 2, top + a.h / 2);
+        EXPECT_EQ(mid[0], want[i].r);
+        EXPECT_EQ(mid[1], want[i].g);
+        EXPECT_EQ(mid[2], want[i].b);
+        EXPECT_EQ(mid[3], 255);
+        // Fully covered to the edge, and transparent just outside it (the padding).
+        EXPECT_EQ(img.Alpha(a.x, top), 255);
+        EXPECT_EQ(img.Alpha(a.x + a.w - 1, top + a.h - 1), 255);
+        if (a.x > 0) {
+            EXPECT_EQ(img.Alpha(a.x - 1, top), 0);
+        }
+        for (size_t j = 0; j < i; ++j) {
+            const datatest::ScriptArea& b = atlas.areas[j];
+            EXPECT_FALSE(a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h)
+                << "overlaps " << b.name;
+        }
+    }
+    const datatest::ScriptArea& pair = atlas.areas[2];
+    EXPECT_EQ(img.Pixel(pair.x + 48, img.height - pair.y - 16)[0], 255) << "the second frame is white";
 }
 
 TEST(FontBuilder, IconsReplaceTheirCharactersAndMissingCharactersAreLeftOut) {

@@ -1,6 +1,8 @@
 #include "tools/databuild/DataBuild.h"
 
+#include "tools/databuild/Atlas.h"
 #include "tools/databuild/FontBuilder.h"
+#include "tools/databuild/Jpeg.h"
 #include "tools/databuild/Png.h"
 #include "tools/databuild/SoundBuilder.h"
 #include "tools/databuild/Svg.h"
@@ -24,6 +26,9 @@ std::string WithExtension(const std::filesystem::path& rel, const std::string& e
     return Slashed(p);
 }
 
+constexpr int kJpegQuality = 92;
+
+// A picture at its own size: PNG, or JPEG for the opaque ones whose names end in ".jpg.svg".
 bool BuildTexture(const std::filesystem::path& source, const std::string& outPath, cOutputTree& out,
                   std::string& error) {
     std::string svg;
@@ -37,13 +42,20 @@ bool BuildTexture(const std::filesystem::path& source, const std::string& outPat
         !RenderSvg(svg, source.string(), w, h, picture, error)) {
         return false;
     }
-    picture.BleedEdges();
-    std::string png;
-    if (!EncodePngRgba(w, h, picture.rgba, png)) {
-        error = source.string() + ": PNG encoding failed";
-        return false;
+    std::string bytes;
+    if (std::filesystem::path(outPath).extension() == ".jpg") {
+        if (!EncodeJpeg(picture, kJpegQuality, bytes, error)) {
+            error = source.string() + ": " + error;
+            return false;
+        }
+    } else {
+        picture.BleedEdges();
+        if (!EncodePngRgba(w, h, picture.rgba, bytes)) {
+            error = source.string() + ": PNG encoding failed";
+            return false;
+        }
     }
-    return out.Write(outPath, png, error);
+    return out.Write(outPath, bytes, error);
 }
 
 // Pictures outside texture/ (the font icons) are drawn by other recipes and make no file.
@@ -52,18 +64,6 @@ bool IsTextureSource(const std::filesystem::path& rel) {
 }
 
 } // namespace
-
-bool ConvertTextFile(const std::string& utf8, const std::string& name, std::string& bytes,
-                     std::string& error) {
-    std::u16string text;
-    size_t bad = 0;
-    if (!Utf8ToUtf16(utf8, text, bad)) {
-        error = name + ": not UTF-8 at byte " + std::to_string(bad);
-        return false;
-    }
-    bytes = Utf16LeFileBytes(text);
-    return true;
-}
 
 bool BuildData(const BuildOptions& options, BuildReport& report) {
     std::error_code ec;
@@ -123,11 +123,20 @@ bool BuildData(const BuildOptions& options, BuildReport& report) {
             if (!IsTextureSource(rel)) {
                 continue;
             }
-            const std::string target = WithExtension(rel, ".png");
+            // "name.jpg.svg" makes "name.jpg".
+            const std::string stem = WithExtension(rel, "");
+            const bool jpeg = std::filesystem::path(stem).extension() == ".jpg";
+            const std::string target = jpeg ? stem : stem + ".png";
             if (!claim(target, rel)) {
                 continue;
             }
             ok = BuildTexture(full, target, out, error);
+        } else if (ext == ".atlas") {
+            const std::string stem = WithExtension(rel, "");
+            if (!claim(stem + ".png", rel) || !claim(stem + ".lua", rel)) {
+                continue;
+            }
+            ok = BuildAtlas(full, stem, out, error);
         } else if (ext == ".font") {
             const std::string stem = WithExtension(rel, "");
             if (!claim(stem + ".png", rel) || !claim(stem + ".lua", rel)) {

@@ -32,8 +32,4 @@ struct BuildReport {
 // Builds everything it can; false when any item failed (each failure is in report.errors).
 bool BuildData(const BuildOptions& options, BuildReport& report);
 
-// One text source -> file bytes; false with a message naming the byte of bad UTF-8.
-bool ConvertTextFile(const std::string& utf8, const std::string& name, std::string& bytes,
-                     std::string& error);
-
 } // namespace databuild

@@ -91,4 +91,26 @@ void AppendUtf8(std::string& out, uint32_t cp) {
     }
 }
 
+std::string LuaStringLiteral(std::string_view text) {
+    std::string s = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\') {
+            s += '\\';
+        }
+        s += c;
+    }
+    return s + "\"";
+}
+
+bool ConvertTextFile(std::string_view utf8, const std::string& name, std::string& bytes, std::string& error) {
+    std::u16string text;
+    size_t bad = 0;
+    if (!Utf8ToUtf16(utf8, text, bad)) {
+        error = name + ": not UTF-8 at byte " + std::to_string(bad);
+        return false;
+    }
+    bytes = Utf16LeFileBytes(text);
+    return true;
+}
+
 } // namespace databuild

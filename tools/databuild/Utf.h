@@ -19,4 +19,10 @@ std::string Utf16LeFileBytes(const std::u16string& text);
 // Appends the UTF-8 form of one code point (no checks: callers pass scalar values).
 void AppendUtf8(std::string& out, uint32_t codePoint);
 
+// A Lua string literal of UTF-8 text: quotes and backslashes escaped.
+std::string LuaStringLiteral(std::string_view text);
+
+// One text source -> script file bytes; false with a message naming the byte of bad UTF-8.
+bool ConvertTextFile(std::string_view utf8, const std::string& name, std::string& bytes, std::string& error);
+
 } // namespace databuild
