@@ -129,6 +129,18 @@ bool PackShelves(const std::vector<PackSize>& sizes, int pad, int& width, int& h
     return true;
 }
 
+bool WritePictureWithScript(cRaster& picture, const std::string& luaUtf8, const std::string& outStem,
+                            const std::string& what, cOutputTree& out, std::string& error) {
+    picture.BleedEdges();
+    std::string png, script;
+    if (!EncodePngRgba(picture.width, picture.height, picture.rgba, png)) {
+        error = what + ": PNG encoding failed";
+        return false;
+    }
+    return ConvertTextFile(luaUtf8, what, script, error) && out.Write(outStem + ".png", png, error) &&
+           out.Write(outStem + ".lua", script, error);
+}
+
 bool BuildAtlas(const std::filesystem::path& recipe, const std::string& outStem, cOutputTree& out,
                 std::string& error, AtlasBuildResult* result) {
     std::vector<RecipeArea> areas;
@@ -171,12 +183,6 @@ bool BuildAtlas(const std::filesystem::path& recipe, const std::string& outStem,
         a.y = places[k].y;
         atlas.Blit(pictures[order[k]], a.x, a.y);
     }
-    atlas.BleedEdges();
-    std::string png;
-    if (!EncodePngRgba(width, height, atlas.rgba, png)) {
-        error = recipe.string() + ": PNG encoding failed";
-        return false;
-    }
 
     const std::string name = std::filesystem::path(outStem).filename().string();
     std::string lua =
@@ -192,11 +198,7 @@ bool BuildAtlas(const std::filesystem::path& recipe, const std::string& outStem,
                ", h = " + std::to_string(a.h) + " }, " + std::to_string(a.columns) + ", " +
                std::to_string(a.rows) + ", " + fps + ")\n";
     }
-    std::string script;
-    if (!ConvertTextFile(lua, recipe.string(), script, error)) {
-        return false;
-    }
-    if (!out.Write(outStem + ".png", png, error) || !out.Write(outStem + ".lua", script, error)) {
+    if (!WritePictureWithScript(atlas, lua, outStem, recipe.string(), out, error)) {
         return false;
     }
     if (result) {

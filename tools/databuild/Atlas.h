@@ -15,6 +15,7 @@
 // Areas keep the recipe's order in the script; names may repeat (lookups find the first).
 
 #include "tools/databuild/Output.h"
+#include "tools/databuild/Raster.h"
 
 #include <filesystem>
 #include <string>
@@ -34,6 +35,12 @@ struct PackPlace {
 // than wide, of the least area. False when nothing up to 4096 x 4096 holds them.
 bool PackShelves(const std::vector<PackSize>& sizes, int pad, int& width, int& height,
                  std::vector<PackPlace>& places);
+
+// Writes "<outStem>.png" from the picture (its edges bled) and "<outStem>.lua" from the UTF-8
+// script text: the pair that every atlas-like texture is (fonts, atlases). `what` names the
+// source in messages.
+bool WritePictureWithScript(cRaster& picture, const std::string& luaUtf8, const std::string& outStem,
+                            const std::string& what, cOutputTree& out, std::string& error);
 
 struct AtlasArea {
     std::string name;
