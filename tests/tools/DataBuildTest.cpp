@@ -17,6 +17,7 @@
 #include <map>
 #include <set>
 #include <sys/stat.h>
+#include <tuple>
 
 namespace {
 
@@ -386,6 +387,231 @@ TEST_F(DataFolder, PointerHotSpotIsAtTheTopLeft) {
     EXPECT_LE(tip, 4);
 }
 
+// Every texture of the data folder loads without the engine's warning about sides that are no
+// power of two.
+TEST_F(DataFolder, EveryTextureHasPowerOfTwoSides) {
+    auto pow2 = [](int v) { return v > 0 && (v & (v - 1)) == 0; };
+    for (const char* ext : {".png", ".jpg"}) {
+        for (const fs::path& p : Files(ext)) {
+            SCOPED_TRACE(p.string());
+            PngImage img;
+            std::string why;
+            ASSERT_TRUE(ext[1] == 'p' ? datatest::ReadPng(p, img, why) : datatest::ReadJpeg(p, img, why))
+                << why;
+            EXPECT_TRUE(pow2(img.width) && pow2(img.height)) << img.width << " x " << img.height;
+        }
+    }
+    EXPECT_FALSE(Files(".jpg").empty());
+}
+
+// The opaque pictures: the loading screen, its bar and the splash slides, each read the way the
+// program's JPEG decoder reads them.
+TEST_F(DataFolder, JpegPicturesHaveTheirSizes) {
+    const struct {
+        const char* path;
+        int w, h;
+    } cases[] = {{"texture/system/gui_loading.jpg", 1024, 1024},
+                 {"texture/system/gui_loading_progress.jpg", 512, 64},
+                 {"texture/splash/splash00.jpg", 1024, 1024},
+                 {"texture/splash/splash01.jpg", 1024, 1024}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        PngImage img;
+        std::string why;
+        ASSERT_TRUE(datatest::ReadJpeg(s_out / c.path, img, why)) << why;
+        EXPECT_EQ(img.width, c.w);
+        EXPECT_EQ(img.height, c.h);
+    }
+    // The bar's two halves differ: a filling over an empty trough.
+    PngImage bar;
+    std::string why;
+    ASSERT_TRUE(datatest::ReadJpeg(s_out / "texture/system/gui_loading_progress.jpg", bar, why)) << why;
+    const uint8_t* fill = bar.Pixel(256, 16);
+    const uint8_t* trough = bar.Pixel(256, 48);
+    EXPECT_GT(fill[1], trough[1] + 80) << "the filling is bright green, the trough dark";
+}
+
+int CountVisible(const PngImage& img, int x0, int y0, int w, int h, int threshold) {
+    int n = 0;
+    for (int y = y0; y < y0 + h; ++y) {
+        for (int x = x0; x < x0 + w; ++x) {
+            n += img.Alpha(x, y) > threshold;
+        }
+    }
+    return n;
+}
+
+long SumAlpha(const PngImage& img, int x0, int y0, int w, int h) {
+    long n = 0;
+    for (int y = y0; y < y0 + h; ++y) {
+        for (int x = x0; x < x0 + w; ++x) {
+            n += img.Alpha(x, y);
+        }
+    }
+    return n;
+}
+
+PngImage ParticleTexture(const fs::path& out, const char* name) {
+    PngImage img;
+    std::string why;
+    EXPECT_TRUE(datatest::ReadPng(out / "texture" / "particle" / (std::string(name) + ".png"), img, why))
+        << why;
+    return img;
+}
+
+// Particles are squares drawn over the whole texture: a covered texel on the border would show
+// the square's edge.
+TEST_F(DataFolder, ParticleSquaresFadeOutBeforeTheirEdges) {
+    for (const char* name : {"part00", "part01", "part04", "part05", "part07"}) {
+        SCOPED_TRACE(name);
+        const PngImage img = ParticleTexture(s_out, name);
+        ASSERT_GT(img.width, 0);
+        EXPECT_GT(CountVisible(img, 0, 0, img.width, img.height, 64), img.width * img.height / 20)
+            << "nearly empty";
+        int border = 0;
+        for (int x = 0; x < img.width; ++x) {
+            border = std::max({border, int(img.Alpha(x, 0)), int(img.Alpha(x, img.height - 1))});
+        }
+        for (int y = 0; y < img.height; ++y) {
+            border = std::max({border, int(img.Alpha(0, y)), int(img.Alpha(img.width - 1, y))});
+        }
+        EXPECT_LE(border, 8);
+    }
+}
+
+// Fire and explosions play all 32 cells of an 8 x 4 sheet once per particle, drawn in opaque
+// white: the sheet itself must start visible, change from cell to cell and fade out at the end.
+TEST_F(DataFolder, ParticleSheetsPlayOneLifeAndFadeOut) {
+    for (const char* name : {"part03", "part06"}) {
+        SCOPED_TRACE(name);
+        const PngImage img = ParticleTexture(s_out, name);
+        ASSERT_EQ(img.width % 8, 0);
+        ASSERT_EQ(img.height % 4, 0);
+        const int cw = img.width / 8, ch = img.height / 4;
+        std::vector<long> alpha;
+        for (int f = 0; f < 32; ++f) {
+            alpha.push_back(SumAlpha(img, (f % 8) * cw, (f / 8) * ch, cw, ch));
+        }
+        const long most = *std::max_element(alpha.begin(), alpha.end());
+        EXPECT_GT(alpha[0], 0) << "the first cell is empty";
+        EXPECT_LT(alpha[31], most / 10) << "the last cell does not fade out";
+        for (int f = 1; f < 32; ++f) {
+            bool same = true;
+            for (int y = 0; y < ch && same; ++y) {
+                for (int x = 0; x < cw && same; ++x) {
+                    same = std::equal(img.Pixel((f % 8) * cw + x, (f / 8) * ch + y),
+                                      img.Pixel((f % 8) * cw + x, (f / 8) * ch + y) + 4,
+                                      img.Pixel(((f - 1) % 8) * cw + x, ((f - 1) / 8) * ch + y));
+                }
+            }
+            EXPECT_FALSE(same) << "cells " << f - 1 << " and " << f << " are alike";
+        }
+        // Nothing spills from one cell into its neighbour: the cell borders stay clear.
+        for (int f = 0; f < 32; ++f) {
+            const int x0 = (f % 8) * cw, y0 = (f / 8) * ch;
+            EXPECT_EQ(CountVisible(img, x0, y0, cw, 1, 16) + CountVisible(img, x0, y0 + ch - 1, cw, 1, 16) +
+                          CountVisible(img, x0, y0, 1, ch, 16) +
+                          CountVisible(img, x0 + cw - 1, y0, 1, ch, 16),
+                      0)
+                << "cell " << f;
+        }
+    }
+}
+
+// Swirl rays take one of eight rows of 1/8 of the texture; u runs from the centre outward.
+TEST_F(DataFolder, RaysKeepToTheirRowsAndFadeAtTheTip) {
+    const PngImage img = ParticleTexture(s_out, "part02");
+    ASSERT_EQ(img.height % 8, 0);
+    const int rh = img.height / 8;
+    for (int r = 0; r < 8; ++r) {
+        SCOPED_TRACE(r);
+        const int y0 = r * rh;
+        EXPECT_EQ(
+            CountVisible(img, 0, y0, img.width, 1, 4) + CountVisible(img, 0, y0 + rh - 1, img.width, 1, 4), 0)
+            << "the ray reaches into the next row";
+        const long nearCentre = SumAlpha(img, img.width / 8, y0, img.width / 8, rh);
+        const long tip = SumAlpha(img, img.width - img.width / 16, y0, img.width / 16, rh);
+        EXPECT_GT(nearCentre, 0);
+        EXPECT_LT(tip * 2, nearCentre / 4) << "the tip does not fade";
+    }
+}
+
+struct AtlasCase {
+    const char* path; // texture path without extension, under the data folder
+    std::vector<std::tuple<const char*, int, int>> areas; // name, columns, rows
+};
+
+// The atlases the game looks sprites up in, with the areas it asks for.
+TEST_F(DataFolder, AtlasesNameTheAreasTheGameAsksFor) {
+    const AtlasCase cases[] = {
+        {"texture/gui/gui_main",
+         {{"ach_back", 1, 1},
+          {"ach_top", 1, 1},
+          {"bonus_back", 1, 1},
+          {"bonus_timer", 1, 1},
+          {"bonus_glass", 1, 1}}},
+        {"texture/gui/gui_cup",
+         {{"gold", 1, 1},
+          {"silver", 1, 1},
+          {"bronze", 1, 1},
+          {"000", 1, 1},
+          {"bonus_run", 1, 1},
+          {"bonus_food", 1, 1},
+          {"bonus_wood", 1, 1},
+          {"bonus_money", 1, 1},
+          {"bonus_helicopter", 1, 1},
+          {"bonus_boat", 1, 1}}},
+        {"texture/level/icon00",
+         {{"progress", 1, 2},
+          {"food", 1, 1},
+          {"wood", 1, 1},
+          {"money", 1, 1},
+          {"gas", 1, 1},
+          {"bonus_run", 1, 1},
+          {"bonus_gold", 1, 1}}},
+        {"texture/level/build00", {{"shadow", 1, 1}}},
+    };
+    for (const AtlasCase& c : cases) {
+        SCOPED_TRACE(c.path);
+        const fs::path base = s_out / c.path;
+        PngImage img;
+        std::string why;
+        ASSERT_TRUE(datatest::ReadPng(base.string() + ".png", img, why)) << why;
+        std::u16string text;
+        ASSERT_TRUE(datatest::ReadScriptFile(base.string() + ".lua", text, why)) << why;
+        datatest::ScriptAtlas atlas;
+        ASSERT_TRUE(datatest::RunTextureScript(text, atlas, why)) << why;
+        EXPECT_EQ(atlas.createdName, base.filename().string()) << "the atlas must carry its texture's name";
+        for (const auto& [name, columns, rows] : c.areas) {
+            SCOPED_TRACE(name);
+            const auto it = std::find_if(atlas.areas.begin(), atlas.areas.end(),
+                                         [&](const datatest::ScriptArea& a) { return a.name == name; });
+            ASSERT_NE(it, atlas.areas.end()) << "missing area";
+            EXPECT_EQ(it->columns, columns);
+            EXPECT_EQ(it->rows, rows);
+            ASSERT_TRUE(it->x >= 0 && it->y >= 0 && it->x + it->w <= img.width &&
+                        it->y + it->h <= img.height);
+            // Every frame shows something; texel rows of the script count from the bottom.
+            const int fw = it->w / it->columns, fh = it->h / it->rows;
+            std::vector<std::vector<uint8_t>> frames;
+            for (int f = 0; f < columns * rows; ++f) {
+                const int x0 = it->x + (f % columns) * fw;
+                const int y0 = img.height - (it->y + it->h) + (f / columns) * fh;
+                EXPECT_GT(CountVisible(img, x0, y0, fw, fh, 32), fw * fh / 50)
+                    << "frame " << f << " is empty";
+                std::vector<uint8_t> px;
+                for (int y = y0; y < y0 + fh; ++y) {
+                    px.insert(px.end(), img.Pixel(x0, y), img.Pixel(x0, y) + fw * 4);
+                }
+                for (const auto& other : frames) {
+                    EXPECT_NE(other, px) << "two frames are alike";
+                }
+                frames.push_back(std::move(px));
+            }
+        }
+    }
+}
+
 TEST_F(DataFolder, GuiSamplesDecodeAsShortUnclippedSounds) {
     for (const char* name : {"click", "mouse_in", "typing"}) {
         SCOPED_TRACE(name);
@@ -511,6 +737,32 @@ TEST(DataBuildErrors, BadSourcesFailWithTheirNameAndLeaveNoOutput) {
         // The bad item writes nothing; the good one beside it is still built.
         EXPECT_EQ(report.written, std::vector<std::string>{"good.lua"});
     }
+}
+
+TEST(DataBuildRules, PicturesOfAnAtlasAndFontIconsMakeNoTextureOfTheirOwn) {
+    datatest::TempDir tmp;
+    const fs::path content = tmp.Path() / "content";
+    const std::string dot =
+        "<svg xmlns='http://www.w3.org/2000/svg' width='4' height='4'><circle cx='2' cy='2' "
+        "r='2' fill='#f80'/></svg>";
+    for (const char* f :
+         {"texture/ui/cups/gold.svg", "texture/ui/cups/deep/silver.svg", "texture/ui/cupsx/c.svg",
+          "texture/ui/d.svg", "font/icons/e.svg", "texture/f.jpg.svg"}) {
+        fs::create_directories((content / f).parent_path());
+        std::ofstream(content / f)
+            << (std::string(f).find(".jpg") != std::string::npos
+                    ? "<svg xmlns='http://www.w3.org/2000/svg' width='4' height='4'><rect "
+                      "width='4' height='4' fill='#123'/></svg>"
+                    : dot);
+    }
+    std::ofstream(content / "texture/ui/cups.atlas")
+        << "area gold cups/gold.svg 4 4\narea silver cups/deep/silver.svg 4 4\n";
+    databuild::BuildReport report;
+    ASSERT_TRUE(databuild::BuildData({content, tmp.Path() / "data", QM_FONT_DIR}, report))
+        << (report.errors.empty() ? "" : report.errors[0]);
+    std::set<std::string> written(report.written.begin(), report.written.end());
+    EXPECT_EQ(written, (std::set<std::string>{"texture/f.jpg", "texture/ui/cups.lua", "texture/ui/cups.png",
+                                              "texture/ui/cupsx/c.png", "texture/ui/d.png"}));
 }
 
 TEST(DataBuildErrors, TwoSourcesForOneOutputAreRefused) {

@@ -58,9 +58,22 @@ bool BuildTexture(const std::filesystem::path& source, const std::string& outPat
     return out.Write(outPath, bytes, error);
 }
 
-// Pictures outside texture/ (the font icons) are drawn by other recipes and make no file.
-bool IsTextureSource(const std::filesystem::path& rel) {
-    return !rel.empty() && *rel.begin() == "texture";
+// Pictures outside texture/ (font icons) and those in the folder of an atlas, beside its recipe
+// ("gui_cup/gold.svg" next to "gui_cup.atlas"), are drawn by other recipes and make no file.
+bool IsTextureSource(const std::filesystem::path& content, const std::filesystem::path& rel) {
+    if (rel.empty() || *rel.begin() != "texture") {
+        return false;
+    }
+    std::error_code ec;
+    for (std::filesystem::path folder = rel.parent_path(); folder.has_relative_path() && folder != "texture";
+         folder = folder.parent_path()) {
+        std::filesystem::path recipe = content / folder;
+        recipe += ".atlas";
+        if (std::filesystem::is_regular_file(recipe, ec)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -120,7 +133,7 @@ bool BuildData(const BuildOptions& options, BuildReport& report) {
                      out.Write(Slashed(rel), bytes, error);
             }
         } else if (ext == ".svg") {
-            if (!IsTextureSource(rel)) {
+            if (!IsTextureSource(options.content, rel)) {
                 continue;
             }
             // "name.jpg.svg" makes "name.jpg".
