@@ -702,6 +702,10 @@ TEST(DataBuildErrors, BadSourcesFailWithTheirNameAndLeaveNoOutput) {
          "<svg xmlns='http://www.w3.org/2000/svg' width='8' height='8'><rect width='8' height='7'/></svg>",
          "g.jpg.svg: not opaque at pixel 0, 7"},
         {"texture/h.atlas", "area a nothere.svg 8 8\n", "cannot read"},
+        {"texture/n.svg",
+         "<svg xmlns='http://www.w3.org/2000/svg' width='8' height='8'><!-- <text> in a note is fine -->"
+         "<text x='0' y='8'>A</text></svg>",
+         "n.svg: letters must be drawn as outlines"},
         {"texture/i.atlas", "area a i.svg 9 8 2 1\n",
          "i.atlas:1: area a: 9 x 8 does not cut into 2 x 1 whole frames"},
         {"texture/j.atlas", "area a j.svg 0 8\n", "j.atlas:1: sizes and frame counts"},

@@ -94,6 +94,11 @@ TEST(RenderSvg, ScalesTheDocumentToTheAskedSize) {
     EXPECT_EQ(r.Pixel(9, 10)[3], 255);
     EXPECT_EQ(r.Pixel(10, 10)[3], 0);
     cRaster none;
+    // Letters must be outlines; a note that mentions the element is no letter.
+    EXPECT_TRUE(RenderSvg(Svg(4, 4, "<!-- no <text> here --><rect width='4' height='4'/>"), "t.svg", 4, 4,
+                          none, error))
+        << error;
+    EXPECT_FALSE(RenderSvg(Svg(4, 4, "<text>A</text>"), "t.svg", 4, 4, none, error));
     EXPECT_FALSE(RenderSvg(doc, "t.svg", 0, 20, none, error));
     EXPECT_FALSE(RenderSvg(doc, "t.svg", 20, kMaxTextureSide + 1, none, error));
 }

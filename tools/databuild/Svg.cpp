@@ -41,6 +41,31 @@ private:
     RsvgHandle* m_handle = nullptr;
 };
 
+// True when the document holds a text element outside its comments.
+bool HasTextElement(const std::string& svg) {
+    size_t at = 0;
+    while (at < svg.size()) {
+        const size_t open = svg.find('<', at);
+        if (open == std::string::npos) {
+            return false;
+        }
+        if (svg.compare(open, 4, "<!--") == 0) {
+            const size_t close = svg.find("-->", open + 4);
+            if (close == std::string::npos) {
+                return false;
+            }
+            at = close + 3;
+            continue;
+        }
+        if (svg.compare(open, 5, "<text") == 0 &&
+            (open + 5 == svg.size() || std::strchr(" \t\r\n>/", svg[open + 5]) != nullptr)) {
+            return true;
+        }
+        at = open + 1;
+    }
+    return false;
+}
+
 } // namespace
 
 bool SvgPixelSize(const std::string& svg, const std::string& name, int& width, int& height,
@@ -69,6 +94,10 @@ bool RenderSvg(const std::string& svg, const std::string& name, int width, int h
                std::string& error) {
     if (width < 1 || height < 1 || width > kMaxTextureSide || height > kMaxTextureSide) {
         error = name + ": cannot render at " + std::to_string(width) + " x " + std::to_string(height);
+        return false;
+    }
+    if (HasTextElement(svg)) {
+        error = name + ": letters must be drawn as outlines (paths), not as <text>";
         return false;
     }
     cSvgDocument doc(svg, name, error);

@@ -2,6 +2,8 @@
 // Our art is SVG: librsvg draws a document onto a cairo surface at the size a recipe asks for.
 // Documents are rendered from memory with no base location, so they cannot pull in other files
 // (images, styles, fonts by path): every picture is self-contained and renders the same anywhere.
+// Letters are drawn as outlines (paths), not as text: text would depend on the fonts a machine
+// has, and the font libraries keep caches that the leak checker reports at exit.
 
 #include "tools/databuild/Raster.h"
 
