@@ -389,7 +389,7 @@ int32_t cGarden::GetDirectionIndex(const vec2& v, uint32_t n) {
     if (a < 0) {
         a += kTwoPi;
     }
-    // A direction a hair below the +x axis rounds up to a whole turn: that is sector 0's.
+    // A direction a hair below sector 0's lower edge rounds up to a whole turn: the last sector's.
     const uint32_t index = static_cast<uint32_t>(a / sector);
     return static_cast<int32_t>(index >= n ? n - 1 : index);
 }

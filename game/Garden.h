@@ -90,7 +90,7 @@ public:
     void TakeSprites();
 
     // Sector 0..n-1 of the vector's direction, sector 0 centred on +x, anticlockwise. n = 0 or a
-    // NaN direction answers 0; a direction just below the +x axis answers 0, never n.
+    // NaN direction answers 0; a direction a hair below sector 0's lower edge answers n - 1, never n.
     static int32_t GetDirectionIndex(const vec2& v, uint32_t n);
     // The pointer in design units (y up), whole values.
     vec2 GetMousePos() const;
