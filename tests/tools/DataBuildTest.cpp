@@ -411,7 +411,7 @@ TEST_F(DataFolder, JpegPicturesHaveTheirSizes) {
         const char* path;
         int w, h;
     } cases[] = {{"texture/system/gui_loading.jpg", 1024, 1024},
-                 {"texture/system/gui_loading_progress.jpg", 512, 64},
+                 {"texture/system/gui_loading_progress.jpg", 512, 32},
                  {"texture/splash/splash00.jpg", 1024, 1024},
                  {"texture/splash/splash01.jpg", 1024, 1024}};
     for (const auto& c : cases) {
@@ -422,13 +422,16 @@ TEST_F(DataFolder, JpegPicturesHaveTheirSizes) {
         EXPECT_EQ(img.width, c.w);
         EXPECT_EQ(img.height, c.h);
     }
-    // The bar's two halves differ: a filling over an empty trough.
-    PngImage bar;
+    // The bar is drawn over the screen's trough: a bright filling against the dark slot.
+    PngImage screen, bar;
     std::string why;
+    ASSERT_TRUE(datatest::ReadJpeg(s_out / "texture/system/gui_loading.jpg", screen, why)) << why;
     ASSERT_TRUE(datatest::ReadJpeg(s_out / "texture/system/gui_loading_progress.jpg", bar, why)) << why;
+    // The trough's middle, design (512, 132) with y up, in the squeezed 1024 x 1024 picture.
+    const uint8_t* slot = screen.Pixel(512, static_cast<int>((768 - 132) * 1024 / 768));
     const uint8_t* fill = bar.Pixel(256, 16);
-    const uint8_t* trough = bar.Pixel(256, 48);
-    EXPECT_GT(fill[1], trough[1] + 80) << "the filling is bright green, the trough dark";
+    EXPECT_LT(slot[0] + slot[1] + slot[2], 3 * 70) << "the trough is dark";
+    EXPECT_GT(fill[1], slot[1] + 80) << "the filling is bright green";
 }
 
 int CountVisible(const PngImage& img, int x0, int y0, int w, int h, int threshold) {
