@@ -6,8 +6,15 @@
 #include "app/Vec2.h"
 #include "engine/render/SpriteBatch.h"
 
+#include <cmath>
+
 inline bool PointInRect(const vec2& p, const QuadRect& r) {
     return r.x < p.x && p.x < r.x + r.w && r.y < p.y && p.y < r.y + r.h;
+}
+
+// Half the rectangle's diagonal: the radius of the circle around it.
+inline float HalfDiagonal(const QuadRect& r) {
+    return std::sqrt(r.w * r.w + r.h * r.h) / 2.0f;
 }
 
 inline bool RectsOverlap(const QuadRect& a, const QuadRect& b) {

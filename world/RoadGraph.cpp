@@ -9,10 +9,6 @@
 
 namespace {
 
-float HalfDiagonal(const QuadRect& r) {
-    return std::sqrt(r.w * r.w + r.h * r.h) / 2.0f;
-}
-
 bool IsFinite(const vec2& v) {
     return std::isfinite(v.x) && std::isfinite(v.y);
 }
@@ -301,11 +297,15 @@ template <bool Filter> bool cRoadGraph::Search(int start, int goal) {
         const int* end = links + offsets[current + 1];
         for (const int* it = links + offsets[current]; it != end; ++it) {
             const int nb = *it;
+            // The goal is never visited before it is met (meeting it ends the search), so it
+            // needs testing only among the unvisited; it is accepted even when occupied.
+            if (parents[nb] != -1)
+                continue;
             if (nb == goal) {
                 parents[goal] = current;
                 return true;
             }
-            if (parents[nb] != -1 || (Filter && occupants[nb] != nullptr))
+            if (Filter && occupants[nb] != nullptr)
                 continue;
             parents[nb] = current;
             queue[tail++] = nb;

@@ -5,7 +5,7 @@
 // ours through FindPath into a route curve, the peer by walking its predecessor map. Prints the
 // median of the rounds' time ratios, ours / peer (goal <= 1.0).
 
-#include "world/RoadGraph.h"
+#include "world/Road.h"
 #include "world/curves/NURBS.h"
 
 #include <boost/graph/breadth_first_search.hpp>
@@ -28,21 +28,22 @@ constexpr int kCells = kSide * kSide;
 
 using CsrGraph = boost::compressed_sparse_row_graph<boost::directedS>;
 
-cRoadGraph& Road() {
-    static cRoadGraph road = [] {
-        cRoadGraph g;
+// The level's road object; no scene and no game object are needed to search it.
+cRoad& Road() {
+    static cRoad* road = [] {
+        auto* r = new cRoad(nullptr);
         for (int row = 0; row < kSide; ++row)
             for (int col = 0; col < kSide; ++col)
-                g.AddCell(0, {64.0f * static_cast<float>(col), 64.0f * static_cast<float>(row)}, 0.0f);
-        g.BuildGraph();
-        return g;
+                r->AddCell(0, {64.0f * static_cast<float>(col), 64.0f * static_cast<float>(row)}, 0.0f);
+        r->BuildGraph();
+        return r;
     }();
-    return road;
+    return *road;
 }
 
 const CsrGraph& Peer() {
     static CsrGraph graph = [] {
-        const cRoadGraph& road = Road();
+        const cRoadGraph& road = Road().GetGraph();
         std::vector<std::pair<int, int>> edges;
         for (int i = 0; i < kCells; ++i)
             for (const int* it = road.NeighboursBegin(i); it != road.NeighboursEnd(i); ++it)
@@ -53,7 +54,7 @@ const CsrGraph& Peer() {
 }
 
 void BM_FindPath(benchmark::State& state) {
-    cRoadGraph& road = Road();
+    cRoad& road = Road();
     curve_NURBS<vec2> route;
     for (auto _ : state) {
         const int answer = road.FindPath(route, 0, kCells - 1);
@@ -66,7 +67,7 @@ void BM_FindPath(benchmark::State& state) {
 
 void BM_BoostBfs(benchmark::State& state) {
     const CsrGraph& graph = Peer();
-    const cRoadGraph& road = Road();
+    const cRoad& road = Road();
     std::vector<CsrGraph::vertex_descriptor> predecessors(kCells);
     std::vector<boost::default_color_type> colours(kCells);
     std::vector<vec2> path;

@@ -1,0 +1,77 @@
+#include "tests/world/WorldSupport.h"
+
+#include "app/TextureInfo.h"
+#include "engine/io/Image.h"
+#include "engine/render/Texture.h"
+
+#include <algorithm>
+
+int FakeHost::SetObjectLayer(cObject* object, int layer) {
+    layer = std::clamp(layer, 0, kObjectLayers - 1);
+    if (layer == object->GetLayer())
+        return layer;
+    for (auto& list : layers)
+        list.erase(std::remove(list.begin(), list.end(), object), list.end());
+    layers[static_cast<size_t>(layer)].push_back(object);
+    return layer;
+}
+
+int FakeHost::FindObjects(std::vector<cObject*>& out, uint32_t typeMask, int layer) {
+    out.clear();
+    for (int l = 0; l < kObjectLayers; ++l) {
+        if (layer >= 0 && l != layer)
+            continue;
+        for (cObject* o : layers[static_cast<size_t>(l)])
+            if (o->IsKindOf(typeMask))
+                out.push_back(o);
+    }
+    return static_cast<int>(out.size());
+}
+
+void FakeHost::AddFloatingText(const cString& text, const vec2& point) {
+    texts.push_back({text.ToUtf8(), point});
+}
+
+void FakeHost::AddFireworkEmitter(const vec2& point, float spread, int count, float interval,
+                                  int soundEvery) {
+    fireworks.push_back({point, spread, count, interval, soundEvery});
+}
+
+void WorldFixture::SetUp() {
+    GameFixture::SetUp();
+    garden = new cGarden;
+}
+
+void WorldFixture::TearDown() {
+    host.owned.clear();
+    delete garden;
+    garden = nullptr;
+    GetTextureInfoRegistry().clear();
+    GetTextureInfoExRegistry().clear();
+    GetTextureRegistry().clear();
+    GameFixture::TearDown();
+}
+
+void WorldFixture::Atlas(const char16_t* name, int w, int h) {
+    m_atlas = cString(name);
+    CreateNamedTexture(m_atlas, cImage(1, kImageRgba32, w, h));
+    CreateTextureInfo(m_atlas);
+}
+
+void WorldFixture::Area(const char16_t* area, int x, int y, int w, int h, int columns, int rows, float fps) {
+    GetTextureInfoRegistry()[m_atlas]->AddNode(cString(area), x, y, w, h, columns, rows, fps);
+}
+
+void WorldFixture::AreaEx(const char16_t* name, const std::vector<TextureFrameEx>& frames, float fps) {
+    if (!FindTexture(cString(u"extex")))
+        CreateNamedTexture(cString(u"extex"), cImage(1, kImageRgba32, 256, 256));
+    CreateTextureInfoEx(cString(name))->SetFrames(cString(u"extex"), frames, fps);
+}
+
+int WorldFixture::VertexCount() const {
+    const cSpriteBatch* batch = garden->GetSpriteBatch();
+    if (batch->GetRunCount() == 0)
+        return 0;
+    const BatchRun& last = batch->GetRun(batch->GetRunCount() - 1);
+    return last.first + last.count;
+}

@@ -1,0 +1,89 @@
+#pragma once
+// What the world tests share: a fake object host that keeps ten layer lists the way the scene
+// base does and records what objects ask of the level, and a fixture with a real application
+// core and game object (sprite batch, sprite lookups, random numbers) plus atlases made in
+// memory.
+
+#include "world/Object.h"
+#include "world/ObjectHost.h"
+
+#include "game/Garden.h"
+
+#include "tests/support/GameFixture.h"
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+class FakeHost : public cObjectHost {
+public:
+    int SetObjectLayer(cObject* object, int layer) override;
+    int FindObjects(std::vector<cObject*>& out, uint32_t typeMask, int layer) override;
+    bool IsEditorMode() const override { return editor; }
+    void SafeDelete(cObject* object) override { deleted.push_back(object); }
+    bool IsBonusActive(int kind) const override { return kind == bonus; }
+    int GetLevelState() const override { return levelState; }
+    const cObject* GetBackground() const override { return background; }
+    void AddFloatingText(const cString& text, const vec2& point) override;
+    void AddFireworkEmitter(const vec2& point, float spread, int count, float interval,
+                            int soundEvery) override;
+    const cObject* GetHoveredObject() const override { return hovered; }
+    void GetEditorSelection(EditorSelection& out) const override { out = selection; }
+
+    // Puts an object on layer 9 the way the scene's factory does.
+    template <typename T, typename... Args> T* Add(Args... args) {
+        auto object = std::make_unique<T>(this, args...);
+        T* raw = object.get();
+        layers[kObjectLayers - 1].push_back(raw);
+        owned.push_back(std::move(object));
+        return raw;
+    }
+
+    std::array<std::vector<cObject*>, kObjectLayers> layers;
+    std::vector<std::unique_ptr<cObject>> owned;
+    std::vector<cObject*> deleted;
+    bool editor = false;
+    int bonus = 0;
+    int levelState = 0;
+    const cObject* background = nullptr;
+    const cObject* hovered = nullptr;
+    EditorSelection selection;
+    struct Text {
+        std::string text;
+        vec2 point;
+    };
+    std::vector<Text> texts;
+    struct Fireworks {
+        vec2 point;
+        float spread;
+        int count;
+        float interval;
+        int soundEvery;
+    };
+    std::vector<Fireworks> fireworks;
+};
+
+class WorldFixture : public GameFixture {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // An atlas with a texture of w x h texels and areas added with Area.
+    void Atlas(const char16_t* name, int w, int h);
+    // columns x rows frames over the texel rectangle of the last atlas.
+    void Area(const char16_t* area, int x, int y, int w, int h, int columns, int rows, float fps);
+    // An extended entry with one offset and size per frame.
+    void AreaEx(const char16_t* name, const std::vector<TextureFrameEx>& frames, float fps);
+
+    // The batch's vertices queued since the last Reset.
+    const Vertex2D* Vertices() const { return garden->GetSpriteBatch()->GetVertices(); }
+    int VertexCount() const;
+    void ResetBatch() { garden->GetSpriteBatch()->SetRunCount(0); }
+
+    cGarden* garden = nullptr;
+    FakeHost host;
+
+private:
+    cString m_atlas;
+};
