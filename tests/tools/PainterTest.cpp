@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include <fstream>
 
 namespace {
@@ -296,6 +299,37 @@ TEST(AtlasBuilder, ScriptRectanglesSelectTheirPictures) {
     }
     const datatest::ScriptArea& pair = atlas.areas[2];
     EXPECT_EQ(img.Pixel(pair.x + 48, img.height - pair.y - 16)[0], 255) << "the second frame is white";
+}
+
+TEST(SoundBuilder, NoteLinesPlayEachNoteAtItsStepAndRestOnDots) {
+    std::vector<float> samples;
+    int rate = 0;
+    float quality = 0;
+    std::string why;
+    ASSERT_TRUE(SynthesiseRecipe("rate 8000\nlength 0.4\nnotes sine step=0.1 attack=0 release=0 : A4 . A5\n",
+                                 "m", samples, rate, quality, why))
+        << why;
+    ASSERT_EQ(samples.size(), 3200u);
+    auto loudest = [&](double from, double to) {
+        float m = 0;
+        for (size_t i = static_cast<size_t>(from * rate); i < static_cast<size_t>(to * rate); ++i)
+            m = std::max(m, std::fabs(samples[i]));
+        return m;
+    };
+    EXPECT_GT(loudest(0.0, 0.1), 0.5f);
+    EXPECT_EQ(loudest(0.101, 0.2), 0.0f); // the rest
+    EXPECT_GT(loudest(0.2, 0.3), 0.5f);
+    EXPECT_EQ(loudest(0.301, 0.4), 0.0f);
+    // A5 crosses zero twice as often as A4 would: 880 Hz over 0.1 s is 88 periods.
+    int crossings = 0;
+    for (size_t i = 1601; i < 2400; ++i)
+        crossings += (samples[i - 1] < 0) != (samples[i] < 0) ? 1 : 0;
+    EXPECT_NEAR(crossings, 176, 3);
+
+    for (const char* bad : {"notes sine : H4", "notes sine : C9", "notes sine step=0.1 C4", "notes hum : C4"})
+        EXPECT_FALSE(
+            SynthesiseRecipe(std::string("length 1\n") + bad + "\n", "b", samples, rate, quality, why))
+            << bad;
 }
 
 TEST(FontBuilder, IconsReplaceTheirCharactersAndMissingCharactersAreLeftOut) {

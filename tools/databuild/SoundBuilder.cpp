@@ -47,6 +47,37 @@ struct Noise {
     }
 };
 
+// "C4", "F#3", "Bb5" (A4 = 440 Hz, equal temperament) -> Hz; 0 for anything else.
+double NoteFrequency(const std::string& note) {
+    static const int kSemitone[7] = {9, 11, 0, 2, 4, 5, 7}; // A B C D E F G from C
+    if (note.size() < 2 || note[0] < 'A' || note[0] > 'G')
+        return 0;
+    int semitone = kSemitone[note[0] - 'A'];
+    size_t i = 1;
+    if (note[i] == '#' || note[i] == 'b') {
+        semitone += note[i] == '#' ? 1 : -1;
+        ++i;
+    }
+    if (i + 1 != note.size() || note[i] < '0' || note[i] > '8')
+        return 0;
+    const int midi = (note[i] - '0' + 1) * 12 + semitone;
+    return 440.0 * std::pow(2.0, (midi - 69) / 12.0);
+}
+
+bool ParseWave(const std::string& w, Wave& wave) {
+    if (w == "sine")
+        wave = Wave::Sine;
+    else if (w == "triangle")
+        wave = Wave::Triangle;
+    else if (w == "square")
+        wave = Wave::Square;
+    else if (w == "saw")
+        wave = Wave::Saw;
+    else
+        return false;
+    return true;
+}
+
 } // namespace
 
 bool SynthesiseRecipe(const std::string& text, const std::string& name, std::vector<float>& samples,
@@ -90,26 +121,73 @@ bool SynthesiseRecipe(const std::string& text, const std::string& name, std::vec
             }
             continue;
         }
-        if (key != "tone" && key != "noise") {
+        if (key != "tone" && key != "noise" && key != "notes") {
             return fail("unknown line '" + key + "'");
         }
         Layer l;
         size_t i = 1;
+        if (key == "notes") {
+            // notes WAVE options... : NOTE NOTE . NOTE ...  -- one tone per note, each `step`
+            // seconds after the one before ("." rests), all with the line's options.
+            if (n < 2 || !ParseWave(line.words[1], l.wave)) {
+                return fail("notes takes a wave first");
+            }
+            double step = 0.25;
+            bool durGiven = false;
+            for (i = 2; i < n && line.words[i] != ":"; ++i) {
+                const std::string& w = line.words[i];
+                const size_t eq = w.find('=');
+                float x = 0;
+                if (eq == std::string::npos || !ParseFloat(w.substr(eq + 1), x) || x < 0) {
+                    return fail("expected option=non-negative number, found '" + w + "'");
+                }
+                const std::string k = w.substr(0, eq);
+                if (k == "step" && x > 0) {
+                    step = x;
+                } else if (k == "start") {
+                    l.start = x;
+                } else if (k == "dur") {
+                    l.dur = x;
+                    durGiven = true;
+                } else if (k == "amp") {
+                    l.amp = x;
+                } else if (k == "attack") {
+                    l.attack = x;
+                } else if (k == "decay") {
+                    l.decay = x;
+                } else if (k == "release") {
+                    l.release = x;
+                } else {
+                    return fail("unknown option '" + k + "'");
+                }
+            }
+            if (i >= n) {
+                return fail("notes needs ':' before its notes");
+            }
+            if (!durGiven) {
+                l.dur = step;
+            }
+            const double first = l.start;
+            for (size_t k = i + 1; k < n; ++k) {
+                if (line.words[k] != ".") {
+                    const double f = NoteFrequency(line.words[k]);
+                    if (f <= 0) {
+                        return fail("unknown note '" + line.words[k] + "'");
+                    }
+                    Layer note = l;
+                    note.f0 = note.f1 = f;
+                    note.start = first + static_cast<double>(k - i - 1) * step;
+                    layers.push_back(note);
+                }
+            }
+            continue;
+        }
         if (key == "tone") {
             if (n < 4) {
                 return fail("tone takes a wave and two frequencies");
             }
-            const std::string& w = line.words[1];
-            if (w == "sine") {
-                l.wave = Wave::Sine;
-            } else if (w == "triangle") {
-                l.wave = Wave::Triangle;
-            } else if (w == "square") {
-                l.wave = Wave::Square;
-            } else if (w == "saw") {
-                l.wave = Wave::Saw;
-            } else {
-                return fail("unknown wave '" + w + "'");
+            if (!ParseWave(line.words[1], l.wave)) {
+                return fail("unknown wave '" + line.words[1] + "'");
             }
             float f0 = 0, f1 = 0;
             if (!ParseFloat(line.words[2], f0) || !ParseFloat(line.words[3], f1) || f0 <= 0 || f1 <= 0) {
@@ -168,7 +246,13 @@ bool SynthesiseRecipe(const std::string& text, const std::string& name, std::vec
         const double dt = 1.0 / rate;
         const double aLow = l.cutoff > 0 ? 1.0 - std::exp(-2.0 * kPi * l.cutoff * dt) : 1.0;
         const double aHigh = l.highpass > 0 ? 1.0 - std::exp(-2.0 * kPi * l.highpass * dt) : 0.0;
-        for (size_t s = 0; s < count; ++s) {
+        // A tone sounds only inside its own span; noise filters run from the start.
+        size_t first = 0, last = count;
+        if (l.wave != Wave::Noise) {
+            first = std::min(count, static_cast<size_t>(std::max(0.0, std::floor(l.start * rate))));
+            last = std::min(count, static_cast<size_t>(std::ceil((l.start + l.dur) * rate)) + 1);
+        }
+        for (size_t s = first; s < last; ++s) {
             const double t = s * dt - l.start;
             const double env = Envelope(l, t);
             if (l.wave == Wave::Noise) {

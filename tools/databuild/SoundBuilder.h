@@ -10,6 +10,8 @@
 //   quality -0.1..1      Vorbis quality (default 0.5)
 //   tone WAVE F0 F1 opts sine|triangle|square|saw, gliding exponentially from F0 to F1 Hz
 //   noise opts           white noise through a one-pole low-pass (cutoff=HZ) and high-pass (highpass=HZ)
+//   notes WAVE opts : N N . N   one tone per note name (C4, F#3, Bb5; "." rests), step=S apart
+//                        from start=S, each dur=S long (default: the step)
 // Layer options: start=S dur=S amp=A attack=S decay=RATE (per second, exponential) release=S
 
 #include "tools/databuild/Output.h"

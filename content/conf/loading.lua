@@ -1,0 +1,13 @@
+-- Everything the game loads between the splash and the main menu, in the order the loading
+-- screen shows it. Fonts come with the locale, after loading.
+
+loadTextures("{StaticPath}\\texture\\gui\\")
+loadTextures("{StaticPath}\\texture\\level\\")
+loadTextures("{StaticPath}\\texture\\particle\\")
+
+loadSounds("{StaticPath}\\sound\\gui\\")
+loadSounds("{StaticPath}\\sound\\game\\")
+
+for i = 0, 3 do
+    loadStream("{StaticPath}\\sound\\music\\music" .. i .. ".ogg")
+end
