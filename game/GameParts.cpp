@@ -3,6 +3,7 @@
 #include "game/GameControlFunctions.h"
 #include "game/GameControls.h"
 #include "game/Garden.h"
+#include "game/MenuWF.h"
 
 #include "app/LoadingWidget.h"
 #include "app/SplashWidget.h"
@@ -14,4 +15,5 @@ void InstallGameParts() {
     GameControlHooks hooks;
     hooks.playSound = PlaySound;
     SetGameControlHooks(hooks);
+    InstallMenuWindowFunctions();
 }

@@ -1,0 +1,17 @@
+-- The options: volumes, pointer speed, full screen, hints and the language.
+function FillWindow(wnd)
+    setWndActive(wnd, true)
+    setWndModal(wnd, false)
+    local r = skin.rect(262, 130, 500, 500)
+    skin.panel(wnd, r, "OptionsTitle")
+    skin.label(wnd, "lbSound", "OptSound", nil, skin.rect(302, 540, 200, 30))
+    skin.slider(wnd, "slSound", 502, 548, 220, 0, 1)
+    skin.label(wnd, "lbMusic", "OptMusic", nil, skin.rect(302, 490, 200, 30))
+    skin.slider(wnd, "slMusic", 502, 498, 220, 0, 1)
+    skin.label(wnd, "lbMouse", "OptMouse", nil, skin.rect(302, 440, 200, 30))
+    skin.slider(wnd, "slMouseSpeed", 502, 448, 220, 0, 1)
+    skin.checkBox(wnd, "cbWindowed", "OptFullscreen", 302, 380)
+    skin.checkBox(wnd, "cbHints", "OptHints", 302, 336)
+    skin.button(wnd, "btLanguage", "OptLanguage", skin.rect(382, 250, 260, 56))
+    skin.button(wnd, "btBack", "Back", skin.rect(382, 170, 260, 56))
+end
