@@ -222,7 +222,7 @@ void cGarden::OnEndLoading() {
     if (game != nullptr) {
         game->keepRunning = false;
     }
-    m_widescreen = FindTexture(cString(u"widescreen"));
+    TakeWidescreenTexture();
     luafile(cPath(cString(u"{StaticPath}\\conf\\autoexec.lua")));
     if (game != nullptr) {
         game->consoleSwitch = false;
@@ -454,11 +454,18 @@ vec2 cGarden::GetMousePos() const {
     return vec2{static_cast<float>(x), static_cast<float>(y)};
 }
 
+void cGarden::TakeWidescreenTexture() {
+    m_widescreen = FindTexture(cString(u"widescreen"));
+}
+
 void cGarden::DrawWidescreenBars(cSpriteBatch& batch) const {
     RECT client{};
     GetClientRect(GetMainWindow(), &client);
-    const float w = static_cast<float>(client.right - client.left);
-    const float h = static_cast<float>(client.bottom - client.top);
+    DrawWidescreenBars(batch, static_cast<float>(client.right - client.left),
+                       static_cast<float>(client.bottom - client.top));
+}
+
+void cGarden::DrawWidescreenBars(cSpriteBatch& batch, float w, float h) const {
     const float w43 = h * 4.0f / 3.0f;
     const float b = (w - w43) * 0.5f;
     Begin2D(w, h, false);

@@ -94,7 +94,13 @@ public:
     static int32_t GetDirectionIndex(const vec2& v, uint32_t n);
     // The pointer in design units (y up), whole values.
     vec2 GetMousePos() const;
+    // The 4:3 column's side bars over the main window's client area.
     void DrawWidescreenBars(cSpriteBatch& batch) const;
+    // The same over a screen of width x height pixels: the texture "widescreen" on the left,
+    // mirrored on the right; nothing shows when the screen is 4:3 or narrower.
+    void DrawWidescreenBars(cSpriteBatch& batch, float width, float height) const;
+    // Takes the texture "widescreen" from the registry (done at the end of loading).
+    void TakeWidescreenTexture();
 
     // Level buffers (see game/GardenLevels.cpp).
     int32_t AddLevel();
