@@ -117,7 +117,11 @@ protected:
 TEST_F(MiddleTest, FirstStartMakesPlr000AndCounterFileAtShutdown) {
     {
         cTestMiddle middle;
+        middle.randomSeed = 1;
         middle.InitApplication();
+        // Milliseconds since local midnight at whole-second resolution.
+        EXPECT_EQ(middle.randomSeed % 1000, 0u);
+        EXPECT_LE(middle.randomSeed, 86399000u);
         EXPECT_TRUE(std::filesystem::is_directory(Posix("app/conf")));
         EXPECT_TRUE(std::filesystem::is_directory(Posix("app/profile")));
         middle.OnEndLoading();

@@ -6,6 +6,7 @@
 
 #include "app/MessageBoxLink.h"
 #include "game/Player.h"
+#include "game/Random.h"
 
 #include "engine/core/Locale.h"
 #include "engine/core/Widget.h"
@@ -394,6 +395,15 @@ TEST_F(GardenTest, DirectionSectors) {
     }
 }
 
+TEST_F(GardenTest, RandomNumbersStepTheMiddleLayersSeed) {
+    garden->randomSeed = 0;
+    EXPECT_EQ(RandomInt(0, 9), 1);
+    EXPECT_EQ(RandomInt(0, 9), 4);
+    EXPECT_EQ(garden->randomSeed, 69070u);
+    EXPECT_FLOAT_EQ(RandomFloat(2.0f, 2.0f), 2.0f);
+    EXPECT_NE(garden->randomSeed, 69070u);
+}
+
 TEST_F(GardenTest, StockAndBank) {
     cPlayer* p = Player();
     ASSERT_NE(p, nullptr);
@@ -504,7 +514,7 @@ TEST_F(GardenTest, SoundTable) {
     PlaySound(1000);
 }
 
-TEST_F(GardenTest, ProgressBarFallsBackToFrameZero) {
+TEST_F(GardenTest, ProgressBarFallsBackToFrameZeroAndShadowIsFloored) {
     CreateNamedTexture(u"icon00", cImage(1, kImageRgba32, 64, 16));
     TextureInfoHandle atlas = CreateTextureInfo(cString(u"icon00"));
     atlas->AddGridNode(cString(u"progress"), FrameRect{0, 0, 0.5f, 1}, 1, 1, 30);
@@ -527,6 +537,24 @@ TEST_F(GardenTest, ProgressBarFallsBackToFrameZero) {
     }
     EXPECT_FLOAT_EQ(fillMaxX, 100.0f);
     EXPECT_FLOAT_EQ(fillMaxU, 0.25f);
+
+    // The shadow: its first frame centred on the point, floored to whole pixels, tinted.
+    CreateNamedTexture(u"build00", cImage(1, kImageRgba32, 64, 32));
+    CreateTextureInfo(cString(u"build00"))
+        ->AddGridNode(cString(u"shadow"), FrameRect{0, 0, 0.5f, 0.5f}, 1, 1, 30);
+    garden->TakeSprites();
+    batch.SetRunCount(0);
+    garden->DrawShadow(vec2{10.7f, 20.3f}, 0x80FF0000u);
+    ASSERT_EQ(batch.GetRunCount(), 1);
+    ASSERT_EQ(batch.GetRun(0).count, 6);
+    float minX = 1e9f, minY = 1e9f;
+    for (int i = 0; i < 6; ++i) {
+        minX = std::min(minX, v[i].x);
+        minY = std::min(minY, v[i].y);
+        EXPECT_EQ(v[i].colour, 0x80FF0000u);
+    }
+    EXPECT_EQ(minX, -6.0f) << "10.7 - 16 floored";
+    EXPECT_EQ(minY, 12.0f) << "20.3 - 8 floored";
     GetTextureInfoRegistry().clear();
     GetTextureRegistry().clear();
 }
