@@ -571,7 +571,17 @@ TEST_F(DataFolder, AtlasesNameTheAreasTheGameAsksFor) {
           {"money", 1, 1},
           {"gas", 1, 1},
           {"bonus_run", 1, 1},
-          {"bonus_gold", 1, 1}}},
+          {"bonus_gold", 1, 1},
+          {"build0", 1, 1},
+          {"build1", 1, 1},
+          {"head", 1, 1},
+          {"dynamite", 1, 1},
+          {"exclamation", 2, 1},
+          {"fire", 2, 1},
+          {"finish", 2, 1},
+          {"diamond0", 4, 1},
+          {"diamond1", 4, 1},
+          {"diamond2", 4, 1}}},
         {"texture/level/build00", {{"shadow", 1, 1}}},
     };
     for (const AtlasCase& c : cases) {
@@ -607,7 +617,7 @@ TEST_F(DataFolder, AtlasesNameTheAreasTheGameAsksFor) {
                     px.insert(px.end(), img.Pixel(x0, y), img.Pixel(x0, y) + fw * 4);
                 }
                 for (const auto& other : frames) {
-                    EXPECT_NE(other, px) << "two frames are alike";
+                    EXPECT_FALSE(other == px) << "two frames are alike";
                 }
                 frames.push_back(std::move(px));
             }
