@@ -1,5 +1,5 @@
 #pragma once
-// Line-based "key value..." recipes (fonts, sounds). '#' at the start of a line is a comment.
+// Line-based "key value..." recipes (fonts, sounds, atlases). '#' at the start of a line is a comment.
 
 #include <string>
 #include <vector>
