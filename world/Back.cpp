@@ -1,0 +1,66 @@
+#include "world/Back.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/Path.h"
+#include "engine/render/TextureFile.h"
+#include "game/Garden.h"
+
+namespace {
+
+const vec2 kCentre{512.0f, 384.0f};
+
+bool IsSafeKind(const cString& kind) {
+    for (char16_t c : kind.Text()) {
+        if (!((c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_'))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+cBack::cBack(cObjectHost* owner) : cObject(owner) {
+    m_pos = kCentre;
+}
+
+cBack::~cBack() = default;
+
+void cBack::SetKind(const cString& kind) {
+    if (kind == m_kind)
+        return;
+    if (!IsSafeKind(kind)) {
+        Log(u"^5", u"cBack::SetKind", u"Background kind %s refused: only a-z, 0-9 and _", kind);
+        return;
+    }
+    cObject::SetKind(kind);
+    const cString folder(u"{StaticPath}\\texture\\back\\");
+    UpdateTextureFile(cPath(folder + kind + u"_t"), cString(u"back_t"));
+    UpdateTextureFile(cPath(folder + kind + u"_b"), cString(u"back_b"));
+    m_top = FindTexture(cString(u"back_t"));
+    m_bottom = FindTexture(cString(u"back_b"));
+    SetTextureClamp(m_top);
+    SetTextureClamp(m_bottom);
+}
+
+QuadRect cBack::GetBounds() const {
+    return {m_pos.x - 512.0f, m_pos.y - 384.0f, 1024.0f, 768.0f};
+}
+
+void cBack::MoveBy(const vec2&) {
+    m_pos = kCentre;
+}
+
+void cBack::SetPos(const vec2&) {
+    m_pos = kCentre;
+}
+
+void cBack::Draw() {
+    cGarden* garden = cGarden::Get();
+    cSpriteBatch* batch = garden ? garden->GetSpriteBatch() : nullptr;
+    if (batch == nullptr)
+        return;
+    const QuadRect b = GetBounds();
+    const QuadRect whole{0.0f, 0.0f, 1.0f, 1.0f};
+    DrawQuadFloored(*batch, {b.x, b.y, 1024.0f, 256.0f}, m_bottom, whole, m_colour);
+    DrawQuadFloored(*batch, {b.x, b.y + 256.0f, 1024.0f, 512.0f}, m_top, whole, m_colour);
+}
