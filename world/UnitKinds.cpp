@@ -1,5 +1,9 @@
 #include "world/UnitKinds.h"
 
+#include "engine/core/Format.h"
+#include "engine/core/Locale.h"
+#include "game/Garden.h"
+
 #include <string_view>
 
 namespace {
@@ -11,8 +15,8 @@ constexpr uint32_t kBarrierDyn = 0x100;
 constexpr uint32_t kHeliport = 0x800;
 constexpr uint32_t kBuildings = 0x1220808; // cBuild, cSeaport, cTunnelBuild, cHospital (and cHeliport)
 
-BarrierKindSpec Barrier(cString life, cString death, bool extended, KindAmounts cost, KindAmounts reward,
-                        float amount, bool tall) {
+BarrierKindSpec Barrier(cString life, cString death, bool extended, ResourceVector cost,
+                        ResourceVector reward, float amount, bool tall) {
     BarrierKindSpec s;
     s.known = true;
     s.life = std::move(life);
@@ -25,7 +29,7 @@ BarrierKindSpec Barrier(cString life, cString death, bool extended, KindAmounts 
     return s;
 }
 
-BuildKindSpec Build(const char16_t* name, bool extended, KindAmounts cost, KindAmounts profit) {
+BuildKindSpec Build(const char16_t* name, bool extended, ResourceVector cost, ResourceVector profit) {
     BuildKindSpec s;
     s.known = true;
     s.life = cString(name);
@@ -99,4 +103,36 @@ WorkSetup FindWorkSetup(uint32_t mask, const cString& kind) {
     if (mask & kBuildings)
         return {u"repair", true, 2, 12, 3, 2, 0.5f};
     return {u"run", false, 0, 0, 0, -1, 0.0f};
+}
+
+bool IsZero(const ResourceVector& v) {
+    return v == ResourceVector{};
+}
+
+ResourceVector PlayerStock() {
+    cGarden* garden = cGarden::Get();
+    return garden != nullptr ? garden->GetStock() : ResourceVector{};
+}
+
+cString TaskRemainHint(int32_t freePlaces) {
+    return FormatString(u"%s (%s %i)", GetLocaleText(cString(u"TaskRemain")),
+                        GetLocaleText(cString(u"AddWorker")), freePlaces);
+}
+
+cString PriceAndProfitLines(const cString& titleKey, const ResourceVector& cost,
+                            const ResourceVector& profit) {
+    cString text;
+    const cString& title = GetLocaleText(titleKey);
+    if (!title.IsEmpty())
+        text += title + u"\n";
+    cString amounts;
+    if (!IsZero(cost)) {
+        FormatCost(amounts, cost, PlayerStock());
+        text += GetLocaleText(cString(u"Price")) + amounts + u"\n";
+    }
+    if (!IsZero(profit)) {
+        FormatResources(amounts, profit, true);
+        text += GetLocaleText(cString(u"Profit")) + amounts + u"\n";
+    }
+    return text;
 }

@@ -3,22 +3,20 @@
 // names are compared whole and case-sensitively unless a prefix rule is named; a kind that no
 // row names has no look, price or reward, and the default work amount.
 //
-// Resource amounts are wood, food, money, gas, in that order.
+// The hint texts that barriers and buildings share are here too.
 
 #include "engine/core/String.h"
+#include "game/Resources.h"
 
-#include <array>
 #include <cstdint>
-
-using KindAmounts = std::array<int32_t, 4>;
 
 struct BarrierKindSpec {
     bool known = false;
     cString life;          // area of the "life" animation; empty: none
     cString death;         // area of the "death" animation; empty: none
     bool extended = false; // "life" is an extended atlas entry, not an area of "bar00"
-    KindAmounts cost{};
-    KindAmounts reward{};
+    ResourceVector cost{};
+    ResourceVector reward{};
     float workAmount = 1.0f; // seconds
     bool tallHighlight = false;
 };
@@ -30,8 +28,8 @@ struct BuildKindSpec {
     cString broken; // areas of atlas "build00", or extended entries
     cString life;
     bool extended = false;
-    KindAmounts cost{};
-    KindAmounts profit{};
+    ResourceVector cost{};
+    ResourceVector profit{};
     float workAmount = 1.0f;
 };
 
@@ -52,3 +50,13 @@ WorkSetup FindWorkSetup(uint32_t targetMask, const cString& targetKind);
 
 bool StartsWith(const cString& text, const char16_t* prefix);
 bool EndsWith(const cString& text, const char16_t* suffix);
+
+bool IsZero(const ResourceVector& v);
+// The current player's stock; zero without a game object or player.
+ResourceVector PlayerStock();
+// "TaskRemain (AddWorker n)" in the locale's words: workers are at it and n places are free.
+cString TaskRemainHint(int32_t freePlaces);
+// The title's locale text (when not empty), "Price" with the cost against the stock (when not
+// zero) and "Profit" with the coloured profit (when not zero), each line ending in "\n".
+cString PriceAndProfitLines(const cString& titleKey, const ResourceVector& cost,
+                            const ResourceVector& profit);

@@ -15,7 +15,7 @@ struct BarrierRow {
     const char* life;
     const char* death;
     bool extended;
-    KindAmounts cost, reward;
+    ResourceVector cost, reward;
     float amount;
     bool tall;
 };
@@ -66,7 +66,7 @@ struct BuildRow {
     const char* broken;
     const char* life;
     bool extended;
-    KindAmounts cost, profit;
+    ResourceVector cost, profit;
     float amount;
 };
 

@@ -1,0 +1,52 @@
+#include "tests/world/UnitsSupport.h"
+
+#include <array>
+
+void UnitsFixture::SetUp() {
+    WorldFixture::SetUp();
+    garden->SetScenes(GameScenes{&level, nullptr, nullptr, nullptr});
+    services.particles = &particles;
+    SetUnitServices(&services);
+}
+
+void UnitsFixture::TearDown() {
+    SetUnitServices(nullptr);
+    garden->SetScenes(GameScenes{});
+    WorldFixture::TearDown();
+}
+
+void UnitsFixture::WorkerEntry(const char16_t* name, int frames, float fps) {
+    std::vector<TextureFrameEx> list;
+    for (int i = 0; i < frames; ++i)
+        list.push_back(TextureFrameEx{16, 0, 0, 0, 0.125f, 0.1875f, 32, 48});
+    AreaEx(name, list, fps);
+}
+
+void UnitsFixture::WorkerSprites(int frames, float fps) {
+    for (const char16_t* n : {u"worker010_wait270", u"worker010_wait270a", u"worker010_wait270b"})
+        WorkerEntry(n, frames, fps);
+    const std::array<const char16_t*, 7> bases = {
+        u"worker020_run",    u"worker030_bag",     u"worker040_wood",  u"worker050_pick",
+        u"worker060_gather", u"worker070_srepair", u"worker080_repair"};
+    const std::array<const char16_t*, 8> headings = {u"0",   u"45",  u"90",  u"135",
+                                                     u"180", u"225", u"270", u"315"};
+    for (const char16_t* b : bases)
+        for (const char16_t* h : headings)
+            WorkerEntry((cString(b) + h).c_str(), frames, fps);
+}
+
+curve_NURBS<vec2> UnitsFixture::Route(std::initializer_list<vec2> points) {
+    curve_NURBS<vec2> route;
+    float t = 0.0f;
+    for (const vec2& p : points)
+        route.AddPoint(p, t++);
+    route.SetUniformParameters(static_cast<float>(route.GetPointCount()));
+    return route;
+}
+
+size_t UnitsFixture::CountEvents(int32_t code, const cObject* object) const {
+    size_t n = 0;
+    for (const GameEvent& e : level.events)
+        n += e.code == code && (object == nullptr || e.object == object) ? 1 : 0;
+    return n;
+}

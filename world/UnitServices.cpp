@@ -1,0 +1,34 @@
+#include "world/UnitServices.h"
+
+#include "game/Garden.h"
+
+namespace {
+cUnitServices g_game;
+cUnitServices* g_services = nullptr;
+cParticleSystem* g_particles = nullptr;
+} // namespace
+
+void cUnitServices::OnGameEvent(cObject* object, int32_t code, int32_t argument) {
+    if (cGarden* garden = cGarden::Get())
+        garden->OnGameEvent(object, code, argument);
+}
+
+void cUnitServices::PlaySound(uint32_t id) {
+    ::PlaySound(id);
+}
+
+cParticleSystem* cUnitServices::GetParticles() {
+    return g_particles;
+}
+
+cUnitServices& UnitServices() {
+    return g_services != nullptr ? *g_services : g_game;
+}
+
+void SetUnitServices(cUnitServices* services) {
+    g_services = services;
+}
+
+void SetGameParticles(cParticleSystem* particles) {
+    g_particles = particles;
+}

@@ -1,0 +1,282 @@
+#include "world/Worker.h"
+
+#include "world/Geometry.h"
+#include "world/UnitKinds.h"
+#include "world/UnitServices.h"
+
+#include "engine/core/Locale.h"
+#include "game/Garden.h"
+#include "game/Random.h"
+
+#include <array>
+
+namespace {
+
+constexpr float kStep = kObjectStep;
+constexpr float kDefaultSoundRun = 0.526f;
+// The sprite sits this far above the anchor.
+constexpr float kLift = 15.0f;
+
+constexpr std::array<const char16_t*, 8> kHeadings = {u"0",   u"45",  u"90",  u"135",
+                                                      u"180", u"225", u"270", u"315"};
+constexpr std::array<const char16_t*, 7> kDirectional = {u"run",    u"bag",     u"wood",  u"pick",
+                                                         u"gather", u"srepair", u"repair"};
+constexpr std::array<const char16_t*, 7> kDirectionalAreas = {
+    u"worker020_run",    u"worker030_bag",     u"worker040_wood",  u"worker050_pick",
+    u"worker060_gather", u"worker070_srepair", u"worker080_repair"};
+
+} // namespace
+
+cWorker::cWorker(cObjectHost* owner) : cObject(owner) {
+    m_soundTimer.speed = 1.0f;
+    SetState(2);
+}
+
+cWorker::~cWorker() = default;
+
+void cWorker::SetKind(const cString& kind) {
+    cObject::SetKind(kind);
+    AddAnimationEx(u"wait270", u"worker010_wait270");
+    AddAnimationEx(u"wait270a", u"worker010_wait270a");
+    AddAnimationEx(u"wait270b", u"worker010_wait270b");
+    for (size_t i = 0; i < kDirectional.size(); ++i)
+        for (const char16_t* h : kHeadings)
+            AddAnimationEx(cString(kDirectional[i]) + h, cString(kDirectionalAreas[i]) + h);
+    SetLayer(6);
+    if (kind == u"in_base") {
+        PlayDirAnim(u"run", 0.0f, 1.0f);
+        SetJob(AtBase);
+    } else if (kind == u"in_barrier") {
+        PlayAnimation(u"wait270a", cFrameStepper::OnceForward, true);
+        SetJob(Trapped);
+    } else if (kind == u"hidden") {
+        PlayDirAnim(u"run", 0.0f, 1.0f);
+        SetJob(Hidden);
+    }
+}
+
+void cWorker::SetJob(int32_t job) {
+    if (job != m_job && OnJobChange(m_job, job))
+        m_job = job;
+}
+
+bool cWorker::OnJobChange(int32_t oldJob, int32_t newJob) {
+    if (oldJob == AtBase && newJob == Walking)
+        UnitServices().PlaySound(1); // "worker_out"
+    if (oldJob == Trapped)
+        UnitServices().PlaySound(25); // "people_joy"
+    if (oldJob == Working) {
+        RestartSoundTimer(0.0f);
+        m_workSound = -1;
+    }
+    if (newJob == AtBase)
+        UnitServices().PlaySound(0); // "worker_in"
+    if (newJob == Fleeing)
+        m_t = m_route.GetLastParameter();
+    if (newJob == Working) {
+        const vec2 heading = m_target != nullptr ? m_target->GetPos() - GetPos() : vec2{};
+        RestartSoundTimer(kDefaultSoundRun);
+        m_workSound = -1;
+        const WorkSetup setup = m_target != nullptr
+                                    ? FindWorkSetup(m_target->GetTypeMask(), m_target->GetKind())
+                                    : FindWorkSetup(0, cString());
+        if (setup.animation != nullptr)
+            PlayDirAnim(setup.animation, heading.x, heading.y);
+        if (setup.loop)
+            SetWorkLoop(setup.a, setup.b, setup.d);
+        m_workSound = setup.sound;
+        if (setup.sound >= 0)
+            RestartSoundTimer(setup.repeat);
+    }
+    return true;
+}
+
+void cWorker::StartTask(const curve_NURBS<vec2>& route, cObject* target) {
+    m_route = route;
+    m_t = 0.0f;
+    m_target = target;
+    SetJob(Walking);
+}
+
+void cWorker::PlayDirAnim(const cString& name, float dx, float dy) {
+    const int32_t h = cGarden::GetDirectionIndex(vec2{dx, dy}, 8);
+    const cString full = name + kHeadings[static_cast<size_t>(h) % kHeadings.size()];
+    if (!(full == m_dirAnim)) {
+        PlayAnimation(full, cFrameStepper::LoopForward, false);
+        m_dirAnim = full;
+    }
+    m_loop.Stop();
+}
+
+void cWorker::SetWorkLoop(int32_t a, int32_t b, int32_t d) {
+    m_loop.Start(a, b, d, GetAnimationInfo().fps);
+}
+
+float cWorker::SpeedFactor() const {
+    return GetHost() != nullptr && GetHost()->IsBonusActive(1) ? kRunBonus : 1.0f;
+}
+
+void cWorker::ReportArrival() {
+    UnitServices().OnGameEvent(this, 3, 0);
+}
+
+void cWorker::Update() {
+    cObject::Update();
+    m_loop.Step(kStep);
+    switch (m_job) {
+        case Trapped:
+            StepTrapped();
+            break;
+        case Walking:
+            StepWalking();
+            break;
+        case Working:
+            StepWorking();
+            break;
+        case Fleeing:
+            StepFleeing();
+            break;
+        default:
+            break;
+    }
+}
+
+void cWorker::StepTrapped() {
+    if (!IsAnimationStopped())
+        return;
+    const char16_t* next = u"wait270a";
+    if (RandomInt(0, 100) > 80)
+        next = u"wait270";
+    else if (RandomInt(0, 100) > 80)
+        next = u"wait270b";
+    PlayAnimation(next, cFrameStepper::OnceForward, true);
+}
+
+void cWorker::StepWalking() {
+    m_t += m_speed * kStep * SpeedFactor();
+    if (m_route.IsFinished(m_t)) {
+        SetJob(Working);
+        return;
+    }
+    SetPos(m_route.Evaluate(m_t));
+    const vec2 d = m_route.FirstDerivative(m_t);
+    PlayDirAnim(m_carrying == nullptr && IsZero(m_cargo) ? u"run" : u"bag", d.x, d.y);
+    const int n = m_route.GetPointCount();
+    if (m_target != nullptr && m_target->IsKindOf(OBJ_BASE) && n >= 2 &&
+        m_t > m_route.GetParameter(n - 2) + 0.2f)
+        m_t = m_route.GetLastParameter();
+}
+
+void cWorker::StepWorking() {
+    if (m_target == nullptr) {
+        ReportArrival();
+        return;
+    }
+    if (m_loop.GetState() == cWorkLoop::TailDone) {
+        ReportArrival();
+        return;
+    }
+    if (m_loop.GetState() == cWorkLoop::Tail)
+        return;
+    if (m_target->Work(kStep)) {
+        if (m_loop.IsOn())
+            m_loop.BeginTail();
+        else if (m_target->IsKindOf(OBJ_BARRIER_DYN))
+            SetJob(Fleeing);
+        else
+            ReportArrival();
+    }
+    StepWorkSound();
+}
+
+void cWorker::StepWorkSound() {
+    if (m_workSound < 0)
+        return;
+    if (m_soundTimer.Step(kStep) == cTween::Moving)
+        return;
+    bool play = true;
+    if (m_workSound == 2 && m_target != nullptr &&
+        m_target->CountFreeNodes() + m_target->CountBusyNodes() > 1 && GetHost() != nullptr) {
+        // Several builders at one target sound as one: only the first of them plays.
+        std::vector<cObject*> workers;
+        GetHost()->FindObjects(workers, OBJ_WORKER, 6);
+        for (cObject* o : workers) {
+            if (static_cast<cWorker*>(o)->GetTarget() == m_target) {
+                play = o == this;
+                break;
+            }
+        }
+    }
+    if (play)
+        UnitServices().PlaySound(static_cast<uint32_t>(m_workSound));
+    RestartSoundTimer(m_soundRepeat);
+}
+
+void cWorker::RestartSoundTimer(float seconds) {
+    m_soundTimer.from = m_soundTimer.to = m_soundTimer.current = 0.0f;
+    m_soundTimer.elapsed = m_soundTimer.duration = 0.0f;
+    m_soundRepeat = seconds;
+    if (seconds > 0.0f)
+        m_soundTimer.SetTarget(seconds);
+}
+
+void cWorker::StepFleeing() {
+    const int n = m_route.GetPointCount();
+    if (n == 0) {
+        ReportArrival(); // nowhere to run: it reports where it stands
+        return;
+    }
+    m_t -= m_speed * kStep * SpeedFactor();
+    const int previous = n >= 2 ? n - 2 : 0;
+    if (m_t > m_route.GetParameter(previous)) {
+        SetPos(m_route.Evaluate(m_t));
+        const vec2 d = m_route.FirstDerivative(m_t);
+        PlayDirAnim(u"run", -d.x, -d.y);
+        return;
+    }
+    SetPos(m_route.GetPoint(previous));
+    ReportArrival();
+}
+
+void cWorker::Draw() {
+    const bool editor = GetHost() != nullptr && GetHost()->IsEditorMode();
+    if ((m_job == AtBase || m_job == Hidden) && !editor)
+        return;
+    cGarden* garden = cGarden::Get();
+    cSpriteBatch* batch = garden != nullptr ? garden->GetSpriteBatch() : nullptr;
+    if (batch == nullptr)
+        return;
+    if (editor && m_job == Hidden)
+        DrawQuad(*batch, TextureHandle{}, GetBounds(), QuadRect{0, 0, 1, 1}, 0xFFC0C0C0);
+    garden->DrawShadow(GetPos(), GetColour());
+    if (!m_loop.IsOn()) {
+        cObject::Draw();
+        return;
+    }
+    const SpriteInfo info = GetAnimationInfo();
+    const FrameRect* frame = info.Frame(m_loop.GetFrame());
+    if (frame == nullptr || info.IsEmpty())
+        return; // a work frame beyond a short animation shows nothing
+    DrawQuadFloored(*batch, GetBounds(), info.texture, QuadRect{frame->u, frame->v, frame->w, frame->h},
+                    GetColour());
+}
+
+QuadRect cWorker::GetBounds() const {
+    const SpriteInfo info = GetAnimationInfo();
+    const int32_t i = m_loop.IsOn() ? m_loop.GetFrame() : GetFrame();
+    const FrameOffset* offset = info.Offset(i);
+    const FrameSize* size = info.Size(i);
+    if (info.Frame(i) == nullptr || offset == nullptr || size == nullptr)
+        return QuadRect{};
+    const vec2 p = GetPos();
+    return QuadRect{p.x - offset->dx, p.y - offset->dy + kLift, size->w, size->h};
+}
+
+bool cWorker::HitTest(const vec2& point) const {
+    return m_job == Working && m_target != nullptr && m_target->IsKindOf(OBJ_TUNNEL_BUILD) &&
+           PointInRect(point, GetBounds());
+}
+
+cString cWorker::GetHint() const {
+    return GetLocaleText(cString(u"FreeWorker"));
+}

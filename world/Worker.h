@@ -1,0 +1,90 @@
+#pragma once
+// cWorker: the crew member of a level. The level decides where it goes (a work place taken
+// from the target, a road route, StartTask) and what it carries home (SetCargo, SetCarrying);
+// the worker follows the route, shows the directional animation of its heading, drives the
+// target's Work every fixed step while it stands there, plays the work sounds, and reports
+// game event 3 when its work is over or it has arrived. It lives on layer 6.
+//
+// The job (1..6) is the worker's own state; it changes only through SetJob, which asks
+// OnJobChange first. Medics reuse this class's route walking and job hook.
+
+#include "world/Object.h"
+#include "world/ObjectHost.h"
+#include "world/WorkLoop.h"
+#include "world/curves/NURBS.h"
+
+#include "engine/core/Animation.h"
+#include "game/Resources.h"
+
+class cWorker : public cObject, public cTargetHolder {
+public:
+    enum Job : int32_t { AtBase = 1, Trapped = 2, Walking = 3, Working = 4, Fleeing = 5, Hidden = 6 };
+
+    // Route parameter units per second.
+    static constexpr float kSpeed = 5.2f;
+    // Factor on the walking speed while the running bonus (kind 1) is active.
+    static constexpr float kRunBonus = 1.4f;
+
+    explicit cWorker(cObjectHost* owner);
+    ~cWorker() override;
+
+    void Update() override;
+    void Draw() override;
+    uint32_t GetTypeMask() const override { return OBJ_WORKER; }
+    void SetKind(const cString& kind) override;
+    QuadRect GetBounds() const override;
+    bool HitTest(const vec2& point) const override;
+    cString GetHint() const override;
+    // The object worked on or walked to; null when none.
+    const cObject* GetTarget() const override { return m_target; }
+
+    // Sounds, work animation, work loop and work sound for the new job; always true.
+    virtual bool OnJobChange(int32_t oldJob, int32_t newJob);
+    // Stores the job when it differs and OnJobChange agrees (the hook runs first).
+    virtual void SetJob(int32_t job);
+    virtual bool IsAtBase() const { return m_job == AtBase; }
+    // Copies the whole route, starts at its parameter 0 towards target (not owned), job 3.
+    virtual void StartTask(const curve_NURBS<vec2>& route, cObject* target);
+    virtual void SetCarrying(cObject* item) { m_carrying = item; }
+    virtual void SetCargo(const ResourceVector& cargo) { m_cargo = cargo; }
+    // Plays name + heading ("run90") looping, without restarting the animation already
+    // running; always switches the work loop off.
+    virtual void PlayDirAnim(const cString& name, float dx, float dy);
+    // Starts the work loop (a, b, d) at the rate of the current animation.
+    virtual void SetWorkLoop(int32_t a, int32_t b, int32_t d);
+
+    int32_t GetJob() const { return m_job; }
+    cObject* GetCarrying() const { return m_carrying; }
+    const ResourceVector& GetCargo() const { return m_cargo; }
+    const curve_NURBS<vec2>& GetRoute() const { return m_route; }
+    float GetRouteParameter() const { return m_t; }
+    const cString& GetDirAnim() const { return m_dirAnim; }
+    const cWorkLoop& GetWorkLoop() const { return m_loop; }
+    int32_t GetWorkSound() const { return m_workSound; }
+
+protected:
+    // The walking factor of this step (the running bonus).
+    float SpeedFactor() const;
+    void ReportArrival();
+
+private:
+    void StepTrapped();
+    void StepWalking();
+    void StepWorking();
+    void StepFleeing();
+    void StepWorkSound();
+    void RestartSoundTimer(float seconds);
+
+    float m_speed = kSpeed;
+    curve_NURBS<vec2> m_route;
+    float m_t = 0.0f;
+    int32_t m_job = AtBase;
+    cObject* m_target = nullptr;
+    ResourceVector m_cargo;
+    cObject* m_carrying = nullptr;
+    cString m_dirAnim;
+    cTween m_soundTimer;
+    float m_soundRepeat = 0.0f;
+    int32_t m_workSound = -1;
+    cWorkLoop m_loop;
+};
