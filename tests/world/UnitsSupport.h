@@ -49,6 +49,13 @@ public:
     cParticleSystem* particles = nullptr;
 };
 
+// A worker as far as work places care: it answers the worker's type mask.
+class FakeWorker : public cObject {
+public:
+    using cObject::cObject;
+    uint32_t GetTypeMask() const override { return OBJ_WORKER; }
+};
+
 class UnitsFixture : public WorldFixture {
 protected:
     void SetUp() override;

@@ -1,0 +1,231 @@
+#include "world/Barrier.h"
+
+#include "world/Geometry.h"
+#include "world/UnitKinds.h"
+#include "world/UnitServices.h"
+
+#include "engine/core/Format.h"
+#include "engine/core/Locale.h"
+#include "game/Garden.h"
+#include "game/Random.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr float kStep = kObjectStep;
+
+// Half the smaller side of the current animation's frame: how close units come.
+float HalfSmallerSide(const SpriteInfo& info) {
+    return std::min(info.frameWidth, info.frameHeight) * 0.5f;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+cBarrier::cBarrier(cObjectHost* owner) : cObject(owner) {}
+cBarrier::~cBarrier() = default;
+
+void cBarrier::SetKind(const cString& kind) {
+    cObject::SetKind(kind);
+    const BarrierKindSpec spec = FindBarrierKind(kind);
+    if (!spec.life.IsEmpty()) {
+        if (spec.extended)
+            AddAnimationEx(u"life", spec.life);
+        else
+            AddAnimation(u"life", u"bar00", spec.life);
+    }
+    if (!spec.death.IsEmpty())
+        AddAnimation(u"death", u"bar00", spec.death);
+    m_cost = spec.cost;
+    m_reward = spec.reward;
+    SetWorkAmount(spec.workAmount);
+    m_tall = spec.tallHighlight;
+    PlayAnimation(u"life", cFrameStepper::Stopped, true);
+    SetApproachRadius(HalfSmallerSide(GetAnimationInfo()));
+}
+
+void cBarrier::SetWorkAmount(float seconds) {
+    m_workAmount = seconds > 0.0f ? seconds : 1.0f;
+    m_workDone = 0.0f;
+}
+
+void cBarrier::Update() {
+    if (GetState() == 0)
+        SetState(2);
+    if (GetState() == 2) {
+        if (m_completeAtOnce) {
+            m_completeAtOnce = false;
+            m_workDone = m_workAmount;
+        }
+        if (m_workDone >= m_workAmount)
+            SetState(3);
+        else
+            SetFrame(static_cast<int32_t>(static_cast<float>(GetFrameCount()) * m_workDone / m_workAmount));
+    }
+    if (GetState() == 3)
+        cObject::Update();
+}
+
+bool cBarrier::OnStateChange(int32_t, int32_t newState) {
+    if (newState == 2)
+        PlayAnimation(u"life", cFrameStepper::Stopped, true);
+    if (newState == 3) {
+        PlayAnimation(u"death", cFrameStepper::LoopForward, true);
+        UnitServices().OnGameEvent(this, 1, 0);
+    }
+    return true;
+}
+
+bool cBarrier::Work(float seconds) {
+    if (GetState() != 2)
+        return true;
+    m_workDone += seconds;
+    if (m_workDone >= m_workAmount) {
+        m_workDone = m_workAmount;
+        SetBusy(false);
+    }
+    return false; // the removal comes in the barrier's own next step
+}
+
+bool cBarrier::HitTest(const vec2& point) const {
+    return GetState() != 3 && CountFreeNodes() > 0 && PointInRect(point, GetBounds());
+}
+
+void cBarrier::Draw() {
+    cObject::Draw();
+    if (GetState() == 2 && m_workDone > 0.0f)
+        if (cGarden* garden = cGarden::Get())
+            garden->DrawProgress(GetPos() - vec2{0.0f, 16.0f}, m_workDone / m_workAmount);
+}
+
+QuadRect cBarrier::GetSelectRect() const {
+    const QuadRect b = GetBounds();
+    if (!m_tall || !(b.h > b.w))
+        return cObject::GetSelectRect();
+    const float w = b.h / 0.7f;
+    return QuadRect{b.x + b.w / 2.0f - w / 2.0f - 10.0f, b.y - 10.0f, w + 20.0f, b.h + 20.0f};
+}
+
+cString cBarrier::GetHint() const {
+    const int32_t freePlaces = CountFreeNodes();
+    if (CountBusyNodes() > 0 && freePlaces > 0)
+        return TaskRemainHint(freePlaces);
+    const cString& kind = GetKind();
+    cString title = kind;
+    if ((StartsWith(kind, u"road") || StartsWith(kind, u"new_road")) && EndsWith(kind, u"_br"))
+        title = u"road_br";
+    else if (kind == u"bridge_wood00" || kind == u"bridge_wood01")
+        title = u"bridge_wood";
+    else if (kind == u"bridge_auto00" || kind == u"bridge_auto01")
+        title = u"bridge_auto";
+    return PriceAndProfitLines(title, m_cost, m_reward);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+cBarrierDyn::cBarrierDyn(cObjectHost* owner) : cObject(owner) {}
+
+cBarrierDyn::~cBarrierDyn() = default;
+
+void cBarrierDyn::SetKind(const cString& kind) {
+    cObject::SetKind(kind);
+    if (kind == u"avalanche00") {
+        AddAnimation(u"life", u"bar01", u"avalanche00");
+        if (cGarden* garden = cGarden::Get())
+            m_icon = garden->GetSpriteInfo(cString(u"icon00"), cString(u"dynamite"));
+    }
+    PlayAnimation(u"life", cFrameStepper::Stopped, true);
+    SetApproachRadius(HalfSmallerSide(GetAnimationInfo()));
+    // As long as the worker's placing animation lasts; a sprite without frames or rate would
+    // give an endless (or NaN) placing time, so it counts as missing.
+    m_placing = 0.01f;
+    if (cGarden* garden = cGarden::Get()) {
+        const SpriteInfo gather = garden->GetSpriteInfoEx(cString(u"worker060_gather0"));
+        if (!gather.IsEmpty() && gather.frameCount > 0 && gather.fps > 0.0f) {
+            const float seconds = static_cast<float>(gather.frameCount) / gather.fps;
+            if (std::isfinite(seconds))
+                m_placing = seconds;
+        }
+    }
+}
+
+bool cBarrierDyn::Work(float seconds) {
+    if (GetState() != 2)
+        return false;
+    if (m_fuse > 0.0f)
+        return true; // placed already: a later worker does not light it again
+    m_placing -= seconds;
+    if (m_placing <= 0.0f) {
+        m_fuse = kFuse;
+        return true;
+    }
+    return false;
+}
+
+void cBarrierDyn::Update() {
+    if (GetState() == 0)
+        SetState(2);
+    if (GetState() == 2 && m_fuse > 0.0f) {
+        m_fuse -= kStep;
+        if (m_fuse <= 0.0f) {
+            SetState(3);
+            cObject::Update();
+            return;
+        }
+        cParticleSystem* particles = UnitServices().GetParticles();
+        const vec2 p = GetPos();
+        const QuadRect b = GetBounds();
+        if (m_fuse < 2.0f && particles != nullptr && particles->GetEmitter(m_puff) == nullptr) {
+            m_puff = particles->AddPuff(std::sqrt(b.w * b.w + b.h * b.h) * 0.5f + 10.0f);
+            if (ParticleEmitter* puff = particles->GetEmitter(m_puff)) {
+                puff->position = ParticleVec3{p.x, p.y, 0.0f};
+                puff->interval = kStep;
+            }
+        }
+        if (m_fuse > 1.0f && m_fuse < 4.5f) {
+            if (m_explosionTimer <= 0.0f) {
+                const float r = std::min(b.w, b.h) * 0.5f - 5.0f;
+                const float dx = RandomFloat(-r, r);
+                const float dy = RandomFloat(-r, r);
+                if (particles != nullptr)
+                    particles->AddExplosion(vec2{p.x + dx, p.y + dy});
+                UnitServices().PlaySound(static_cast<uint32_t>(RandomInt(26, 28)));
+                m_explosionTimer = 0.3f;
+            } else {
+                m_explosionTimer -= kStep;
+            }
+        }
+    }
+    cObject::Update();
+}
+
+bool cBarrierDyn::OnStateChange(int32_t, int32_t newState) {
+    if (newState == 3) {
+        PlayAnimation(u"none", cFrameStepper::Stopped, true);
+        UnitServices().OnGameEvent(this, 1, 0);
+        if (cParticleSystem* particles = UnitServices().GetParticles())
+            particles->StopEmitter(m_puff); // a stale reference stops nothing
+    }
+    return true;
+}
+
+bool cBarrierDyn::HitTest(const vec2& point) const {
+    return PointInRect(point, GetBounds());
+}
+
+void cBarrierDyn::Draw() {
+    cObject::Draw();
+    if (m_fuse > 4.5f && !m_icon.IsEmpty() && m_icon.Frame(0) != nullptr)
+        if (cGarden* garden = cGarden::Get())
+            if (cSpriteBatch* batch = garden->GetSpriteBatch()) {
+                const FrameRect& f = *m_icon.Frame(0);
+                const vec2 p = GetPos();
+                DrawQuad(*batch, m_icon.texture,
+                         QuadRect{p.x - m_icon.frameWidth * 0.5f, p.y - m_icon.frameHeight * 0.5f,
+                                  m_icon.frameWidth, m_icon.frameHeight},
+                         QuadRect{f.u, f.v, f.w, f.h}, 0xFFFFFFFF);
+            }
+}

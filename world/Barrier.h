@@ -1,0 +1,87 @@
+#pragma once
+// Barriers block the roads until workers remove them.
+//
+// cBarrier: fallen trees, stones, broken roads and bridges. The player pays its cost, workers
+// give it work (Work, 1/30 s per worker and step) until its work amount is done, and in its
+// next own step it is removed (state 3) and reports game event 1; the level then frees its
+// road cells and hands the reward to the worker. States: 0 new, 2 standing, 3 removed; in any
+// other state (kept by the level's disasters) its step does nothing.
+//
+// cBarrierDyn: an avalanche blown up with dynamite. A worker places the charge for as long as
+// its own placing animation lasts, runs back, and the fuse of 5 s burns down with a puff and
+// small explosions before the barrier goes (state 3, event 1).
+//
+// Emitters are held as generation-checked references: every scene clear empties the pools.
+
+#include "world/Object.h"
+
+#include "game/ParticleSystem.h"
+#include "game/Resources.h"
+
+class cBarrier : public cObject {
+public:
+    explicit cBarrier(cObjectHost* owner);
+    ~cBarrier() override;
+
+    void Update() override;
+    void Draw() override;
+    uint32_t GetTypeMask() const override { return OBJ_BARRIER; }
+    void SetKind(const cString& kind) override;
+    bool OnStateChange(int32_t oldState, int32_t newState) override;
+    QuadRect GetSelectRect() const override;
+    bool HitTest(const vec2& point) const override;
+    bool Work(float seconds) override;
+    ResourceVector GetCost() const override { return m_cost; }
+    ResourceVector GetReward() const override { return m_reward; }
+    void ClearReward() override { m_reward = ResourceVector{}; }
+    cString GetHint() const override;
+
+    // Seconds of work needed; 0 or less gives 1.0. Clears the work done.
+    virtual void SetWorkAmount(float seconds);
+
+    float GetWorkAmount() const { return m_workAmount; }
+    float GetWorkDone() const { return m_workDone; }
+    bool HasTallHighlight() const { return m_tall; }
+    // Set by the level compile for barriers flagged "ready": the next step completes the work.
+    void SetCompleteAtOnce(bool on) { m_completeAtOnce = on; }
+    bool IsCompleteAtOnce() const { return m_completeAtOnce; }
+    // The earthquake's dust; only held.
+    void SetDustEmitter(const ParticleEmitterRef& ref) { m_dust = ref; }
+    const ParticleEmitterRef& GetDustEmitter() const { return m_dust; }
+
+private:
+    float m_workAmount = 1.0f;
+    float m_workDone = 0.0f;
+    ResourceVector m_cost;
+    ResourceVector m_reward;
+    bool m_tall = false;
+    ParticleEmitterRef m_dust;
+    bool m_completeAtOnce = false;
+};
+
+class cBarrierDyn : public cObject {
+public:
+    static constexpr float kFuse = 5.0f;
+
+    explicit cBarrierDyn(cObjectHost* owner);
+    ~cBarrierDyn() override;
+
+    void Update() override;
+    void Draw() override;
+    uint32_t GetTypeMask() const override { return OBJ_BARRIER_DYN; }
+    void SetKind(const cString& kind) override;
+    bool OnStateChange(int32_t oldState, int32_t newState) override;
+    bool HitTest(const vec2& point) const override;
+    bool Work(float seconds) override;
+
+    float GetPlacingTime() const { return m_placing; }
+    float GetFuse() const { return m_fuse; }
+    const ParticleEmitterRef& GetPuff() const { return m_puff; }
+
+private:
+    float m_placing = 0.0f;
+    float m_fuse = 0.0f;
+    float m_explosionTimer = 0.0f;
+    ParticleEmitterRef m_puff;
+    SpriteInfo m_icon;
+};
