@@ -1,0 +1,423 @@
+#include "world/Build.h"
+
+#include "world/Geometry.h"
+#include "world/ObjectHost.h"
+#include "world/UnitKinds.h"
+#include "world/UnitServices.h"
+#include "world/Worker.h"
+
+#include "engine/core/Locale.h"
+#include "game/Garden.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr float kStep = kObjectStep;
+constexpr float kTwoPi = 6.2831855f;
+// Below this a float counts as zero ("nothing has happened yet").
+constexpr float kNothing = 1.1920929e-7f;
+
+cSpriteBatch* Batch() {
+    cGarden* garden = cGarden::Get();
+    return garden != nullptr ? garden->GetSpriteBatch() : nullptr;
+}
+
+QuadRect FirstFrameUV(const SpriteInfo& s) {
+    const FrameRect* f = s.Frame(0);
+    return f != nullptr ? QuadRect{f->u, f->v, f->w, f->h} : QuadRect{};
+}
+
+bool Drawable(const SpriteInfo& s) {
+    return !s.IsEmpty() && s.Frame(0) != nullptr;
+}
+
+// One head or hat per unit at home, 15 units apart from the position + (0, 20).
+void DrawIconRow(const cObject& object, const SpriteInfo& icon, int count) {
+    cSpriteBatch* batch = Batch();
+    if (batch == nullptr || !Drawable(icon))
+        return;
+    vec2 pen = object.GetPos() + vec2{0.0f, 20.0f};
+    for (int i = 0; i < count; ++i) {
+        DrawQuadFloored(*batch, QuadRect{pen.x, pen.y, icon.frameWidth, icon.frameHeight}, icon.texture,
+                        FirstFrameUV(icon), 0xFFFFFFFF);
+        pen.x += 15.0f;
+    }
+}
+
+// Units of the mask on layer 6 whose job is 1 (at home).
+int CountAtHome(const cObject& object, uint32_t mask) {
+    cObjectHost* host = object.GetHost();
+    if (host == nullptr)
+        return 0;
+    std::vector<cObject*> found;
+    host->FindObjects(found, mask, 6);
+    int n = 0;
+    for (const cObject* o : found)
+        if (const auto* unit = dynamic_cast<const cWorker*>(o); unit != nullptr && unit->IsAtBase())
+            ++n;
+    return n;
+}
+
+cString Locale(const char16_t* key) {
+    return GetLocaleText(cString(key));
+}
+
+} // namespace
+
+cBuild::cBuild(cObjectHost* owner) : cObject(owner) {
+    if (cGarden* garden = cGarden::Get()) {
+        m_iconAffordable = garden->GetSpriteInfo(cString(u"icon00"), cString(u"build0"));
+        m_iconUnaffordable = garden->GetSpriteInfo(cString(u"icon00"), cString(u"build1"));
+    }
+    m_itemCountdown.speed = 1.0f;
+}
+
+cBuild::~cBuild() = default;
+
+void cBuild::Configure(const char16_t* atlas, const cString& broken, const cString& life,
+                       const ResourceVector& cost, float workAmount) {
+    if (atlas != nullptr) {
+        AddAnimation(cString(u"broken"), cString(atlas), broken);
+        AddAnimation(cString(u"life"), cString(atlas), life);
+    } else {
+        AddAnimationEx(cString(u"broken"), broken);
+        AddAnimationEx(cString(u"life"), life);
+    }
+    m_cost = cost;
+    if (workAmount > 0.0f)
+        SetWorkAmount(workAmount);
+}
+
+void cBuild::SetKind(const cString& kind) {
+    cObject::SetKind(kind);
+    const BuildKindSpec spec = FindBuildKind(kind);
+    if (spec.known)
+        Configure(spec.extended ? nullptr : u"build00", spec.broken, spec.life, spec.cost, spec.workAmount);
+    else
+        m_cost = ResourceVector{};
+    m_profit = spec.profit;
+    PlayAnimation(cString(u"broken"), cFrameStepper::LoopForward, true);
+}
+
+void cBuild::SetWorkAmount(float seconds) {
+    m_workAmount = seconds > 0.0f ? seconds : 1.0f;
+    m_workDone = 0.0f;
+}
+
+void cBuild::SetReachable(bool reachable) {
+    m_reachable = reachable;
+}
+
+void cBuild::LinkItem(cObject* item) {
+    if (item == nullptr || IsZero(m_profit))
+        return;
+    m_item = item;
+    item->SetState(3);
+}
+
+void cBuild::SetItemPeriod(float seconds) {
+    m_itemCountdown.from = m_itemCountdown.to = m_itemCountdown.current = seconds;
+    m_itemCountdown.elapsed = m_itemCountdown.duration = 0.0f;
+}
+
+void cBuild::SetBonus(bool on) {
+    m_bonusPhase = 0.0f;
+    m_bonus = on;
+    if (GetState() == 2)
+        if (cParticleSystem* particles = UnitServices().GetParticles())
+            particles->EmitBurst(30, 5.0f, on ? 0xFF008000 : 0xFFFF5000, GetPos());
+}
+
+bool cBuild::CanPay() const {
+    cGarden* garden = cGarden::Get();
+    return garden != nullptr && garden->HasResources(GetCost());
+}
+
+void cBuild::Update() {
+    if (GetState() == 0)
+        SetState(1);
+    if (GetState() == 1) {
+        if (m_ready)
+            m_workDone = m_workAmount;
+        if (m_workAmount <= m_workDone)
+            SetState(2);
+        else
+            SetFrame(static_cast<int>(static_cast<float>(GetFrameCount()) * m_workDone / m_workAmount));
+        if (GetState() == 1 && m_reachable && CanPay()) {
+            m_iconPhase += kStep;
+            if (m_iconPhase >= kTwoPi)
+                m_iconPhase = 0.0f;
+        }
+    }
+    if (GetState() == 2) {
+        if (m_bonus) {
+            m_bonusPhase += 1.0f / 6.0f;
+            if (m_bonusPhase >= kTwoPi)
+                m_bonusPhase = 0.0f;
+        }
+        StepItem();
+    }
+    cObject::Update();
+}
+
+void cBuild::StepItem() {
+    cObjectHost* host = GetHost();
+    if (host == nullptr || host->GetLevelState() != 2 || IsZero(m_profit) || m_item == nullptr ||
+        m_item->GetState() != 3)
+        return;
+    const int32_t r = m_itemCountdown.Step(kStep);
+    if (r == cTween::Idle) {
+        const float t = m_itemCountdown.to;
+        SetItemPeriod(0.0f);
+        m_itemCountdown.SetTarget(t);
+    } else if (r == cTween::Reached) {
+        m_item->SetState(2);
+        if (cParticleSystem* particles = UnitServices().GetParticles())
+            particles->EmitBurst(20, 5.0f, 0xFFFFFFFF, m_item->GetPos());
+        if (m_itemCountdown.from < kNothing)
+            UnitServices().PlaySound(8); // "respawn"
+    }
+}
+
+bool cBuild::OnStateChange(int, int newState) {
+    if (newState == 0)
+        PlayAnimation(cString(u"broken"), cFrameStepper::LoopForward, true);
+    if (newState != 2)
+        return true;
+    if (!m_ready) {
+        if (cObjectHost* host = GetHost())
+            host->AddFireworkEmitter(GetPos() + vec2{0.0f, 40.0f}, 70.0f, 5, 0.65f, 0);
+        // The item shows 0.1 s later, without the regrowth sound.
+        const float t = m_itemCountdown.to;
+        SetItemPeriod(t - 0.1f);
+        m_itemCountdown.SetTarget(t);
+    }
+    if (cParticleSystem* particles = UnitServices().GetParticles())
+        particles->StopEmitter(m_dust); // a reference from before a scene clear stops nothing
+    m_dust = ParticleEmitterRef{};
+    PlayAnimation(cString(u"life"), cFrameStepper::LoopForward, true);
+    UnitServices().OnGameEvent(this, 2, 0);
+    UnitServices().OnGameEvent(this, 7, 1);
+    return true;
+}
+
+bool cBuild::Work(float seconds) {
+    if (GetState() != 1)
+        return true;
+    if (m_workDone == 0.0f) {
+        if (cParticleSystem* particles = UnitServices().GetParticles()) {
+            const QuadRect b = GetBounds();
+            m_dust = particles->AddPuff(0.5f * std::sqrt(b.w * b.w + b.h * b.h));
+            particles->MoveEmitter(m_dust, GetPos()); // AddPuff may refuse: then nothing moves
+        }
+    }
+    m_workDone += seconds;
+    if (m_workDone >= m_workAmount)
+        m_workDone = m_workAmount;
+    return false; // the building notices completion in its own next step
+}
+
+bool cBuild::HitTest(const vec2& point) const {
+    return GetState() == 1 && CountFreeNodes() > 0 && PointInRect(point, GetBounds());
+}
+
+QuadRect cBuild::GetBounds() const {
+    QuadRect b = cObject::GetBounds();
+    if (m_bonus && GetState() == 2) {
+        const float a = 3.0f * std::cos(m_bonusPhase);
+        const float c = 3.0f * std::sin(m_bonusPhase);
+        b = QuadRect{b.x - a, b.y - c, b.w + 2.0f * a, b.h + 2.0f * c};
+    }
+    return b;
+}
+
+void cBuild::Draw() {
+    cSpriteBatch* batch = Batch();
+    if (batch == nullptr)
+        return;
+    if (m_bonus && GetState() == 2) {
+        const SpriteInfo info = GetAnimationInfo();
+        if (const FrameRect* f = info.Frame(GetFrame()); f != nullptr && !info.IsEmpty())
+            DrawQuad(*batch, info.texture, GetBounds(), QuadRect{f->u, f->v, f->w, f->h}, GetColour());
+    } else {
+        cObject::Draw();
+    }
+    if (GetState() != 1)
+        return;
+    const QuadRect b = GetBounds();
+    const vec2 centre{b.x + b.w * 0.5f, b.y + b.h * 0.5f};
+    if (m_reachable && Drawable(m_iconAffordable) && Drawable(m_iconUnaffordable) && CountBusyNodes() == 0) {
+        const bool affordable = CanPay();
+        const SpriteInfo& icon = affordable ? m_iconAffordable : m_iconUnaffordable;
+        vec2 at{centre.x - icon.frameWidth * 0.5f, centre.y - icon.frameHeight * 0.5f};
+        if (affordable)
+            at += vec2{7.0f * std::cos(m_iconPhase), 3.0f * std::sin(2.0f * m_iconPhase)};
+        DrawQuad(*batch, icon.texture, QuadRect{at.x, at.y, icon.frameWidth, icon.frameHeight},
+                 FirstFrameUV(icon), 0xFFFFFFFF);
+    }
+    if (m_workDone > 0.0f)
+        if (cGarden* garden = cGarden::Get())
+            garden->DrawProgress(centre + vec2{16.0f, 24.0f}, m_workDone / m_workAmount);
+}
+
+void cBuild::ProductionTick() {
+    if (GetState() != 2)
+        return;
+    if (cGarden* garden = cGarden::Get())
+        garden->AddResources(m_profit);
+    cString text;
+    FormatResources(text, m_profit, false);
+    if (cObjectHost* host = GetHost())
+        host->AddFloatingText(text, GetPos() + vec2{0.0f, GetBounds().h * 0.5f});
+}
+
+cString cBuild::GetHint() const {
+    const int freePlaces = CountFreeNodes();
+    if (freePlaces > 0 && CountBusyNodes() > 0)
+        return TaskRemainHint(freePlaces);
+    return PriceAndProfitLines(GetKind(), m_cost, m_profit);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void cSeaport::SetKind(const cString& kind) {
+    cObject::SetKind(kind);
+    Configure(u"build00", cString(u"seaport00_br"), cString(u"seaport00"), ResourceVector{50, 0, 0, 0}, 6.0f);
+    PlayAnimation(cString(u"broken"), cFrameStepper::LoopForward, true);
+}
+
+void cHeliport::SetKind(const cString& kind) {
+    cObject::SetKind(kind);
+    Configure(u"heliport", cString(u"broken"), cString(u"life"), ResourceVector{50, 0, 0, 0}, 6.0f);
+    PlayAnimation(cString(u"broken"), cFrameStepper::LoopForward, true);
+}
+
+cHospital::cHospital(cObjectHost* owner) : cBuild(owner) {
+    if (cGarden* garden = cGarden::Get())
+        m_hat = garden->GetSpriteInfoEx(cString(u"doctor_hat"));
+}
+
+cHospital::~cHospital() = default;
+
+void cHospital::SetKind(const cString& kind) {
+    cObject::SetKind(kind);
+    Configure(nullptr, cString(u"hospital00_br"), cString(u"hospital00"), ResourceVector{80, 0, 80, 0}, 6.0f);
+    PlayAnimation(cString(u"broken"), cFrameStepper::LoopForward, true);
+}
+
+void cHospital::Draw() {
+    cBuild::Draw();
+    if (GetState() == 2)
+        DrawIconRow(*this, m_hat, CountAtHome(*this, OBJ_MEDIC));
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void cTunnelBuild::SetKind(const cString& kind) {
+    cObject::SetKind(kind);
+    if (kind == u"tunnelbuild00") {
+        Configure(nullptr, cString(u"tunnelbuild00_br"), cString(u"tunnelbuild00"),
+                  ResourceVector{500, 0, 0, 0}, 0.0f);
+        m_rates[ResourceVector::Wood] = 1.5f;
+    }
+    m_remaining = GetPrice();
+    PlayAnimation(cString(u"broken"), cFrameStepper::LoopForward, true);
+}
+
+ResourceVector cTunnelBuild::GetCost() const {
+    ResourceVector v;
+    for (int i = 0; i < ResourceVector::Count; ++i)
+        v[i] = static_cast<int32_t>(m_rates[i] + 0.5f);
+    return v;
+}
+
+bool cTunnelBuild::Work(float) {
+    if (GetState() == 2)
+        return true;
+    if (!CanPay())
+        return true; // the worker stops and goes home
+    ResourceVector paid;
+    int32_t price = 0, left = 0;
+    for (int i = 0; i < ResourceVector::Count; ++i) {
+        m_paid[i] += m_rates[i] / 30.0f;
+        if (m_paid[i] > 1.0f) {
+            const int32_t pay = static_cast<int32_t>(m_paid[i]);
+            m_paid[i] -= static_cast<float>(pay);
+            paid[i] = pay;
+            m_remaining[i] = m_remaining[i] - pay < 0 ? 0 : m_remaining[i] - pay;
+        }
+        price += GetPrice()[i];
+        left += m_remaining[i];
+    }
+    SetWorkProgress(static_cast<float>(price), static_cast<float>(price - left));
+    if (!IsZero(paid)) {
+        if (cGarden* garden = cGarden::Get())
+            garden->SpendResources(paid);
+        int32_t spent = 0;
+        for (int i = 0; i < ResourceVector::Count; ++i)
+            spent += m_spent[i] += paid[i];
+        const int busy = CountBusyNodes();
+        const int threshold = busy == 1 ? 2 : busy == 2 ? 3 : 4;
+        if (spent >= threshold) {
+            cString amounts;
+            FormatResources(amounts, m_spent, false);
+            if (cObjectHost* host = GetHost())
+                host->AddFloatingText(cString(u"-") + amounts, GetPos());
+            m_spent = ResourceVector{};
+        }
+    }
+    if (left == 0) {
+        SetState(2);
+        return true;
+    }
+    return false;
+}
+
+bool cTunnelBuild::HitTest(const vec2& point) const {
+    return GetState() == 1 && PointInRect(point, GetBounds());
+}
+
+cString cTunnelBuild::GetHint() const {
+    cString text;
+    if (CountFreeNodes() > 0 && CountBusyNodes() > 0)
+        text += Locale(u"AddWorker") + u"\n";
+    text += GetLocaleText(GetKind());
+    if (GetState() != 2) {
+        cString amounts;
+        FormatResources(amounts, m_remaining, true);
+        text += cString(u"\n") + Locale(GetWorkDone() < kNothing ? u"Price" : u"PriceLeft") + amounts;
+    }
+    return text;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+cBase::cBase(cObjectHost* owner) : cObject(owner) {
+    if (cGarden* garden = cGarden::Get())
+        m_head = garden->GetSpriteInfo(cString(u"icon00"), cString(u"head"));
+    SetState(2);
+}
+
+cBase::~cBase() = default;
+
+void cBase::SetKind(const cString& kind) {
+    cObject::SetKind(kind);
+    if (kind == u"base00")
+        AddAnimation(cString(u"life"), cString(u"build00"), cString(u"base00"));
+    PlayAnimation(cString(u"life"), cFrameStepper::LoopForward, true);
+}
+
+void cBase::Update() {
+    cObject::Update();
+}
+
+void cBase::Draw() {
+    cObject::Draw();
+    cObjectHost* host = GetHost();
+    // After the win the parade's workers leave from here; they are counted by the parade's
+    // own walkers, which this build does not have yet.
+    if (host != nullptr && host->GetLevelState() == 3)
+        return;
+    DrawIconRow(*this, m_head, CountAtHome(*this, OBJ_WORKER));
+}
