@@ -6,6 +6,7 @@
 
 #include "world/Worker.h"
 #include "world/Barrier.h"
+#include "world/Build.h"
 
 #include "tests/world/UnitsSupport.h"
 
@@ -490,4 +491,60 @@ TEST_F(Workers, NodeFreesThePlaceOfAWorkerSentElsewhere) {
     w->StartTask(Route({{0, 0}, {10, 0}}), other);
     node->Update();
     EXPECT_EQ(node->GetOccupant(), nullptr);
+}
+
+TEST_F(Workers, WalksAFivePointRouteToATreeWorksItAndCarriesTheWoodHome) {
+    cBase* base = host.Add<cBase>();
+    base->SetPos({100, 100});
+    base->SetKind(cString(u"base00"));
+    cBarrier* tree = host.Add<cBarrier>();
+    tree->SetPos({500, 100});
+    tree->SetKind(cString(u"tree00"));
+    cWorker* w = NewWorker(u"in_base", {100, 100});
+    tree->Update();
+    ASSERT_EQ(tree->OccupyNode(w), tree);
+    const curve_NURBS<vec2> out = Route({{100, 100}, {200, 100}, {300, 120}, {400, 100}, {470, 100}});
+    const curve_NURBS<vec2> home = Route({{470, 100}, {400, 100}, {300, 120}, {200, 100}, {100, 100}});
+    Forget();
+    w->StartTask(out, tree);
+
+    // The test plays the level: event 1 hands the reward over, event 3 at the tree sends the
+    // worker home, event 3 at the base takes it in.
+    int step = 0, workSteps = 0, homeSteps = 0;
+    bool sawBag = false;
+    while (!w->IsAtBase() && step < 2000) {
+        ++step;
+        if (w->GetJob() == cWorker::Working && w->GetTarget() == tree && tree->GetState() == 2)
+            ++workSteps;
+        w->Update();
+        tree->Update();
+        sawBag = sawBag || Anim(*w).starts_with("bag");
+        homeSteps += w->GetTarget() == base ? 1 : 0;
+        std::vector<GameEvent> events;
+        events.swap(Events());
+        for (const GameEvent& e : events) {
+            if (e.code == 1) {
+                w->SetCargo(tree->GetReward());
+                tree->ClearReward();
+            } else if (e.code == 3 && w->GetTarget() == tree) {
+                tree->ReleaseNode(w);
+                w->StartTask(home, base);
+            } else if (e.code == 3 && w->GetTarget() == base) {
+                w->SetJob(cWorker::AtBase);
+            }
+        }
+    }
+    ASSERT_TRUE(w->IsAtBase());
+    EXPECT_EQ(workSteps, 103);
+    EXPECT_EQ(tree->GetState(), 3);
+    EXPECT_EQ(w->GetCargo(), (ResourceVector{20, 0, 0, 0}));
+    EXPECT_TRUE(sawBag);
+    // "worker_out", the chops of "bar_tree" every 16 steps while working, "worker_in".
+    EXPECT_EQ(services.sounds.front(), 1u);
+    EXPECT_EQ(services.sounds.back(), 0u);
+    EXPECT_EQ(CountSounds(5), 103u / 16u);
+    // Home is 5 parameter units at 5.2 a second (29 steps to walk it all); past 3.75 + 0.2 the
+    // worker jumps into the base: 23 steps, one to arrive, one to report.
+    EXPECT_EQ(homeSteps, 25);
+    EXPECT_FALSE(tree->IsBusy());
 }
