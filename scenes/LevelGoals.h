@@ -1,0 +1,45 @@
+#pragma once
+// The level's goals: each asks for a number of game events 7 of one kind, counted from objects
+// of one exact type mask and kind name. The level scene owns the list, in its rule row's order;
+// the index into the list is how the level panel names a goal.
+
+#include "engine/core/String.h"
+
+#include <cstdint>
+#include <vector>
+
+// Goal kinds: what the event reports. 0 in a goal accepts every kind.
+enum : int32_t {
+    kGoalBuild = 1,   // built or repaired
+    kGoalSave = 2,    // saved, cured or freed
+    kGoalCollect = 3, // an item brought to the base
+    kGoalFire = 4,    // a fire put out
+};
+
+struct LevelGoal {
+    uint32_t typeMask = 0; // the object's own type mask, compared for equality, not as a group
+    cString kindName;      // compared whole and case-sensitively
+    int32_t goalKind = 0;
+    int32_t done = 0; // never above required
+    int32_t required = 0;
+    cString textKey; // locale key of the goal's text
+};
+
+using LevelGoalList = std::vector<LevelGoal>;
+
+void AddGoal(uint32_t typeMask, LevelGoalList& goals, const cString& textKey, const cString& kindName,
+             int32_t required, int32_t goalKind);
+void ClearGoals(LevelGoalList& goals);
+
+// Counts one event towards the first open goal that matches; its index, or -1 (nothing changes).
+int32_t CountGoalProgress(LevelGoalList& goals, uint32_t typeMask, const cString& kindName, int32_t goalKind);
+
+// done == required; false for an index out of range.
+bool IsGoalDone(const LevelGoalList& goals, int32_t index);
+
+// Every goal done (an empty list is).
+bool AreGoalsDone(const LevelGoalList& goals);
+
+// The goal's locale text; with progress, followed by "(TaskDone)" in green when done, else by
+// "(TaskRemain n)" with the count still needed. An index out of range gives the empty text.
+void FormatGoal(const LevelGoalList& goals, cString& out, int32_t index, bool withProgress);
