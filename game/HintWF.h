@@ -1,0 +1,68 @@
+#pragma once
+// cHintGDWF: the function of the window "hint", the small fading text box beside a world
+// object (hover help in the level, map and garden scenes). Show starts a fade-in, or, while a
+// hint is still up, a fade-out followed by a fade-in at the new place; a short hint stays 5/3 s,
+// a long one (the object's own hint text, re-read by Refresh) 5 s. Without the controls "frame"
+// and "text" the hint is disabled for good. Main thread only.
+//
+// World objects live above game/: the hint reads an object's position, bounds and hint text
+// through the accessors that the object layer installs with SetHintObjectAccess. Without them
+// an object has no place and no text, and no hint is placed.
+
+#include "app/Vec2.h"
+#include "engine/core/String.h"
+#include "engine/gui/WindowFunction.h"
+#include "engine/render/SpriteBatch.h"
+
+#include <cstdint>
+
+class cObject;
+
+namespace oxa {
+class cCtrl;
+} // namespace oxa
+
+struct HintObjectAccess {
+    vec2 (*pos)(const cObject* object) = nullptr;        // design units
+    QuadRect (*bounds)(const cObject* object) = nullptr; // x, y, w, h in design units
+    cString (*hint)(const cObject* object) = nullptr;    // the object's own hint text
+};
+void SetHintObjectAccess(const HintObjectAccess& access);
+
+class cHintGDWF : public oxa::cWindowFunction {
+public:
+    static constexpr float kShortTime = 5.0f / 3.0f; // seconds
+    static constexpr float kLongTime = 5.0f;
+
+    int32_t OnEvent(oxa::cWindow* window, int32_t code, int32_t wparam, int32_t lparam) override;
+
+    // The object is not owned; it must stay valid while the hint shows it (scenes hide the hint
+    // before they delete objects). An empty text or no object forgets the previous hint.
+    virtual void Show(const cString& text, cObject* object, bool isLong);
+    virtual void ShowKey(const cString& key, cObject* object);
+    virtual void Refresh();
+    // Starts the fade-out and forgets the text and object, so that nothing stale survives into
+    // the next show (a level restart deletes the objects).
+    virtual void Hide();
+    // Sizes the box to the text and puts the window beside the object, flipped at the edges.
+    virtual void Place();
+
+    float GetAlpha() const { return m_alpha; }
+    float GetTimer() const { return m_timer; }
+    bool IsShowing() const { return m_showing; }
+    const cString& GetText() const { return m_text; }
+    const cObject* GetObject() const { return m_object; }
+
+private:
+    bool m_disabled = false;
+    oxa::cWindow* m_window = nullptr;
+    oxa::cCtrl* m_frame = nullptr;
+    oxa::cCtrl* m_textCtrl = nullptr;
+    float m_timer = 0.0f;
+    float m_alpha = 0.0f;
+    float m_fade = 1.0f;
+    bool m_showing = false;
+    cString m_text;
+    cObject* m_object = nullptr;
+    bool m_long = false;
+};

@@ -1,0 +1,169 @@
+#include "game/HintWF.h"
+
+#include "engine/core/Locale.h"
+#include "engine/gui/Ctrl.h"
+#include "engine/gui/GUI.h"
+#include "engine/gui/Window.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+namespace {
+
+// A control whose text sizes it: 10 units a character, 20 high.
+class SizedCtrl : public oxa::cCtrl {
+public:
+    using cCtrl::cCtrl;
+    void SetRect(float x, float y, float w, float h, int32_t) override { r = {x, y, w, h}; }
+    oxa::Rect GetRect() const override { return r; }
+    void SetText(cString text, int32_t) override {
+        r.w = 10.0f * static_cast<float>(text.Length());
+        r.h = 20.0f;
+        shown = text.ToUtf8();
+    }
+    oxa::Rect r;
+    std::string shown;
+};
+
+// Objects are plain records here; the hint reaches them only through the accessors.
+struct FakeObject {
+    vec2 pos;
+    QuadRect bounds;
+    cString hint;
+};
+
+const FakeObject* F(const cObject* o) {
+    return reinterpret_cast<const FakeObject*>(o);
+}
+
+class HintWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        CreateLocaleTable();
+        SetHintObjectAccess({[](const cObject* o) { return F(o)->pos; },
+                             [](const cObject* o) { return F(o)->bounds; },
+                             [](const cObject* o) { return F(o)->hint; }});
+        auto fn = std::make_unique<cHintGDWF>();
+        hint = fn.get();
+        window = gui.AddWindow(cString(u"hint"), std::move(fn));
+        frame = new SizedCtrl(window, cString(u"frame"));
+        text = new SizedCtrl(window, cString(u"text"));
+        // Margins of 20 x 20 around the text.
+        frame->SetRect(0, 0, 30, 30, 0);
+        text->SetRect(10, 10, 10, 10, 0);
+        gui.SendEvent(window, evLoaded, 0, 0);
+    }
+    void TearDown() override {
+        SetHintObjectAccess({});
+        DestroyLocaleTable();
+    }
+
+    cObject* Obj(FakeObject& o) { return reinterpret_cast<cObject*>(&o); }
+    void Update(int ms) { gui.SendEvent(window, evUpdate, ms, 0); }
+
+    cGUI gui{1024, 768};
+    oxa::cWindow* window = nullptr;
+    cHintGDWF* hint = nullptr;
+    SizedCtrl* frame = nullptr;
+    SizedCtrl* text = nullptr;
+};
+
+} // namespace
+
+TEST_F(HintWindow, BoxSitsAboveRightAndFlipsAtTheEdges) {
+    struct Case {
+        vec2 pos;
+        float x, y;
+    };
+    // A 90 x 60 object; "ten chars!" makes the box 100 + 20 by 20 + 20 = 120 x 40.
+    const Case cases[] = {
+        {{1000, 720}, 850, 660},                         // both edges flip
+        {{100, 100}, 130, 120},  {{900, 100}, 750, 120}, // 900 + 30 + 120 > 1024
+        {{100, 710}, 130, 650},                          // 710 + 20 + 40 > 768
+        {{874, 708}, 904, 728},                          // ends exactly on the edges: no flip
+    };
+    for (const Case& c : cases) {
+        FakeObject o{c.pos, {0, 0, 90, 60}, cString()};
+        hint->Show(cString(u"ten chars!"), Obj(o), false);
+        EXPECT_EQ(frame->GetRect().w, 120);
+        EXPECT_EQ(frame->GetRect().h, 40);
+        EXPECT_EQ(window->GetX(), c.x) << c.pos.x << "," << c.pos.y;
+        EXPECT_EQ(window->GetY(), c.y) << c.pos.x << "," << c.pos.y;
+        hint->Hide();
+        Update(1000);
+    }
+}
+
+TEST_F(HintWindow, ShortAndLongHintsTimeOutAndFadeAway) {
+    FakeObject o{{100, 100}, {0, 0, 90, 60}, cString(u"own")};
+    hint->Show(cString(u"short"), Obj(o), false);
+    EXPECT_FLOAT_EQ(hint->GetTimer(), 5.0f / 3.0f);
+    Update(200);
+    EXPECT_FLOAT_EQ(hint->GetAlpha(), 1.0f);
+    Update(1400);
+    EXPECT_TRUE(hint->IsShowing());
+    Update(200); // 1.8 s: timed out, fading
+    EXPECT_FALSE(hint->IsShowing());
+    Update(200);
+    EXPECT_EQ(hint->GetAlpha(), 0.0f);
+
+    hint->Show(cString(u"long"), Obj(o), true);
+    EXPECT_FLOAT_EQ(hint->GetTimer(), 5.0f);
+    Update(100);
+    hint->Refresh();
+    EXPECT_EQ(text->shown, "own");
+}
+
+TEST_F(HintWindow, RefreshLeavesAShortHintAlone) {
+    FakeObject o{{100, 100}, {0, 0, 90, 60}, cString(u"own")};
+    hint->Show(cString(u"short"), Obj(o), false);
+    Update(100);
+    hint->Refresh();
+    EXPECT_EQ(text->shown, "short");
+}
+
+TEST_F(HintWindow, NewHintWhileVisibleFadesOutThenPlacesTheNewOne) {
+    FakeObject a{{100, 100}, {0, 0, 90, 60}, cString()};
+    FakeObject b{{1000, 720}, {0, 0, 90, 60}, cString()};
+    hint->Show(cString(u"first"), Obj(a), false);
+    Update(300);
+    hint->Show(cString(u"ten chars!"), Obj(b), false);
+    EXPECT_EQ(text->shown, "first"); // not placed yet
+    Update(100);
+    EXPECT_GT(hint->GetAlpha(), 0.0f);
+    Update(100);
+    EXPECT_EQ(hint->GetAlpha(), 0.0f);
+    EXPECT_EQ(text->shown, "ten chars!");
+    EXPECT_EQ(window->GetX(), 850);
+}
+
+TEST_F(HintWindow, HideAndEmptyShowForgetTheObject) {
+    FakeObject o{{100, 100}, {0, 0, 90, 60}, cString(u"own")};
+    hint->Show(cString(u"long"), Obj(o), true);
+    hint->Hide();
+    // A restarted level deletes the objects: nothing may still point at them.
+    EXPECT_EQ(hint->GetObject(), nullptr);
+    EXPECT_TRUE(hint->GetText().IsEmpty());
+    hint->Show(cString(u"long"), Obj(o), true);
+    hint->Show(cString(), Obj(o), true);
+    EXPECT_EQ(hint->GetObject(), nullptr);
+    hint->Show(cString(u"x"), nullptr, false);
+    EXPECT_TRUE(hint->GetText().IsEmpty());
+}
+
+TEST(HintWindowControls, WithoutTextControlTheHintNeverShows) {
+    CreateLocaleTable();
+    cGUI gui{1024, 768};
+    auto fn = std::make_unique<cHintGDWF>();
+    cHintGDWF* hint = fn.get();
+    oxa::cWindow* window = gui.AddWindow(cString(u"hint"), std::move(fn));
+    new SizedCtrl(window, cString(u"frame"));
+    gui.SendEvent(window, evLoaded, 0, 0);
+    FakeObject o{{100, 100}, {0, 0, 90, 60}, cString()};
+    hint->Show(cString(u"x"), reinterpret_cast<cObject*>(&o), false);
+    EXPECT_FALSE(hint->IsShowing());
+    EXPECT_TRUE(hint->GetText().IsEmpty());
+    DestroyLocaleTable();
+}
