@@ -5,7 +5,6 @@
 namespace {
 cUnitServices g_game;
 cUnitServices* g_services = nullptr;
-cParticleSystem* g_particles = nullptr;
 } // namespace
 
 void cUnitServices::OnGameEvent(cObject* object, int32_t code, int32_t argument) {
@@ -18,7 +17,8 @@ void cUnitServices::PlaySound(uint32_t id) {
 }
 
 cParticleSystem* cUnitServices::GetParticles() {
-    return g_particles;
+    cGarden* garden = cGarden::Get();
+    return garden != nullptr ? &garden->GetParticleSystem() : nullptr;
 }
 
 cUnitServices& UnitServices() {
@@ -27,8 +27,4 @@ cUnitServices& UnitServices() {
 
 void SetUnitServices(cUnitServices* services) {
     g_services = services;
-}
-
-void SetGameParticles(cParticleSystem* particles) {
-    g_particles = particles;
 }

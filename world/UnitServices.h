@@ -1,7 +1,7 @@
 #pragma once
 // The game services that workers, barriers and buildings call besides their scene: game
 // events, game sounds by id and the particle system. By default they go to the game object
-// (cGarden::OnGameEvent, PlaySound) and the game's particle system; a test installs its own
+// (cGarden::OnGameEvent, PlaySound, cGarden::GetParticleSystem); a test installs its own
 // recorder with SetUnitServices. Main thread only.
 
 #include <cstdint>
@@ -15,12 +15,10 @@ public:
     // (object, code, argument), queued by the level for handling after the objects' step.
     virtual void OnGameEvent(cObject* object, int32_t code, int32_t argument);
     virtual void PlaySound(uint32_t id);
-    // Null when the game has none (nothing is emitted then).
+    // Null without a game object (nothing is emitted then).
     virtual cParticleSystem* GetParticles();
 };
 
 cUnitServices& UnitServices();
 // Installs services (not owned); null restores the game's.
 void SetUnitServices(cUnitServices* services);
-// The particle system the game's services answer (owned by whoever installs it; null: none).
-void SetGameParticles(cParticleSystem* particles);

@@ -289,7 +289,7 @@ TEST_F(Barriers, DynamiteFuseBurnsFiveSecondsWithPuffExplosionsAndIcon) {
         ResetBatch();
         d->Draw();
         iconSteps += VertexCount() == 12 ? 1 : 0;
-        if (puffFrom < 0 && particles.GetEmitter(d->GetPuff()) != nullptr)
+        if (puffFrom < 0 && Particles().GetEmitter(d->GetPuff()) != nullptr)
             puffFrom = step;
     }
     EXPECT_EQ(step, 151);
@@ -304,7 +304,7 @@ TEST_F(Barriers, DynamiteFuseBurnsFiveSecondsWithPuffExplosionsAndIcon) {
     EXPECT_EQ(iconSteps, 15); // the first half second after placing (15 steps leave 4.5000005)
     EXPECT_EQ(puffFrom, 91);  // below 2 s left
     EXPECT_TRUE(d->GetAnimationInfo().IsEmpty());
-    ParticleEmitter* puff = particles.GetEmitter(d->GetPuff());
+    ParticleEmitter* puff = Particles().GetEmitter(d->GetPuff());
     ASSERT_NE(puff, nullptr);
     EXPECT_TRUE(puff->flags & kEmitterFinished);
     EXPECT_EQ(puff->position.x, 200.0f);
@@ -318,12 +318,12 @@ TEST_F(Barriers, AStaleEmitterReferenceStopsNothingAfterASceneClear) {
     d->Work(kStep);
     for (int i = 0; i < 100; ++i)
         d->Update();
-    ASSERT_NE(particles.GetEmitter(d->GetPuff()), nullptr);
-    particles.Clear(); // the scene cleared its pools
-    const ParticleEmitterRef other = particles.AddPuff(5.0f);
+    ASSERT_NE(Particles().GetEmitter(d->GetPuff()), nullptr);
+    Particles().Clear(); // the scene cleared its pools
+    const ParticleEmitterRef other = Particles().AddPuff(5.0f);
     for (int i = 0; i < 100 && d->GetState() == 2; ++i)
         d->Update();
     ASSERT_EQ(d->GetState(), 3);
-    ASSERT_NE(particles.GetEmitter(other), nullptr);
-    EXPECT_FALSE(particles.GetEmitter(other)->flags & kEmitterFinished);
+    ASSERT_NE(Particles().GetEmitter(other), nullptr);
+    EXPECT_FALSE(Particles().GetEmitter(other)->flags & kEmitterFinished);
 }

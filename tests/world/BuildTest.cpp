@@ -267,7 +267,7 @@ TEST_F(Buildings, StandingShowsTheItemAMomentLaterThenRegrowsItAfterItsPeriod) {
 
     // Collected: back after the period plus one step, with a burst and the regrowth sound.
     item->SetState(3);
-    const int bursts = particles.GetPool(2).GetEmitterCount();
+    const int bursts = Particles().GetPool(2).GetEmitterCount();
     steps = 0;
     while (item->GetState() == 3 && steps < 2000) {
         house->Update();
@@ -275,7 +275,7 @@ TEST_F(Buildings, StandingShowsTheItemAMomentLaterThenRegrowsItAfterItsPeriod) {
     }
     EXPECT_EQ(steps, 22 * 30 + 1);
     EXPECT_EQ(CountSounds(8), 1u);
-    EXPECT_EQ(particles.GetPool(2).GetEmitterCount(), bursts + 1);
+    EXPECT_EQ(Particles().GetPool(2).GetEmitterCount(), bursts + 1);
 
     // Outside play the countdown stands still.
     item->SetState(3);
@@ -316,7 +316,7 @@ TEST_F(Buildings, DustPuffFromTheFirstWorkStoppedOnStandingAndHarmlessAfterAClea
     cBuild* house = New(u"house00");
     house->Update();
     house->Work(kStep);
-    ParticleEmitter* puff = particles.GetEmitter(house->GetDust());
+    ParticleEmitter* puff = Particles().GetEmitter(house->GetDust());
     ASSERT_NE(puff, nullptr);
     EXPECT_EQ(puff->position.x, 300.0f);
     const ParticleEmitterRef first = house->GetDust();
@@ -324,34 +324,34 @@ TEST_F(Buildings, DustPuffFromTheFirstWorkStoppedOnStandingAndHarmlessAfterAClea
     EXPECT_EQ(house->GetDust(), first); // one puff per building
     WorkUntilDone(house);
     house->Update();
-    EXPECT_TRUE(particles.GetEmitter(first)->flags & kEmitterFinished);
+    EXPECT_TRUE(Particles().GetEmitter(first)->flags & kEmitterFinished);
     EXPECT_FALSE(house->GetDust());
 
     cBuild* other = New(u"sawmill00");
     other->Update();
     other->Work(kStep);
-    particles.Clear(); // the scene cleared the pools
-    const ParticleEmitterRef fresh = particles.AddPuff(3.0f);
+    Particles().Clear(); // the scene cleared the pools
+    const ParticleEmitterRef fresh = Particles().AddPuff(3.0f);
     WorkUntilDone(other);
     other->Update();
     ASSERT_EQ(other->GetState(), 2);
-    EXPECT_FALSE(particles.GetEmitter(fresh)->flags & kEmitterFinished);
+    EXPECT_FALSE(Particles().GetEmitter(fresh)->flags & kEmitterFinished);
 }
 
 TEST_F(Buildings, BonusBurstsOnlyWhenStandingAndPulsesTheBounds) {
     cBuild* house = New(u"house00");
     house->Update();
-    const int before = particles.GetPool(2).GetEmitterCount();
+    const int before = Particles().GetPool(2).GetEmitterCount();
     house->SetBonus(true);
     EXPECT_TRUE(house->HasBonus());
-    EXPECT_EQ(particles.GetPool(2).GetEmitterCount(), before);
+    EXPECT_EQ(Particles().GetPool(2).GetEmitterCount(), before);
     house->SetReady(true);
     house->Update();
     for (bool on : {true, false}) {
-        const ParticleEmitterRef probe = particles.AddTrail();
+        const ParticleEmitterRef probe = Particles().AddTrail();
         house->SetBonus(on);
         const auto* burst =
-            static_cast<const ParticleEmitter*>(particles.GetPool(2).FindEmitter(probe.serial + 1));
+            static_cast<const ParticleEmitter*>(Particles().GetPool(2).FindEmitter(probe.serial + 1));
         ASSERT_NE(burst, nullptr);
         EXPECT_EQ(burst->colourStart, on ? 0xFF008000u : 0xFFFF5000u);
         EXPECT_EQ(burst->burstCount, 30);

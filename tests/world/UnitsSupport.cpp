@@ -5,7 +5,6 @@
 void UnitsFixture::SetUp() {
     WorldFixture::SetUp();
     garden->SetScenes(GameScenes{&level, nullptr, nullptr, nullptr});
-    services.particles = &particles;
     SetUnitServices(&services);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // What the worker, barrier and building tests share: the world fixture with a level link of the
 // test's own behind the game object (it records the game events that cGarden::OnGameEvent
-// forwards), unit services that record the game sounds and hand out a real particle system,
+// forwards), unit services that record the game sounds, the game object's particle system,
 // the worker's sprites, and routes built by hand the way the level builds them.
 
 #include "tests/world/WorldSupport.h"
@@ -40,13 +40,12 @@ public:
     std::vector<GameEvent> events;
 };
 
+// Records the game sounds; events and particles take the game object's own road.
 class RecordingServices : public cUnitServices {
 public:
     void PlaySound(uint32_t id) override { sounds.push_back(id); }
-    cParticleSystem* GetParticles() override { return particles; }
 
     std::vector<uint32_t> sounds;
-    cParticleSystem* particles = nullptr;
 };
 
 // A worker as far as work places care: it answers the worker's type mask.
@@ -79,7 +78,8 @@ protected:
         services.sounds.clear();
     }
 
+    cParticleSystem& Particles() { return garden->GetParticleSystem(); }
+
     RecordingLevel level;
     RecordingServices services;
-    cParticleSystem particles;
 };
