@@ -1,0 +1,183 @@
+#include "scenes/BaseWidget.h"
+
+#include "scenes/ObjectFactory.h"
+
+#include "app/BaseWF.h"
+#include "engine/gui/InputCtrls.h"
+#include "engine/io/BitStream.h"
+#include "game/Garden.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+namespace {
+
+constexpr int32_t kProgressVersion = 1;
+
+bool Contains(const std::vector<cObject*>& list, const cObject* object) {
+    return std::find(list.begin(), list.end(), object) != list.end();
+}
+
+oxa::cListCtrl* EditorList(const cString& name) {
+    return dynamic_cast<oxa::cListCtrl*>(FindControl(cString(u"editor"), name));
+}
+
+} // namespace
+
+cBaseWidget::cBaseWidget(const cString& name) : oxa::cWidget(name) {}
+
+cBaseWidget::~cBaseWidget() = default;
+
+void cBaseWidget::Clear() {
+    for (std::vector<cObject*>& layer : m_layers) {
+        m_safeDeleted.insert(m_safeDeleted.end(), layer.begin(), layer.end());
+        layer.clear();
+    }
+    // An object that came back into a layer after its safe delete sits on both lists; it is
+    // deleted once.
+    std::unordered_set<cObject*> deleted;
+    for (cObject* object : m_safeDeleted) {
+        if (deleted.insert(object).second)
+            delete object;
+    }
+    m_safeDeleted.clear();
+    m_nextId = 0;
+    if (cGarden* garden = cGarden::Get())
+        garden->GetParticleSystem().Clear();
+}
+
+void cBaseWidget::SafeDelete(cObject* object) {
+    if (object == nullptr)
+        return;
+    object->SetState(0);
+    for (std::vector<cObject*>& layer : m_layers)
+        layer.erase(std::remove(layer.begin(), layer.end(), object), layer.end());
+    if (!Contains(m_safeDeleted, object))
+        m_safeDeleted.push_back(object);
+}
+
+cObject* cBaseWidget::CreateObject(uint32_t typeMask) {
+    cObject* object = MakeObject(typeMask, this);
+    if (object != nullptr)
+        m_layers[kObjectLayers - 1].push_back(object);
+    return object;
+}
+
+std::vector<cObject*>* cBaseWidget::ListOf(cObject* object) {
+    const int layer = object->GetLayer();
+    if (layer < 0 || layer >= kObjectLayers)
+        return nullptr;
+    std::vector<cObject*>& list = m_layers[static_cast<size_t>(layer)];
+    return Contains(list, object) ? &list : nullptr;
+}
+
+int cBaseWidget::SetObjectLayer(cObject* object, int layer) {
+    layer = std::clamp(layer, 0, kObjectLayers - 1);
+    if (object == nullptr || layer == object->GetLayer())
+        return layer;
+    // An object taken out of play stays out: only one that is in its layer moves.
+    if (std::vector<cObject*>* list = ListOf(object)) {
+        list->erase(std::remove(list->begin(), list->end(), object), list->end());
+        m_layers[static_cast<size_t>(layer)].push_back(object);
+    }
+    return layer;
+}
+
+void cBaseWidget::MoveToTop(cObject* object) {
+    if (std::vector<cObject*>* list = object ? ListOf(object) : nullptr) {
+        list->erase(std::remove(list->begin(), list->end(), object), list->end());
+        list->push_back(object);
+    }
+}
+
+void cBaseWidget::MoveToBottom(cObject* object) {
+    if (std::vector<cObject*>* list = object ? ListOf(object) : nullptr) {
+        list->erase(std::remove(list->begin(), list->end(), object), list->end());
+        list->insert(list->begin(), object);
+    }
+}
+
+int cBaseWidget::FindObjects(std::vector<cObject*>& out, uint32_t typeMask, int layer) {
+    out.clear();
+    for (int l = 0; l < kObjectLayers; ++l) {
+        if (layer >= 0 && l != layer)
+            continue;
+        for (cObject* object : m_layers[static_cast<size_t>(l)]) {
+            if (object->IsKindOf(typeMask))
+                out.push_back(object);
+        }
+    }
+    return static_cast<int>(out.size());
+}
+
+bool cBaseWidget::IsEditorMode() const {
+    return m_editor != 0;
+}
+
+void cBaseWidget::OnEditorCommand(int, const cString&, int) {}
+
+void cBaseWidget::SaveProgress(cBitStream& stream, uint32_t typeMask) {
+    stream.Clear();
+    stream.WriteInt(kProgressVersion);
+    std::vector<cObject*> found;
+    FindObjects(found, typeMask, -1);
+    for (const cObject* object : found) {
+        stream.WriteInt(static_cast<int32_t>(object->GetTypeMask()));
+        stream.WriteInt(static_cast<int32_t>(object->GetId()));
+        object->SaveProgress(stream);
+    }
+}
+
+bool cBaseWidget::LoadProgress(cBitStream& stream) {
+    // Read from the start, whatever was read of the stream before.
+    cBitStream in;
+    in.SetData(stream.Data(), stream.SizeBytes());
+    const int32_t version = in.ReadInt();
+    std::vector<cObject*> found;
+    while (in.ReadPosition() < in.SizeBits()) {
+        const uint32_t mask = static_cast<uint32_t>(in.ReadInt());
+        const uint32_t id = static_cast<uint32_t>(in.ReadInt());
+        FindObjects(found, mask, -1);
+        const auto match =
+            std::find_if(found.begin(), found.end(), [id](const cObject* o) { return o->GetId() == id; });
+        if (match != found.end()) {
+            (*match)->LoadProgress(in, version);
+            continue;
+        }
+        // No such object: its record is passed over, so the next record is read as one.
+        uint8_t skipped[8];
+        in.ReadBytes(skipped, static_cast<size_t>(ProgressRecordBytes(mask)));
+    }
+    return true;
+}
+
+void cBaseWidget::ClearPalette() {
+    if (oxa::cListCtrl* list = EditorList(cString(u"second")))
+        list->Clear();
+}
+
+void cBaseWidget::ResetListItem(const cString& list, int index) {
+    if (oxa::cListCtrl* ctrl = EditorList(list)) {
+        ctrl->SelectItem(static_cast<uint32_t>(index), false, false);
+        ctrl->EnableItem(static_cast<uint32_t>(index), true);
+    }
+}
+
+void cBaseWidget::ResetAllListItems(const cString& list) {
+    if (oxa::cListCtrl* ctrl = EditorList(list)) {
+        for (uint32_t i = 0; i < ctrl->GetCount(); ++i) {
+            ctrl->SelectItem(i, false, false);
+            ctrl->EnableItem(i, true);
+        }
+    }
+}
+
+void cBaseWidget::SetListItemState(const cString& list, int index, bool on) {
+    if (oxa::cListCtrl* ctrl = EditorList(list))
+        ctrl->SelectItem(static_cast<uint32_t>(index), on, false);
+}
+
+void cBaseWidget::SetListItemCheck(const cString& list, int index, int flag) {
+    if (oxa::cListCtrl* ctrl = EditorList(list))
+        ctrl->EnableItem(static_cast<uint32_t>(index), flag == 0);
+}

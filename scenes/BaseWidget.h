@@ -1,0 +1,94 @@
+#pragma once
+// cBaseWidget: the scene of every scene that holds world objects (level, map of levels, garden).
+// It keeps the objects in ten ordered layers (updated and drawn by the subclasses from layer 0
+// to 9, each in list order), makes them through the factory by type mask, takes them out of
+// play through the safe-delete list, hands out object ids, and reads and writes the per-profile
+// progress stream. It is the host every world object reaches its scene through.
+//
+// Ownership: the scene owns its objects. CreateObject makes them; only Clear deletes them (the
+// safe-delete list included, each object once). Destroying a scene frees its lists but deletes
+// no object, so subclasses clear before they go.
+//
+// Progress stream: version u32 (1), then per object of FindObjects (mask, all layers) its own
+// type mask u32, its id u32 and its progress record. A record whose object is not in the scene
+// is skipped by its class's record size.
+//
+// The editor mode and its palette are hooks for the level editor; nothing in the game turns the
+// mode on, and the palette operations act on the window "editor", which the game never builds.
+// Main thread only.
+
+#include "world/Object.h"
+#include "world/ObjectHost.h"
+
+#include "engine/core/Widget.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+class cBitStream;
+
+namespace oxa {
+class cWindowFunction;
+} // namespace oxa
+
+class cBaseWidget : public oxa::cWidget, public cObjectHost {
+public:
+    explicit cBaseWidget(const cString& name);
+    ~cBaseWidget() override;
+
+    // Takes every object out of its layer (layer 0 first, list order) onto the safe-delete list,
+    // deletes that list's objects in order, sets the next object id to 0 and empties the game's
+    // particle pools.
+    virtual void Clear();
+    // State 0, out of every layer, onto the safe-delete list (once); still allocated until Clear.
+    void SafeDelete(cObject* object) override;
+    // The object of the mask's class at the end of layer 9; null (nothing changed) for a mask that
+    // names no class.
+    virtual cObject* CreateObject(uint32_t typeMask);
+    int SetObjectLayer(cObject* object, int layer) override;
+    // Restores the progress records of the stream; never fails.
+    virtual bool LoadProgress(cBitStream& stream);
+    // Empties the stream, then writes the version and the records of the objects of the mask.
+    virtual void SaveProgress(cBitStream& stream, uint32_t typeMask);
+    // To the end (drawn last) or the front of its layer; nothing for an object in no layer.
+    virtual void MoveToTop(cObject* object);
+    virtual void MoveToBottom(cObject* object);
+    // A layer 0..9, or all layers from 0 for a negative one; nothing for a layer above 9.
+    int FindObjects(std::vector<cObject*>& out, uint32_t typeMask, int layer) override;
+    bool IsEditorMode() const override;
+    virtual void OnEditorCommand(int command, const cString& name, int index);
+    // Empties the palette list "second" of the window "editor".
+    virtual void ClearPalette();
+    // In the list control of that name of the window "editor": the item unselected (no
+    // notification) and enabled; every item; the item selected; enabled exactly when flag is 0.
+    virtual void ResetListItem(const cString& list, int index);
+    virtual void ResetAllListItems(const cString& list);
+    virtual void SetListItemState(const cString& list, int index, bool on);
+    virtual void SetListItemCheck(const cString& list, int index, int flag);
+
+    const std::vector<cObject*>& GetLayer(int layer) const { return m_layers[static_cast<size_t>(layer)]; }
+    const std::vector<cObject*>& GetSafeDeleted() const { return m_safeDeleted; }
+    int32_t GetNextObjectId() const { return m_nextId; }
+    void SetNextObjectId(int32_t id) { m_nextId = id; }
+    oxa::cWindowFunction* GetHintWindowFunction() const { return m_hint; }
+    void SetHintWindowFunction(oxa::cWindowFunction* hint) { m_hint = hint; }
+    uint32_t GetEditorLockMask() const { return m_editorLockMask; }
+    void SetEditorLockMask(uint32_t mask) { m_editorLockMask = mask; }
+    bool IsLayerPickLocked(int layer) const { return m_pickLocks[static_cast<size_t>(layer)] != 0; }
+    void SetLayerPickLock(int layer, bool locked) {
+        m_pickLocks[static_cast<size_t>(layer)] = locked ? 1 : 0;
+    }
+
+protected:
+    std::array<std::vector<cObject*>, kObjectLayers> m_layers;
+    std::vector<cObject*> m_safeDeleted;
+    int32_t m_nextId = 0;
+    uint8_t m_editor = 0;
+    oxa::cWindowFunction* m_hint = nullptr;
+    uint32_t m_editorLockMask = 0;
+    std::array<uint8_t, kObjectLayers> m_pickLocks{1, 1, 1, 1, 1, 0, 0, 0, 0, 0};
+
+private:
+    std::vector<cObject*>* ListOf(cObject* object);
+};
