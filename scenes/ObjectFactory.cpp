@@ -1,9 +1,12 @@
 #include "scenes/ObjectFactory.h"
 
 #include "world/Back.h"
+#include "world/Barrier.h"
+#include "world/Build.h"
 #include "world/Decor.h"
 #include "world/Item.h"
 #include "world/Road.h"
+#include "world/Worker.h"
 
 namespace {
 
@@ -17,8 +20,22 @@ struct FactoryRow {
 };
 
 const FactoryRow kFactory[] = {
-    {OBJ_ROAD, Make<cRoad>}, {OBJ_DECOR, Make<cDecor>}, {OBJ_ITEM, Make<cItem>},
-    {OBJ_NODE, Make<cNode>}, {OBJ_BACK, Make<cBack>},   {OBJ_DECOR_EX, Make<cDecorEx>},
+    {OBJ_ROAD, Make<cRoad>},
+    {OBJ_DECOR, Make<cDecor>},
+    {OBJ_ITEM, Make<cItem>},
+    {OBJ_NODE, Make<cNode>},
+    {OBJ_BACK, Make<cBack>},
+    {OBJ_DECOR_EX, Make<cDecorEx>},
+    // The crew, the barriers and the buildings.
+    {OBJ_WORKER, Make<cWorker>},
+    {OBJ_BARRIER, Make<cBarrier>},
+    {OBJ_BUILD, Make<cBuild>},
+    {OBJ_BASE, Make<cBase>},
+    {OBJ_BARRIER_DYN, Make<cBarrierDyn>},
+    {OBJ_HELIPORT, Make<cHeliport>},
+    {OBJ_SEAPORT, Make<cSeaport>},
+    {OBJ_TUNNEL_BUILD, Make<cTunnelBuild>},
+    {OBJ_HOSPITAL, Make<cHospital>},
 };
 
 } // namespace

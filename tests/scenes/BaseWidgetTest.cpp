@@ -81,7 +81,7 @@ protected:
 };
 
 TEST_F(Scenes, FactoryMakesOnlyTheClassesItHolds) {
-    for (uint32_t mask : {0x6u, 0u, 0x4000000u, 0x2u, 0x80000000u}) {
+    for (uint32_t mask : {0x6u, 0u, 0x4000000u, 0x80000000u}) {
         EXPECT_EQ(scene->CreateObject(mask), nullptr) << std::hex << mask;
         EXPECT_EQ(Sizes(), std::vector<size_t>(10, 0)) << std::hex << mask;
     }
