@@ -3,7 +3,9 @@
 #include "game/GameControlFunctions.h"
 #include "game/GameControls.h"
 #include "game/Garden.h"
+#include "game/HintWF.h"
 #include "game/MenuWF.h"
+#include "game/TrainWF.h"
 
 #include "app/LoadingWidget.h"
 #include "app/SplashWidget.h"
@@ -16,4 +18,10 @@ void InstallGameParts() {
     hooks.playSound = PlaySound;
     SetGameControlHooks(hooks);
     InstallMenuWindowFunctions();
+    cGarden::SetWindowFunctionMaker(cString(u"hint"), []() -> std::unique_ptr<oxa::cWindowFunction> {
+        return std::make_unique<cHintGDWF>();
+    });
+    cGarden::SetWindowFunctionMaker(cString(u"train"), []() -> std::unique_ptr<oxa::cWindowFunction> {
+        return std::make_unique<cTrainWF>();
+    });
 }

@@ -1,0 +1,20 @@
+-- The lesson balloon: a framed text at the top of the screen and an arrow that the lesson
+-- points at what it explains (the window function moves and mirrors only the arrow).
+function FillWindow(wnd)
+    setWndActive(wnd, true)
+    local arrow = createImageCtrl(wnd, "arrow")
+    setCtrlTexture(arrow, "gui_arrow", 0)
+    setCtrlRect(arrow, skin.rect(0, 0, 64, 64), 0)
+    setCtrlUVRect(arrow, skin.rect(0, 0, 1, 1), 0)
+    ignoreCtrl(arrow, true)
+    local frame = createFrameCtrl(wnd, "frame")
+    skin.skinFrame(frame, "gui_window", skin.rect(262, 560, 500, 150), 24, skin.rect(0, 0, 1, 1), 128, 128)
+    drawFrameCtrlInnerRect(frame, true)
+    ignoreCtrl(frame, true)
+    local text = createTextBoxSysCtrl(wnd, "text")
+    setCtrlFont(text, "tmpCalibriRegular18", 0)
+    setCtrlColor(text, skin.ink[1], skin.ink[2], skin.ink[3], 0)
+    setCtrlRect(text, skin.rect(292, 580, 440, 110), 0)
+    setCtrlAlign(text, align.Left + align.Middle, 0)
+    ignoreCtrl(text, true)
+end
