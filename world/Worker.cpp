@@ -197,11 +197,13 @@ void cWorker::StepWorkSound() {
     bool play = true;
     if (m_workSound == 2 && m_target != nullptr &&
         m_target->CountFreeNodes() + m_target->CountBusyNodes() > 1 && GetHost() != nullptr) {
-        // Several builders at one target sound as one: only the first of them plays.
+        // Several builders at one target sound as one: only the first of them plays. One still
+        // on its way there plays nothing, so it does not count.
         std::vector<cObject*> workers;
         GetHost()->FindObjects(workers, OBJ_WORKER, 6);
         for (cObject* o : workers) {
-            if (static_cast<cWorker*>(o)->GetTarget() == m_target) {
+            const auto* other = dynamic_cast<const cWorker*>(o);
+            if (other != nullptr && other->GetJob() == Working && other->GetTarget() == m_target) {
                 play = o == this;
                 break;
             }

@@ -349,13 +349,16 @@ TEST_F(Workers, ItemsSoundEveryStepBuildingsEveryHalfSecond) {
     Steps(w, 5);
     EXPECT_EQ(CountSounds(7), 5u); // "take" every step
 
-    // Two builders at one house with two work places: one "build" every 0.5 s.
+    // Two builders at one house with two work places: one "build" every 0.5 s, also while a
+    // third worker, earlier in the list, is still on its way there.
     CountedTarget* house = host.Add<CountedTarget>(static_cast<uint32_t>(OBJ_BUILD), 100000);
     house->SetPos({300, 300});
     cNode* a = host.Add<cNode>();
     cNode* b = host.Add<cNode>();
     house->AttachNode(a);
     house->AttachNode(b);
+    cWorker* coming = NewWorker(u"in_base", {0, 0});
+    coming->StartTask(Route({{0, 0}, {5000, 0}}), house);
     cWorker* first = NewWorker(u"in_base", {300, 200});
     cWorker* second = NewWorker(u"in_base", {300, 250});
     house->OccupyNode(first);
