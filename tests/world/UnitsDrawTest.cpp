@@ -6,8 +6,8 @@
 #include "world/Build.h"
 #include "world/Worker.h"
 
-#include "tests/support/DeviceFixture.h"
 #include "tests/support/ImageFixtures.h"
+#include "tests/world/DrawSupport.h"
 #include "tests/world/UnitsSupport.h"
 
 #include "engine/io/Image.h"
@@ -19,41 +19,13 @@ namespace {
 
 constexpr int kWidth = 512, kHeight = 256;
 
-// The device helper of the drawing tests, used beside the world fixture.
-struct Device : DeviceFixture {
-    void TestBody() override {}
-    void Open() { OpenDevice(kWidth, kHeight); }
-    void Close() { CloseDevice(); }
-    void Begin() { BeginFrame(0xFF202020); }
-    void End() { Present(); }
-    Rgba Pixel(int x, int y) const { return At(x, y); }
-    const std::vector<unsigned char>& Frame() const { return m_frame; }
-};
-
-// A texture of w x h texels whose columns are cut into `bands` solid bands of the colours
-// given (R, G, B), opaque.
-void BandedTexture(const char16_t* name, int w, int h, const std::vector<Rgba>& bands) {
-    cImage image(1, kImageRgba32, w, h);
-    unsigned char* p = image.GetLevel(0);
-    const int bandWidth = w / static_cast<int>(bands.size());
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const Rgba& c = bands[static_cast<size_t>(x / bandWidth)];
-            unsigned char* px =
-                p + (static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4;
-            px[0] = static_cast<unsigned char>(c[2]); // B, G, R, A in memory
-            px[1] = static_cast<unsigned char>(c[1]);
-            px[2] = static_cast<unsigned char>(c[0]);
-            px[3] = 255;
-        }
-    CreateNamedTexture(cString(name), image);
-}
+using Device = WorldDevice;
 
 class UnitsDraw : public UnitsFixture {
 protected:
     void SetUp() override {
         UnitsFixture::SetUp();
-        device.Open();
+        device.Open(kWidth, kHeight);
         // Eight frames of 64 x 64, frame i in its own blue.
         std::vector<Rgba> frames;
         for (int i = 0; i < 8; ++i)
