@@ -1,0 +1,449 @@
+#include "scenes/LevelWidget.h"
+
+#include "scenes/LevelRules.h"
+
+#include "world/Barrier.h"
+#include "world/Build.h"
+#include "world/Decor.h"
+#include "world/Geometry.h"
+#include "world/Road.h"
+#include "world/Worker.h"
+#include "world/curves/NURBS.h"
+
+#include "game/Garden.h"
+#include "game/HintWF.h"
+#include "game/Player.h"
+#include "game/Resources.h"
+
+#include "engine/core/Format.h"
+#include "engine/core/Locale.h"
+#include "engine/core/Log.h"
+#include "engine/io/BitStream.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr uint32_t kFixedToCell = OBJ_BARRIER | OBJ_BARRIER_DYN | OBJ_MEDIC_ITEM;
+constexpr uint32_t kWorkPlaceOwners =
+    OBJ_BUILD | OBJ_BARRIER_DYN | OBJ_HELIPORT | OBJ_SEAPORT | OBJ_TUNNEL_BUILD | OBJ_HOSPITAL;
+constexpr uint32_t kReadyOwners = OBJ_BARRIER | OBJ_BUILD | OBJ_HELIPORT | OBJ_SEAPORT | OBJ_HOSPITAL;
+constexpr int kUnitLayer = 6;
+
+// Game sounds (the game object's table).
+constexpr uint32_t kSoundStartGame = 9;
+constexpr uint32_t kSoundLevelSuccess = 15;
+
+} // namespace
+
+cLevelWidget::cLevelWidget() : cBaseWidget(cString(u"level")) {
+    m_events.reserve(128);
+    m_goals.reserve(10);
+}
+
+cLevelWidget::~cLevelWidget() {
+    if (!m_safeDeleted.empty())
+        Log(u"^5", u"cLevelWidget", u"List of Safe Delete Objects is not empty. Clear method not called!");
+}
+
+void cLevelWidget::Clear() {
+    m_events.clear();
+    cBaseWidget::Clear();
+    m_hovered = nullptr;
+    m_base = nullptr;
+    m_road = nullptr;
+    m_finish = nullptr;
+    m_background = nullptr;
+    m_productionTimer = 0.0f;
+    SetWeather(0);
+    if (cGarden* garden = cGarden::Get()) {
+        if (cPlayer* player = garden->GetCurrentPlayer())
+            player->ResetLevelStats();
+    }
+    m_lesson = -1;
+    m_music.Clear();
+    m_timeLeft = 0.0f;
+    m_startClosed = false;
+    m_tremble.clear();
+    m_disasterTrigger = -1;
+    // The finish sequence belongs to the run that ends here.
+    m_finishTimer = 0.0f;
+    m_finishPending = false;
+}
+
+void cLevelWidget::SafeDelete(cObject* object) {
+    if (object == nullptr || object->IsKindOf(OBJ_ROAD | OBJ_BASE) || object == m_finish)
+        return;
+    if (object->IsKindOf(OBJ_BARRIER) && m_road)
+        m_road->ReleaseCells(object);
+    if (object == m_hovered)
+        m_hovered = nullptr;
+    cBaseWidget::SafeDelete(object);
+}
+
+void cLevelWidget::QueueEvent(cObject* object, int32_t code, int32_t argument) {
+    m_events.push_back({object, code, argument});
+}
+
+void cLevelWidget::HandleEvents() {
+    // By index: a handler may queue further events, which are handled in this pass too.
+    for (size_t i = 0; i < m_events.size(); ++i) {
+        const LevelEvent e = m_events[i];
+        OnObjectEvent(e.object, e.code, e.argument);
+    }
+    m_events.clear();
+}
+
+void cLevelWidget::NewLevel() {
+    Clear();
+    m_nextId = 1;
+    auto make = [this](uint32_t mask) {
+        cObject* o = CreateObject(mask);
+        if (o)
+            o->SetId(static_cast<uint32_t>(m_nextId));
+        ++m_nextId;
+        return o;
+    };
+    m_road = static_cast<cRoad*>(make(OBJ_ROAD));
+    if ((m_base = make(OBJ_BASE)) != nullptr) {
+        m_base->SetKind(cString(u"base00"));
+        m_base->SetPosXY(512, 384);
+    }
+    if ((m_finish = make(OBJ_DECOR)) != nullptr) {
+        m_finish->SetKind(cString(u"finish"));
+        m_finish->SetPosXY(532, 404);
+    }
+    if (cObject* worker = make(OBJ_WORKER))
+        worker->SetKind(cString(u"in_base"));
+    if ((m_background = make(OBJ_BACK)) != nullptr) {
+        m_background->SetKind(cString(u"back00"));
+        m_background->SetLayer(2);
+    }
+    Compile();
+    StartLevel(cString());
+    SetState(1);
+}
+
+void cLevelWidget::LoadLevel(cBitStream& stream) {
+    Clear();
+    // Read from the start, whoever read the buffer before.
+    if (stream.ReadPosition() != 0) {
+        cBitStream copy;
+        copy.SetData(stream.Data(), stream.SizeBytes());
+        stream = copy;
+    }
+    const int32_t version = stream.ReadInt();
+    m_name = stream.ReadString();
+    m_nextId = stream.ReadInt();
+    while (stream.ReadPosition() < stream.SizeBits()) {
+        const uint32_t mask = static_cast<uint32_t>(stream.ReadInt());
+        cObject* object = CreateObject(mask);
+        if (object == nullptr) {
+            Log(u"^5", u"cLevel::LoadLevel", u"Invalid object type: %i", static_cast<int32_t>(mask));
+            break;
+        }
+        if (object->IsKindOf(OBJ_ROAD)) {
+            if (m_road == nullptr)
+                m_road = static_cast<cRoad*>(object);
+        } else if (object->IsKindOf(OBJ_BASE)) {
+            m_base = object;
+        } else if (object->IsKindOf(OBJ_BACK)) {
+            m_background = object;
+        }
+        if (!object->Load(stream, version)) {
+            Log(u"^5", u"cLevel::LoadLevel", u"Can't load object. Object type: %i, version: %i",
+                static_cast<int32_t>(mask), version);
+            break;
+        }
+        if (object->IsKindOf(OBJ_DECOR) && object->GetKind() == u"finish")
+            m_finish = object;
+    }
+    Compile();
+    StartLevel(m_name);
+    SetState(1);
+}
+
+void cLevelWidget::SaveLevel(cBitStream& stream) {
+    stream.Clear();
+    stream.WriteInt(kFileVersion);
+    stream.WriteString(m_name);
+    stream.WriteInt(m_nextId);
+    for (const std::vector<cObject*>& layer : m_layers) {
+        for (const cObject* object : layer) {
+            stream.WriteInt(static_cast<int32_t>(object->GetTypeMask()));
+            object->Save(stream);
+        }
+    }
+}
+
+void cLevelWidget::Compile() {
+    if (m_road == nullptr || m_base == nullptr) {
+        Log(u"^5", u"cLevelWidget::Compile", u"Can't find base or road. Level: %s.", m_name);
+        return;
+    }
+    m_road->BuildGraph();
+    std::vector<cObject*> found;
+    FindObjects(found, kFixedToCell, -1);
+    for (cObject* o : found)
+        m_road->OccupyCell(o);
+    FindObjects(found, OBJ_WORKER, kUnitLayer);
+    for (cObject* o : found) {
+        if (static_cast<cWorker*>(o)->GetJob() == cWorker::AtBase)
+            o->SetPos(m_base->GetPos());
+    }
+    LinkWorkPlaces();
+    LinkItems();
+    FindObjects(found, OBJ_BARRIER, -1);
+    for (cObject* o : found) {
+        if (o->GetEditorFlags() & EDITOR_TREMBLE)
+            m_tremble.push_back(o);
+    }
+    FindObjects(found, kReadyOwners, -1);
+    for (cObject* o : found) {
+        if (!(o->GetEditorFlags() & EDITOR_READY))
+            continue;
+        if (o->IsKindOf(OBJ_BARRIER))
+            static_cast<cBarrier*>(o)->SetCompleteAtOnce(true);
+        else
+            static_cast<cBuild*>(o)->SetReady(true);
+    }
+    Log(u"^6", u"cLevelWidget::Compile", u"Build succeeded.");
+}
+
+void cLevelWidget::LinkWorkPlaces() {
+    std::vector<cObject*> owners, nodes;
+    FindObjects(owners, kWorkPlaceOwners, -1);
+    FindObjects(nodes, OBJ_NODE, -1);
+    for (cObject* owner : owners) {
+        owner->ClearNodes();
+        const float radius = HalfDiagonal(owner->GetBounds());
+        const vec2 p = owner->GetPos();
+        for (cObject* node : nodes) {
+            const vec2 d = node->GetPos() - p;
+            if (std::sqrt(d.x * d.x + d.y * d.y) <= radius)
+                owner->AttachNode(node);
+        }
+    }
+}
+
+void cLevelWidget::LinkItems() {
+    std::vector<cObject*> builds, items;
+    FindObjects(builds, OBJ_BUILD, -1);
+    FindObjects(items, OBJ_ITEM, -1);
+    for (cObject* b : builds) {
+        const int cell = m_road->NearestCellToObject(b);
+        for (cObject* item : items) {
+            if (m_road->NearestCellToObject(item) == cell) {
+                static_cast<cBuild*>(b)->LinkItem(item);
+                break;
+            }
+        }
+    }
+    static constexpr float kPeriods[] = {22.0f, 30.0f, 40.0f};
+    for (int r = 0; r < ResourceVector::Count; ++r) {
+        int rank = 0;
+        for (cObject* b : builds) {
+            cBuild* build = static_cast<cBuild*>(b);
+            if (build->GetProfit()[r] > 0) {
+                build->SetItemPeriod(kPeriods[rank < 2 ? rank : 2]);
+                ++rank;
+            }
+        }
+    }
+}
+
+void cLevelWidget::StartLevel(const cString& name) {
+    m_name = name;
+    ClearGoals(m_goals);
+    ResourceVector stock;
+    if (m_background)
+        m_background->SetKind(cString(u"back") + name);
+    const cString hintKey = FormatString(u"levelhint%s", name);
+    if (HasLocaleText(hintKey))
+        m_levelHint = GetLocaleText(hintKey);
+    if (const LevelRules* rules = FindLevelRules(name)) {
+        for (int i = 0; i < rules->goalCount; ++i) {
+            const LevelRuleGoal& g = rules->goals[i];
+            AddGoal(g.typeMask, m_goals, cString(g.textKey), cString(g.kindName), g.required, g.goalKind);
+        }
+        m_timeLimit = rules->timeLimit;
+        m_music = cString(rules->music);
+        if (rules->weather >= 0)
+            SetWeather(rules->weather);
+        m_lesson = rules->firstLesson;
+        if (rules->ArmsDisaster())
+            m_disasterTrigger = 0;
+        stock = rules->stock;
+    }
+    if (cGarden* garden = cGarden::Get())
+        garden->GetStock() = stock;
+    m_timeLeft = m_timeLimit;
+}
+
+void cLevelWidget::SetState(int32_t state) {
+    if (state != m_state && OnStateChange(m_state, state))
+        m_state = state;
+}
+
+bool cLevelWidget::OnStateChange(int32_t oldState, int32_t newState) {
+    if (oldState == 1) {
+        m_startClosed = false;
+        PlaySound(kSoundStartGame);
+    }
+    if (newState == 3) {
+        m_finishTimer = 0.0f;
+        m_finishPending = true;
+        PlaySound(kSoundLevelSuccess);
+    }
+    return true;
+}
+
+bool cLevelWidget::FindPath(curve<vec2>& route, cObject* from, cObject* to) {
+    route.Clear();
+    if (from == nullptr || to == nullptr || m_road == nullptr)
+        return false;
+    const int a = m_road->NearestCellToObject(from);
+    const int b = m_road->NearestCellToObject(to);
+    const int reached = m_road->FindPath(route, a, b);
+    // The curve's ends: the start object's position and the target's approach point.
+    const vec2 s = from->GetPos();
+    const int n = route.GetPointCount();
+    const float first = n > 0 ? route.GetParameter(0) - 1.0f : 0.0f;
+    const float last = n > 0 ? route.GetParameter(n - 1) + 1.0f : 1.0f;
+    const vec2 e = n > 0 ? route.GetPoint(n - 1) : s;
+    if (n == 0 || !(route.GetPoint(0).x == s.x && route.GetPoint(0).y == s.y))
+        route.AddPoint(s, first);
+    const vec2 approach = to->GetApproachPoint(e);
+    if (!(approach.x == e.x && approach.y == e.y))
+        route.AddPoint(approach, last);
+    route.SetUniformParameters(static_cast<float>(route.GetPointCount()));
+    return reached == b;
+}
+
+bool cLevelWidget::IsLevelComplete() {
+    if (!AreGoalsDone(m_goals) || m_finish == nullptr)
+        return false;
+    curve_NURBS<vec2> route;
+    return FindPath(route, m_base, m_finish);
+}
+
+void cLevelWidget::RecallIdleUnits() {
+    if (m_base == nullptr)
+        return;
+    std::vector<cObject*> workers;
+    FindObjects(workers, OBJ_WORKER, kUnitLayer);
+    for (cObject* o : workers) {
+        cWorker* worker = static_cast<cWorker*>(o);
+        if (worker->GetJob() != cWorker::Trapped)
+            continue;
+        curve_NURBS<vec2> route;
+        if (FindPath(route, worker, m_base)) {
+            worker->StartTask(route, m_base);
+            QueueEvent(worker, 7, kGoalSave); // a freed worker counts as saved
+        }
+    }
+}
+
+void cLevelWidget::WorkerArrived(cWorker* worker) {
+    cObject* target = const_cast<cObject*>(worker->GetTarget());
+    cGarden* garden = cGarden::Get();
+    if (target != nullptr && target == m_base) {
+        if (cObject* carried = worker->GetCarrying()) {
+            QueueEvent(carried, 7, kGoalCollect);
+            worker->SetCarrying(nullptr);
+        }
+        const ResourceVector cargo = worker->GetCargo();
+        if (garden)
+            garden->AddResources(cargo);
+        cString text;
+        FormatResources(text, cargo, false);
+        if (!text.IsEmpty())
+            AddFloatingText(text, m_base->GetPos());
+        worker->SetCargo(ResourceVector{});
+        worker->SetJob(cWorker::AtBase);
+        return;
+    }
+    if (target == nullptr)
+        return;
+    if (target->IsKindOf(OBJ_ITEM) && target->GetKind() == u"dynamite") {
+        std::vector<cObject*> dyn;
+        FindObjects(dyn, OBJ_BARRIER_DYN, -1);
+        if (dyn.empty())
+            return;
+        cObject* place = dyn.front()->OccupyNode(worker);
+        curve_NURBS<vec2> route;
+        FindPath(route, worker, place);
+        worker->StartTask(route, dyn.front());
+        return;
+    }
+    const ResourceVector reward = target->GetReward();
+    if (!(reward == ResourceVector{}))
+        worker->SetCargo(reward);
+    else if (target->IsKindOf(OBJ_ITEM))
+        worker->SetCarrying(target); // bonus items wait for the bonus timers
+    target->ClearReward();
+    // Without a base the worker stays where it is: there is nowhere to walk home to.
+    if (m_base == nullptr)
+        return;
+    curve_NURBS<vec2> route;
+    FindPath(route, worker, m_base);
+    worker->StartTask(route, m_base);
+}
+
+void cLevelWidget::OnObjectEvent(cObject* object, int32_t code, int32_t argument) {
+    cGarden* garden = cGarden::Get();
+    cPlayer* player = garden ? garden->GetCurrentPlayer() : nullptr;
+    cHintGDWF* hint = dynamic_cast<cHintGDWF*>(GetHintWindowFunction());
+    switch (code) {
+        case 1: // a barrier is gone
+            if (object && m_road)
+                m_road->ReleaseCells(object);
+            RecallIdleUnits();
+            break;
+        case 2:
+            if (player)
+                ++player->lifetimeCounters[2];
+            break;
+        case 3:
+            if (object && object->IsKindOf(OBJ_WORKER))
+                WorkerArrived(static_cast<cWorker*>(object));
+            break;
+        case 5:
+            if (object && hint)
+                hint->Show(object->GetHint(), object, true);
+            break;
+        case 6:
+            if (hint)
+                hint->Hide();
+            break;
+        case 7: {
+            if (object == nullptr)
+                break;
+            CountGoalProgress(m_goals, object->GetTypeMask(), object->GetKind(), argument);
+            if (player == nullptr)
+                break;
+            switch (argument) {
+                case kGoalBuild:
+                    ++player->levelCounters[0];
+                    break;
+                case kGoalSave:
+                    ++player->levelCounters[1];
+                    ++player->lifetimeCounters[3];
+                    break;
+                case kGoalCollect:
+                    if (object->GetKind() == u"picture")
+                        ++player->lifetimeCounters[1];
+                    break;
+                case kGoalFire:
+                    ++player->levelCounters[2];
+                    ++player->lifetimeCounters[0];
+                    break;
+                default:
+                    break;
+            }
+            break;
+        }
+        default:
+            break;
+    }
+}

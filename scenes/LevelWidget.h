@@ -1,0 +1,127 @@
+#pragma once
+// cLevelWidget: the scene in which a level is played ("level"). It loads a level from a level
+// buffer, links the loaded objects into a playable level (Compile), applies the level's rule row
+// (StartLevel), counts the goals and knows when the level is won.
+//
+// Level file (a cBitStream): version u32 (the writer writes 2; passed to every object record),
+// level name (u16 count + UTF-16LE), next object id u32, then (type mask u32, object record)
+// repeated to the end of the stream; no count, no checksum, no closing record.
+//
+// States: 0 constructed, 1 waiting to start, 2 playing, 3 finished. The game events of the
+// objects are queued (QueueEvent) and handled after the objects' step. Main thread only.
+
+#include "scenes/BaseWidget.h"
+#include "scenes/LevelGoals.h"
+
+#include "game/SceneLinks.h"
+
+#include <cstdint>
+#include <vector>
+
+class cRoad;
+class cWorker;
+template <typename T> class curve;
+
+struct LevelEvent {
+    cObject* object = nullptr;
+    int32_t code = 0;
+    int32_t argument = 0;
+};
+
+class cLevelWidget : public cBaseWidget, public cLevelSceneLink {
+public:
+    static constexpr int32_t kFileVersion = 2;
+
+    cLevelWidget();
+    ~cLevelWidget() override;
+
+    // cLevelSceneLink
+    oxa::cWidget* GetWidget() override { return this; }
+    void Clear() override;
+    bool LoadProgress(cBitStream& stream) override { return cBaseWidget::LoadProgress(stream); }
+    void SaveProgress(cBitStream& stream, uint32_t typeMask) override {
+        cBaseWidget::SaveProgress(stream, typeMask);
+    }
+    // The empty level: road, base "base00" at (512, 384), finish at (532, 404), one worker at
+    // the base, background "back00" on layer 2; next object id 6.
+    void NewLevel() override;
+    // Reads from the start of the buffer; whatever was read is compiled and started, state 1.
+    void LoadLevel(cBitStream& buffer) override;
+    void SaveLevel(cBitStream& buffer) override;
+    void QueueEvent(cObject* object, int32_t code, int32_t argument) override;
+    void RefreshVehicleItems() override {}
+
+    // The road, the base and the finish stay in play.
+    void SafeDelete(cObject* object) override;
+    int GetLevelState() const override { return m_state; }
+    const cObject* GetBackground() const override { return m_background; }
+
+    // The rule row of the name (Part of every load): stock, goals, time, music, weather, lesson.
+    virtual void StartLevel(const cString& name);
+    virtual void SetState(int32_t state);
+    virtual bool OnStateChange(int32_t oldState, int32_t newState);
+    // Links the loaded objects; stops after a warning when the road or the base is missing.
+    virtual void Compile();
+    // Every goal done and a road route from the base to the finish.
+    virtual bool IsLevelComplete();
+    // The game events that win a level: 1 a barrier cleared, 2 a building done, 3 an item
+    // collected, 5 and 6 hover in and out, 7 goal progress.
+    virtual void OnObjectEvent(cObject* object, int32_t code, int32_t argument);
+    // A road route between two objects; true when it reaches the target's cell. False without
+    // road, either object, or a path.
+    virtual bool FindPath(curve<vec2>& route, cObject* from, cObject* to);
+    virtual void SetWeather(int32_t kind) { m_weather = kind; }
+    // Trapped workers that a route now joins to the base walk home and count as freed.
+    virtual void RecallIdleUnits();
+    // Handles the queued events in order (events queued meanwhile included).
+    void HandleEvents();
+
+    const cString& GetLevelName() const { return m_name; }
+    int32_t GetState() const { return m_state; }
+    float GetTimeLeft() const { return m_timeLeft; }
+    float GetTimeLimit() const { return m_timeLimit; }
+    float GetProductionTimer() const { return m_productionTimer; }
+    const cString& GetMusicName() const { return m_music; }
+    const cString& GetLevelHint() const { return m_levelHint; }
+    int32_t GetWeather() const { return m_weather; }
+    int32_t GetDisasterTrigger() const { return m_disasterTrigger; }
+    int32_t GetFirstLesson() const { return m_lesson; }
+    const LevelGoalList& GetGoals() const { return m_goals; }
+    LevelGoalList& GetGoals() { return m_goals; }
+    const std::vector<LevelEvent>& GetEventQueue() const { return m_events; }
+    const std::vector<cObject*>& GetTrembleBarriers() const { return m_tremble; }
+    cRoad* GetRoad() const { return m_road; }
+    cObject* GetBase() const { return m_base; }
+    cObject* GetFinish() const { return m_finish; }
+    bool IsStartWindowClosed() const { return m_startClosed; }
+    void SetStartWindowClosed(bool closed) { m_startClosed = closed; }
+    bool IsFinishPending() const { return m_finishPending; }
+    float GetFinishTimer() const { return m_finishTimer; }
+
+private:
+    void WorkerArrived(cWorker* worker);
+    void LinkWorkPlaces();
+    void LinkItems();
+
+    std::vector<LevelEvent> m_events;
+    cString m_name;
+    int32_t m_state = 0;
+    float m_productionTimer = 0.0f;
+    float m_timeLeft = 0.0f;
+    float m_timeLimit = 0.0f;
+    cString m_music;
+    cObject* m_base = nullptr;
+    cRoad* m_road = nullptr;
+    cObject* m_finish = nullptr;
+    cObject* m_background = nullptr;
+    cObject* m_hovered = nullptr;
+    LevelGoalList m_goals;
+    cString m_levelHint;
+    bool m_startClosed = false;
+    float m_finishTimer = 0.0f;
+    bool m_finishPending = false;
+    int32_t m_weather = 0;
+    int32_t m_lesson = -1; // the lesson trainN the level starts with; -1 none
+    int32_t m_disasterTrigger = -1;
+    std::vector<cObject*> m_tremble;
+};

@@ -1,0 +1,278 @@
+// The level scene: the level file, the new-level template, the compile, the rule row at the
+// start, states, safe delete, goals counted from game events and the completion test.
+
+#include "scenes/LevelWidget.h"
+
+#include "world/Build.h"
+#include "world/Road.h"
+#include "world/Worker.h"
+
+#include "engine/io/BitStream.h"
+#include "game/Garden.h"
+#include "game/Player.h"
+
+#include "tests/support/GameFixture.h"
+#include "tests/support/RecordingLog.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Little-endian bytes typed by hand.
+struct Bytes {
+    std::vector<uint8_t> b;
+    Bytes& U32(uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+        return *this;
+    }
+    Bytes& U8(uint8_t v) {
+        b.push_back(v);
+        return *this;
+    }
+    Bytes& Str(const char* ascii) {
+        const size_t n = std::strlen(ascii);
+        b.push_back(static_cast<uint8_t>(n));
+        b.push_back(0);
+        for (size_t i = 0; i < n; ++i) {
+            b.push_back(static_cast<uint8_t>(ascii[i]));
+            b.push_back(0);
+        }
+        return *this;
+    }
+    // The common object record: id, x, y (float bits), angle 0, mirror 0, layer, kind, flags.
+    Bytes& Common(uint32_t id, uint32_t xBits, uint32_t yBits, uint32_t layer, const char* kind,
+                  uint32_t flags = 0) {
+        return U32(id).U32(xBits).U32(yBits).U32(0).U8(0).U32(layer).Str(kind).U32(flags);
+    }
+    cBitStream Stream() const {
+        cBitStream s;
+        s.SetData(b.data(), b.size());
+        return s;
+    }
+};
+
+std::vector<uint8_t> Of(const cBitStream& s) {
+    return std::vector<uint8_t>(s.Data(), s.Data() + s.SizeBytes());
+}
+
+bool Reported(const cRecordingLog& log, const std::u16string& sender, const std::u16string& text) {
+    for (const auto& e : log.entries) {
+        if (e.sender == sender && e.text == text)
+            return true;
+    }
+    return false;
+}
+
+constexpr uint32_t k512 = 0x44000000, k384 = 0x43C00000, k532 = 0x44050000, k404 = 0x43CA0000;
+constexpr uint32_t k64 = 0x42800000, k128 = 0x43000000, k192 = 0x43400000, k32 = 0x42000000;
+
+class Level : public GameFixture {
+protected:
+    void SetUp() override {
+        GameFixture::SetUp();
+        garden = new cGarden;
+        cPlayerBase* p = garden->CreatePlayer(cString(u"plrtest"));
+        garden->AddPlayer(p, false);
+        garden->ChangePlayer(p->GetDisplayName());
+        level = new cLevelWidget; // the application core owns and deletes the scene
+    }
+    void TearDown() override {
+        level->Clear();
+        delete garden;
+        GameFixture::TearDown();
+    }
+
+    // Header, then a road of three cells in a row at y 64 (x 64, 128, 192), a base near the
+    // first cell and a finish near the last.
+    Bytes Header(const char* name, uint32_t nextId = 10) {
+        Bytes b;
+        b.U32(2).Str(name).U32(nextId);
+        return b;
+    }
+    Bytes& Road(Bytes& b) {
+        b.U32(OBJ_ROAD).U32(3);
+        for (uint32_t x : {k64, k128, k192})
+            b.U32(0).U32(x).U32(k64).U32(0);
+        return b.U32(0);
+    }
+
+    cGarden* garden = nullptr;
+    cLevelWidget* level = nullptr;
+};
+
+} // namespace
+
+TEST_F(Level, NewLevelTemplateIsByteExact) {
+    level->NewLevel();
+    EXPECT_EQ(level->GetNextObjectId(), 6);
+    EXPECT_EQ(level->GetState(), 1);
+    ASSERT_NE(level->GetBase(), nullptr);
+    // The worker stands on the base.
+    const std::vector<cObject*>& units = level->GetLayer(6);
+    ASSERT_EQ(units.size(), 1u);
+    EXPECT_EQ(units[0]->GetPos().x, 512.0f);
+    EXPECT_EQ(units[0]->GetPos().y, 384.0f);
+
+    cBitStream saved;
+    level->SaveLevel(saved);
+    Bytes want;
+    want.U32(2).Str("").U32(6);
+    // Layer 2: the background (centred on the screen), whose kind the empty name made "back".
+    want.U32(OBJ_BACK).Common(5, k512, k384, 2, "back");
+    // Layer 6: the worker on the base.
+    want.U32(OBJ_WORKER).Common(4, k512, k384, 6, "in_base");
+    // Layer 9: road (no cells), base, finish.
+    want.U32(OBJ_ROAD).U32(0).U32(9);
+    want.U32(OBJ_BASE).Common(2, k512, k384, 9, "base00");
+    want.U32(OBJ_DECOR).Common(3, k532, k404, 9, "finish");
+    EXPECT_EQ(Of(saved), want.b);
+}
+
+TEST_F(Level, HeaderOnlyFileStartsItsRuleRowWithoutObjects) {
+    cRecordingLog log;
+    garden->GetStock() = ResourceVector{{7, 7, 7, 7}};
+    cBitStream s = Header("030").Stream();
+    level->LoadLevel(s);
+    EXPECT_TRUE(Reported(log, u"cLevelWidget::Compile", u"Can't find base or road. Level: 030."));
+    EXPECT_FALSE(Reported(log, u"cLevelWidget::Compile", u"Build succeeded."));
+    EXPECT_EQ(level->GetState(), 1);
+    EXPECT_EQ(level->GetLevelName(), u"030");
+    EXPECT_EQ(level->GetNextObjectId(), 10);
+    EXPECT_EQ(garden->GetStock(), (ResourceVector{{0, 30, 900, 40}}));
+    ASSERT_EQ(level->GetGoals().size(), 1u);
+    EXPECT_EQ(level->GetGoals()[0].textKey, u"Picture_12");
+    EXPECT_EQ(level->GetTimeLeft(), 210.0f);
+    EXPECT_EQ(level->GetWeather(), 4);
+    EXPECT_EQ(level->GetDisasterTrigger(), 0);
+    // No road, no base: never complete, even with every goal done.
+    level->GetGoals()[0].done = 12;
+    EXPECT_FALSE(level->IsLevelComplete());
+}
+
+TEST_F(Level, UnknownNameKeepsTheTimeLimitAndClearsTheRest) {
+    cBitStream a = Header("019").Stream();
+    level->LoadLevel(a);
+    EXPECT_EQ(level->GetWeather(), 2);
+    EXPECT_EQ(level->GetFirstLesson(), -1);
+    cBitStream b = Header("777").Stream();
+    level->LoadLevel(b);
+    EXPECT_EQ(garden->GetStock(), ResourceVector{});
+    EXPECT_TRUE(level->GetGoals().empty());
+    EXPECT_EQ(level->GetWeather(), 0);
+    EXPECT_EQ(level->GetDisasterTrigger(), -1);
+    EXPECT_EQ(level->GetTimeLimit(), 405.0f); // the limit of "019"
+    EXPECT_EQ(level->GetTimeLeft(), 405.0f);
+    cBitStream c = Header("000").Stream();
+    level->LoadLevel(c);
+    EXPECT_EQ(level->GetFirstLesson(), 0);
+    ASSERT_EQ(level->GetGoals().size(), 3u);
+    EXPECT_EQ(level->GetGoals()[0].textKey, u"Worker_3");
+    EXPECT_EQ(level->GetGoals()[1].textKey, u"Burger00_2");
+    EXPECT_EQ(level->GetGoals()[2].textKey, u"House00_2");
+}
+
+TEST_F(Level, FirstRoadSecondBaseAndOnlyTheExactFinish) {
+    Bytes b = Header("039");
+    Road(b);
+    Road(b);
+    b.U32(OBJ_BASE).Common(20, k64, k32, 9, "base00");
+    b.U32(OBJ_BASE).Common(21, k64, k32, 9, "base00");
+    b.U32(OBJ_DECOR).Common(22, k192, k32, 9, "finish");
+    b.U32(OBJ_DECOR).Common(23, k128, k32, 9, "finish_flag");
+    cBitStream s = b.Stream();
+    level->LoadLevel(s);
+    ASSERT_EQ(level->GetLayer(0).size(), 2u); // the roads' records put them on layer 0
+    EXPECT_EQ(level->GetRoad(), level->GetLayer(0)[0]);
+    ASSERT_NE(level->GetBase(), nullptr);
+    EXPECT_EQ(level->GetBase()->GetId(), 21u);
+    ASSERT_NE(level->GetFinish(), nullptr);
+    EXPECT_EQ(level->GetFinish()->GetId(), 22u);
+}
+
+TEST_F(Level, ReadingStopsAtAnUnknownTypeAndStillStarts) {
+    cRecordingLog log;
+    Bytes b = Header("039");
+    Road(b);
+    b.U32(0x80000000u).U32(1).U32(2);
+    b.U32(OBJ_BASE).Common(21, k64, k32, 9, "base00");
+    cBitStream s = b.Stream();
+    level->LoadLevel(s);
+    EXPECT_TRUE(Reported(log, u"cLevel::LoadLevel", u"Invalid object type: -2147483648"));
+    EXPECT_EQ(level->GetBase(), nullptr);
+    EXPECT_EQ(level->GetState(), 1);
+    EXPECT_EQ(level->GetGoals().size(), 1u);
+}
+
+TEST_F(Level, SavedLevelReadsBackTheSame) {
+    Bytes b = Header("039", 42);
+    Road(b);
+    b.U32(OBJ_BASE).Common(20, k64, k32, 9, "base00");
+    b.U32(OBJ_DECOR).Common(22, k192, k32, 9, "finish");
+    b.U32(OBJ_WORKER).Common(30, k128, k32, 6, "in_barrier");
+    b.U32(OBJ_BARRIER).Common(31, k128, k64, 5, "tree00", 0x1 | 0x4);
+    cBitStream s = b.Stream();
+    level->LoadLevel(s);
+    cBitStream once;
+    level->SaveLevel(once);
+    level->LoadLevel(once);
+    cBitStream twice;
+    level->SaveLevel(twice);
+    EXPECT_EQ(Of(once), Of(twice));
+    EXPECT_EQ(level->GetLevelName(), u"039");
+    EXPECT_EQ(level->GetNextObjectId(), 42);
+    // The tremble-flagged barrier is listed; its ready flag completes it at once.
+    ASSERT_EQ(level->GetTrembleBarriers().size(), 1u);
+}
+
+TEST_F(Level, RoadBaseAndFinishSurviveSafeDelete) {
+    level->NewLevel();
+    cObject* road = level->GetRoad();
+    level->SafeDelete(road);
+    level->SafeDelete(level->GetBase());
+    level->SafeDelete(level->GetFinish());
+    EXPECT_TRUE(level->GetSafeDeleted().empty());
+    level->SafeDelete(level->GetLayer(6)[0]);
+    EXPECT_EQ(level->GetSafeDeleted().size(), 1u);
+}
+
+TEST_F(Level, StatesChangeOnceAndTheFinishIsArmed) {
+    level->NewLevel();
+    level->SetStartWindowClosed(true);
+    level->SetState(1); // already 1: nothing
+    EXPECT_TRUE(level->IsStartWindowClosed());
+    level->SetState(2);
+    EXPECT_FALSE(level->IsStartWindowClosed());
+    level->SetState(3);
+    EXPECT_TRUE(level->IsFinishPending());
+    EXPECT_EQ(level->GetFinishTimer(), 0.0f);
+    EXPECT_EQ(level->GetState(), 3);
+}
+
+TEST_F(Level, GoalEventsAndTheRoadDecideCompletion) {
+    Bytes b = Header("039");
+    Road(b);
+    b.U32(OBJ_BASE).Common(20, k64, k32, 9, "base00");
+    b.U32(OBJ_DECOR).Common(22, k192, k32, 9, "finish");
+    b.U32(OBJ_ITEM).Common(40, k128, k32, 9, "picture");
+    b.U32(OBJ_BARRIER).Common(31, k128, k64, 5, "tree00");
+    cBitStream s = b.Stream();
+    level->LoadLevel(s);
+    cObject* picture = level->GetLayer(9).back();
+    ASSERT_TRUE(picture->IsKindOf(OBJ_ITEM));
+    for (int i = 0; i < 5; ++i)
+        level->QueueEvent(picture, 7, kGoalCollect);
+    level->HandleEvents();
+    EXPECT_TRUE(level->GetEventQueue().empty());
+    EXPECT_TRUE(IsGoalDone(level->GetGoals(), 0));
+    // The tree stands on the middle cell: no road joins base and finish yet.
+    EXPECT_FALSE(level->IsLevelComplete());
+    cObject* tree = level->GetLayer(5)[0];
+    level->QueueEvent(tree, 1, 0);
+    level->HandleEvents();
+    EXPECT_TRUE(level->IsLevelComplete());
+}
