@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -378,6 +379,26 @@ TEST_F(Objects, DrawFlooredOrRotatedAndMirrored) {
     EXPECT_EQ(v[1].u, 0.0f);
     EXPECT_NEAR(v[0].x, 100.7f + 32.0f, 1e-3f);
     EXPECT_NEAR(v[0].y, 50.2f - 32.0f, 1e-3f);
+}
+
+TEST_F(Objects, EditorOverlayFramesAndCirclesTheBounds) {
+    cObject* o = host.Add<cObject>();
+    ASSERT_TRUE(o->AddAnimation(u"still", u"obj", u"still"));
+    o->PlayAnimation(u"still", 0, true);
+    o->SetPos({200, 100});
+    ResetBatch();
+    o->DrawEditorOverlay();
+    // A frame of 16 triangles, then a circle of 16 segments.
+    ASSERT_EQ(VertexCount(), 16 * 3 + 16 * 3);
+    const Vertex2D* v = Vertices();
+    EXPECT_EQ(v[0].colour, 0xFF000080u);
+    EXPECT_EQ(v[48].colour, 0x40000080u);
+    EXPECT_EQ(v[48].x, 200.0f); // the circle's centre is the position
+    EXPECT_NEAR(std::hypot(v[49].x - 200.0f, v[49].y - 100.0f), std::sqrt(2.0f) * 32.0f, 1e-3f);
+    float left = 1e9f;
+    for (int i = 0; i < 48; ++i)
+        left = std::min(left, v[i].x);
+    EXPECT_EQ(left, 168.0f); // the frame lies on the bounds
 }
 
 TEST_F(Objects, HintIsTheKindsLocaleText) {
