@@ -16,6 +16,10 @@ void InstallGameParts() {
     cGarden::SetGameControlRegistrar(PublishGameControls);
     GameControlHooks hooks;
     hooks.playSound = PlaySound;
+    hooks.emitBurst = [](int32_t count, float spread, uint32_t colour, float x, float y) {
+        if (cGarden* garden = cGarden::Get())
+            garden->GetParticleSystem().EmitBurst(count, spread, colour, vec2{x, y});
+    };
     SetGameControlHooks(hooks);
     InstallMenuWindowFunctions();
     cGarden::SetWindowFunctionMaker(cString(u"hint"), []() -> std::unique_ptr<oxa::cWindowFunction> {
