@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -65,6 +66,33 @@ TEST(RoadGraph, AdjacencyInDescendingIndex) {
     EXPECT_EQ(Neighbours(g, 2), (std::vector<int>{4, 3, 1, 0}));
     EXPECT_EQ(Neighbours(g, 0), (std::vector<int>{2}));
     EXPECT_TRUE(Neighbours(g, 5).empty());
+}
+
+TEST(RoadGraph, BuildMatchesThePairwiseRule) {
+    // Cells on a jittered grid, some stacked, some exactly 64 apart, one far away and one not
+    // finite: every adjacency list must be the pairwise rule's, in descending index.
+    cRoadGraph g;
+    uint32_t seed = 12345;
+    auto next = [&seed]() {
+        seed = seed * 69069u + 1u;
+        return static_cast<int>((seed >> 16) & 0x7FFF);
+    };
+    for (int i = 0; i < 300; ++i) {
+        const float x = 64.0f * static_cast<float>(next() % 12) + static_cast<float>(next() % 3) * 0.5f;
+        const float y = 64.0f * static_cast<float>(next() % 12);
+        g.AddCell(0, {x, y}, 0);
+    }
+    g.AddCell(0, {1e30f, 0}, 0);
+    g.AddCell(0, {std::nanf(""), 0}, 0);
+    g.BuildGraph();
+    for (int j = 0; j < g.GetCellCount(); ++j) {
+        std::vector<int> expected;
+        for (int k = g.GetCellCount() - 1; k >= 0; --k) {
+            if (k != j && 64.0f >= Distance(g.GetCellCentre(j), g.GetCellCentre(k)))
+                expected.push_back(k);
+        }
+        ASSERT_EQ(Neighbours(g, j), expected) << "cell " << j;
+    }
 }
 
 TEST(RoadPath, EqualLengthsGoThroughTheHigherIndexedNeighbour) {
