@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <utility>
@@ -102,7 +103,11 @@ public:
     std::map<std::string, double> times;
 };
 
-constexpr int kRounds = 7; // alternating, so a slow spell of a shared machine hits both sides
+// Alternating rounds, so a slow spell of a shared machine hits both sides; one in the short mode
+// (QM_BENCH_SHORT set, as CI runs every benchmark), which only shows that it runs.
+int Rounds() {
+    return std::getenv("QM_BENCH_SHORT") ? 1 : 7;
+}
 
 std::string RoundName(const char* name, int round) {
     return std::string(name) + "/round:" + std::to_string(round);
@@ -112,7 +117,7 @@ std::string RoundName(const char* name, int round) {
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    for (int round = 1; round <= kRounds; ++round) {
+    for (int round = 1; round <= Rounds(); ++round) {
         benchmark::RegisterBenchmark(RoundName("BM_BoostBfs", round).c_str(), BM_BoostBfs)
             ->Unit(benchmark::kMicrosecond)
             ->UseRealTime();
@@ -123,7 +128,7 @@ int main(int argc, char** argv) {
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::vector<double> ratios;
-    for (int round = 1; round <= kRounds; ++round) {
+    for (int round = 1; round <= Rounds(); ++round) {
         const auto ours = reporter.times.find(RoundName("BM_FindPath", round) + "/real_time");
         const auto peer = reporter.times.find(RoundName("BM_BoostBfs", round) + "/real_time");
         if (ours != reporter.times.end() && peer != reporter.times.end() && peer->second > 0)
