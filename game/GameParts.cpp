@@ -4,6 +4,7 @@
 #include "game/GameControls.h"
 #include "game/Garden.h"
 #include "game/HintWF.h"
+#include "game/LevelWF.h"
 #include "game/MenuWF.h"
 #include "game/TrainWF.h"
 
@@ -24,6 +25,12 @@ void InstallGameParts() {
     InstallMenuWindowFunctions();
     cGarden::SetWindowFunctionMaker(cString(u"hint"), []() -> std::unique_ptr<oxa::cWindowFunction> {
         return std::make_unique<cHintGDWF>();
+    });
+    cGarden::SetWindowFunctionMaker(cString(u"level"), []() -> std::unique_ptr<oxa::cWindowFunction> {
+        return std::make_unique<cLevelWF>();
+    });
+    cGarden::SetWindowFunctionMaker(cString(u"start"), []() -> std::unique_ptr<oxa::cWindowFunction> {
+        return std::make_unique<cStartWF>();
     });
     cGarden::SetWindowFunctionMaker(cString(u"train"), []() -> std::unique_ptr<oxa::cWindowFunction> {
         return std::make_unique<cTrainWF>();

@@ -12,6 +12,7 @@
 
 #include "game/Garden.h"
 #include "game/HintWF.h"
+#include "game/LevelWF.h"
 #include "game/Player.h"
 #include "game/Resources.h"
 
@@ -39,9 +40,12 @@ constexpr uint32_t kSoundLevelSuccess = 15;
 cLevelWidget::cLevelWidget() : cBaseWidget(cString(u"level")) {
     m_events.reserve(128);
     m_goals.reserve(10);
+    SetLevelPanelSource(this);
 }
 
 cLevelWidget::~cLevelWidget() {
+    if (GetLevelPanelSource() == this)
+        SetLevelPanelSource(nullptr);
     if (!m_safeDeleted.empty())
         Log(u"^5", u"cLevelWidget", u"List of Safe Delete Objects is not empty. Clear method not called!");
 }
@@ -278,6 +282,8 @@ void cLevelWidget::StartLevel(const cString& name) {
     if (cGarden* garden = cGarden::Get())
         garden->GetStock() = stock;
     m_timeLeft = m_timeLimit;
+    if (m_panel)
+        m_panel->UpdateTaskList(-1);
 }
 
 void cLevelWidget::SetState(int32_t state) {
@@ -419,7 +425,10 @@ void cLevelWidget::OnObjectEvent(cObject* object, int32_t code, int32_t argument
         case 7: {
             if (object == nullptr)
                 break;
-            CountGoalProgress(m_goals, object->GetTypeMask(), object->GetKind(), argument);
+            const int32_t goal =
+                CountGoalProgress(m_goals, object->GetTypeMask(), object->GetKind(), argument);
+            if (goal >= 0 && m_panel)
+                m_panel->UpdateTaskList(IsGoalDone(m_goals, goal) ? goal : -1);
             if (player == nullptr)
                 break;
             switch (argument) {

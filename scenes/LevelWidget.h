@@ -10,9 +10,10 @@
 // States: 0 constructed, 1 waiting to start, 2 playing, 3 finished. The game events of the
 // objects are queued (QueueEvent) and handled after the objects' step. Main thread only.
 
+#include "game/LevelGoals.h"
 #include "scenes/BaseWidget.h"
-#include "scenes/LevelGoals.h"
 
+#include "game/LevelPanel.h"
 #include "game/SceneLinks.h"
 
 #include <cstdint>
@@ -28,7 +29,9 @@ struct LevelEvent {
     int32_t argument = 0;
 };
 
-class cLevelWidget : public cBaseWidget, public cLevelSceneLink {
+class cLevelWF;
+
+class cLevelWidget : public cBaseWidget, public cLevelSceneLink, public cLevelPanelSource {
 public:
     static constexpr int32_t kFileVersion = 2;
 
@@ -78,15 +81,15 @@ public:
 
     const cString& GetLevelName() const { return m_name; }
     int32_t GetState() const { return m_state; }
-    float GetTimeLeft() const { return m_timeLeft; }
-    float GetTimeLimit() const { return m_timeLimit; }
-    float GetProductionTimer() const { return m_productionTimer; }
+    float GetTimeLeft() const override { return m_timeLeft; }
+    float GetTimeLimit() const override { return m_timeLimit; }
+    float GetProductionTimer() const override { return m_productionTimer; }
     const cString& GetMusicName() const { return m_music; }
-    const cString& GetLevelHint() const { return m_levelHint; }
+    const cString& GetLevelHint() const override { return m_levelHint; }
     int32_t GetWeather() const { return m_weather; }
     int32_t GetDisasterTrigger() const { return m_disasterTrigger; }
     int32_t GetFirstLesson() const { return m_lesson; }
-    const LevelGoalList& GetGoals() const { return m_goals; }
+    const LevelGoalList& GetGoals() const override { return m_goals; }
     LevelGoalList& GetGoals() { return m_goals; }
     const std::vector<LevelEvent>& GetEventQueue() const { return m_events; }
     const std::vector<cObject*>& GetTrembleBarriers() const { return m_tremble; }
@@ -94,7 +97,9 @@ public:
     cObject* GetBase() const { return m_base; }
     cObject* GetFinish() const { return m_finish; }
     bool IsStartWindowClosed() const { return m_startClosed; }
-    void SetStartWindowClosed(bool closed) { m_startClosed = closed; }
+    void SetStartWindowClosed(bool closed) override { m_startClosed = closed; }
+    // The panel's function, given by the game object once the windows are built; not owned.
+    void SetLevelWindowFunction(cLevelWF* panel) { m_panel = panel; }
     bool IsFinishPending() const { return m_finishPending; }
     float GetFinishTimer() const { return m_finishTimer; }
 
@@ -124,4 +129,5 @@ private:
     int32_t m_lesson = -1; // the lesson trainN the level starts with; -1 none
     int32_t m_disasterTrigger = -1;
     std::vector<cObject*> m_tremble;
+    cLevelWF* m_panel = nullptr;
 };

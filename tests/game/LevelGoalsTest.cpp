@@ -1,4 +1,4 @@
-#include "scenes/LevelGoals.h"
+#include "game/LevelGoals.h"
 
 #include "engine/core/Locale.h"
 
