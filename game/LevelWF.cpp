@@ -22,6 +22,22 @@ template <typename T> T* Ctrl(const oxa::cWindow* window, const char16_t* name) 
     return dynamic_cast<T*>(GetCtrl(window, cString(name)));
 }
 
+// Every goal's text followed by a line break (the last one stays).
+cString GoalLines(const LevelGoalList& goals, bool withProgress) {
+    cString text, line;
+    for (size_t i = 0; i < goals.size(); ++i) {
+        FormatGoal(goals, line, static_cast<int32_t>(i), withProgress);
+        text += line;
+        text += u"\n";
+    }
+    return text;
+}
+
+const LevelGoalList& LevelGoals() {
+    static const LevelGoalList none;
+    return g_source ? g_source->GetGoals() : none;
+}
+
 } // namespace
 
 void SetLevelPanelSource(cLevelPanelSource* source) {
@@ -108,15 +124,8 @@ int32_t cLevelWF::OnEvent(oxa::cWindow* window, int32_t code, int32_t wparam, in
 void cLevelWF::UpdateTaskList(int32_t highlight) {
     if (!m_task || !m_taskFrame)
         return;
-    static const LevelGoalList kNone;
-    const LevelGoalList& goals = g_source ? g_source->GetGoals() : kNone;
-    cString text, line;
-    for (size_t i = 0; i < goals.size(); ++i) {
-        FormatGoal(goals, line, static_cast<int32_t>(i), true);
-        text += line;
-        text += u"\n";
-    }
-    m_task->SetText(text, 0);
+    const LevelGoalList& goals = LevelGoals();
+    m_task->SetText(GoalLines(goals, true), 0);
     for (size_t i = 0; i < goals.size(); ++i)
         m_task->SetLineStrike(static_cast<uint32_t>(i), goals[i].done == goals[i].required ? 1 : 0);
     const gui::FontRef font = m_task->GetFont();
@@ -144,15 +153,7 @@ int32_t cStartWF::OnEvent(oxa::cWindow* window, int32_t code, int32_t wparam, in
                 break;
             case evShown: {
                 cLevelPanelSource* level = g_source;
-                static const LevelGoalList kNone;
-                const LevelGoalList& goals = level ? level->GetGoals() : kNone;
-                cString text, line;
-                for (size_t i = 0; i < goals.size(); ++i) {
-                    FormatGoal(goals, line, static_cast<int32_t>(i), false);
-                    text += line;
-                    text += u"\n";
-                }
-                m_goals->SetText(text, 0);
+                m_goals->SetText(GoalLines(LevelGoals(), false), 0);
                 m_hint->SetText(level ? level->GetLevelHint() : cString(), 0);
                 const float limit = level ? level->GetTimeLimit() : 0.0f;
                 m_gold->SetText(FormatStartTime(limit / 1.5f), 0);
