@@ -19,8 +19,10 @@
 #include "engine/core/Format.h"
 #include "engine/core/Locale.h"
 #include "engine/core/Log.h"
+#include "engine/core/Widget.h"
 #include "engine/io/BitStream.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -34,6 +36,20 @@ constexpr int kUnitLayer = 6;
 // Game sounds (the game object's table).
 constexpr uint32_t kSoundStartGame = 9;
 constexpr uint32_t kSoundLevelSuccess = 15;
+constexpr uint32_t kSoundIncome = 3;
+constexpr uint32_t kSoundAlarm = 29;
+
+constexpr float kStep = 1.0f / 30.0f;
+constexpr float kTwoPi = 6.2831855f;
+
+cHintGDWF* Hint(const cBaseWidget& scene) {
+    return dynamic_cast<cHintGDWF*>(scene.GetHintWindowFunction());
+}
+
+void ShowHintKey(const cBaseWidget& scene, const char16_t* key, cObject* object) {
+    if (cHintGDWF* hint = Hint(scene))
+        hint->ShowKey(cString(key), object);
+}
 
 } // namespace
 
@@ -82,6 +98,8 @@ void cLevelWidget::SafeDelete(cObject* object) {
         m_road->ReleaseCells(object);
     if (object == m_hovered)
         m_hovered = nullptr;
+    if (m_inPass)
+        m_passRemoved.push_back(object);
     cBaseWidget::SafeDelete(object);
 }
 
@@ -454,5 +472,254 @@ void cLevelWidget::OnObjectEvent(cObject* object, int32_t code, int32_t argument
         }
         default:
             break;
+    }
+}
+
+void cLevelWidget::Tick() {
+    if (!IsEditorMode())
+        TickGame();
+}
+
+void cLevelWidget::Update(float dt) {
+    if (m_state != 2 || IsEditorMode())
+        return;
+    cGarden* garden = cGarden::Get();
+    cPlayer* player = garden ? garden->GetCurrentPlayer() : nullptr;
+    if (player) {
+        const float g = std::max(m_timeLimit / 1.5f, 0.0f);
+        if (player->levelTime < g && player->levelTime + dt >= g)
+            PlaySound(kSoundAlarm);
+        player->levelTime += dt;
+    }
+    m_timeLeft = std::max(m_timeLeft - dt, 0.0f);
+}
+
+int cLevelWidget::OnEvent(int kind, int value) {
+    OnEventGame(kind, value);
+    return 0;
+}
+
+void cLevelWidget::OnEventGame(int kind, int value) {
+    if (kind == oxa::seKeyDown) {
+        if (value == 27) {
+            if (cGarden* garden = cGarden::Get())
+                garden->ShowWindow(cString(u"escape"), 2);
+        } else if (m_state == 1) {
+            SetState(2);
+        } else if (m_state == 3) {
+            m_finishTimer = 3.0f;
+        }
+        return;
+    }
+    if (kind != oxa::seButtonDown)
+        return;
+    if (m_state == 3) {
+        m_finishTimer = 3.0f;
+        return;
+    }
+    if (m_state == 1)
+        SetState(2);
+    if (m_state != 2)
+        return;
+    cGarden* garden = cGarden::Get();
+    const vec2 point = garden ? garden->GetMousePos() : vec2{};
+    if (cObject* object = ObjectAt(point)) {
+        // The vehicles' and medics' orders come with those units.
+        if (!object->IsKindOf(OBJ_HELICOPTER_ITEM | OBJ_BOAT_ITEM | OBJ_MEDIC_ITEM))
+            OnObjectClick(object, point);
+    }
+}
+
+cObject* cLevelWidget::ObjectAt(const vec2& point) const {
+    for (int l = kObjectLayers - 1; l >= 0; --l) {
+        const std::vector<cObject*>& layer = m_layers[static_cast<size_t>(l)];
+        for (size_t i = layer.size(); i-- > 0;) {
+            if (layer[i]->HitTest(point))
+                return layer[i];
+        }
+    }
+    return nullptr;
+}
+
+bool cLevelWidget::OrderWorkersByPath(std::vector<cObject*>& units, cObject* target) {
+    if (m_road == nullptr || m_base == nullptr || target == nullptr) {
+        units.clear();
+        return false;
+    }
+    const int t = m_road->NearestCellToObject(target);
+    const int from = m_road->NearestCell(m_base->GetPos());
+    const bool ownCell = target->IsKindOf(kFixedToCell);
+    struct Kept {
+        cObject* unit;
+        int points;
+    };
+    std::vector<Kept> kept;
+    for (cObject* unit : units) {
+        if (unit->GetTypeMask() == OBJ_WORKER && static_cast<cWorker*>(unit)->GetJob() == cWorker::Trapped)
+            continue;
+        curve_NURBS<vec2> route;
+        const int reached = m_road->FindPath(route, from, t);
+        if (reached != t && from != t)
+            continue;
+        if (!ownCell && m_road->IsCellOccupied(t))
+            continue;
+        kept.push_back({unit, route.GetPointCount()});
+    }
+    std::stable_sort(kept.begin(), kept.end(),
+                     [](const Kept& a, const Kept& b) { return a.points < b.points; });
+    units.clear();
+    for (const Kept& k : kept)
+        units.push_back(k.unit);
+    return !units.empty();
+}
+
+bool cLevelWidget::OnObjectClick(cObject* object, const vec2&) {
+    cGarden* garden = cGarden::Get();
+    if (object == nullptr || garden == nullptr)
+        return true;
+    std::vector<cObject*> found;
+    if (object->IsKindOf(OBJ_TUNNEL_BUILD) && object->CountFreeNodes() == 0)
+        return true;
+    if (object->IsKindOf(OBJ_BARRIER_DYN)) {
+        FindObjects(found, OBJ_ITEM, -1);
+        for (cObject* item : found) {
+            if (item->GetKind() == u"dynamite") {
+                ShowHintKey(*this, u"NeedDynamite", object);
+                break;
+            }
+        }
+        return true;
+    }
+    if (object->IsKindOf(OBJ_ITEM) && object->GetKind() == u"dynamite") {
+        FindObjects(found, OBJ_BARRIER_DYN, -1);
+        if (found.empty())
+            return true;
+        curve_NURBS<vec2> route;
+        if (!FindPath(route, m_base, found.front())) {
+            ShowHintKey(*this, u"ClearPathToBarrier", object);
+            return true;
+        }
+    }
+    if (object->IsKindOf(OBJ_WORKER)) {
+        if (m_base) {
+            curve_NURBS<vec2> route;
+            FindPath(route, object, m_base);
+            static_cast<cWorker*>(object)->StartTask(route, m_base);
+        }
+        return true;
+    }
+    const ResourceVector cost = object->GetCost();
+    if (object->CountBusyNodes() == 0 && !garden->HasResources(cost)) {
+        ResourceVector shortfall;
+        GetShortfall(shortfall, cost, garden->GetStock());
+        cString amounts;
+        FormatResources(amounts, shortfall, true);
+        if (cHintGDWF* hint = Hint(*this))
+            hint->Show(GetLocaleText(cString(u"NeedMore")) + amounts, object, false);
+        return true;
+    }
+    FindObjects(found, OBJ_WORKER, kUnitLayer);
+    if (!OrderWorkersByPath(found, object)) {
+        ShowHintKey(*this, u"PathIsBlocked", object);
+        return true;
+    }
+    for (cObject* o : found) {
+        cWorker* worker = static_cast<cWorker*>(o);
+        if (!worker->IsAtBase())
+            continue;
+        if (object->CountBusyNodes() == 0 && !object->IsKindOf(OBJ_TUNNEL_BUILD))
+            garden->SpendResources(cost);
+        cObject* place = object->OccupyNode(worker);
+        curve_NURBS<vec2> route;
+        FindPath(route, worker, place);
+        worker->StartTask(route, object);
+        return true;
+    }
+    ShowHintKey(*this, u"NeedMoreWorkers", object);
+    return true;
+}
+
+bool cLevelWidget::AllWorkersIdle() {
+    std::vector<cObject*> workers;
+    FindObjects(workers, OBJ_WORKER, kUnitLayer);
+    for (cObject* o : workers) {
+        const int32_t job = static_cast<cWorker*>(o)->GetJob();
+        if (job != cWorker::AtBase && job != cWorker::Trapped)
+            return false;
+    }
+    return true;
+}
+
+void cLevelWidget::TickGame() {
+    cGarden* garden = cGarden::Get();
+    const vec2 mouse = garden ? garden->GetMousePos() : vec2{};
+    bool production = false;
+    if (m_state == 2) {
+        m_productionTimer += kStep;
+        if (m_productionTimer >= 10.0f) {
+            m_productionTimer = 0.0f;
+            production = true;
+            PlaySound(kSoundIncome);
+        }
+    }
+    // The objects of this step, each once: one moved to a later layer is not updated twice, one
+    // taken out of play is not updated after.
+    m_pass.clear();
+    for (const std::vector<cObject*>& layer : m_layers)
+        m_pass.insert(m_pass.end(), layer.begin(), layer.end());
+    m_passRemoved.clear();
+    m_inPass = true;
+    cObject* candidate = nullptr;
+    for (cObject* object : m_pass) {
+        if (!m_passRemoved.empty() &&
+            std::find(m_passRemoved.begin(), m_passRemoved.end(), object) != m_passRemoved.end())
+            continue;
+        object->Update();
+        if (production)
+            object->ProductionTick();
+        if (object->HitTest(mouse))
+            candidate = object;
+    }
+    m_inPass = false;
+    if (!m_passRemoved.empty() &&
+        std::find(m_passRemoved.begin(), m_passRemoved.end(), candidate) != m_passRemoved.end())
+        candidate = nullptr;
+    std::vector<cObject*>& units = m_layers[kUnitLayer];
+    std::stable_sort(units.begin(), units.end(),
+                     [](const cObject* a, const cObject* b) { return a->GetBounds().y > b->GetBounds().y; });
+    m_highlightAngle += 0.1f;
+    if (m_highlightAngle >= kTwoPi)
+        m_highlightAngle = 0.0f;
+    if (candidate != m_hovered)
+        m_hoverTime = 0.0f;
+    if (m_state != 3 && (m_state != 1 || m_startClosed) && candidate != m_hovered) {
+        if (m_hovered)
+            QueueEvent(m_hovered, 6, 0);
+        m_hovered = candidate;
+        if (candidate)
+            QueueEvent(candidate, 5, 0);
+    }
+    if (candidate) {
+        m_hoverTime += kStep;
+        if (m_hoverTime > 0.3f) {
+            if (cHintGDWF* hint = Hint(*this))
+                hint->Refresh();
+            m_hoverTime = 0.0f;
+        }
+    }
+    HandleEvents();
+    if (m_state == 2 && IsLevelComplete()) {
+        SetState(3);
+    } else if (m_state == 3 && AllWorkersIdle()) {
+        // The parade and its fireworks come with the finish walkers; the window opens 3 s on.
+        m_finishTimer += kStep;
+        if (m_finishTimer >= 3.0f) {
+            m_finishTimer = 3.0f;
+            if (m_finishPending) {
+                m_finishPending = false;
+                if (garden)
+                    garden->ShowWindow(cString(u"finish"), 2);
+            }
+        }
     }
 }

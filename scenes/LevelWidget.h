@@ -59,6 +59,24 @@ public:
     int GetLevelState() const override { return m_state; }
     const cObject* GetBackground() const override { return m_background; }
 
+    // oxa::cWidget
+    void Tick() override;
+    void Update(float dt) override;
+    int OnEvent(int kind, int value) override;
+
+    // One fixed step of play: production, the objects, hover, the events, completion, finish.
+    virtual void TickGame();
+    // Keys start the level, skip the finish parade or open the pause window; presses also order.
+    virtual void OnEventGame(int kind, int value);
+    // The first object under the point, layers 9 to 0, each from its last object; null for none.
+    cObject* ObjectAt(const vec2& point) const;
+    // The order for a clicked object; always true.
+    virtual bool OnObjectClick(cObject* object, const vec2& point);
+    // Keeps the units whose route from the base reaches the target (and a free target cell for
+    // objects that do not stand on their own cell), nearest first; false when none is left.
+    virtual bool OrderWorkersByPath(std::vector<cObject*>& units, cObject* target);
+    // Every worker of layer 6 is at the base or trapped (true when there is none).
+    virtual bool AllWorkersIdle();
     // The rule row of the name (Part of every load): stock, goals, time, music, weather, lesson.
     virtual void StartLevel(const cString& name);
     virtual void SetState(int32_t state);
@@ -102,6 +120,7 @@ public:
     void SetLevelWindowFunction(cLevelWF* panel) { m_panel = panel; }
     bool IsFinishPending() const { return m_finishPending; }
     float GetFinishTimer() const { return m_finishTimer; }
+    const cObject* GetHoveredObject() const override { return m_hovered; }
 
 private:
     void WorkerArrived(cWorker* worker);
@@ -129,5 +148,11 @@ private:
     int32_t m_lesson = -1; // the lesson trainN the level starts with; -1 none
     int32_t m_disasterTrigger = -1;
     std::vector<cObject*> m_tremble;
+    // Objects taken out of play during the objects' pass: not updated after.
+    std::vector<cObject*> m_passRemoved;
+    bool m_inPass = false;
+    std::vector<cObject*> m_pass;
+    float m_highlightAngle = 0.0f;
+    float m_hoverTime = 0.0f;
     cLevelWF* m_panel = nullptr;
 };

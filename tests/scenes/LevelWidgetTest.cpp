@@ -3,6 +3,7 @@
 
 #include "scenes/LevelWidget.h"
 
+#include "world/Barrier.h"
 #include "world/Build.h"
 #include "world/Road.h"
 #include "world/Worker.h"
@@ -80,6 +81,9 @@ protected:
         garden->AddPlayer(p, false);
         garden->ChangePlayer(p->GetDisplayName());
         level = new cLevelWidget; // the application core owns and deletes the scene
+        GameScenes scenes;
+        scenes.level = level; // the objects' game events reach the level through the game object
+        garden->SetScenes(scenes);
     }
     void TearDown() override {
         level->Clear();
@@ -275,4 +279,111 @@ TEST_F(Level, GoalEventsAndTheRoadDecideCompletion) {
     level->QueueEvent(tree, 1, 0);
     level->HandleEvents();
     EXPECT_TRUE(level->IsLevelComplete());
+}
+
+namespace {
+
+// A level of three road cells (x 64, 128, 192 at y 64): the base by the first, a tree on the
+// middle one, the finish by the last, one worker at the base and stock to pay the tree.
+class Play : public Level {
+protected:
+    void Load(const char* name) {
+        Bytes b = Header(name);
+        Road(b);
+        b.U32(OBJ_BASE).Common(20, k64, k32, 9, "base00");
+        b.U32(OBJ_DECOR).Common(22, k192, k32, 9, "finish");
+        b.U32(OBJ_BARRIER).Common(31, k128, k64, 5, "tree00");
+        b.U32(OBJ_WORKER).Common(30, k64, k32, 6, "in_base");
+        cBitStream s = b.Stream();
+        level->LoadLevel(s);
+        garden->GetStock() = ResourceVector{{100, 100, 100, 100}};
+    }
+    cObject* Tree() { return level->GetLayer(5).empty() ? nullptr : level->GetLayer(5)[0]; }
+    cWorker* Worker() { return static_cast<cWorker*>(level->GetLayer(6)[0]); }
+};
+
+} // namespace
+
+TEST_F(Play, KeyStartsTheLevelOnceAndEscapeDoesNot) {
+    Load("777");
+    level->OnEvent(oxa::seKeyDown, 27);
+    EXPECT_EQ(level->GetState(), 1);
+    level->OnEvent(oxa::seKeyDown, 'A');
+    EXPECT_EQ(level->GetState(), 2);
+}
+
+TEST_F(Play, ClearingTheTreeJoinsTheRoadAndTheFinishOpensOnTheNinetyFirstIdleStep) {
+    Load("777"); // no rule row: no goals, so the road alone decides
+    level->SetState(2);
+    level->TickGame();
+    EXPECT_EQ(level->GetState(), 2); // the tree blocks the way
+    const ResourceVector before = garden->GetStock();
+    ASSERT_NE(Tree(), nullptr);
+    level->OnObjectClick(Tree(), Tree()->GetPos());
+    EXPECT_NE(garden->GetStock(), before); // the tree's price is paid
+    EXPECT_EQ(Worker()->GetJob(), cWorker::Walking);
+    int steps = 0;
+    while (level->GetState() == 2 && steps < 3000) {
+        level->TickGame();
+        ++steps;
+    }
+    ASSERT_EQ(level->GetState(), 3) << "the tree was never cleared";
+    EXPECT_TRUE(level->IsFinishPending());
+    // The worker still walks home with the wood; the finish waits for it.
+    int idle = 0;
+    while (level->IsFinishPending() && steps < 6000) {
+        if (level->AllWorkersIdle())
+            ++idle;
+        level->TickGame();
+        ++steps;
+    }
+    EXPECT_FALSE(level->IsFinishPending());
+    // The step in which the worker got home was the first idle one; 90 more follow it, so the
+    // window opens on the 91st (3 s of single-precision steps fall just short on the 90th).
+    EXPECT_EQ(idle, 90);
+    // The tree cost 10 food and its 20 wood came home.
+    EXPECT_EQ(garden->GetStock(), (ResourceVector{{120, 90, 100, 100}}));
+}
+
+TEST_F(Play, BlockedAndUnaffordableOrdersChangeNothing) {
+    Load("777");
+    level->SetState(2);
+    garden->GetStock() = ResourceVector{};
+    level->OnObjectClick(Tree(), Tree()->GetPos());
+    EXPECT_EQ(Worker()->GetJob(), cWorker::AtBase);
+    // Nothing behind the tree can be reached while it stands.
+    garden->GetStock() = ResourceVector{{100, 100, 100, 100}};
+    std::vector<cObject*> units{Worker()};
+    EXPECT_FALSE(level->OrderWorkersByPath(units, level->GetFinish()));
+    EXPECT_TRUE(units.empty());
+}
+
+TEST_F(Play, WithoutRoadOrBaseNothingIsOrderedAndNothingCompletes) {
+    Bytes b = Header("777");
+    b.U32(OBJ_DECOR).Common(22, k192, k32, 9, "finish");
+    b.U32(OBJ_BARRIER).Common(31, k128, k64, 5, "tree00");
+    b.U32(OBJ_WORKER).Common(30, k64, k32, 6, "in_base");
+    cBitStream s = b.Stream();
+    level->LoadLevel(s);
+    garden->GetStock() = ResourceVector{{100, 100, 100, 100}};
+    level->SetState(2);
+    level->OnObjectClick(Tree(), Tree()->GetPos());
+    EXPECT_EQ(Worker()->GetJob(), cWorker::AtBase);
+    EXPECT_EQ(garden->GetStock(), (ResourceVector{{100, 100, 100, 100}}));
+    for (int i = 0; i < 30; ++i)
+        level->TickGame();
+    EXPECT_EQ(level->GetState(), 2);
+}
+
+TEST_F(Play, ClockRunsOnlyWhilePlayingAndStopsAtZero) {
+    Load("000"); // 420 s
+    level->Update(10.0f);
+    EXPECT_EQ(level->GetTimeLeft(), 420.0f);
+    level->SetState(2);
+    level->Update(279.0f);
+    EXPECT_EQ(garden->GetCurrentPlayer()->levelTime, 279.0f);
+    level->Update(1.0f); // 280 s: the alarm's moment, a third of the time left
+    EXPECT_EQ(level->GetTimeLeft(), 140.0f);
+    level->Update(500.0f);
+    EXPECT_EQ(level->GetTimeLeft(), 0.0f);
 }
