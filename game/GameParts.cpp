@@ -5,6 +5,7 @@
 #include "game/Garden.h"
 #include "game/HintWF.h"
 #include "game/LevelWF.h"
+#include "game/MapWF.h"
 #include "game/MenuWF.h"
 #include "game/TrainWF.h"
 
@@ -35,4 +36,5 @@ void InstallGameParts() {
     cGarden::SetWindowFunctionMaker(cString(u"train"), []() -> std::unique_ptr<oxa::cWindowFunction> {
         return std::make_unique<cTrainWF>();
     });
+    InstallMapWindowFunctions();
 }

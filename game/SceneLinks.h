@@ -43,12 +43,22 @@ class cMapSceneLink : public cSceneFileLink {
 public:
     // The level index chosen on the map.
     virtual int32_t GetSelectedLevel() = 0;
+    // Medal states: 0 locked, 1 open, 2 bronze, 3 silver, 4 gold. The finish window raises the
+    // won level's medal (never lowered), then opens the levels up to the next and selects it.
+    virtual int32_t GetLevelMedal(uint32_t /*level*/) { return 0; }
+    virtual void RaiseMedal(uint32_t /*level*/, int32_t /*medal*/) {}
+    virtual void UnlockLevels(uint32_t /*next*/) {}
 };
 
 class cAchieveSceneLink : public cSceneFileLink {
 public:
     // The garden as the main menu's backdrop (true) or as the shop (false).
     virtual void SetMenuMode(bool menu) = 0;
+    // The achievement a finished level has earned (0 none), its award, and whether the bank
+    // buys any garden item now.
+    virtual int32_t CheckAchievements() { return 0; }
+    virtual void AwardAchievement(int32_t /*achievement*/) {}
+    virtual bool CanBuyItem() { return false; }
 };
 
 class cLevelSceneLink : public cObjectSceneLink {
@@ -60,6 +70,9 @@ public:
     // A game event for the next fixed step.
     virtual void QueueEvent(cObject* object, int32_t code, int32_t argument) = 0;
     virtual void RefreshVehicleItems() = 0;
+    // Seconds left of the level's time and its limit, for the finish window's medal.
+    virtual float GetTimeLeft() const { return 0.0f; }
+    virtual float GetTimeLimit() const { return 0.0f; }
 };
 
 class cComicsSceneLink {
