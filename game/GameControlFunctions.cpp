@@ -1,6 +1,7 @@
 #include "game/GameControlFunctions.h"
 
 #include "game/GameControls.h"
+#include "game/Garden.h"
 
 #include "app/ResourceFunctions.h"
 #include "engine/script/LuaArgs.h"
@@ -36,7 +37,27 @@ int L_setAnimationCtrlTileset(lua_State* L) {
     return 0;
 }
 
+// 1 when there is no game object or no comics scene to take the text.
+int L_addSlideText(lua_State* L) {
+    cGarden* garden = cGarden::Get();
+    cComicsSceneLink* comics = garden ? garden->GetScenes().comics : nullptr;
+    if (!comics) {
+        lua_pushnumber(L, 1);
+        return 1;
+    }
+    SlideText text;
+    text.text = ArgText(L, 2);
+    text.a = ArgInt(L, 3);
+    text.b = ArgInt(L, 4);
+    text.x = static_cast<float>(FieldNumber(L, 5, "x"));
+    text.y = static_cast<float>(FieldNumber(L, 5, "y"));
+    comics->AddSlideText(ArgHandle(L, 1), text);
+    lua_pushnumber(L, 0);
+    return 1;
+}
+
 const Binding kFunctions[] = {
+    {"addSlideText", Guarded<L_addSlideText>},
     {"createAnimationCtrl", Guarded<L_create<cAnimationCtrl>>},
     {"setAnimationCtrlTileset", Guarded<L_setAnimationCtrlTileset>},
     {"createTextAreaCtrl", Guarded<L_create<cTextAreaCtrl>>},

@@ -75,11 +75,21 @@ public:
     virtual float GetTimeLimit() const { return 0.0f; }
 };
 
+// One text of a comic's slide, as the script "addSlideText" gives it: two integers the comics
+// scene interprets, and the position.
+struct SlideText {
+    cString text;
+    int32_t a = 0, b = 0;
+    float x = 0, y = 0;
+};
+
 class cComicsSceneLink {
 public:
     virtual ~cComicsSceneLink() = default;
     virtual oxa::cWidget* GetWidget() = 0;
     virtual bool LoadComic(const cString& name, const cString& path) = 0;
+    // A text for the comic the script names by its handle; the scene checks the handle.
+    virtual void AddSlideText(void* comic, const SlideText& text) = 0;
 };
 
 // The four game scenes; each registers itself with the application core, which owns it.

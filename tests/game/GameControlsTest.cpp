@@ -3,6 +3,7 @@
 
 #include "game/GameControls.h"
 #include "game/GameControlFunctions.h"
+#include "game/Garden.h"
 
 #include "app/TextureInfo.h"
 
@@ -236,6 +237,44 @@ TEST_F(GameControlsTest, LuaFunctionsCheckWindowAndControlHandles) {
     EXPECT_EQ(anim->GetStepper().fps, 10.0f);
     EXPECT_NE(dynamic_cast<cTextAreaCtrl*>(window->GetControls()[2].get()), nullptr);
     EXPECT_EQ(RunScriptBuffer(cString(u"assert(none == nil)")), 0);
+    DestroyScript();
+}
+
+struct FakeComics : cComicsSceneLink {
+    oxa::cWidget* GetWidget() override { return nullptr; }
+    bool LoadComic(const cString&, const cString&) override { return true; }
+    void AddSlideText(void* comic, const SlideText& text) override {
+        comics.push_back(comic);
+        texts.push_back(text);
+    }
+    std::vector<void*> comics;
+    std::vector<SlideText> texts;
+};
+
+TEST_F(GameControlsTest, SlideTextsGoToTheComicsSceneOnly) {
+    ASSERT_TRUE(CreateScript());
+    ASSERT_TRUE(RegisterGameControls());
+    EXPECT_EQ(RunScriptBuffer(cString(u"r0 = addSlideText(nil, 'hi', 1, 2, {x = 3})")), 0);
+    EXPECT_EQ(GetGlobalNumber("r0", -1), 1.0f); // no game object
+    {
+        cGarden garden;
+        EXPECT_EQ(RunScriptBuffer(cString(u"r1 = addSlideText(nil, 'hi', 1, 2, {x = 3})")), 0);
+        EXPECT_EQ(GetGlobalNumber("r1", -1), 1.0f); // no comics scene
+        FakeComics comics;
+        garden.SetScenes(GameScenes{nullptr, nullptr, nullptr, &comics});
+        lua_pushlightuserdata(GetScriptState(), &comics);
+        lua_setglobal(GetScriptState(), "comic");
+        EXPECT_EQ(RunScriptBuffer(cString(u"r2 = addSlideText(comic, 'hi', 7.9, -2.5, {x = 3.5})")), 0);
+        EXPECT_EQ(GetGlobalNumber("r2", -1), 0.0f);
+        ASSERT_EQ(comics.texts.size(), 1u);
+        EXPECT_EQ(comics.comics[0], &comics);
+        EXPECT_EQ(comics.texts[0].text, cString(u"hi"));
+        EXPECT_EQ(comics.texts[0].a, 7);
+        EXPECT_EQ(comics.texts[0].b, -2); // toward zero
+        EXPECT_EQ(comics.texts[0].x, 3.5f);
+        EXPECT_EQ(comics.texts[0].y, 0.0f); // missing counts as 0
+        garden.SetScenes(GameScenes{});
+    }
     DestroyScript();
 }
 
