@@ -133,14 +133,20 @@ bool cPlayer::SaveProgressFiles() {
         return false;
     }
     const GameScenes scenes = Scenes();
-    if (scenes.map == nullptr || scenes.achieve == nullptr) {
+    if (scenes.map == nullptr && scenes.achieve == nullptr) {
         return false;
     }
+    // Each scene that exists keeps its progress; a game without the garden still keeps medals.
     cBitStream stream;
-    scenes.map->SaveProgress(stream, kMapProgressMask);
-    bool ok = cDataManager::ReplaceBinaryFile(&stream, FileOf(u"map.dat")) == 0;
-    scenes.achieve->SaveProgress(stream, kAchieveProgressMask);
-    ok = cDataManager::ReplaceBinaryFile(&stream, FileOf(u"achieve.dat")) == 0 && ok;
+    bool ok = true;
+    if (scenes.map != nullptr) {
+        scenes.map->SaveProgress(stream, kMapProgressMask);
+        ok = cDataManager::ReplaceBinaryFile(&stream, FileOf(u"map.dat")) == 0;
+    }
+    if (scenes.achieve != nullptr) {
+        scenes.achieve->SaveProgress(stream, kAchieveProgressMask);
+        ok = cDataManager::ReplaceBinaryFile(&stream, FileOf(u"achieve.dat")) == 0 && ok;
+    }
     if (!ok) {
         Log(u"^5", u"cPlayer", u"Progress of %s not saved", m_folder);
     }

@@ -4,12 +4,14 @@
 
 #include "game/GameParts.h"
 #include "game/Garden.h"
+#include "scenes/GameScenes.h"
 
 #include "engine/platform/Shell.h"
 #include "engine/platform/ShellClient.h"
 
 int main() {
     InstallGameParts();
+    InstallGameScenes();
     SetShellClientFactory([]() -> cShellClient* { return new cGarden; });
     return WinMain(nullptr, nullptr, nullptr, SW_SHOWNORMAL);
 }

@@ -5,6 +5,7 @@
 #include "world/Build.h"
 #include "world/Decor.h"
 #include "world/Item.h"
+#include "world/Point.h"
 #include "world/Road.h"
 #include "world/Worker.h"
 
@@ -25,6 +26,7 @@ const FactoryRow kFactory[] = {
     {OBJ_ITEM, Make<cItem>},
     {OBJ_NODE, Make<cNode>},
     {OBJ_BACK, Make<cBack>},
+    {OBJ_POINT, Make<cPoint>},
     {OBJ_DECOR_EX, Make<cDecorEx>},
     // The crew, the barriers and the buildings.
     {OBJ_WORKER, Make<cWorker>},

@@ -4,6 +4,7 @@
 #include "tools/databuild/FontBuilder.h"
 #include "tools/databuild/Jpeg.h"
 #include "tools/databuild/Png.h"
+#include "tools/databuild/SceneFile.h"
 #include "tools/databuild/SoundBuilder.h"
 #include "tools/databuild/Svg.h"
 #include "tools/databuild/Utf.h"
@@ -162,6 +163,12 @@ bool BuildData(const BuildOptions& options, BuildReport& report) {
                 continue;
             }
             ok = BuildSound(full, target, out, error);
+        } else if (ext == ".scene") {
+            const std::string target = WithExtension(rel, ".lvx");
+            if (!claim(target, rel)) {
+                continue;
+            }
+            ok = BuildScene(full, target, out, error);
         } else if (ext == ".md") {
             continue;
         } else {

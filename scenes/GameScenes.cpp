@@ -1,0 +1,14 @@
+#include "scenes/GameScenes.h"
+
+#include "scenes/LevelWidget.h"
+#include "scenes/MapWidget.h"
+
+#include "game/SceneLinks.h"
+
+void InstallGameScenes() {
+    // The application core owns each scene from its construction on.
+    SetGameSceneMaker([](GameScenes& scenes) {
+        scenes.level = new cLevelWidget;
+        scenes.map = new cMapWidget;
+    });
+}

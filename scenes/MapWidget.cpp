@@ -1,0 +1,276 @@
+#include "scenes/MapWidget.h"
+
+#include "world/Point.h"
+
+#include "app/BaseWF.h"
+#include "engine/core/Game.h"
+#include "engine/core/Log.h"
+#include "engine/core/Path.h"
+#include "engine/gui/GUI.h"
+#include "engine/gui/GuiDraw.h"
+#include "engine/gui/Window.h"
+#include "engine/io/BitStream.h"
+#include "engine/io/DataManager.h"
+#include "engine/render/Render.h"
+#include "engine/render/SpriteBatch.h"
+#include "engine/render/Texture.h"
+#include "game/Garden.h"
+#include "game/HintWF.h"
+
+namespace {
+
+constexpr int32_t kFileVersion = 2;
+
+// Made on each use: the path macros expand when the path is made.
+cPath MapFile() {
+    return cPath(cString(u"{StaticPath}\\level\\map.lvx"));
+}
+
+cSpriteBatch* Batch() {
+    cGarden* garden = cGarden::Get();
+    return garden ? garden->GetSpriteBatch() : nullptr;
+}
+
+} // namespace
+
+cMapWidget::cMapWidget() : cBaseWidget(cString(u"map")) {
+    for (const char16_t* name : {u"map00_t", u"map00_b"}) {
+        if (const TextureHandle texture = FindTexture(cString(name)))
+            SetTextureClamp(texture);
+    }
+}
+
+cMapWidget::~cMapWidget() {
+    if (!m_safeDeleted.empty())
+        Log(u"^5", u"cMapWidget", u"List of Safe Delete Objects is not empty. Clear method not called!");
+}
+
+std::vector<cPoint*> cMapWidget::Points() {
+    std::vector<cObject*> found;
+    FindObjects(found, OBJ_POINT, -1);
+    std::vector<cPoint*> points;
+    points.reserve(found.size());
+    for (cObject* object : found) {
+        // The mask names cPoint only, but an object of another class may claim the bit.
+        if (auto* point = dynamic_cast<cPoint*>(object))
+            points.push_back(point);
+    }
+    return points;
+}
+
+cHintGDWF* cMapWidget::Hint() {
+    if (m_hintWF != nullptr)
+        return m_hintWF;
+    cGame* game = cGame::Get();
+    if (game == nullptr || game->gui == nullptr)
+        return nullptr;
+    if (oxa::cWindow* window = game->gui->FindWindow(cString(u"hint")))
+        m_hintWF = dynamic_cast<cHintGDWF*>(window->GetWindowFunction());
+    return m_hintWF;
+}
+
+void cMapWidget::Clear() {
+    // The hovered object is about to be deleted: forget it, and the hint placed beside it.
+    if (m_hovered != nullptr) {
+        if (cHintGDWF* hint = Hint())
+            hint->Hide();
+        m_hovered = nullptr;
+    }
+    cBaseWidget::Clear();
+}
+
+bool cMapWidget::LoadLevel() {
+    Clear();
+    cBitStream stream;
+    if (cDataManager::ReadBinaryFile(MapFile(), &stream) != 0)
+        return false;
+    const int32_t version = stream.ReadInt();
+    m_nextId = stream.ReadInt();
+    while (stream.ReadPosition() < stream.SizeBits()) {
+        const uint32_t mask = static_cast<uint32_t>(stream.ReadInt());
+        cObject* object = CreateObject(mask);
+        if (object == nullptr) {
+            Log(u"^5", u"cMapWidget::LoadLevel", u"Invalid object type: %i", static_cast<int32_t>(mask));
+            break;
+        }
+        if (!object->Load(stream, version)) {
+            Log(u"^5", u"cMapWidget::LoadLevel", u"Can't load object. Object type: %i, version: %i",
+                static_cast<int32_t>(mask), version);
+            break;
+        }
+    }
+    OpenFirstLevel();
+    return true;
+}
+
+void cMapWidget::SaveLevel() {
+    cBitStream stream;
+    stream.WriteInt(kFileVersion);
+    stream.WriteInt(m_nextId);
+    for (const std::vector<cObject*>& layer : m_layers) {
+        for (const cObject* object : layer) {
+            stream.WriteInt(static_cast<int32_t>(object->GetTypeMask()));
+            object->Save(stream);
+        }
+    }
+    cDataManager::WriteBinaryFile(&stream, MapFile());
+}
+
+void cMapWidget::NewLevel() {
+    Clear();
+    m_nextId = 1;
+    OpenFirstLevel();
+}
+
+void cMapWidget::OpenFirstLevel() {
+    for (cPoint* point : Points()) {
+        if (point->levelIndex != 0)
+            continue;
+        if (point->medal == cPoint::kLocked) {
+            point->medal = cPoint::kOpen;
+            point->selected = true;
+        }
+        return;
+    }
+}
+
+void cMapWidget::UnlockLevels(uint32_t next) {
+    for (cPoint* point : Points()) {
+        if (point->levelIndex <= next && point->medal == cPoint::kLocked)
+            point->medal = cPoint::kOpen;
+        point->selected = point->levelIndex == next;
+    }
+}
+
+void cMapWidget::RaiseMedal(uint32_t level, int32_t medal) {
+    for (cPoint* point : Points()) {
+        if (point->levelIndex == level && point->medal < medal)
+            point->medal = medal;
+    }
+}
+
+bool cMapWidget::HasGoldMedals(uint32_t count) {
+    uint32_t gold = 0;
+    for (const cPoint* point : Points())
+        gold += point->medal == cPoint::kGold ? 1 : 0;
+    return gold >= count;
+}
+
+int32_t cMapWidget::GetLevelMedal(uint32_t level) {
+    for (const cPoint* point : Points()) {
+        if (point->levelIndex == level)
+            return point->medal;
+    }
+    return 0;
+}
+
+int32_t cMapWidget::GetSelectedLevel() {
+    for (const cPoint* point : Points()) {
+        if (point->selected)
+            return static_cast<int32_t>(point->levelIndex);
+    }
+    return 0;
+}
+
+void cMapWidget::Render() {
+    cGarden* garden = cGarden::Get();
+    cSpriteBatch* batch = Batch();
+    if (garden != nullptr && batch != nullptr)
+        garden->DrawWidescreenBars(*batch);
+    Begin2D(1024, 768, true);
+    DrawGame();
+    End2D();
+    if (cGame* game = cGame::Get(); game && game->gui)
+        game->gui->Draw();
+}
+
+void cMapWidget::DrawGame() {
+    cSpriteBatch* batch = Batch();
+    if (batch == nullptr)
+        return;
+    cRender* render = GetRender();
+    for (int layer = 0; layer < kObjectLayers; ++layer) {
+        if (render != nullptr && layer == 1) {
+            render->SetBlend(D3DBLEND_ONE, D3DBLEND_ONE);
+            render->SetAlphaTest(0, 0);
+        } else if (render != nullptr && layer == 2) {
+            render->SetBlend(D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA);
+        }
+        batch->SetRunCount(0);
+        for (cObject* object : m_layers[static_cast<size_t>(layer)])
+            object->Draw();
+        batch->Flush();
+    }
+    if (render != nullptr) {
+        render->SetBlend(0, 0);
+        render->SetAlphaTest(0, 0);
+    }
+}
+
+vec2 cMapWidget::PointerPos() const {
+    const cGarden* garden = cGarden::Get();
+    return garden ? garden->GetMousePos() : vec2{};
+}
+
+void cMapWidget::Tick() {
+    TickGame();
+}
+
+void cMapWidget::TickGame() {
+    const vec2 pointer = PointerPos();
+    cObject* candidate = nullptr;
+    // Copies: an update may move an object to another layer.
+    for (int layer = 0; layer < kObjectLayers; ++layer) {
+        const std::vector<cObject*> objects = m_layers[static_cast<size_t>(layer)];
+        for (cObject* object : objects) {
+            object->Update();
+            if (object->HitTest(pointer))
+                candidate = object;
+        }
+    }
+    if (candidate == m_hovered)
+        return;
+    cHintGDWF* hint = Hint();
+    if (m_hovered != nullptr && hint != nullptr)
+        hint->Hide();
+    m_hovered = candidate;
+    if (candidate != nullptr) {
+        gui::PlaySample(u"mouse_in");
+        if (hint != nullptr)
+            hint->Show(candidate->GetHint(), candidate, false);
+    }
+}
+
+int cMapWidget::OnEvent(int kind, int value) {
+    OnEventGame(kind, value);
+    return 0;
+}
+
+void cMapWidget::OnEventGame(int kind, int value) {
+    if (kind == oxa::seKeyDown) {
+        if (value == 13 || value == 32)
+            ClickWindowControl(cString(u"map"), cString(u"play"));
+        else if (value == 27)
+            ClickWindowControl(cString(u"map"), cString(u"back"));
+        return;
+    }
+    if (kind != oxa::seButtonDown)
+        return;
+    const vec2 pointer = PointerPos();
+    cObject* hit = nullptr;
+    for (int layer = kObjectLayers - 1; layer >= 0 && hit == nullptr; --layer) {
+        for (cObject* object : m_layers[static_cast<size_t>(layer)]) {
+            if (object->HitTest(pointer)) {
+                hit = object;
+                break;
+            }
+        }
+    }
+    auto* chosen = hit != nullptr && hit->IsKindOf(OBJ_POINT) ? dynamic_cast<cPoint*>(hit) : nullptr;
+    if (chosen == nullptr)
+        return;
+    for (cPoint* point : Points())
+        point->selected = false;
+    chosen->selected = true;
+    gui::PlaySample(u"click");
+}
