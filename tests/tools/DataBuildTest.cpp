@@ -625,6 +625,56 @@ TEST_F(DataFolder, AtlasesNameTheAreasTheGameAsksFor) {
     }
 }
 
+// The worker's extended entries: every animation the crew looks up, work animations long enough
+// for their work loops, and frames whose offsets put the feet at the object's position.
+TEST_F(DataFolder, WorkerAnimationsCoverEveryHeadingAndWorkLoop) {
+    const fs::path base = s_out / "texture/level/worker00";
+    PngImage img;
+    std::u16string text;
+    std::string why;
+    ASSERT_TRUE(datatest::ReadPng(base.string() + ".png", img, why)) << why;
+    ASSERT_TRUE(datatest::ReadScriptFile(base.string() + ".lua", text, why)) << why;
+    std::vector<datatest::ScriptAnimation> entries;
+    ASSERT_TRUE(datatest::RunAnimationScript(text, entries, why)) << why;
+    std::map<std::string, const datatest::ScriptAnimation*> byName;
+    for (const auto& e : entries) {
+        byName[e.name] = &e;
+    }
+    // Minimum frames: a work loop (a, b, d) plays up to frame a + b + d - 1.
+    std::vector<std::pair<std::string, size_t>> wanted = {
+        {"worker010_wait270", 2}, {"worker010_wait270a", 2}, {"worker010_wait270b", 2}};
+    const std::pair<const char*, size_t> directional[] = {
+        {"worker020_run", 2},    {"worker030_bag", 2},      {"worker040_wood", 21},  {"worker050_pick", 17},
+        {"worker060_gather", 1}, {"worker070_srepair", 21}, {"worker080_repair", 17}};
+    for (const auto& [stem, frames] : directional) {
+        for (int h = 0; h < 360; h += 45) {
+            wanted.emplace_back(stem + std::to_string(h), frames);
+        }
+    }
+    ASSERT_EQ(wanted.size(), 59u);
+    for (const auto& [name, frames] : wanted) {
+        SCOPED_TRACE(name);
+        const auto it = byName.find(name);
+        ASSERT_NE(it, byName.end()) << "missing animation";
+        const datatest::ScriptAnimation& e = *it->second;
+        EXPECT_EQ(e.texture, "worker00");
+        EXPECT_GT(e.fps, 0);
+        EXPECT_GE(e.frames.size(), frames);
+        for (size_t i = 0; i < e.frames.size(); ++i) {
+            SCOPED_TRACE(i);
+            const datatest::ScriptFrameEx& f = e.frames[i];
+            const int x0 = static_cast<int>(std::lround(f.u * img.width));
+            const int y0 = static_cast<int>(std::lround((1.0 - f.v - f.cv) * img.height));
+            const int w = static_cast<int>(f.w), h = static_cast<int>(f.h);
+            ASSERT_TRUE(w > 8 && h > 20 && x0 >= 0 && y0 >= 0 && x0 + w <= img.width && y0 + h <= img.height);
+            EXPECT_GT(CountVisible(img, x0, y0, w, h, 32), w * h / 5) << "frame is nearly empty";
+            // Feet at the bottom of the picture, the position inside it.
+            EXPECT_NEAR(f.dy, f.h, 4.0);
+            EXPECT_TRUE(f.dx > 0 && f.dx < f.w);
+        }
+    }
+}
+
 TEST_F(DataFolder, GuiSamplesDecodeAsShortUnclippedSounds) {
     for (const char* name : {"click", "mouse_in", "typing"}) {
         SCOPED_TRACE(name);

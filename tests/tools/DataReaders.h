@@ -66,6 +66,20 @@ struct ScriptAtlas {
 // addTextureInfoNode5i; any other call is an error.
 bool RunTextureScript(const std::u16string& script, ScriptAtlas& atlas, std::string& why);
 
+// What an animation texture script asks of the extended atlas functions.
+struct ScriptFrameEx {
+    double dx = 0, dy = 0, u = 0, v = 0, cu = 0, cv = 0, w = 0, h = 0;
+};
+struct ScriptAnimation {
+    std::string name, texture;
+    double fps = 0;
+    std::vector<ScriptFrameEx> frames;
+};
+// Runs the script with recording createTextureInfoEx and addTextureInfoExNodes (each entry in
+// the order it was created); any other call is an error.
+bool RunAnimationScript(const std::u16string& script, std::vector<ScriptAnimation>& entries,
+                        std::string& why);
+
 // Runs a window script with recording GUI functions, then calls its FillWindow.
 struct WindowScriptLog {
     std::map<std::string, int> calls;         // function name -> times called

@@ -4,9 +4,11 @@
 
 #include <cmath>
 #include <csetjmp>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <jpeglib.h>
 #include <lua.hpp>
 #include <png.h>
@@ -474,19 +476,21 @@ bool CompileScript(const std::u16string& script, std::string& why) {
     return ok;
 }
 
-bool RunFontScript(const std::u16string& script, ScriptFont& font, std::string& why) {
+namespace {
+
+struct Stub {
+    const char* name;
+    lua_CFunction fn;
+};
+
+// Runs the script in a fresh state whose only extra globals are the stubs, each holding `state`
+// as its upvalue.
+bool RunWithStubs(const std::u16string& script, void* state, std::initializer_list<Stub> stubs,
+                  std::string& why) {
     lua_State* L = luaL_newstate();
     luaL_openlibs(L);
-    const struct {
-        const char* name;
-        lua_CFunction fn;
-    } fns[] = {{"createFont", StubCreateFont},
-               {"initFont", StubInitFont},
-               {"setFontTexture", StubSetFontTexture},
-               {"setFontTransform", StubSetFontTransform},
-               {"fillFont", StubFillFont}};
-    for (const auto& f : fns) {
-        lua_pushlightuserdata(L, &font);
+    for (const Stub& f : stubs) {
+        lua_pushlightuserdata(L, state);
         lua_pushcclosure(L, f.fn, 1);
         lua_setglobal(L, f.name);
     }
@@ -495,18 +499,79 @@ bool RunFontScript(const std::u16string& script, ScriptFont& font, std::string& 
     return ok;
 }
 
+} // namespace
+
+bool RunFontScript(const std::u16string& script, ScriptFont& font, std::string& why) {
+    return RunWithStubs(script, &font,
+                        {{"createFont", StubCreateFont},
+                         {"initFont", StubInitFont},
+                         {"setFontTexture", StubSetFontTexture},
+                         {"setFontTransform", StubSetFontTransform},
+                         {"fillFont", StubFillFont}},
+                        why);
+}
+
 bool RunTextureScript(const std::u16string& script, ScriptAtlas& atlas, std::string& why) {
-    lua_State* L = luaL_newstate();
-    luaL_openlibs(L);
-    lua_pushlightuserdata(L, &atlas);
-    lua_pushcclosure(L, StubCreateTextureInfo, 1);
-    lua_setglobal(L, "createTextureInfo");
-    lua_pushlightuserdata(L, &atlas);
-    lua_pushcclosure(L, StubAddTextureInfoNode5i, 1);
-    lua_setglobal(L, "addTextureInfoNode5i");
-    const bool ok = RunIn(L, script, why);
-    lua_close(L);
-    return ok;
+    return RunWithStubs(
+        script, &atlas,
+        {{"createTextureInfo", StubCreateTextureInfo}, {"addTextureInfoNode5i", StubAddTextureInfoNode5i}},
+        why);
+}
+
+namespace {
+
+// Entry handles are light userdata holding the entry's index + 1.
+int StubCreateTextureInfoEx(lua_State* L) {
+    try {
+        auto* entries = static_cast<std::vector<ScriptAnimation>*>(lua_touserdata(L, lua_upvalueindex(1)));
+        ScriptAnimation e;
+        e.name = lua_isstring(L, 1) ? lua_tostring(L, 1) : "";
+        entries->push_back(std::move(e));
+        lua_pushlightuserdata(L, reinterpret_cast<void*>(static_cast<uintptr_t>(entries->size())));
+    } catch (...) {
+        lua_pushnil(L);
+    }
+    return 1;
+}
+
+int StubAddTextureInfoExNodes(lua_State* L) {
+    try {
+        auto* entries = static_cast<std::vector<ScriptAnimation>*>(lua_touserdata(L, lua_upvalueindex(1)));
+        const auto index = reinterpret_cast<uintptr_t>(lua_touserdata(L, 1));
+        if (!lua_islightuserdata(L, 1) || index < 1 || index > entries->size() || !lua_isstring(L, 2) ||
+            !lua_istable(L, 3) || !lua_isnumber(L, 4)) {
+            lua_pushstring(L, "addTextureInfoExNodes: expected an entry, a texture, frames and fps");
+            return lua_error(L);
+        }
+        ScriptAnimation& e = (*entries)[index - 1];
+        e.texture = lua_tostring(L, 2);
+        e.fps = lua_tonumber(L, 4);
+        e.frames.clear();
+        const int n = static_cast<int>(lua_objlen(L, 3));
+        for (int i = 1; i <= n; ++i) {
+            lua_rawgeti(L, 3, i);
+            const int t = lua_gettop(L);
+            e.frames.push_back({FieldNumber(L, t, "dx"), FieldNumber(L, t, "dy"), FieldNumber(L, t, "u"),
+                                FieldNumber(L, t, "v"), FieldNumber(L, t, "cu"), FieldNumber(L, t, "cv"),
+                                FieldNumber(L, t, "w"), FieldNumber(L, t, "h")});
+            lua_pop(L, 1);
+        }
+        lua_pushnumber(L, 0);
+    } catch (...) {
+        lua_pushnil(L);
+    }
+    return 1;
+}
+
+} // namespace
+
+bool RunAnimationScript(const std::u16string& script, std::vector<ScriptAnimation>& entries,
+                        std::string& why) {
+    entries.clear();
+    return RunWithStubs(script, &entries,
+                        {{"createTextureInfoEx", StubCreateTextureInfoEx},
+                         {"addTextureInfoExNodes", StubAddTextureInfoExNodes}},
+                        why);
 }
 
 bool RunWindowScript(const std::u16string& script, WindowScriptLog& log, std::string& why) {

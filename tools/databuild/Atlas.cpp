@@ -49,15 +49,14 @@ struct RecipeArea {
 
 bool ParseAtlasRecipe(const std::filesystem::path& path, std::vector<RecipeArea>& areas, int& padding,
                       std::string& error) {
-    std::string text;
-    if (!ReadWholeFile(path, text)) {
-        error = "cannot read " + path.string();
+    std::vector<RecipeLine> lines;
+    if (!ReadRecipe(path, lines, error)) {
         return false;
     }
     padding = 2;
-    for (const RecipeLine& line : SplitRecipe(text)) {
+    for (const RecipeLine& line : lines) {
         auto fail = [&](const std::string& msg) {
-            error = path.string() + ":" + std::to_string(line.number) + ": " + msg;
+            error = RecipeError(path, line, msg);
             return false;
         };
         const std::string& key = line.words[0];

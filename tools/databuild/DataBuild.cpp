@@ -1,5 +1,6 @@
 #include "tools/databuild/DataBuild.h"
 
+#include "tools/databuild/Animation.h"
 #include "tools/databuild/Atlas.h"
 #include "tools/databuild/FontBuilder.h"
 #include "tools/databuild/Jpeg.h"
@@ -60,7 +61,7 @@ bool BuildTexture(const std::filesystem::path& source, const std::string& outPat
 }
 
 // Pictures outside texture/ (font icons) and those in the folder of an atlas, beside its recipe
-// ("gui_cup/gold.svg" next to "gui_cup.atlas"), are drawn by other recipes and make no file.
+// or animation ("gui_cup/gold.svg" next to "gui_cup.atlas"), are drawn by other recipes and make no file.
 bool IsTextureSource(const std::filesystem::path& content, const std::filesystem::path& rel) {
     if (rel.empty() || *rel.begin() != "texture") {
         return false;
@@ -68,10 +69,12 @@ bool IsTextureSource(const std::filesystem::path& content, const std::filesystem
     std::error_code ec;
     for (std::filesystem::path folder = rel.parent_path(); folder.has_relative_path() && folder != "texture";
          folder = folder.parent_path()) {
-        std::filesystem::path recipe = content / folder;
-        recipe += ".atlas";
-        if (std::filesystem::is_regular_file(recipe, ec)) {
-            return false;
+        for (const char* kind : {".atlas", ".anim"}) {
+            std::filesystem::path recipe = content / folder;
+            recipe += kind;
+            if (std::filesystem::is_regular_file(recipe, ec)) {
+                return false;
+            }
         }
     }
     return true;
@@ -151,6 +154,12 @@ bool BuildData(const BuildOptions& options, BuildReport& report) {
                 continue;
             }
             ok = BuildAtlas(full, stem, out, error);
+        } else if (ext == ".anim") {
+            const std::string stem = WithExtension(rel, "");
+            if (!claim(stem + ".png", rel) || !claim(stem + ".lua", rel)) {
+                continue;
+            }
+            ok = BuildAnimations(full, stem, out, error);
         } else if (ext == ".font") {
             const std::string stem = WithExtension(rel, "");
             if (!claim(stem + ".png", rel) || !claim(stem + ".lua", rel)) {

@@ -3,9 +3,10 @@
 //   .lua .txt  UTF-8 text -> the same name, UTF-16LE with the byte-order character
 //   .svg       under texture/: a picture -> .png at the document's own size ("name.jpg.svg", an
 //              opaque picture, -> "name.jpg"); elsewhere (font icons) and inside the folder of
-//              an atlas (NAME/ beside NAME.atlas, at any depth) a picture that a recipe draws,
-//              with no output of its own
+//              an atlas or animation recipe (NAME/ beside NAME.atlas or NAME.anim, at any depth) a picture
+//              that a recipe draws, with no output of its own
 //   .atlas     atlas recipe -> .png (the pictures packed) and .lua (the texture script)
+//   .anim      animation recipe -> .png (the frames packed) and .lua (its extended atlas entries)
 //   .font      font recipe -> .png (the atlas) and .lua (the font script)
 //   .snd       sound recipe -> .ogg
 //   .md        notes (no output)

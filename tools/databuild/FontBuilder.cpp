@@ -49,14 +49,13 @@ struct FtFace {
 };
 
 bool ParseFontRecipe(const std::filesystem::path& path, FontRecipe& r, std::string& error) {
-    std::string text;
-    if (!ReadWholeFile(path, text)) {
-        error = "cannot read " + path.string();
+    std::vector<RecipeLine> lines;
+    if (!ReadRecipe(path, lines, error)) {
         return false;
     }
-    for (const RecipeLine& line : SplitRecipe(text)) {
+    for (const RecipeLine& line : lines) {
         auto fail = [&](const std::string& msg) {
-            error = path.string() + ":" + std::to_string(line.number) + ": " + msg;
+            error = RecipeError(path, line, msg);
             return false;
         };
         const std::string& key = line.words[0];

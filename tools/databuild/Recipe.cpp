@@ -1,5 +1,7 @@
 #include "tools/databuild/Recipe.h"
 
+#include "tools/databuild/Output.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -27,6 +29,20 @@ std::vector<RecipeLine> SplitRecipe(const std::string& text) {
         out.push_back(std::move(rl));
     }
     return out;
+}
+
+bool ReadRecipe(const std::filesystem::path& path, std::vector<RecipeLine>& lines, std::string& error) {
+    std::string text;
+    if (!ReadWholeFile(path, text)) {
+        error = "cannot read " + path.string();
+        return false;
+    }
+    lines = SplitRecipe(text);
+    return true;
+}
+
+std::string RecipeError(const std::filesystem::path& path, const RecipeLine& line, const std::string& msg) {
+    return path.string() + ":" + std::to_string(line.number) + ": " + msg;
 }
 
 bool ParseUnsigned(const std::string& word, unsigned long& out) {
