@@ -17,10 +17,14 @@
 #include "game/Resources.h"
 
 #include "engine/core/Format.h"
+#include "engine/core/Game.h"
 #include "engine/core/Locale.h"
 #include "engine/core/Log.h"
 #include "engine/core/Widget.h"
+#include "engine/gui/GUI.h"
+#include "engine/gui/Window.h"
 #include "engine/io/BitStream.h"
+#include "engine/render/SpriteBatch.h"
 
 #include <algorithm>
 #include <cmath>
@@ -472,6 +476,47 @@ void cLevelWidget::OnObjectEvent(cObject* object, int32_t code, int32_t argument
         }
         default:
             break;
+    }
+}
+
+void cLevelWidget::OnFocus() {
+    cBaseWidget::OnFocus();
+    cGame* game = cGame::Get();
+    if (game == nullptr || !game->gui)
+        return;
+    if (GetHintWindowFunction() == nullptr) {
+        if (oxa::cWindow* w = game->gui->FindWindow(cString(u"hint")))
+            SetHintWindowFunction(w->GetWindowFunction());
+    }
+    if (m_panel == nullptr) {
+        if (oxa::cWindow* w = game->gui->FindWindow(cString(u"level")))
+            m_panel = dynamic_cast<cLevelWF*>(w->GetWindowFunction());
+    }
+}
+
+void cLevelWidget::Render() {
+    cGarden* garden = cGarden::Get();
+    cSpriteBatch* batch = garden ? garden->GetSpriteBatch() : nullptr;
+    if (batch) {
+        garden->DrawWidescreenBars(*batch);
+        if (Begin2D(1024.0f, 768.0f, true)) {
+            DrawGame();
+            End2D();
+        }
+    }
+    cBaseWidget::Render();
+}
+
+void cLevelWidget::DrawGame() {
+    cGarden* garden = cGarden::Get();
+    cSpriteBatch* batch = garden ? garden->GetSpriteBatch() : nullptr;
+    if (batch == nullptr)
+        return;
+    for (const std::vector<cObject*>& layer : m_layers) {
+        batch->SetRunCount(0);
+        for (cObject* object : layer)
+            object->Draw();
+        batch->Flush();
     }
 }
 

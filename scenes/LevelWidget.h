@@ -60,8 +60,14 @@ public:
     const cObject* GetBackground() const override { return m_background; }
 
     // oxa::cWidget
+    void Render() override;
     void Tick() override;
     void Update(float dt) override;
+    // The objects of layers 0 to 9, each layer in list order and flushed on its own.
+    virtual void DrawGame();
+    // Finds the windows "hint" and "level" the first time (the windows are built after the
+    // scenes).
+    void OnFocus() override;
     int OnEvent(int kind, int value) override;
 
     // One fixed step of play: production, the objects, hover, the events, completion, finish.
