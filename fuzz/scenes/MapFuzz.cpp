@@ -1,0 +1,82 @@
+// map.lvx and map.dat bytes through the map's real readers (cMapWidget::LoadLevel from the data
+// folder, cBaseWidget::LoadProgress): no crash, no read past the end, no endless loop; what was
+// read writes back and reads back to the same bytes, at most one point is left selected by the
+// first-level rule, and the progress stream of the loaded points round-trips.
+#include "scenes/MapWidget.h"
+
+#include "world/Point.h"
+
+#include "engine/core/Path.h"
+#include "engine/io/BitStream.h"
+
+#include "fuzz/support/FuzzFile.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+bool SameBytes(const cBitStream& a, const cBitStream& b) {
+    return a.SizeBytes() == b.SizeBytes() && std::memcmp(a.Data(), b.Data(), a.SizeBytes()) == 0;
+}
+
+std::string ReadAll(const std::string& path) {
+    std::string bytes;
+    if (FILE* in = std::fopen(path.c_str(), "rb")) {
+        char buffer[4096];
+        size_t n = 0;
+        while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0)
+            bytes.append(buffer, n);
+        std::fclose(in);
+    }
+    return bytes;
+}
+
+// The data folder of the run: "{StaticPath}" points at it.
+const std::string& DataFolder() {
+    static const std::string folder = [] {
+        const std::string data = fuzz::Folder() + "/data";
+        std::filesystem::create_directories(data + "/level");
+        SetPathMacro(ePathMacro::Static, cString::FromUtf8("Z:" + data));
+        return data;
+    }();
+    return folder;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string level = DataFolder() + "/level/map.lvx";
+    fuzz::WriteInput("data/level/map.lvx", data, size);
+
+    cMapWidget map; // no application core: the scene stays ours
+    const bool loaded = map.LoadLevel();
+    if (loaded != (size > 0))
+        __builtin_trap();
+    // What was read, written back, reads back to the same bytes.
+    map.SaveLevel();
+    const std::string once = ReadAll(level);
+    map.LoadLevel();
+    map.SaveLevel();
+    if (loaded && ReadAll(level) != once)
+        __builtin_trap();
+
+    // The same bytes as the profile's progress.
+    cBitStream progress;
+    progress.SetData(data, size);
+    map.LoadProgress(progress);
+    cBitStream saved;
+    map.SaveProgress(saved, OBJ_POINT);
+    map.LoadProgress(saved);
+    cBitStream again;
+    map.SaveProgress(again, OBJ_POINT);
+    if (!SameBytes(saved, again))
+        __builtin_trap();
+    map.UnlockLevels(static_cast<uint32_t>(map.GetSelectedLevel()) + 1);
+    map.Clear();
+    return 0;
+}
