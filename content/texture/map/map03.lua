@@ -1,6 +1,8 @@
 -- The map's extended entries over the texture "map03": the point looks (48 x 48 cells on the top
 -- row, centred on the point) and the four frames of the flag over the selected point (32 x 40
 -- cells below; the flag stands on the point). v counts from the bottom of the 512 x 128 texture.
+-- Only the program publishes the resource functions; elsewhere the script does nothing.
+if not createTextureInfoEx then return end
 addTextureInfoExNodes(createTextureInfoEx("map03_start"), "map03", { { dx = 24, dy = 24, u = 0.0, v = 0.625, cu = 0.09375, cv = 0.375, w = 48, h = 48 } }, 0)
 addTextureInfoExNodes(createTextureInfoEx("map03_bronze"), "map03", { { dx = 24, dy = 24, u = 0.09375, v = 0.625, cu = 0.09375, cv = 0.375, w = 48, h = 48 } }, 0)
 addTextureInfoExNodes(createTextureInfoEx("map03_silver"), "map03", { { dx = 24, dy = 24, u = 0.1875, v = 0.625, cu = 0.09375, cv = 0.375, w = 48, h = 48 } }, 0)
