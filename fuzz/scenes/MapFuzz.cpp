@@ -1,7 +1,7 @@
 // map.lvx and map.dat bytes through the map's real readers (cMapWidget::LoadLevel from the data
 // folder, cBaseWidget::LoadProgress): no crash, no read past the end, no endless loop; what was
-// read writes back and reads back to the same bytes, at most one point is left selected by the
-// first-level rule, and the progress stream of the loaded points round-trips.
+// read writes back and reads back to the same bytes, and the progress stream of the loaded
+// points round-trips when their ids are unique.
 #include "scenes/MapWidget.h"
 
 #include "world/Point.h"
@@ -16,7 +16,9 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -74,7 +76,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     map.LoadProgress(saved);
     cBitStream again;
     map.SaveProgress(again, OBJ_POINT);
-    if (!SameBytes(saved, again))
+    // Records find their point by id: with two points of one id the second never gets its own.
+    std::set<uint32_t> ids;
+    std::vector<cObject*> points;
+    map.FindObjects(points, OBJ_POINT, -1);
+    for (const cObject* point : points)
+        ids.insert(point->GetId());
+    if (ids.size() == points.size() && !SameBytes(saved, again))
         __builtin_trap();
     map.UnlockLevels(static_cast<uint32_t>(map.GetSelectedLevel()) + 1);
     map.Clear();
