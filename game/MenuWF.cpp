@@ -55,8 +55,9 @@ int32_t cMainGDWF::OnEvent(oxa::cWindow* window, int32_t code, int32_t wparam, i
         if (IsCtrl(window, lparam, u"btStart")) {
             if (garden) {
                 cPlayer* player = garden->GetCurrentPlayer();
-                garden->SwitchScene(cString(player && player->introPending ? u"comics" : u"map"),
-                                    cString(u"menu"));
+                // The intro comic plays first, where there is a comics scene to play it.
+                const bool intro = player && player->introPending && garden->GetScenes().comics != nullptr;
+                garden->SwitchScene(cString(intro ? u"comics" : u"map"), cString(u"menu"));
             }
         } else if (IsCtrl(window, lparam, u"btExit")) {
             // Only a question: Yes quits through the message box's answer.

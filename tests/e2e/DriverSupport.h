@@ -1,0 +1,216 @@
+#pragma once
+// What the end-to-end drivers share: the program with an invisible window "dump" whose function
+// walks through a session of steps on the update events, pushing input through the window
+// stand-in as a player would and saving screenshots. Each driver is its own program and
+// includes this once.
+
+#include "app/BaseWF.h"
+
+#include "engine/core/Game.h"
+#include "engine/gui/GUI.h"
+#include "engine/gui/PlainCtrls.h"
+#include "engine/gui/Window.h"
+#include "engine/render/Render.h"
+
+#include <d3d8_test.h>
+#include <png.h>
+#include <win32_test.h>
+
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+inline std::string g_out = ".";
+
+inline std::string Utf8(const cString& s) {
+    std::string out;
+    for (const char16_t* p = s.c_str(); *p; ++p) {
+        const char16_t c = *p;
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+inline void Note(const std::string& line) {
+    std::ofstream(g_out + "/driver.log", std::ios::app) << line << "\n";
+}
+
+inline cGUI& Gui() {
+    return *cGame::Get()->gui;
+}
+
+// The last presented frame as an RGB PNG.
+inline bool Screenshot(const std::string& name) {
+    cRender* render = GetRender();
+    std::vector<unsigned char> bgra;
+    UINT w = 0, h = 0;
+    if (!render || !CompatD3D8ReadPresentedFrame(render->Device(), bgra, w, h))
+        return false;
+    FILE* f = std::fopen((g_out + "/" + name + ".png").c_str(), "wb");
+    if (!f)
+        return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(f);
+        return false;
+    }
+    png_init_io(png, f);
+    png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    std::vector<unsigned char> row(static_cast<size_t>(w) * 3);
+    for (UINT y = 0; y < h; ++y) {
+        const unsigned char* src = bgra.data() + static_cast<size_t>(y) * w * 4;
+        for (UINT x = 0; x < w; ++x) {
+            row[x * 3 + 0] = src[x * 4 + 2];
+            row[x * 3 + 1] = src[x * 4 + 1];
+            row[x * 3 + 2] = src[x * 4 + 0];
+        }
+        png_write_row(png, row.data());
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    std::fclose(f);
+    return true;
+}
+
+// Design units (y up) to client pixels (y down), the inverse of the GUI's mapping.
+inline void ToScreen(float dx, float dy, int& sx, int& sy) {
+    const float sw = static_cast<float>(Gui().GetScreenWidth()),
+                sh = static_cast<float>(Gui().GetScreenHeight());
+    const float dw = Gui().GetDesignWidth(), dh = Gui().GetDesignHeight();
+    const float w43 = sh * 4 / 3;
+    if (w43 < sw)
+        sx = static_cast<int>((sw - w43) / 2 + dx * w43 / dw);
+    else
+        sx = static_cast<int>(dx * sw / dw);
+    sy = static_cast<int>(sh - dy * sh / dh);
+}
+
+// Input for later updates: (updates to wait, action). A press comes a few updates after the
+// pointer moved there, as a hand would, so the control under it is hovered first.
+inline std::vector<std::pair<int, std::function<void()>>> g_later;
+
+inline void ClickAt(float dx, float dy) {
+    int x = 0, y = 0;
+    ToScreen(dx, dy, x, y);
+    Win32TestPushMotion(x, y);
+    g_later.emplace_back(3, [x, y] {
+        Win32TestPushButton(1, true, x, y);
+        Win32TestPushButton(1, false, x, y);
+    });
+}
+
+inline oxa::cWindow* Find(const char16_t* window) {
+    return Gui().HasWindow(cString(window)) ? Gui().FindWindow(cString(window)) : nullptr;
+}
+
+inline oxa::cCtrl* Ctrl(const char16_t* window, const char16_t* name) {
+    return GetCtrl(Find(window), cString(name));
+}
+
+inline bool Click(const char16_t* window, const char16_t* name) {
+    oxa::cCtrl* c = Ctrl(window, name);
+    if (!c)
+        return false;
+    const oxa::Rect r = c->GetRect();
+    ClickAt(r.x + r.w / 2, r.y + r.h / 2);
+    return true;
+}
+
+inline void Key(const char* name) {
+    Win32TestPushKey(name, true);
+    Win32TestPushKey(name, false);
+}
+
+// Whether the window is shown and every shown window has finished fading (one fading out
+// would still take the input).
+inline bool Settled(const char16_t* name) {
+    oxa::cWindow* w = Find(name);
+    if (!w || !Gui().IsShown(w))
+        return false;
+    for (oxa::cWindow* other : Gui().GetShownStack()) {
+        auto* fn = dynamic_cast<cBaseWF*>(other->GetWindowFunction());
+        if (Gui().IsShown(other) && fn && fn->GetAlpha() < 1.0f)
+            return false;
+    }
+    return true;
+}
+
+inline cString TextOf(oxa::cCtrl* c) {
+    auto* label = dynamic_cast<oxa::cLabelCtrl*>(c);
+    return label ? label->GetText() : cString();
+}
+
+// One step of the session: waits for its window, then acts once.
+struct Step {
+    const char16_t* window;
+    std::function<void()> act;
+};
+
+// Runs the steps in order, each once its window has settled; input queued with ClickAt goes
+// first. A minute without the awaited window ends the program with exit code 3.
+class StepDriverWF : public oxa::cWindowFunction {
+public:
+    int32_t OnEvent(oxa::cWindow* window, int32_t code, int32_t wparam, int32_t lparam) override {
+        if (code == evUpdate && !m_primed) {
+            // The device keeps the presented frames for reading only once one has been read.
+            std::vector<unsigned char> ignored;
+            UINT w = 0, h = 0;
+            if (GetRender())
+                m_primed = CompatD3D8ReadPresentedFrame(GetRender()->Device(), ignored, w, h);
+        }
+        if (code == evUpdate && !g_later.empty()) {
+            if (--g_later.front().first <= 0) {
+                auto act = std::move(g_later.front().second);
+                g_later.erase(g_later.begin());
+                act();
+            }
+            return cWindowFunction::OnEvent(window, code, wparam, lparam);
+        }
+        if (code == evUpdate && m_next < m_steps.size()) {
+            ++m_waited;
+            const Step& step = m_steps[m_next];
+            // A few updates more after the fade, so the frame on screen shows the window whole.
+            if (Settled(step.window) && ++m_calm >= 4) {
+                Note("step " + std::to_string(m_next) + " " + Utf8(cString(step.window)));
+                step.act();
+                ++m_next;
+                m_calm = 0;
+                m_waited = 0;
+            } else if (!Settled(step.window)) {
+                m_calm = 0;
+            }
+            if (m_waited > 30 * 60) { // a minute without the window: give up, the test reports it
+                Note("stuck waiting for " + Utf8(cString(step.window)));
+                PostQuitMessage(3);
+                m_next = m_steps.size();
+            }
+        }
+        return cWindowFunction::OnEvent(window, code, wparam, lparam);
+    }
+
+protected:
+    std::vector<Step> m_steps;
+    bool m_primed = false;
+    size_t m_next = 0;
+    int m_calm = 0;
+    int m_waited = 0;
+};
+
+} // namespace
