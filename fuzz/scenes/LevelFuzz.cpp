@@ -1,0 +1,37 @@
+// Level file bytes through the level scene's reader (cLevelWidget::LoadLevel), then 100 steps of
+// play: no crash, no read past the end, no endless loop; what was read writes back and reads
+// back to the same bytes.
+#include "scenes/LevelWidget.h"
+
+#include "engine/io/BitStream.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+bool SameBytes(const cBitStream& a, const cBitStream& b) {
+    return a.SizeBytes() == b.SizeBytes() && std::memcmp(a.Data(), b.Data(), a.SizeBytes()) == 0;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    cLevelWidget level; // no application core: the scene stays ours
+    cBitStream file;
+    file.SetData(data, size);
+    level.LoadLevel(file);
+    cBitStream once;
+    level.SaveLevel(once);
+    level.LoadLevel(once);
+    cBitStream twice;
+    level.SaveLevel(twice);
+    if (!SameBytes(once, twice))
+        __builtin_trap();
+    level.SetState(2);
+    for (int i = 0; i < 100; ++i)
+        level.TickGame();
+    level.Clear();
+    return 0;
+}
