@@ -1,6 +1,6 @@
-// The audio library's calls over the state of AudioState.h.
+// The audio library's calls over the state of Audio_local.h.
 
-#include "compat/audio/AudioState.h"
+#include "compat/audio/Audio_local.h"
 
 #include <bass_test.h>
 

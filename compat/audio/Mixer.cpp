@@ -2,7 +2,7 @@
 // global volume of its kind, added into one stereo float block. Slides advance by the frames
 // mixed, on every channel whatever its state.
 
-#include "compat/audio/AudioState.h"
+#include "compat/audio/Audio_local.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 // vorbisfile over bytes held in memory by someone else.
 
-#include "compat/audio/AudioState.h"
+#include "compat/audio/Audio_local.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "compat/d3d8/GlEntry.h"
+#include "compat/d3d8/GlEntry_local.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "compat/d3d8/Internal.h"
+#include "compat/d3d8/D3d8_local.h"
 
 #include <algorithm>
 #include <cstring>

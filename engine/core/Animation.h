@@ -8,7 +8,7 @@
 // Turns elapsed time into sprite-animation frames.
 class cFrameStepper {
 public:
-    enum Mode : int32_t {
+    enum eMode : int32_t {
         Stopped = 0,
         OnceForward = 1,
         OnceBackward = 2,
@@ -39,7 +39,7 @@ public:
 // (the integer variant truncates toward zero while moving).
 template <typename T> class cTweenOf {
 public:
-    enum Result : int32_t { Idle = 0, Moving = 1, Reached = 2 };
+    enum eResult : int32_t { Idle = 0, Moving = 1, Reached = 2 };
 
     T from{};
     T to{};

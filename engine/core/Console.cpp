@@ -267,7 +267,7 @@ std::vector<cConsole::DrawOp> cConsole::BuildDrawList() const {
         op.colour = colour;
         ops.push_back(op);
     };
-    auto text = [&ops](DrawOp::Kind kind, float x, float y, const cString& t, uint32_t colour) {
+    auto text = [&ops](DrawOp::eKind kind, float x, float y, const cString& t, uint32_t colour) {
         DrawOp op{kind};
         op.x = x;
         op.y = y;

@@ -41,9 +41,9 @@ public:
     };
     // What one open frame draws, in order, before it goes to the 2-D drawing calls.
     struct DrawOp {
-        enum Kind { Quad, Text, Glyph, Flush, Blend };
-        explicit DrawOp(Kind k) : kind(k) {}
-        Kind kind;
+        enum eKind { Quad, Text, Glyph, Flush, Blend };
+        explicit DrawOp(eKind k) : kind(k) {}
+        eKind kind;
         int blendMode = 0;                         // Blend: 1 alpha, 0 off (SetBlendMode)
         float alphaRef = 0;                        // Blend: 0 = no alpha test
         float x = 0, y = 0, width = 0, height = 0; // Quad: the rectangle; Text, Glyph: the position

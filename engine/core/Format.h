@@ -16,7 +16,7 @@ inline constexpr int kMaxFormatWidth = 1024;
 inline constexpr int kMaxFormatPrecision = 64;
 
 struct FormatArg {
-    enum Type : int32_t { None = 0, Char = 1, Int = 2, Double = 3, Text = 4 };
+    enum eType : int32_t { None = 0, Char = 1, Int = 2, Double = 3, Text = 4 };
 
     int32_t type = None;
     union {

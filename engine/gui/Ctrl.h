@@ -18,7 +18,7 @@ class cWindow;
 
 using Rect = gui::GuiRect;
 
-enum CtrlFlag : uint32_t {
+enum eCtrlFlag : uint32_t {
     CtrlVisible = 0x01,
     CtrlDisabled = 0x02,
     CtrlIgnoresInput = 0x04,

@@ -25,7 +25,7 @@ class cWindow;
 } // namespace oxa
 
 // Window event codes (sent to window functions).
-enum GuiEventCode : int32_t {
+enum eGuiEvent : int32_t {
     evOtherButton = 0,
     evDraw = 1,
     evUpdate = 2,

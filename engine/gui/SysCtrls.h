@@ -99,7 +99,7 @@ private:
 
 class cButtonSysCtrl : public cCtrl {
 public:
-    enum State : int32_t { Normal = 0, Pressed = 1, Hovered = 2 };
+    enum eState : int32_t { Normal = 0, Pressed = 1, Hovered = 2 };
 
     cButtonSysCtrl(cWindow* window, const cString& name);
 

@@ -3,11 +3,12 @@
 #include "engine/core/Log.h"
 
 #include "engine/io/BitStream.h"
-#include "engine/io/DataManagerFiles.h"
+#include "engine/io/DataManager_local.h"
 #include "engine/io/File.h"
 #include "engine/io/FileReplace.h"
 #include "engine/io/Image.h"
 #include "engine/io/ImageDecode.h"
+#include "engine/io/LoadResult.h"
 
 #include <memory>
 #include <new>
@@ -35,7 +36,7 @@ int DecodeFile(const cPath& path, cImage& image, int (*decoder)(cImageSource&, c
     cFile* file = nullptr;
     cFileGuard guard(file);
     if (!datamanager::OpenForReading(path, file)) {
-        return 2;
+        return LOAD_NOT_OPENED;
     }
     cFileSource source(file);
     return decoder(source, path.GetFull(), image, deviceOrder);
@@ -50,7 +51,7 @@ bool WriteWhole(cFile* file, const void* bytes, size_t count) {
     return cFile::Write(file, count, bytes, 1) == count;
 }
 
-// Opens the path with "wb": FILE_OK, 2 when it did not open, or 3 (bad open mode) for a path
+// Opens the path with "wb": LOAD_OK, LOAD_NOT_OPENED, or FILE_BAD_MODE (3) for a path
 // inside a zip archive, whose entries cannot be written.
 // inZipWarning: the writer's log line for that case.
 int OpenForWriting(const cPath& path, cFile*& file, const char16_t* inZipWarning) {
@@ -59,7 +60,7 @@ int OpenForWriting(const cPath& path, cFile*& file, const char16_t* inZipWarning
         Warn(inZipWarning, path.GetFull());
         return FILE_BAD_MODE;
     }
-    return file != nullptr && opened == FILE_OK ? FILE_OK : FILE_CANNOT_OPEN;
+    return file != nullptr && opened == FILE_OK ? LOAD_OK : LOAD_NOT_OPENED;
 }
 
 // The bytes FF FE, then the text's UTF-16LE units.
@@ -95,7 +96,7 @@ int cDataManager::LoadPVR(const cPath& path, cImage& image) {
 
 int cDataManager::LoadImage(cImage* image, const cPath& path) {
     if (!image) {
-        return 4;
+        return LOAD_FAILED;
     }
     // The decoders deliver B, G, R, A themselves: the red/blue swap and the 24-to-32-bit
     // expansion happen inside the libraries' own output pass. PVRTC levels have neither.
@@ -109,12 +110,12 @@ int cDataManager::LoadImage(cImage* image, const cPath& path) {
     if (extension == u"pvr") {
         return LoadPVR(path, *image);
     }
-    return 3;
+    return LOAD_BAD_DATA;
 }
 
 int cDataManager::ReadTextFile(const cPath& path, cString* out) {
     if (!out) {
-        return 4;
+        return LOAD_FAILED;
     }
     cFile* file = nullptr;
     cFileGuard guard(file);
@@ -125,13 +126,13 @@ int cDataManager::ReadTextFile(const cPath& path, cString* out) {
     }
     uint8_t mark[2] = {};
     if (cFile::Read(file, 1, mark, 2) != 1 || mark[0] != 0xFF || mark[1] != 0xFE) {
-        return 3;
+        return LOAD_BAD_DATA;
     }
     const auto remaining = static_cast<size_t>(size - 2);
     size_t got = 0;
     const std::unique_ptr<uint8_t[]> bytes = datamanager::ReadBlock(file, remaining, got);
     if (!bytes) {
-        return 4;
+        return LOAD_FAILED;
     }
     cFile::Close(file);
 
@@ -156,13 +157,13 @@ int cDataManager::WriteTextFile(const cPath& path, const cString& text) {
     cFileGuard guard(file);
     if (const int opened =
             OpenForWriting(path, file, u"WriteTextFile: %s is inside a zip archive; not written");
-        opened != FILE_OK) {
+        opened != LOAD_OK) {
         return opened;
     }
     const std::vector<uint8_t> bytes = EncodeTextFile(text);
     if (!WriteWhole(file, bytes.data(), bytes.size())) {
         Warn(u"WriteTextFile: %s not fully written", path.GetFull());
-        return 4;
+        return LOAD_FAILED;
     }
     return 0;
 }
@@ -174,7 +175,7 @@ int cDataManager::ReplaceTextFile(const cPath& path, const cString& text) {
 
 int cDataManager::ReadBinaryFile(const cPath& path, cBitStream* stream) {
     if (!stream) {
-        return 4;
+        return LOAD_FAILED;
     }
     cFile* file = nullptr;
     cFileGuard guard(file);
@@ -189,7 +190,7 @@ int cDataManager::ReadBinaryFile(const cPath& path, cBitStream* stream) {
     size_t got = 0;
     const std::unique_ptr<uint8_t[]> bytes = datamanager::ReadBlock(file, want, got);
     if (!bytes) {
-        return 4;
+        return LOAD_FAILED;
     }
     cFile::Close(file);
     stream->SetData(bytes.get(), got);
@@ -198,25 +199,25 @@ int cDataManager::ReadBinaryFile(const cPath& path, cBitStream* stream) {
 
 int cDataManager::WriteBinaryFile(cBitStream* stream, const cPath& path) {
     if (!stream) {
-        return 4;
+        return LOAD_FAILED;
     }
     cFile* file = nullptr;
     cFileGuard guard(file);
     if (const int opened =
             OpenForWriting(path, file, u"WriteBinaryFile: %s is inside a zip archive; not written");
-        opened != FILE_OK) {
+        opened != LOAD_OK) {
         return opened;
     }
     if (!WriteWhole(file, stream->Data(), stream->SizeBytes())) {
         Warn(u"WriteBinaryFile: %s not fully written", path.GetFull());
-        return 4;
+        return LOAD_FAILED;
     }
     return 0;
 }
 
 int cDataManager::ReplaceBinaryFile(cBitStream* stream, const cPath& path) {
     if (!stream) {
-        return 4;
+        return LOAD_FAILED;
     }
     return ReplaceFile(path, stream->Data(), stream->SizeBytes());
 }

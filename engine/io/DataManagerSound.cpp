@@ -4,8 +4,9 @@
 
 #include "engine/core/Log.h"
 #include "engine/io/DataManager.h"
-#include "engine/io/DataManagerFiles.h"
+#include "engine/io/DataManager_local.h"
 #include "engine/io/File.h"
+#include "engine/io/LoadResult.h"
 
 #include <bass.h>
 
@@ -24,12 +25,12 @@ int ReadWholeFile(const cPath& path, std::unique_ptr<uint8_t[]>& block, uint32_t
     }
     // The library takes 32-bit lengths; a zip entry's size comes from the archive itself.
     if (static_cast<uint64_t>(size) > 0xffffffffu) {
-        return 4;
+        return LOAD_FAILED;
     }
     size_t got = 0;
     block = datamanager::ReadBlock(file, static_cast<size_t>(size), got);
     if (!block) {
-        return 4;
+        return LOAD_FAILED;
     }
     bytes = static_cast<uint32_t>(got);
     cFile::Close(file);
@@ -44,7 +45,7 @@ void Warn(const char16_t* format, const cPath& path) {
 
 int cDataManager::ReadSoundBuffer(SampleRecord* record, const cPath& path) {
     if (record == nullptr) {
-        return 4;
+        return LOAD_FAILED;
     }
     std::unique_ptr<uint8_t[]> block;
     uint32_t bytes = 0;
@@ -67,7 +68,7 @@ int cDataManager::ReadSoundBuffer(SampleRecord* record, const cPath& path) {
 
 int cDataManager::ReadStreamBuffer(StreamRecord* record, const cPath& path) {
     if (record == nullptr) {
-        return 4;
+        return LOAD_FAILED;
     }
     std::unique_ptr<uint8_t[]> block;
     uint32_t bytes = 0;
@@ -78,7 +79,7 @@ int cDataManager::ReadStreamBuffer(StreamRecord* record, const cPath& path) {
     const HSTREAM handle = BASS_StreamCreateFile(TRUE, block.get(), 0, bytes, BASS_STREAM_PRESCAN);
     if (handle == 0) {
         Warn(u"ReadStreamBuffer: %s", path);
-        return 4;
+        return LOAD_FAILED;
     }
     record->handle = handle;
     record->memory = std::move(block);

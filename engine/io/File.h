@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdio>
 
+// The file layer's result codes; the loaders built on it answer eLoadResult (LoadResult.h).
 enum eFileResult : int {
     FILE_OK = 0,
     FILE_NOT_FOUND = 1,

@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/io/File.h"
+#include "engine/io/LoadResult.h"
 
 #include <windows.h>
 
@@ -21,15 +22,15 @@ int WriteTemporary(const cPath& temporary, const void* data, size_t size) {
     cFileGuard guard(file);
     cFile::Open(file, temporary, u"wb");
     if (file == nullptr || file->GetKind() != cFile::KIND_DISK) {
-        return 2;
+        return LOAD_NOT_OPENED;
     }
     if (size > 0 && cFile::Write(file, size, data, 1) != size) {
         Warn(u"%s not fully written", temporary.GetFull());
-        return 4;
+        return LOAD_FAILED;
     }
     if (!cFile::Commit(file)) {
         Warn(u"%s not flushed to disk", temporary.GetFull());
-        return 4;
+        return LOAD_FAILED;
     }
     cFile::Close(file);
     return 0;
@@ -38,7 +39,7 @@ int WriteTemporary(const cPath& temporary, const void* data, size_t size) {
 int StageOne(const cPath& target, const void* data, size_t size) {
     if (target.GetFull().IsEmpty() || target.IsInArchive()) {
         Warn(u"Cannot replace %s", target.GetFull());
-        return 2;
+        return LOAD_NOT_OPENED;
     }
     const cPath temporary = cFileReplacement::TemporaryOf(target);
     const int result = WriteTemporary(temporary, data, size);

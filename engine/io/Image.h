@@ -26,7 +26,7 @@ struct ImageFormat {
     bool hasAlpha = false;
 };
 
-enum ImageFormatId : int32_t {
+enum eImageFormat : int32_t {
     kImageNone = 0,
     kImageGrey = 1,
     kImageGreyAlpha = 2,

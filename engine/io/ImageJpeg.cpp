@@ -4,6 +4,7 @@
 // what the job holds on either road.
 
 #include "engine/io/ImageDecode.h"
+#include "engine/io/LoadResult.h"
 
 // jpeglib.h needs size_t and FILE declared first.
 #include <cstddef>
@@ -222,13 +223,13 @@ int DecodeJpeg(cImageSource& source, const cString& name, cImage& image, bool de
         } else {
             ImageWarning(kSender, u"Internal error in JPEG file: %s", name);
         }
-        return 4;
+        return LOAD_FAILED;
     }
     const int32_t format = job.bgra ? kImageRgba32 : FormatOfComponents(job.components);
     image.AssignLevel0(format, static_cast<int32_t>(job.width), static_cast<int32_t>(job.height),
                        std::move(pixels), job.bytes);
     if (image.GetLevelCount() != 1) {
-        return 4;
+        return LOAD_FAILED;
     }
     if (deviceOrder && !job.bgra) {
         // A library without the packing extensions: the same result in two passes.

@@ -3,6 +3,7 @@
 // frames that a longjmp can skip, and the caller frees what the job holds on either road.
 
 #include "engine/io/ImageDecode.h"
+#include "engine/io/LoadResult.h"
 
 #include <png.h>
 
@@ -142,7 +143,7 @@ int DecodePng(cImageSource& source, const cString& name, cImage& image, bool dev
     png_byte signature[8] = {};
     if (source.Read(signature, 8) != 8 || png_sig_cmp(signature, 0, 8) != 0) {
         ImageWarning(kSender, u"Invalid PNG format: Unknown signature in file %s", name);
-        return 3;
+        return LOAD_BAD_DATA;
     }
 
     PngJob job;
@@ -152,13 +153,13 @@ int DecodePng(cImageSource& source, const cString& name, cImage& image, bool dev
     job.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &job, PngError, PngWarning);
     if (!job.png) {
         ImageWarning(kSender, u"Create 'png_struct' - failed");
-        return 4;
+        return LOAD_FAILED;
     }
     job.info = png_create_info_struct(job.png);
     if (!job.info) {
         png_destroy_read_struct(&job.png, nullptr, nullptr);
         ImageWarning(kSender, u"Create 'png_info' - failed");
-        return 4;
+        return LOAD_FAILED;
     }
 
     const bool ok = PngRun(&job);
@@ -172,13 +173,13 @@ int DecodePng(cImageSource& source, const cString& name, cImage& image, bool dev
             cString reason = cString::FromUtf8(job.message);
             ImageWarning(kSender, u"Internal error in PNG file: %s (%s)", name, reason);
         }
-        return 4;
+        return LOAD_FAILED;
     }
     image.AssignLevel0(FormatOfColourType(job.colourType), static_cast<int32_t>(job.width),
                        static_cast<int32_t>(job.height), std::move(pixels), job.bytes);
     // The block always covers the format's size; anything else would be a library surprise.
     if (image.GetLevelCount() != 1) {
-        return 4;
+        return LOAD_FAILED;
     }
     if (deviceOrder) {
         image.SwapRedBlue();

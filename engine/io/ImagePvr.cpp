@@ -1,6 +1,7 @@
 // PVR version 2: a 52-byte little-endian header, then the levels; only the top level is read.
 
 #include "engine/io/ImageDecode.h"
+#include "engine/io/LoadResult.h"
 
 #include <cstring>
 
@@ -28,16 +29,16 @@ int DecodePvr(cImageSource& source, const cString& name, cImage& image) {
     const uint32_t flags = ReadLe32(header + 16);
     const uint32_t alphaMask = ReadLe32(header + 40);
     if (std::memcmp(header + 44, "PVR!", 4) != 0) {
-        return 3;
+        return LOAD_BAD_DATA;
     }
     // Exactly the pixel format: any mipmap, twiddle or other flag bit is refused.
     if (flags != kPvrtc2 && flags != kPvrtc4) {
-        return 3;
+        return LOAD_BAD_DATA;
     }
     const auto maxSide = static_cast<uint32_t>(cImage::kMaxDecodedSide);
     if (width == 0 || height == 0 || width > maxSide || height > maxSide) {
         ImageWarning(u"Data Manager", u"Invalid PVR format: bad size in file %s", name);
-        return 3;
+        return LOAD_BAD_DATA;
     }
     int32_t format = 0;
     if (flags == kPvrtc2) {
@@ -46,7 +47,7 @@ int DecodePvr(cImageSource& source, const cString& name, cImage& image) {
         format = alphaMask != 0 ? kImagePvrtc4Rgba : kImagePvrtc4Rgb;
     }
     if (!image.Create(1, format, static_cast<int32_t>(width), static_cast<int32_t>(height))) {
-        return 4;
+        return LOAD_FAILED;
     }
     source.Read(image.GetLevel(0), image.GetLevelSize(0));
     return 0;

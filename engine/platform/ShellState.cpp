@@ -1,5 +1,5 @@
-#include "engine/platform/ShellState.h"
 #include "engine/platform/Shell.h"
+#include "engine/platform/Shell_local.h"
 
 #include <algorithm>
 #include <cstring>

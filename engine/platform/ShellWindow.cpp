@@ -2,7 +2,7 @@
 // windowed.
 
 #include "engine/platform/Shell.h"
-#include "engine/platform/ShellState.h"
+#include "engine/platform/Shell_local.h"
 
 #include "engine/core/Log.h"
 #include "engine/gui/GuiDraw.h"

@@ -1,7 +1,7 @@
 // The program's entry point and its main loop.
 
 #include "engine/platform/Shell.h"
-#include "engine/platform/ShellState.h"
+#include "engine/platform/Shell_local.h"
 
 #include "engine/core/Console.h"
 #include "engine/core/Game.h"

@@ -2,7 +2,7 @@
 // resizing, the About box, and the system commands a full-screen game must swallow.
 
 #include "engine/platform/Shell.h"
-#include "engine/platform/ShellState.h"
+#include "engine/platform/Shell_local.h"
 
 #include "engine/core/Game.h"
 #include "engine/platform/Device.h"

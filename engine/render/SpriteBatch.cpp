@@ -33,18 +33,18 @@ uint32_t ParseColourCode(const char16_t* text, size_t i) {
     return (bytes[3] << 24) | (bytes[0] << 16) | (bytes[1] << 8) | bytes[2];
 }
 
-enum class Code { None, Restore, Colour };
+enum class eCode { None, Restore, Colour };
 
 // What DrawColoredText and MeasureColoredText treat as a code at index i.
-Code CodeAt(const cString& text, size_t i) {
+eCode CodeAt(const cString& text, size_t i) {
     const size_t length = static_cast<size_t>(text.Length());
     if (text[i] != u'^')
-        return Code::None;
+        return eCode::None;
     if (i + 1 < length && text[i + 1] == u'^')
-        return Code::Restore;
+        return eCode::Restore;
     if (i + 8 < length)
-        return Code::Colour;
-    return Code::None;
+        return eCode::Colour;
+    return eCode::None;
 }
 
 void ZeroFill(Vertex2D* v, size_t count) {
@@ -263,18 +263,18 @@ void DrawColoredText(cSpriteBatch& batch, const oxa::cFont* font, const cString&
     size_t i = 0;
     while (i < length) {
         switch (CodeAt(text, i)) {
-            case Code::Restore:
+            case eCode::Restore:
                 current = saved;
                 ZeroFill(v + i * 6, 12);
                 i += 2;
                 continue;
-            case Code::Colour:
+            case eCode::Colour:
                 saved = current;
                 current = ParseColourCode(text.c_str(), i);
                 ZeroFill(v + i * 6, 54);
                 i += 9;
                 continue;
-            case Code::None:
+            case eCode::None:
                 break;
         }
         const GlyphInfo& g = font->GetGlyph(text[i]);
@@ -306,9 +306,9 @@ void MeasureColoredText(const cString& text, const oxa::cFont* font, float& widt
     const size_t length = static_cast<size_t>(text.Length());
     size_t i = 0;
     while (i < length) {
-        const Code code = CodeAt(text, i);
-        if (code != Code::None) {
-            i += code == Code::Restore ? 2 : 9;
+        const eCode code = CodeAt(text, i);
+        if (code != eCode::None) {
+            i += code == eCode::Restore ? 2 : 9;
             continue;
         }
         const GlyphInfo& g = font->GetGlyph(text[i]);

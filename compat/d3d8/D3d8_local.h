@@ -1,7 +1,7 @@
 #pragma once
 // Inner classes of the Direct3D 8 stand-in, shared by its files only.
 
-#include "compat/d3d8/GlEntry.h"
+#include "compat/d3d8/GlEntry_local.h"
 
 #include <d3d8.h>
 
