@@ -652,6 +652,33 @@ TEST_F(DataFolder, AtlasesNameTheAreasTheGameAsksFor) {
     }
 }
 
+// Extended entries drawn for buildings: each in its texture, every frame showing something.
+TEST_F(DataFolder, ExtendedBuildingsHaveTheirBrokenAndStandingLooks) {
+    const fs::path base = s_out / "texture/level/build01";
+    PngImage img;
+    std::u16string text;
+    std::string why;
+    ASSERT_TRUE(datatest::ReadPng(base.string() + ".png", img, why)) << why;
+    ASSERT_TRUE(datatest::ReadScriptFile(base.string() + ".lua", text, why)) << why;
+    std::vector<datatest::ScriptAnimation> entries;
+    ASSERT_TRUE(datatest::RunAnimationScript(text, entries, why)) << why;
+    for (const char* name :
+         {"tower00", "tower00_br", "hospital00", "hospital00_br", "tunnelbuild00", "tunnelbuild00_br"}) {
+        SCOPED_TRACE(name);
+        const auto it =
+            std::find_if(entries.begin(), entries.end(), [&](const auto& e) { return e.name == name; });
+        ASSERT_NE(it, entries.end()) << "missing entry";
+        EXPECT_EQ(it->texture, "build01");
+        ASSERT_FALSE(it->frames.empty());
+        for (const datatest::ScriptFrameEx& f : it->frames) {
+            const int x0 = static_cast<int>(std::lround(f.u * img.width));
+            const int y0 = static_cast<int>(std::lround((1.0 - f.v - f.cv) * img.height));
+            EXPECT_GT(CountVisible(img, x0, y0, static_cast<int>(f.w), static_cast<int>(f.h), 32),
+                      f.w * f.h / 10);
+        }
+    }
+}
+
 // The worker's extended entries: every animation the crew looks up, work animations long enough
 // for their work loops, and frames whose offsets put the feet at the object's position.
 TEST_F(DataFolder, WorkerAnimationsCoverEveryHeadingAndWorkLoop) {

@@ -51,6 +51,10 @@ struct Animation {
     bool directions = false;
     int heading = 0;
     std::map<std::string, Rule> rules;
+    // The settings in force at its line.
+    std::filesystem::path templateFile;
+    int frameW = 0, frameH = 0;
+    float anchorX = 0, anchorY = 0;
 };
 
 struct Recipe {
@@ -147,6 +151,11 @@ bool ParseRecipe(const std::filesystem::path& path, Recipe& recipe, std::string&
             if (n == 6 && (!ParseUnsigned(line.words[5], b) || b >= 360)) {
                 return fail("a heading is 0 to 359 degrees: '" + line.words[5] + "'");
             }
+            anim.templateFile = recipe.templateFile;
+            anim.frameW = recipe.frameW;
+            anim.frameH = recipe.frameH;
+            anim.anchorX = recipe.anchorX;
+            anim.anchorY = recipe.anchorY;
             anim.frames = static_cast<int>(a);
             anim.directions = n == 5;
             anim.heading = n == 6 ? static_cast<int>(b) : 0;
@@ -278,15 +287,16 @@ bool BuildAnimations(const std::filesystem::path& recipePath, const std::string&
     if (!ParseRecipe(recipePath, recipe, error)) {
         return false;
     }
-    std::string svg;
-    if (!ReadWholeFile(recipe.templateFile, svg)) {
-        error = recipePath.string() + ": cannot read " + recipe.templateFile.string();
-        return false;
-    }
-
+    std::map<std::filesystem::path, std::string> templates;
     std::vector<AnimationEntry> entries;
     std::vector<cRaster> pictures;
     for (const Animation& anim : recipe.animations) {
+        auto [slot, fresh] = templates.try_emplace(anim.templateFile);
+        if (fresh && !ReadWholeFile(anim.templateFile, slot->second)) {
+            error = recipePath.string() + ": cannot read " + anim.templateFile.string();
+            return false;
+        }
+        const std::string& svg = slot->second;
         const int headings = anim.directions ? 8 : 1;
         for (int k = 0; k < headings; ++k) {
             const int heading = anim.directions ? 45 * k : anim.heading;
@@ -318,7 +328,7 @@ bool BuildAnimations(const std::filesystem::path& recipePath, const std::string&
                     return false;
                 }
                 cRaster full;
-                if (!RenderSvg(doc, what, recipe.frameW, recipe.frameH, full, error)) {
+                if (!RenderSvg(doc, what, anim.frameW, anim.frameH, full, error)) {
                     return false;
                 }
                 int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
@@ -326,8 +336,8 @@ bool BuildAnimations(const std::filesystem::path& recipePath, const std::string&
                 AnimationFrame frame;
                 frame.w = x1 - x0 + 1;
                 frame.h = y1 - y0 + 1;
-                frame.dx = recipe.anchorX - static_cast<float>(x0);
-                frame.dy = recipe.anchorY - static_cast<float>(y0);
+                frame.dx = anim.anchorX - static_cast<float>(x0);
+                frame.dy = anim.anchorY - static_cast<float>(y0);
                 entry.frames.push_back(frame);
                 pictures.push_back(Crop(full, x0, y0, frame.w, frame.h));
             }

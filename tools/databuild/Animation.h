@@ -10,6 +10,8 @@
 //
 // Recipe keys:
 //   template FILE          the SVG (relative to the recipe); required before the first animation
+//                          (template, frame and anchor hold for the animations after them, so one
+//                          recipe may draw several pictures)
 //   frame W H              every frame is rendered at W x H pixels
 //   anchor X Y             the object's position in the frame, pixels from its top-left corner
 //   padding PIXELS         empty pixels between frames (default 2)
