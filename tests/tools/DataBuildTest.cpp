@@ -594,6 +594,7 @@ TEST_F(DataFolder, AtlasesNameTheAreasTheGameAsksFor) {
           {"seaport00_br", 1, 1},
           {"base00", 1, 1}}},
         {"texture/level/road00", {{"base", 4, 1}}},
+        {"texture/level/bar01", {{"avalanche00", 1, 1}}},
         {"texture/level/highlight", {{"highlight", 2, 1}}},
         {"texture/level/bonus", {{"base", 4, 1}}},
         {"texture/level/bar00",
