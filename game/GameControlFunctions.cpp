@@ -60,6 +60,7 @@ const Binding kFunctions[] = {
     {"addSlideText", Guarded<L_addSlideText>},
     {"createAnimationCtrl", Guarded<L_create<cAnimationCtrl>>},
     {"setAnimationCtrlTileset", Guarded<L_setAnimationCtrlTileset>},
+    {"createEditorToolbarCtrl", Guarded<L_create<cEditorToolbarCtrl>>},
     {"createTextAreaCtrl", Guarded<L_create<cTextAreaCtrl>>},
     {"createSectorCtrl", Guarded<L_create<cSectorCtrl>>},
     {"createAchieveCtrl", Guarded<L_create<cAchieveCtrl>>},

@@ -1,10 +1,13 @@
 #include "game/GameControls.h"
 
+#include "game/SceneLinks.h"
+
 #include "engine/gui/GUI.h"
 #include "engine/gui/GuiDraw.h"
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <numbers>
 
 namespace {
@@ -356,4 +359,90 @@ void cCupCtrl::Draw() {
         return;
     const float k = m_time / 0.7f;
     DrawSpriteCentred(*medal, m_rect.x + m_rect.w / 2, m_rect.y + m_rect.h / 2, White(1.0f - k), 1.0f + k);
+}
+
+// --- editor palette ------------------------------------------------------------------------
+
+cEditorToolbarItemCtrl::cEditorToolbarItemCtrl()
+    : cImageCtrl(nullptr, cString()), m_button(Sprite(u"editor", cString(u"_button"))) {}
+
+void cEditorToolbarItemCtrl::Draw() {
+    const oxa::Rect r = GetRect();
+    if (const FrameRect* f = m_button.Frame(0); m_button.texture && f)
+        gui::DrawQuad(m_button.texture, r, oxa::Rect{f->u, f->v, f->w, f->h}, kWhite);
+    const uint32_t flags = GetFlags();
+    const uint32_t tint = (flags & oxa::CtrlDisabled)   ? 0xFFFFC0C0u
+                          : (flags & oxa::CtrlSelected) ? 0xFFC0C0FFu
+                                                        : kWhite;
+    gui::DrawQuad(GetTexture(), r, GetUVRect(), tint);
+}
+
+void cEditorToolbarCtrl::SetRect(float x, float y, float w, float h, int32_t) {
+    m_rect = oxa::Rect{x, y, w, h};
+    m_itemW = h;
+    m_itemH = h;
+    UpdateLayout();
+}
+
+uint32_t cEditorToolbarCtrl::GetVisibleCount() const {
+    if (!(m_itemW > 0) || !(m_itemH > 0))
+        return 0;
+    const double columns = std::floor(static_cast<double>(m_rect.w) / m_itemW);
+    const double rows = std::floor(static_cast<double>(m_rect.h) / m_itemH);
+    if (!(columns > 0) || !(rows > 0))
+        return 0;
+    return static_cast<uint32_t>(std::min(columns * rows, 4294967295.0));
+}
+
+void cEditorToolbarCtrl::UpdateLayout() {
+    float px = 0, py = 0;
+    const bool havePointer = Hooks().pointer && Hooks().pointer(px, py);
+    const uint32_t end = ShownEnd();
+    int32_t under = -1;
+    float x = m_rect.x, y = m_rect.y + m_rect.h - m_itemH;
+    for (uint32_t i = m_first; i < end; ++i) {
+        if (x > m_rect.x && x + m_itemW > m_rect.x + m_rect.w) {
+            x = m_rect.x;
+            y -= m_itemH;
+        }
+        oxa::cCtrl& item = *m_items[i].ctrl;
+        item.SetRect(x, y, m_itemW, m_itemH, 0);
+        if (under < 0 && havePointer && item.HitTest(px, py))
+            under = static_cast<int32_t>(i);
+        x += m_itemW;
+    }
+    if (under == m_hovered)
+        return;
+    if (m_hovered >= 0 && static_cast<uint32_t>(m_hovered) < m_items.size())
+        m_items[static_cast<size_t>(m_hovered)].ctrl->OnEvent(evMouseLeave, 0, 0);
+    m_hovered = under;
+    if (under >= 0)
+        m_items[static_cast<size_t>(under)].ctrl->OnEvent(evMouseEnter, 0, 0);
+}
+
+int32_t cEditorToolbarCtrl::OnEvent(int32_t code, int32_t wparam, int32_t lparam) {
+    if (code != evLButtonDown || m_hovered < 0 || static_cast<uint32_t>(m_hovered) >= ShownEnd() ||
+        static_cast<uint32_t>(m_hovered) < m_first)
+        return cListCtrl::OnEvent(code, wparam, lparam);
+    const auto* item =
+        dynamic_cast<const cEditorToolbarItemCtrl*>(m_items[static_cast<size_t>(m_hovered)].ctrl.get());
+    cObjectSceneLink* scene = Hooks().activeScene ? Hooks().activeScene() : nullptr;
+    if (item && scene)
+        scene->EditorCommand(item->value, item->itemName, m_hovered);
+    return 0;
+}
+
+void cEditorToolbarCtrl::AddItem(const cString& atlas, const cString& area, int32_t value,
+                                 const cString& itemName) {
+    const SpriteInfo sprite = atlas.IsEmpty() ? GetSpriteInfoEx(area) : GetSpriteInfo(atlas, area);
+    const FrameRect* f = sprite.Frame(0);
+    if (!sprite.texture)
+        return;
+    auto item = std::make_unique<cEditorToolbarItemCtrl>();
+    item->SetTexture(sprite.texture->GetName(), 0);
+    if (f)
+        item->SetUVRect(f->u, f->v, f->w, f->h, 0);
+    item->value = value;
+    item->itemName = itemName;
+    InsertItem(GetCount(), item.release(), 0); // appended; the list owns it and lays out
 }

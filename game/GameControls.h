@@ -1,14 +1,15 @@
 #pragma once
 // The game's own controls, beside the toolkit's: a multi-line text area, a sprite-sheet
-// animation, a pie-sector progress display, the achievement notification, the bonus timer and
-// the medal of a finished level. Window scripts create them through the game-control Lua
-// functions; the window owns each control. Animated controls advance on the window update
+// animation, a pie-sector progress display, the achievement notification, the bonus timer, the
+// medal of a finished level and the level editor's palette. Window scripts create them through the
+// game-control Lua functions; the window owns each control. Animated controls advance on the window update
 // event (code 2, wparam the elapsed milliseconds). Positions are design units, y up.
 // Main thread only.
 
 #include "app/TextureInfo.h"
 
 #include "engine/core/Animation.h"
+#include "engine/gui/InputCtrls.h"
 #include "engine/gui/PlainCtrls.h"
 #include "engine/gui/SysCtrls.h"
 
@@ -170,11 +171,53 @@ private:
     float m_time = 0;
 };
 
-// What the controls ask of the game object (sounds by id, particle bursts); the game object
-// installs them when it starts. Without them the achievement is silent and the bonus ends
-// without a burst.
+// One entry of the level editor's palette, created without window.
+class cEditorToolbarItemCtrl : public oxa::cImageCtrl {
+public:
+    cEditorToolbarItemCtrl();
+    ~cEditorToolbarItemCtrl() override = default;
+
+    // The button over the whole control, then the entry's image tinted by its state.
+    void Draw() override;
+    const char16_t* GetClassName() const override { return u"cEditorToolbarItemCtrl"; }
+
+    int32_t value = 0;
+    cString itemName;
+
+private:
+    SpriteInfo m_button;
+};
+
+// The level editor's palette: entries of h x h laid out left to right in rows from the top.
+class cEditorToolbarCtrl : public oxa::cListCtrl {
+public:
+    using cListCtrl::cListCtrl;
+
+    // A press on the hovered entry goes to the active scene as an editor command.
+    int32_t OnEvent(int32_t code, int32_t wparam, int32_t lparam) override;
+    // Places the visible entries and follows the pointer: the entry under it is hovered.
+    void UpdateLayout() override;
+    // The item size becomes h x h.
+    void SetRect(float x, float y, float w, float h, int32_t parts) override;
+    const char16_t* GetClassName() const override { return u"cEditorToolbarCtrl"; }
+    // The entries that fit in the rectangle, whole rows of whole entries (the list's count of
+    // rows alone would show one entry, its rectangle being one entry high).
+    uint32_t GetVisibleCount() const override;
+    // An empty atlas looks the area up among the extended sprites; a sprite without texture
+    // adds nothing.
+    virtual void AddItem(const cString& atlas, const cString& area, int32_t value, const cString& itemName);
+};
+
+class cObjectSceneLink;
+
+// What the controls ask of the game object (sounds by id, particle bursts, the pointer and the
+// active scene); the game object installs them when it starts. Without them the achievement is
+// silent, the bonus ends without a burst and the palette neither hovers nor sends commands.
 struct GameControlHooks {
     void (*playSound)(uint32_t id) = nullptr;
     void (*emitBurst)(int32_t count, float spread, uint32_t colour, float x, float y) = nullptr;
+    // The pointer in design units; false when there is none.
+    bool (*pointer)(float& x, float& y) = nullptr;
+    cObjectSceneLink* (*activeScene)() = nullptr;
 };
 void SetGameControlHooks(const GameControlHooks& hooks);

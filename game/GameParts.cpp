@@ -22,6 +22,19 @@ void InstallGameParts() {
         if (cGarden* garden = cGarden::Get())
             garden->GetParticleSystem().EmitBurst(count, spread, colour, vec2{x, y});
     };
+    hooks.pointer = [](float& x, float& y) {
+        cGarden* garden = cGarden::Get();
+        if (!garden)
+            return false;
+        const vec2 p = garden->GetMousePos();
+        x = p.x;
+        y = p.y;
+        return true;
+    };
+    hooks.activeScene = []() -> cObjectSceneLink* {
+        cGarden* garden = cGarden::Get();
+        return garden ? garden->GetActiveScene() : nullptr;
+    };
     SetGameControlHooks(hooks);
     InstallMenuWindowFunctions();
     cGarden::SetWindowFunctionMaker(cString(u"hint"), []() -> std::unique_ptr<oxa::cWindowFunction> {

@@ -28,6 +28,8 @@ public:
     virtual bool LoadProgress(cBitStream& stream) = 0;
     // Empties the stream, then writes the progress of the objects whose type matches the mask.
     virtual void SaveProgress(cBitStream& stream, uint32_t typeMask) = 0;
+    // A press on an entry of the editor palette: its value, item name and index.
+    virtual void EditorCommand(int32_t /*value*/, const cString& /*itemName*/, int32_t /*index*/) {}
 };
 
 // The map of levels and the achievements garden: scenes loaded from their own scene file.

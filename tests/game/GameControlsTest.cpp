@@ -4,6 +4,7 @@
 #include "game/GameControls.h"
 #include "game/GameControlFunctions.h"
 #include "game/Garden.h"
+#include "game/SceneLinks.h"
 
 #include "app/TextureInfo.h"
 
@@ -14,12 +15,15 @@
 #include "engine/render/Texture.h"
 #include "engine/script/Script.h"
 
+#include "tests/support/TestFiles.h"
 #include "tests/support/TestFont.h"
 
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
 #include <algorithm>
+#include <array>
+#include <string>
 #include <vector>
 
 namespace {
@@ -228,14 +232,17 @@ TEST_F(GameControlsTest, LuaFunctionsCheckWindowAndControlHandles) {
                                       "setAnimationCtrlTileset(l, 0, 0, 0)\n" // another class: nothing
                                       "setAnimationCtrlTileset(42, 0, 0, 0)\n"
                                       "none = createTextAreaCtrl(nil, 'x')\n"
-                                      "t = createTextAreaCtrl(win, 'text')\n")),
+                                      "t = createTextAreaCtrl(win, 'text')\n"
+                                      "p = createEditorToolbarCtrl(win, 'palette')\n")),
               0);
-    ASSERT_EQ(window->GetControls().size(), 3u);
+    ASSERT_EQ(window->GetControls().size(), 4u);
     auto* anim = dynamic_cast<cAnimationCtrl*>(window->GetControls()[0].get());
     ASSERT_NE(anim, nullptr);
     EXPECT_EQ(anim->GetStepper().count, 6);
     EXPECT_EQ(anim->GetStepper().fps, 10.0f);
     EXPECT_NE(dynamic_cast<cTextAreaCtrl*>(window->GetControls()[2].get()), nullptr);
+    EXPECT_EQ(std::u16string(window->GetControls()[3]->GetClassName()), u"cEditorToolbarCtrl");
+    EXPECT_EQ(window->GetControls()[3]->GetName(), cString(u"palette"));
     EXPECT_EQ(RunScriptBuffer(cString(u"assert(none == nil)")), 0);
     DestroyScript();
 }
@@ -276,6 +283,256 @@ TEST_F(GameControlsTest, SlideTextsGoToTheComicsSceneOnly) {
         garden.SetScenes(GameScenes{});
     }
     DestroyScript();
+}
+
+// --- editor palette ------------------------------------------------------------------------
+
+// A rectangle as four numbers, for comparing and printing.
+std::array<float, 4> R(const oxa::Rect& r) {
+    return {r.x, r.y, r.w, r.h};
+}
+
+// A palette entry that records the pointer events it gets.
+struct RecordingEntry : cEditorToolbarItemCtrl {
+    explicit RecordingEntry(std::vector<std::string>& log, int id) : log(log), id(id) {}
+    int32_t OnEvent(int32_t code, int32_t wparam, int32_t lparam) override {
+        if (code == evMouseEnter || code == evMouseLeave)
+            log.push_back(std::to_string(id) + (code == evMouseEnter ? " in" : " out"));
+        return cEditorToolbarItemCtrl::OnEvent(code, wparam, lparam);
+    }
+    std::vector<std::string>& log;
+    int id;
+};
+
+struct RecordingScene : cObjectSceneLink {
+    oxa::cWidget* GetWidget() override { return nullptr; }
+    void Clear() override {}
+    bool LoadProgress(cBitStream&) override { return true; }
+    void SaveProgress(cBitStream&, uint32_t) override {}
+    void EditorCommand(int32_t value, const cString& name, int32_t index) override {
+        commands.push_back({value, Narrow(name), index});
+    }
+    struct Command {
+        int32_t value;
+        std::string name;
+        int32_t index;
+        bool operator==(const Command&) const = default;
+    };
+    std::vector<Command> commands;
+};
+
+class EditorPaletteTest : public GameControlsTest {
+protected:
+    void SetUp() override {
+        GameControlsTest::SetUp();
+        pointer = {-1000, -1000};
+        scene = nullptr;
+        GameControlHooks hooks;
+        hooks.pointer = [](float& x, float& y) {
+            x = pointer[0];
+            y = pointer[1];
+            return true;
+        };
+        hooks.activeScene = []() -> cObjectSceneLink* { return scene; };
+        SetGameControlHooks(hooks);
+    }
+    void TearDown() override {
+        GetTextureInfoRegistry().clear();
+        GetTextureInfoExRegistry().clear();
+        GetTextureRegistry().clear();
+        GameControlsTest::TearDown();
+    }
+    // Entries 0..count-1 (value 10 + i, item name "e<i>") into a palette of the window.
+    cEditorToolbarCtrl& Palette(int count) {
+        auto& palette = *new cEditorToolbarCtrl(window, cString(u"palette")); // the window owns it
+        for (int i = 0; i < count; ++i) {
+            auto* entry = new RecordingEntry(log, i);
+            entry->value = 10 + i;
+            entry->itemName = cString(Widen("e" + std::to_string(i)).c_str());
+            palette.InsertItem(palette.GetCount(), entry, 0);
+        }
+        return palette;
+    }
+    // The pointer moves, then the palette lays out (as a window move or a new entry does).
+    static void PointAt(cEditorToolbarCtrl& palette, float x, float y) {
+        pointer = {x, y};
+        palette.UpdateLayout();
+    }
+
+    static inline std::array<float, 2> pointer;
+    static inline cObjectSceneLink* scene = nullptr;
+    std::vector<std::string> log;
+};
+
+TEST_F(EditorPaletteTest, EntriesAreSquaresFillingTheRectangleFromTheFirstVisible) {
+    struct Case {
+        float w, h;
+        uint32_t first;
+        uint32_t visible;
+        std::vector<std::array<float, 2>> placed; // the entries from first, left to right
+    } cases[] = {
+        {100, 40, 0, 2, {{10, 20}, {50, 20}}},           // 2.5 entries wide: two whole ones
+        {120, 40, 1, 3, {{10, 20}, {50, 20}, {90, 20}}}, // exactly three, from entry 1
+        {120, 30, 3, 4, {{10, 20}, {40, 20}}},           // four fit, two remain after the first
+        {20, 40, 0, 0, {}},                              // narrower than one entry
+        {100, 0, 0, 0, {}},                              // no height: no item size
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << " x " << c.h << " from " << c.first);
+        cEditorToolbarCtrl& palette = Palette(5);
+        palette.SetRect(10, 20, c.w, c.h, 0x08); // the parts play no part: item size h x h
+        for (uint32_t i = 0; i < palette.GetCount(); ++i)
+            palette.GetItem(i)->SetRect(-1, -1, 1, 1, 0);
+        palette.SetFirstVisible(c.first); // lays out again
+        EXPECT_EQ(R(palette.GetRect()), R({10, 20, c.w, c.h}));
+        EXPECT_EQ(palette.GetItemWidth(), c.h);
+        EXPECT_EQ(palette.GetItemHeight(), c.h);
+        EXPECT_EQ(palette.GetVisibleCount(), c.visible);
+        for (uint32_t i = 0; i < palette.GetCount(); ++i) {
+            const oxa::Rect r = palette.GetItem(i)->GetRect();
+            const size_t k = i - c.first;
+            if (i >= c.first && k < c.placed.size())
+                EXPECT_EQ(R(r), R({c.placed[k][0], c.placed[k][1], c.h, c.h})) << i;
+            else
+                EXPECT_EQ(R(r), R({-1, -1, 1, 1})) << i; // outside the range: untouched
+        }
+    }
+    // A move shifts the whole palette and keeps the item size.
+    cEditorToolbarCtrl& palette = Palette(2);
+    palette.SetRect(0, 0, 64, 32, 0);
+    palette.Move(5, 7, 0);
+    EXPECT_EQ(R(palette.GetItem(1)->GetRect()), R({37, 7, 32, 32}));
+}
+
+TEST_F(EditorPaletteTest, HoverFollowsThePointerAtEachLayout) {
+    cEditorToolbarCtrl& palette = Palette(4);
+    palette.SetRect(0, 0, 120, 40, 0); // entries 0..2 at x 0, 40, 80
+    EXPECT_EQ(palette.GetHovered(), -1);
+    EXPECT_TRUE(log.empty());
+
+    struct Step {
+        float x, y;
+        int32_t hovered;
+        std::vector<std::string> events;
+    } steps[] = {
+        {50, 20, 1, {"1 in"}},
+        {60, 30, 1, {}},                 // still over entry 1: nothing new
+        {100, 10, 2, {"1 out", "2 in"}}, // the old one leaves before the new one enters
+        {40, 20, -1, {"2 out"}},         // on the border between two entries: strictly inside neither
+        {130, 20, -1, {}},               // beyond the last visible entry
+        {10, 10, 0, {"0 in"}},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(testing::Message() << s.x << ", " << s.y);
+        log.clear();
+        PointAt(palette, s.x, s.y);
+        EXPECT_EQ(palette.GetHovered(), s.hovered);
+        EXPECT_EQ(log, s.events);
+    }
+    // Scrolling moves another entry under the pointer.
+    log.clear();
+    palette.SetFirstVisible(1);
+    EXPECT_EQ(palette.GetHovered(), 1);
+    EXPECT_EQ(log, (std::vector<std::string>{"0 out", "1 in"}));
+    // Removing the hovered entry leaves nothing hovered, and the next layout finds the one now there.
+    log.clear();
+    palette.RemoveItem(1);
+    EXPECT_EQ(palette.GetHovered(), 1);
+    EXPECT_EQ(log, (std::vector<std::string>{"2 in"}));
+}
+
+TEST_F(EditorPaletteTest, AddItemTakesTheSpriteOrAddsNothing) {
+    CreateNamedTexture(cString(u"pal"), cImage(1, 7, 64, 64));
+    CreateTextureInfo(cString(u"pal"))
+        ->AddGridNode(cString(u"tree"), FrameRect{0.5f, 0, 0.5f, 0.25f}, 1, 1, 30);
+    CreateNamedTexture(cString(u"walk"), cImage(1, 7, 32, 32));
+    CreateTextureInfoEx(cString(u"bush_0"))
+        ->SetFrames(cString(u"walk"), {{0, 0, 0.25f, 0.5f, 0.25f, 0.5f, 8, 16}}, 12);
+
+    auto& palette = *new cEditorToolbarCtrl(window, cString(u"palette"));
+    palette.SetRect(0, 0, 100, 20, 0);
+    palette.AddItem(cString(u"pal"), cString(u"tree"), 7, cString(u"Tree"));
+    palette.AddItem(cString(), cString(u"bush_0"), -3, cString(u"Bush")); // no atlas: extended entry
+    palette.AddItem(cString(u"pal"), cString(u"nothing"), 1, cString(u"x"));
+    palette.AddItem(cString(), cString(u"nothing"), 1, cString(u"x"));
+    ASSERT_EQ(palette.GetCount(), 2u);
+
+    struct Expect {
+        const char16_t* texture;
+        oxa::Rect uv;
+        int32_t value;
+        const char16_t* name;
+        oxa::Rect rect;
+    } expects[] = {
+        {u"pal", {0.5f, 0, 0.5f, 0.25f}, 7, u"Tree", {0, 0, 20, 20}},
+        {u"walk", {0.25f, 0.5f, 0.25f, 0.5f}, -3, u"Bush", {20, 0, 20, 20}}, // appended, laid out
+    };
+    for (uint32_t i = 0; i < 2; ++i) {
+        auto* entry = dynamic_cast<cEditorToolbarItemCtrl*>(palette.GetItem(i));
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(std::u16string(entry->GetClassName()), u"cEditorToolbarItemCtrl");
+        ASSERT_TRUE(entry->GetTexture());
+        EXPECT_EQ(entry->GetTexture()->GetName(), cString(expects[i].texture)) << i;
+        EXPECT_EQ(R(entry->GetUVRect()), R(expects[i].uv)) << i;
+        EXPECT_EQ(entry->value, expects[i].value);
+        EXPECT_EQ(entry->itemName, cString(expects[i].name));
+        EXPECT_EQ(R(entry->GetRect()), R(expects[i].rect)) << i;
+    }
+}
+
+TEST_F(EditorPaletteTest, EntryDrawsTheButtonThenItsImageTintedByState) {
+    MakeAtlas(u"editor", {u"_button"});
+    CreateNamedTexture(cString(u"pal"), cImage(1, 7, 64, 64));
+    CreateTextureInfo(cString(u"pal"))
+        ->AddGridNode(cString(u"tree"), FrameRect{0.5f, 0, 0.5f, 0.25f}, 1, 1, 30);
+    auto& palette = *new cEditorToolbarCtrl(window, cString(u"palette"));
+    palette.SetRect(0, 0, 100, 20, 0);
+    palette.AddItem(cString(u"pal"), cString(u"tree"), 7, cString(u"Tree"));
+    oxa::cCtrl& entry = *palette.GetItem(0);
+
+    struct Case {
+        bool disabled, selected;
+        uint32_t tint;
+    } cases[] = {{false, false, 0xFFFFFFFFu},
+                 {false, true, 0xFFC0C0FFu},
+                 {true, true, 0xFFFFC0C0u},
+                 {true, false, 0xFFFFC0C0u}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.disabled << c.selected);
+        entry.Enable(!c.disabled);
+        entry.SetSelected(c.selected);
+        const std::vector<Vertex2D> v = Drawn(entry);
+        ASSERT_EQ(v.size(), 12u); // the button, then the image
+        EXPECT_EQ(v[0].colour, 0xFFFFFFFFu);
+        EXPECT_EQ(v[6].colour, c.tint);
+        const auto [u0, u1] = std::minmax({v[6].u, v[7].u, v[8].u, v[9].u, v[10].u, v[11].u});
+        EXPECT_FLOAT_EQ(u0, 0.5f); // the image's own texture rectangle
+        EXPECT_FLOAT_EQ(u1, 1.0f);
+    }
+}
+
+TEST_F(EditorPaletteTest, PressOnTheHoveredEntryReachesTheActiveScene) {
+    RecordingScene recording;
+    cEditorToolbarCtrl& palette = Palette(3);
+    palette.SetRect(0, 0, 80, 40, 0); // entries 0 and 1 visible
+
+    // Nothing hovered: the list's press, which selects nothing and sends no command.
+    scene = &recording;
+    EXPECT_EQ(palette.OnEvent(evLButtonDown, 0, 0), 0);
+    EXPECT_TRUE(recording.commands.empty());
+
+    PointAt(palette, 60, 20);
+    EXPECT_EQ(palette.OnEvent(evLButtonDown, 0, 0), 0);
+    EXPECT_EQ(recording.commands, (std::vector<RecordingScene::Command>{{11, "e1", 1}}));
+    EXPECT_FALSE(palette.IsItemSelected(1)); // the command, not the list's selection
+
+    // No active scene: the press is still the palette's and goes nowhere.
+    scene = nullptr;
+    EXPECT_EQ(palette.OnEvent(evLButtonDown, 0, 0), 0);
+    EXPECT_EQ(recording.commands.size(), 1u);
+
+    // Other events take the list's way: keys are not consumed.
+    EXPECT_EQ(palette.OnEvent(evKeyDown, 65, 0), 1);
 }
 
 } // namespace
