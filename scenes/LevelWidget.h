@@ -45,6 +45,9 @@ public:
     void SaveProgress(cBitStream& stream, uint32_t typeMask) override {
         cBaseWidget::SaveProgress(stream, typeMask);
     }
+    void EditorCommand(int32_t value, const cString& itemName, int32_t index) override {
+        OnEditorCommand(value, itemName, index);
+    }
     // The empty level: road, base "base00" at (512, 384), finish at (532, 404), one worker at
     // the base, background "back00" on layer 2; next object id 6.
     void NewLevel() override;

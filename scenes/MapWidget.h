@@ -37,6 +37,9 @@ public:
     void SaveProgress(cBitStream& stream, uint32_t typeMask) override {
         cBaseWidget::SaveProgress(stream, typeMask);
     }
+    void EditorCommand(int32_t value, const cString& itemName, int32_t index) override {
+        OnEditorCommand(value, itemName, index);
+    }
     // Reads "map.lvx"; false, with the scene empty, when it cannot be read. A bad type mask or
     // record stops the reading but keeps what was read; the first level is opened either way.
     bool LoadLevel() override;

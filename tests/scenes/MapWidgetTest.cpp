@@ -62,6 +62,11 @@ public:
         return o;
     }
 
+    void OnEditorCommand(int command, const cString& name, int index) override {
+        commands.push_back(std::to_string(command) + " " + Narrow(name.Text()) + " " + std::to_string(index));
+    }
+    std::vector<std::string> commands;
+
 protected:
     vec2 PointerPos() const override { return pointer; }
 };
@@ -340,6 +345,12 @@ TEST_F(Map, MedalsKeptInTheProfileFolder) {
     EXPECT_EQ(Selected(), (std::vector<bool>{false, true, false}));
     garden->SetScenes(GameScenes{});
     delete player;
+}
+
+TEST_F(Map, EditorCommandsThroughTheLinkReachTheScene) {
+    cObjectSceneLink& link = *map;
+    link.EditorCommand(-4, cString(u"tree"), 2);
+    EXPECT_EQ(map->commands, (std::vector<std::string>{"-4 tree 2"}));
 }
 
 } // namespace
