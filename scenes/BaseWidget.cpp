@@ -5,6 +5,7 @@
 #include "app/BaseWF.h"
 #include "engine/gui/InputCtrls.h"
 #include "engine/io/BitStream.h"
+#include "game/GameControls.h"
 #include "game/Garden.h"
 
 #include <algorithm>
@@ -154,6 +155,25 @@ bool cBaseWidget::LoadProgress(cBitStream& stream) {
 void cBaseWidget::ClearPalette() {
     if (oxa::cListCtrl* list = EditorList(cString(u"second")))
         list->Clear();
+}
+
+void cBaseWidget::AddPaletteItem(const cString& atlas, const cString& sprite, uint32_t typeMask,
+                                 const cString& itemName) {
+    if (auto* palette = dynamic_cast<cEditorToolbarCtrl*>(EditorList(cString(u"second"))))
+        palette->AddItem(atlas, sprite, static_cast<int32_t>(typeMask), itemName);
+}
+
+void cBaseWidget::FillPaletteFromAtlas(const cString& atlas) {
+    ClearPalette();
+    AddPaletteItem(cString(u"editor"), cString(u"back"), 0, cString(u"second"));
+    cGarden* garden = cGarden::Get();
+    if (garden == nullptr)
+        return;
+    const int32_t count = garden->GetSpriteCount(atlas);
+    for (int32_t i = 0; i < count; ++i) {
+        const cString sprite = garden->GetSpriteName(atlas, i);
+        AddPaletteItem(atlas, sprite, OBJ_DECOR, cString(u";") + atlas + cString(u";") + sprite);
+    }
 }
 
 void cBaseWidget::ResetListItem(const cString& list, int index) {

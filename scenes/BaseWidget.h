@@ -60,6 +60,13 @@ public:
     virtual void OnEditorCommand(int command, const cString& name, int index);
     // Empties the palette list "second" of the window "editor".
     virtual void ClearPalette();
+    // Appends an entry with that sprite to the palette "second" (an empty atlas names an
+    // extended sprite); nothing without the palette or the sprite.
+    virtual void AddPaletteItem(const cString& atlas, const cString& sprite, uint32_t typeMask,
+                                const cString& itemName);
+    // The palette anew: the editor's "back" entry, then every sprite of the atlas in its order as
+    // scenery (0x10) named ";atlas;sprite".
+    virtual void FillPaletteFromAtlas(const cString& atlas);
     // In the list control of that name of the window "editor": the item unselected (no
     // notification) and enabled; every item; the item selected; enabled exactly when flag is 0.
     virtual void ResetListItem(const cString& list, int index);

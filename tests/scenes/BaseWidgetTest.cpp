@@ -5,9 +5,13 @@
 
 #include "world/Back.h"
 
+#include "app/TextureInfo.h"
 #include "engine/gui/GUI.h"
 #include "engine/gui/SysCtrls.h"
 #include "engine/io/BitStream.h"
+#include "engine/io/Image.h"
+#include "engine/render/Texture.h"
+#include "game/GameControls.h"
 #include "game/Garden.h"
 
 #include "tests/support/GameFixture.h"
@@ -268,8 +272,41 @@ TEST_F(EditorLists, ListOperationsActOnTheEditorWindow) {
     scene->SetListItemState(u"missing", 0, true); // no such control: nothing
 }
 
+TEST_F(Scenes, PaletteFillsFromAnAtlasThroughTheEditorToolbar) {
+    oxa::cWindow* window = game->gui->AddWindow(cString(u"editor"));
+    auto* palette = new cEditorToolbarCtrl(window, cString(u"second"));
+    palette->SetRect(0, 0, 400, 20, 0);
+    CreateNamedTexture(cString(u"editor"), cImage(1, 7, 64, 64));
+    CreateTextureInfo(cString(u"editor"))->AddGridNode(cString(u"back"), FrameRect{0, 0, 1, 1}, 1, 1, 30);
+    CreateNamedTexture(cString(u"decor00"), cImage(1, 7, 64, 64));
+    TextureInfoHandle decor = CreateTextureInfo(cString(u"decor00"));
+    decor->AddGridNode(cString(u"palm00"), FrameRect{0, 0, 0.5f, 1}, 1, 1, 30);
+    decor->AddGridNode(cString(u"rock00"), FrameRect{0.5f, 0, 0.5f, 1}, 1, 1, 30);
+
+    scene->AddPaletteItem(cString(u"decor00"), cString(u"rock00"), 0x20, cString(u"old"));
+    scene->FillPaletteFromAtlas(cString(u"decor00")); // clears what was there first
+    struct Expect {
+        int32_t value;
+        const char16_t* name;
+    } expects[] = {{0, u"second"}, {0x10, u";decor00;palm00"}, {0x10, u";decor00;rock00"}};
+    ASSERT_EQ(palette->GetCount(), 3u);
+    for (uint32_t i = 0; i < 3; ++i) {
+        auto* entry = dynamic_cast<cEditorToolbarItemCtrl*>(palette->GetItem(i));
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->value, expects[i].value) << i;
+        EXPECT_EQ(entry->itemName, cString(expects[i].name)) << i;
+    }
+    // A sprite that does not exist adds nothing; neither does an atlas without areas.
+    scene->AddPaletteItem(cString(u"decor00"), cString(u"none"), 0x10, cString(u"x"));
+    EXPECT_EQ(palette->GetCount(), 3u);
+    scene->FillPaletteFromAtlas(cString(u"nothing"));
+    EXPECT_EQ(palette->GetCount(), 1u);
+}
+
 TEST_F(Scenes, ListOperationsWithoutTheEditorWindowDoNothing) {
     scene->ClearPalette();
+    scene->AddPaletteItem(cString(u"editor"), cString(u"back"), 0, cString(u"second"));
+    scene->FillPaletteFromAtlas(cString(u"decor00"));
     scene->ResetAllListItems(u"first");
     scene->SetListItemCheck(u"second", 0, 1);
     EXPECT_FALSE(scene->IsEditorMode());
