@@ -22,11 +22,21 @@ bool Utf8ToUtf16(std::string_view in, std::u16string& out);
 // "Z:\a\b" -> "/a/b"; "a\b" -> "a/b"; "\a" -> "/a". False (and error set) for a null or empty
 // path, another drive letter, or text that is not valid UTF-16.
 bool ToPosixPath(const WCHAR* path, std::string& out);
-// "/a/b" -> "Z:\a\b"; "a/b" -> "a\b". False for bytes that are not UTF-8.
+// "/a/b" -> "Z:\a\b"; "a/b" -> "a\b". False for bytes that are not UTF-8 and for a "\", which
+// the Windows form would read as a separator.
 bool ToWindowsPath(std::string_view posix, std::u16string& out);
 
-// mkdir -p of a POSIX path, new folders 0700; true when the folder exists afterwards.
+// mkdir -p of a POSIX path, new folders 0700; true when the folder exists afterwards (errno
+// ENOTDIR when something else is in its place).
 bool MakeFolders(const std::string& path);
+
+// Why a POSIX folder cannot serve as a known folder (empty, relative, not UTF-8, holding a "\",
+// or too long for MAX_PATH in Windows form), or null when it can.
+const char* FolderUnusable(const std::string& posix);
+// The per-user data folder by the XDG base-directory rules: $XDG_DATA_HOME when it is usable
+// (otherwise it is ignored with a warning on stderr), else $HOME/.local/share, HOME from the
+// password database when unset. False (with a warning) when neither is usable.
+bool DataFolder(std::string& out);
 
 // errno value -> Win32 error code.
 DWORD Win32ErrorFromErrno(int error);

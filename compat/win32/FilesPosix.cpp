@@ -149,7 +149,7 @@ bool ToPosixPath(const WCHAR* path, std::string& out) {
 
 bool ToWindowsPath(std::string_view posix, std::u16string& out) {
     std::u16string text;
-    if (!Utf8ToUtf16(posix, text)) {
+    if (posix.find('\\') != std::string_view::npos || !Utf8ToUtf16(posix, text)) {
         return false;
     }
     std::replace(text.begin(), text.end(), u'/', u'\\');
@@ -175,7 +175,13 @@ DWORD Win32ErrorFromErrno(int error) {
         case EINVAL:
             return ERROR_INVALID_PARAMETER;
         case ENAMETOOLONG:
-            return ERROR_INVALID_NAME;
+            return ERROR_FILENAME_EXCED_RANGE;
+        case EROFS:
+            return ERROR_WRITE_PROTECT;
+        case ENOSPC:
+            return ERROR_DISK_FULL;
+        case ELOOP:
+            return ERROR_STOPPED_ON_SYMLINK;
         default:
             return ERROR_ACCESS_DENIED;
     }
@@ -351,6 +357,11 @@ int OpenFlags(const WCHAR* mode, int& flags, char* fdMode) {
     }
     if (exclusive && mode[0] == u'w') {
         flags |= O_EXCL;
+    }
+    if (access != O_RDONLY) {
+        // What the program writes it writes in place: a symbolic link put there would redirect
+        // the write (and the truncation) to its target.
+        flags |= O_NOFOLLOW;
     }
     fdMode[0] = static_cast<char>(mode[0]);
     fdMode[1] = plus ? '+' : '\0';

@@ -4,10 +4,12 @@
 
 #include "FilesPath.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace compat_files;
 
@@ -86,4 +88,44 @@ HLOCAL LocalFree(HLOCAL memory) {
         delete acl;
     }
     return nullptr;
+}
+
+namespace {
+
+// The user's own entry of the kind wanted, or why not. An entry that cannot be looked at (for lack
+// of rights on a folder above it) counts as missing: nothing of it can be used.
+PRIVACY_RESULT LookAtOwn(LPCWSTR path, bool folder, std::string& posix, struct stat& st) {
+    if (!ToPosixPath(path, posix) || stat(posix.c_str(), &st) != 0) {
+        SetLastError(Win32ErrorFromErrno(errno));
+        return PRIVACY_MISSING;
+    }
+    if (folder ? !S_ISDIR(st.st_mode) : !S_ISREG(st.st_mode)) {
+        return PRIVACY_WRONG_KIND;
+    }
+    // Root could change another user's entry, but that user could open it again at any time.
+    return st.st_uid == geteuid() ? PRIVACY_OK : PRIVACY_OTHER_OWNER;
+}
+
+} // namespace
+
+PRIVACY_RESULT MakeFolderPrivateW(LPCWSTR path) {
+    std::string posix;
+    struct stat st {};
+    if (const PRIVACY_RESULT r = LookAtOwn(path, true, posix, st); r != PRIVACY_OK) {
+        return r;
+    }
+    if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0 && chmod(posix.c_str(), S_IRWXU) != 0) {
+        SetLastError(Win32ErrorFromErrno(errno));
+        return PRIVACY_CANNOT_CHANGE;
+    }
+    return PRIVACY_OK;
+}
+
+PRIVACY_RESULT CheckFilePrivateW(LPCWSTR path) {
+    std::string posix;
+    struct stat st {};
+    if (const PRIVACY_RESULT r = LookAtOwn(path, false, posix, st); r != PRIVACY_OK) {
+        return r;
+    }
+    return (st.st_mode & (S_IWGRP | S_IWOTH)) == 0 ? PRIVACY_OK : PRIVACY_OPEN_TO_OTHERS;
 }

@@ -69,6 +69,12 @@ bool FakeClockOn();
 void DropTimersFor(HWND window);
 void DropAllTimers();
 
+// Console control events (ConsoleCtrl.cpp): whether a routine is installed, whether a handled
+// event waits for the pump, and taking it.
+bool ConsoleCtrlActive();
+bool ConsoleCtrlPending();
+bool TakeConsoleCtrlEvent();
+
 // Keys (WindowKeys.cpp).
 UINT VirtualKeyForSdl(int32_t sdlKeycode);
 // Records the held state of the key and of its generic and side-specific codes.

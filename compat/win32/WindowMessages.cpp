@@ -121,15 +121,24 @@ void TranslateKey(HWND window, const SDL_KeyboardEvent& e) {
     Post(window, message, vk, static_cast<LPARAM>(static_cast<int32_t>(bits)));
 }
 
+// SIGTERM / SIGINT: the session ends, as a logoff would end it.
+void EndSession() {
+    for (HWND w : LiveWindows()) {
+        LRESULT agreed = SendMessageW(w, WM_QUERYENDSESSION, 0, 0);
+        if (StateOf(w) != nullptr) {
+            SendMessageW(w, WM_ENDSESSION, agreed != 0 ? TRUE : FALSE, 0);
+        }
+    }
+}
+
+// A handled console control event waits until there is a window to tell.
+bool SessionEndWaiting() {
+    return ConsoleCtrlPending() && !LiveWindows().empty();
+}
+
 void Translate(const SDL_Event& e) {
     if (e.type == SDL_QUIT) {
-        // SIGTERM / SIGINT: the session ends, as a logoff would end it.
-        for (HWND w : LiveWindows()) {
-            LRESULT agreed = SendMessageW(w, WM_QUERYENDSESSION, 0, 0);
-            if (StateOf(w) != nullptr) {
-                SendMessageW(w, WM_ENDSESSION, agreed != 0 ? TRUE : FALSE, 0);
-            }
-        }
+        EndSession();
         return;
     }
     if (e.type == SDL_DISPLAYEVENT) {
@@ -224,6 +233,9 @@ void Pump() {
     SDL_Event e;
     while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
         Translate(e);
+    }
+    if (SessionEndWaiting() && TakeConsoleCtrlEvent()) {
+        EndSession();
     }
 }
 
@@ -338,7 +350,7 @@ BOOL GetMessageW(LPMSG msg, HWND window, UINT filterMin, UINT filterMax) {
 }
 
 BOOL WaitMessage() {
-    if (!g_queue.empty() || g_quitPosted) {
+    if (!g_queue.empty() || g_quitPosted || SessionEndWaiting()) {
         return TRUE;
     }
     if (!EnsureVideo()) {
@@ -351,6 +363,10 @@ BOOL WaitMessage() {
     // A fake clock does not move while we sleep: wake up now and then so the caller looks again.
     int timeout =
         FakeClockOn() ? 10 : (toTimer < 0 ? -1 : static_cast<int>(std::min<int64_t>(toTimer, 1 << 30)));
+    // A signal wakes no SDL wait: look for a console control event now and then.
+    if (ConsoleCtrlActive() && (timeout < 0 || timeout > 100)) {
+        timeout = 100;
+    }
     if (timeout < 0) {
         SDL_WaitEvent(nullptr);
     } else {
@@ -508,6 +524,7 @@ void Win32TestResetQueue() {
     g_queue.clear();
     g_quitPosted = false;
     g_quitCode = 0;
+    TakeConsoleCtrlEvent();
     DropAllTimers();
     ClearKeys();
 }

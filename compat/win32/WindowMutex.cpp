@@ -1,6 +1,6 @@
-// Named mutex as an exclusive flock on a per-user lock file. The lock belongs to the open file
-// description, so the kernel drops it when the process ends however it ends; the file itself
-// stays (removing it would race with a starting instance).
+// Named mutex as an exclusive flock on a lock file in the per-user data folder. The lock belongs
+// to the open file description, so the kernel drops it when the process ends however it ends; the
+// file itself stays (removing it would race with a starting instance).
 
 #include "compat/win32/WindowInternal.h"
 
@@ -14,7 +14,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <string>
 
 namespace {
@@ -29,20 +28,14 @@ struct MutexHandle {
 std::string g_lockFolderOverride;
 bool g_lockFolderSet = false;
 
-std::string LockFolder() {
+// Beside the data the lock guards: two starts that share a data folder must meet here whatever
+// else differs between their environments (XDG_RUNTIME_DIR, say).
+bool LockFolder(std::string& folder) {
     if (g_lockFolderSet) {
-        return g_lockFolderOverride;
+        folder = g_lockFolderOverride;
+        return !folder.empty();
     }
-    if (const char* run = std::getenv("XDG_RUNTIME_DIR"); run != nullptr && run[0] == '/') {
-        return run;
-    }
-    if (const char* data = std::getenv("XDG_DATA_HOME"); data != nullptr && data[0] == '/') {
-        return data;
-    }
-    if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') {
-        return std::string(home) + "/.local/share";
-    }
-    return {};
+    return compat_files::DataFolder(folder);
 }
 
 // Only letters, digits, '-' and '_' reach the file name; anything else (a "/" or ".")
@@ -65,16 +58,21 @@ HANDLE CreateMutexW(LPVOID, BOOL, LPCWSTR name) {
         SetLastError(ERROR_SUCCESS);
         return new MutexHandle{};
     }
-    std::string folder = LockFolder();
+    std::string folder;
+    if (!LockFolder(folder)) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return nullptr;
+    }
     // The per-user data folder need not exist yet on a fresh account.
-    if (folder.empty() || !compat_files::MakeFolders(folder)) {
-        SetLastError(ERROR_ACCESS_DENIED);
+    if (!compat_files::MakeFolders(folder)) {
+        SetLastError(compat_files::Win32ErrorFromErrno(errno));
         return nullptr;
     }
     std::string path = folder + "/" + LockFileName(win32compat::ToUtf8(name));
     int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
-        SetLastError(ERROR_ACCESS_DENIED);
+        // A folder in the way answers EISDIR, which Windows would call a denied access.
+        SetLastError(compat_files::Win32ErrorFromErrno(errno));
         return nullptr;
     }
     auto* handle = new MutexHandle{kMutexMagic, fd};
@@ -87,9 +85,10 @@ HANDLE CreateMutexW(LPVOID, BOOL, LPCWSTR name) {
             SetLastError(ERROR_ALREADY_EXISTS);
             return handle;
         }
+        const int error = errno;
         close(fd);
         delete handle;
-        SetLastError(ERROR_ACCESS_DENIED);
+        SetLastError(compat_files::Win32ErrorFromErrno(error));
         return nullptr;
     }
     SetLastError(ERROR_SUCCESS);

@@ -76,7 +76,7 @@ cGame::cGame() {
     CreateRender();
     RegisterRenderCommands(GetScriptState()); // for the console
     CreateSoundManager();
-    luafile(cPath(u"{AppPath}/conf/settings.lua"));
+    RunUserScript(cPath(u"{AppPath}/conf/settings.lua"));
 }
 
 cGame::~cGame() {

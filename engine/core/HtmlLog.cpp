@@ -3,6 +3,8 @@
 #include "engine/io/File.h"
 #include "engine/io/FileSystem.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -61,8 +63,16 @@ cHtmlLog::cHtmlLog() {
         fs.CreateFolder(cString(u"{AppPath}"));
     }
     const cPath path(u"{AppPath}/_log.html");
+    // The file layer never writes through a symbolic link, so a link in its place is refused and
+    // its target keeps its content.
     if (cFile::Open(m_file, path, u"wb") != FILE_OK) {
+        const int error = errno;
         cFile::CloseIfOpen(m_file);
+        // Without a log nobody would learn why, or that the log is missing.
+        const cString reason =
+            cFileSystem().IsFolder(path) ? cString(u"a folder is in its place") : DescribeFileError(error);
+        std::fprintf(stderr, "Quillmarsh: no log file: %s cannot be opened: %s\n", path.GetFull().ToUtf8(),
+                     reason.ToUtf8());
         return;
     }
     {

@@ -1,7 +1,9 @@
 #pragma once
 // cHtmlLog: the log file "{AppPath}/_log.html", UTF-16LE XHTML beginning with FF FE, rewritten at
 // every start, flushed after every message and closed with its footer. Every operation does
-// nothing when the file did not open (an unwritable "{AppPath}" leaves the program running).
+// nothing when the file did not open (an unwritable "{AppPath}" leaves the program running, and
+// one line on stderr names the file and the reason). A symbolic link in the file's place is not
+// followed: the log is then missing and its target untouched.
 // Owned by cLog; one thread only; the formatting buffer is shared, so no operation may be
 // re-entered.
 

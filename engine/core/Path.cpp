@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -24,6 +25,10 @@ MacroSlot& Slot(ePathMacro macro) {
     return g_macros[static_cast<int>(macro)];
 }
 
+// What InitSystemPaths puts after the application-data folder.
+constexpr std::u16string_view kVendorFolder = u"\\tarvendel";
+constexpr std::u16string_view kProductFolders = u"\\tarvendel\\Quillmarsh";
+
 } // namespace
 
 const cString& GetPathMacro(ePathMacro macro) {
@@ -33,7 +38,7 @@ void SetPathMacro(ePathMacro macro, const cString& value) {
     Slot(macro).value = value;
 }
 
-void InitSystemPaths() {
+bool InitSystemPaths() {
     WCHAR buffer[MAX_PATH] = {};
     std::u16string exe;
     if (GetModuleFileNameW(nullptr, buffer, MAX_PATH) != 0) {
@@ -48,12 +53,14 @@ void InitSystemPaths() {
 
     std::u16string app;
     buffer[0] = u'\0';
-    if (SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_COMMON_APPDATA | CSIDL_FLAG_CREATE, nullptr,
-                                   SHGFP_TYPE_CURRENT, buffer))) {
+    // Without the folder the product pieces alone would name a folder under the working folder.
+    const bool haveApp = SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_COMMON_APPDATA | CSIDL_FLAG_CREATE,
+                                                    nullptr, SHGFP_TYPE_CURRENT, buffer)) &&
+                         buffer[0] != u'\0';
+    if (haveApp) {
         app = buffer;
+        app += kProductFolders;
     }
-    app += u"\\tarvendel\\";
-    app += u"Quillmarsh";
     SetPathMacro(ePathMacro::App, cString(app));
 
     buffer[0] = u'\0';
@@ -62,6 +69,19 @@ void InitSystemPaths() {
         user = buffer;
     }
     SetPathMacro(ePathMacro::User, cString(user));
+    return haveApp;
+}
+
+std::vector<cString> GetOwnFolders() {
+    const std::u16string& app = GetPathMacro(ePathMacro::App).Text();
+    if (app.empty()) {
+        return {};
+    }
+    if (app.size() > kProductFolders.size() && app.ends_with(kProductFolders)) {
+        const size_t vendorEnd = app.size() - kProductFolders.size() + kVendorFolder.size();
+        return {cString(app.substr(0, vendorEnd)), cString(app)};
+    }
+    return {cString(app)};
 }
 
 cString cPath::ResolveMacros(const cString& text) {

@@ -8,6 +8,8 @@
 
 #include "engine/core/String.h"
 
+#include <vector>
+
 class cPath {
 public:
     cPath() = default;
@@ -56,7 +58,13 @@ cString MakeBackslashString();
 enum class ePathMacro { Exe, Static, App, User };
 // "{ExePath}": the program's folder; "{StaticPath}": "data"; "{AppPath}": the all-users
 // application-data folder (created if missing) + "\tarvendel\Quillmarsh"; "{UserPath}": the user's
-// profile folder (empty when unknown).
-void InitSystemPaths();
+// profile folder (empty when unknown). False when the application-data folder cannot be had:
+// "{AppPath}" is then empty, never a relative folder, and nothing may be written through it.
+bool InitSystemPaths();
 const cString& GetPathMacro(ePathMacro macro);
 void SetPathMacro(ePathMacro macro, const cString& value);
+// The folders the program makes for itself in the application-data folder, outermost first: the
+// vendor folder "...\tarvendel" and "{AppPath}" itself when "{AppPath}" has the form
+// InitSystemPaths gives it; only "{AppPath}" otherwise (a test's folder, whose parent is not
+// ours). Empty while "{AppPath}" is empty. What lies above them belongs to the user or the system.
+std::vector<cString> GetOwnFolders();

@@ -10,6 +10,7 @@
 #include "engine/io/ImageDecode.h"
 #include "engine/io/LoadResult.h"
 
+#include <cerrno>
 #include <memory>
 #include <new>
 #include <string>
@@ -114,24 +115,54 @@ int cDataManager::LoadImage(cImage* image, const cPath& path) {
 }
 
 int cDataManager::ReadTextFile(const cPath& path, cString* out) {
+    eTextProblem problem = eTextProblem::None;
+    int openError = 0;
+    return ReadTextFile(path, out, -1, problem, openError);
+}
+
+int cDataManager::ReadTextFile(const cPath& path, cString* out, int64_t maxBytes, eTextProblem& problem,
+                               int& openError) {
+    problem = eTextProblem::None;
+    openError = 0;
     if (!out) {
         return LOAD_FAILED;
     }
     cFile* file = nullptr;
     cFileGuard guard(file);
-    // At least the byte-order character itself must be there to be read.
     int64_t size = 0;
-    if (const int opened = datamanager::OpenWithSize(path, file, 2, size); opened != 0) {
-        return opened;
+    if (!datamanager::OpenForReading(path, file)) {
+        openError = errno;
+        problem = eTextProblem::CannotOpen;
+        return LOAD_NOT_OPENED;
+    }
+    size = cFile::GetSize(file);
+    // At least the byte-order character itself must be there to be read.
+    if (size < 2) {
+        problem = eTextProblem::Empty;
+        return LOAD_BAD_DATA;
+    }
+    if (maxBytes >= 0 && size > maxBytes) {
+        problem = eTextProblem::TooLarge;
+        return LOAD_BAD_DATA;
     }
     uint8_t mark[2] = {};
     if (cFile::Read(file, 1, mark, 2) != 1 || mark[0] != 0xFF || mark[1] != 0xFE) {
+        uint8_t third = 0;
+        if (mark[0] == 0xFE && mark[1] == 0xFF) {
+            problem = eTextProblem::BigEndian;
+        } else if (mark[0] == 0xEF && mark[1] == 0xBB && cFile::Read(file, 1, &third, 1) == 1 &&
+                   third == 0xBF) {
+            problem = eTextProblem::Utf8;
+        } else {
+            problem = eTextProblem::NoByteOrderMark;
+        }
         return LOAD_BAD_DATA;
     }
     const auto remaining = static_cast<size_t>(size - 2);
     size_t got = 0;
     const std::unique_ptr<uint8_t[]> bytes = datamanager::ReadBlock(file, remaining, got);
     if (!bytes) {
+        problem = eTextProblem::NoMemory;
         return LOAD_FAILED;
     }
     cFile::Close(file);

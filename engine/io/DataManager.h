@@ -45,6 +45,21 @@ public:
     // The text after the byte-order character, up to its first U+0000; an odd last byte becomes
     // a unit with a zero high byte. No byte-order character (or an empty file): 3. Null out: 4.
     static int ReadTextFile(const cPath& path, cString* out);
+    // Why ReadTextFile refused a file, for callers that say so.
+    enum class eTextProblem {
+        None,
+        CannotOpen,      // openError holds the errno the open left (DescribeFileError)
+        Empty,           // fewer than the two bytes of the byte-order character
+        NoByteOrderMark, // none at all (and not one of the two below)
+        BigEndian,       // FE FF: UTF-16 of the other byte order
+        Utf8,            // EF BB BF: UTF-8 with its signature
+        TooLarge,        // more than the bound the caller gave
+        NoMemory,
+    };
+    // ReadTextFile with a bound: a file of more than maxBytes bytes (byte-order character
+    // included) is refused with 3 before anything is read; maxBytes < 0 sets no bound.
+    static int ReadTextFile(const cPath& path, cString* out, int64_t maxBytes, eTextProblem& problem,
+                            int& openError);
     // The bytes FF FE, then the text's UTF-16LE units. Not opened: 2; a path inside a zip
     // archive: 3 (bad open mode), nothing written.
     static int WriteTextFile(const cPath& path, const cString& text);

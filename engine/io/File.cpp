@@ -7,7 +7,9 @@
 
 #include <unzip.h>
 
+#include <cerrno>
 #include <climits>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -181,9 +183,15 @@ int cFile::Open(cFile*& file, const cPath& path, const char16_t* mode) {
     }
     FILE* stream = _wfopen(path.GetFull().c_str(), mode);
     if (stream == nullptr) {
-        Log(u"^5", u"File", u"File %s not found on disk", path.GetFull());
+        const int error = errno;
+        if (error == ENOENT || error == ENOTDIR) {
+            Log(u"^5", u"File", u"File %s not found on disk", path.GetFull());
+        } else {
+            Log(u"^5", u"File", u"File %s cannot be opened: %s", path.GetFull(), DescribeFileError(error));
+        }
         delete file;
         file = nullptr;
+        errno = error;
         return FILE_NOT_FOUND;
     }
     file->m_kind = KIND_DISK;
@@ -195,6 +203,29 @@ int cFile::Open(cFile*& file, const cPath& path, const char16_t* mode) {
         }
     }
     return FILE_OK;
+}
+
+cString DescribeFileError(int error) {
+    switch (error) {
+        case ENOENT:
+        case ENOTDIR:
+            return cString(u"not found");
+        case EACCES:
+        case EPERM:
+            return cString(u"permission denied");
+        case ELOOP:
+            return cString(u"it is a symbolic link, which is not followed");
+        case EISDIR:
+            return cString(u"it is a folder");
+        case ENOSPC:
+            return cString(u"the disk is full");
+        case EROFS:
+            return cString(u"the file system is read-only");
+        case ENAMETOOLONG:
+            return cString(u"the path is too long");
+        default:
+            return cString::FromUtf8(std::strerror(error));
+    }
 }
 
 void cFile::Close(cFile*& file) {

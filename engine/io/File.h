@@ -7,7 +7,8 @@
 //   0 success; 1 not found on disk, not found in the archive, or empty path; 2 archive cannot be
 //   opened; 3 bad open mode (the handle then holds a record of kind None, for the guard to close);
 //   4 internal zip error; 5 the handle is already open.
-// Failures are logged as warnings with the sender "File"; nothing throws.
+// Failures are logged as warnings with the sender "File"; nothing throws. A disk file that cannot
+// be opened leaves errno as the platform's open set it, for callers that say why.
 
 #include "engine/core/Path.h"
 
@@ -62,6 +63,10 @@ private:
     uint64_t m_entrySize = 0;  // uncompressed size from the entry information, kind zip
     FILE* m_stream = nullptr;  // kind disk
 };
+
+// Why a disk file could not be opened, in words, from the errno value the open left: "not found",
+// "permission denied", "it is a symbolic link, which is not followed", "the disk is full"...
+cString DescribeFileError(int error);
 
 // Closes the handle, if it is still open, when the scope ends.
 class cFileGuard {

@@ -160,6 +160,59 @@ bool cFileSystem::CreateFolder(const cString& path) {
     return true;
 }
 
+namespace {
+
+// The reason a privacy check gives, in words; empty when there is nothing to say.
+cString PrivacyProblem(PRIVACY_RESULT result, bool folder) {
+    switch (result) {
+        case PRIVACY_OK:
+            return cString();
+        case PRIVACY_MISSING:
+            return cString(u"it does not exist");
+        case PRIVACY_WRONG_KIND:
+            return cString(folder ? u"it is not a folder" : u"it is not a regular file");
+        case PRIVACY_OTHER_OWNER:
+            return cString(u"it belongs to another user");
+        case PRIVACY_OPEN_TO_OTHERS:
+            return cString(u"group or others may write it");
+        default:
+            return cString(u"group or others may write it and it cannot be closed to them: ") +
+                   SystemErrorText(GetLastError());
+    }
+}
+
+} // namespace
+
+bool cFileSystem::MakeFolderPrivate(const cPath& folder, cString& problem) {
+    const PRIVACY_RESULT result = MakeFolderPrivateW(folder.GetFull().c_str());
+    // A folder that is not there yet is made private when it is made.
+    if (result == PRIVACY_OK || result == PRIVACY_MISSING) {
+        return true;
+    }
+    problem = PrivacyProblem(result, true);
+    return false;
+}
+
+bool cFileSystem::IsPrivateFile(const cPath& file, cString& problem) {
+    const PRIVACY_RESULT result = CheckFilePrivateW(file.GetFull().c_str());
+    problem = PrivacyProblem(result, false);
+    return result == PRIVACY_OK;
+}
+
+cString SystemErrorText(uint32_t code) {
+    WCHAR buffer[512] = {};
+    const DWORD n = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code,
+                                   0, buffer, 512, nullptr);
+    std::u16string text(buffer, n);
+    while (!text.empty() && (text.back() == u'\r' || text.back() == u'\n' || text.back() == u' ')) {
+        text.pop_back();
+    }
+    if (text.empty()) {
+        return FormatString(u"error %d", static_cast<int32_t>(code));
+    }
+    return cString(std::move(text));
+}
+
 bool cFileSystem::DeleteFolder(const cPath& path) {
     // An empty path would enumerate the working folder.
     if (path.GetFull().IsEmpty()) {

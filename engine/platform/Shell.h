@@ -2,14 +2,22 @@
 // The Windows shell: the program's entry point, the main window with its window procedure, and
 // the main loop that drives cGame. Everything runs on the one thread of the loop.
 //
-// Start-up order (WinMain): single-instance mutex, title, "riched20.dll", counter frequency,
-// path macros, window class, Direct3D, cGame, the main window with its device, the 500 ms
-// frames-per-second timer, the loop; exit codes 0 (normal end, second instance, no mutex),
-// 1 (class not registered), 2 (no Direct3D), 3 (window or device not created).
+// Start-up order (WinMain): console control routine (SIGTERM, SIGINT and SIGHUP end the program
+// cleanly from then on), path macros, single-instance mutex (beside the data), the per-user
+// folders made private, title, "riched20.dll", counter frequency, window class, Direct3D, cGame,
+// the main window with its device, the 500 ms frames-per-second timer, the loop. Every way out
+// releases what was made. Exit codes: 0 normal end (also on a signal, and for a second
+// instance), the others below, each with a line on stderr saying why.
 
 #include <windows.h>
 
 #include "engine/core/String.h"
+
+constexpr int kExitNoWindowClass = 1; // the window class cannot be registered
+constexpr int kExitNoDirect3D = 2;    // Direct3D 8 is not available
+constexpr int kExitNoWindow = 3;      // the main window or its device cannot be created
+constexpr int kExitNoLock = 4;        // the single-instance lock cannot be made
+constexpr int kExitNoDataFolder = 5;  // no usable per-user data folder
 
 // The program: see above. instance is kept for resources (there are none under the stand-in).
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int show);

@@ -3,16 +3,94 @@
 #include "engine/core/Log.h"
 #include "engine/io/DataManager.h"
 #include "engine/io/File.h"
+#include "engine/io/FileSystem.h"
 
 #include <lua.hpp>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <new>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
 lua_State* g_state = nullptr;
+
+// Set from a signal handler, so it has to be lock-free.
+std::atomic<bool> g_interrupted{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+// Instructions between two looks at the budget and the interrupt flag: rare enough to cost
+// nothing, often enough to stop a loop within microseconds.
+constexpr int kHookEvery = 1000;
+
+using Clock = std::chrono::steady_clock;
+
+struct Limits {
+    long long instructions; // < 0: unbounded
+    double seconds;         // < 0: unbounded
+};
+constexpr Limits kUnbounded{-1, -1.0};
+constexpr Limits kUserLimits{kUserScriptInstructions, kUserScriptSeconds};
+
+// What the running chunk may still spend. Once exhausted it stays so until the run ends.
+struct Budget {
+    long long instructions = -1;
+    Clock::time_point deadline = Clock::time_point::max();
+    const char* exhausted = nullptr;
+};
+Budget g_budget;
+
+void CountHook(lua_State* L, lua_Debug*) {
+    if (g_budget.exhausted == nullptr) {
+        if (g_interrupted.load()) {
+            g_budget.exhausted = "interrupted: the program is asked to end";
+        } else if (g_budget.instructions >= 0 && (g_budget.instructions -= kHookEvery) < 0) {
+            g_budget.exhausted = "stopped: the script ran past its instruction budget";
+        } else if (g_budget.deadline != Clock::time_point::max() && Clock::now() >= g_budget.deadline) {
+            g_budget.exhausted = "stopped: the script ran past its time budget";
+        }
+    }
+    if (g_budget.exhausted != nullptr) {
+        // From now on at every instruction, so that a pcall inside the script cannot swallow the
+        // error and carry on: the next instruction outside that pcall raises it again.
+        lua_sethook(L, CountHook, LUA_MASKCOUNT, 1);
+        luaL_error(L, "%s", g_budget.exhausted);
+    }
+}
+
+// A run under limits; nested runs keep the tighter of theirs and the outer one's. Lives outside
+// the protected call, so no longjmp crosses it.
+class cBudgetScope {
+public:
+    cBudgetScope(lua_State* L, const Limits& limits) : m_state(L), m_saved(g_budget) {
+        Budget budget;
+        budget.instructions = limits.instructions;
+        if (m_saved.instructions >= 0 &&
+            (budget.instructions < 0 || m_saved.instructions < budget.instructions))
+            budget.instructions = m_saved.instructions;
+        if (limits.seconds >= 0)
+            budget.deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                                 std::chrono::duration<double>(limits.seconds));
+        if (m_saved.deadline < budget.deadline)
+            budget.deadline = m_saved.deadline;
+        g_budget = budget;
+        lua_sethook(L, CountHook, LUA_MASKCOUNT, kHookEvery);
+    }
+    ~cBudgetScope() {
+        g_budget = m_saved;
+        lua_sethook(m_state, CountHook, LUA_MASKCOUNT, kHookEvery);
+    }
+    cBudgetScope(const cBudgetScope&) = delete;
+    cBudgetScope& operator=(const cBudgetScope&) = delete;
+
+private:
+    lua_State* m_state;
+    Budget m_saved;
+};
 
 cString StringArg(lua_State* L, int index) {
     size_t len = 0;
@@ -20,6 +98,203 @@ cString StringArg(lua_State* L, int index) {
     cString out;
     out.AssignUtf8(len, s);
     return out;
+}
+
+// The error object of a failed call. Only a string is read as text: converting a number would
+// allocate outside any protected call.
+cString ErrorText(lua_State* L, int index) {
+    if (lua_type(L, index) == LUA_TSTRING)
+        return StringArg(L, index);
+    return FormatString(u"(error object is a %s value)",
+                        cString::FromUtf8(lua_typename(L, lua_type(L, index))));
+}
+
+// Lone surrogates become U+FFFD, so that the UTF-8 conversion does not drop the whole text.
+// Answers the index of the first one, or npos.
+size_t RepairSurrogates(std::u16string& text) {
+    size_t first = std::u16string::npos;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+            text[i + 1] <= 0xDFFF) {
+            ++i;
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            text[i] = 0xFFFD;
+            if (first == std::u16string::npos)
+                first = i;
+        }
+    }
+    return first;
+}
+
+// The beginning of a script, for a log line: never the whole of a large one.
+cString Quote(const cString& script) {
+    constexpr size_t kQuoted = 300;
+    const std::u16string& text = script.Text();
+    if (text.size() <= kQuoted)
+        return script;
+    size_t cut = kQuoted;
+    if (text[cut - 1] >= 0xD800 && text[cut - 1] <= 0xDBFF)
+        --cut; // not between the halves of a pair
+    return FormatString(u"%s... (%d characters in all)", cString(text.substr(0, cut)),
+                        static_cast<int32_t>(text.size()));
+}
+
+int RunText(const cString& text, const Limits& limits) {
+    lua_State* L = g_state;
+    if (text.IsEmpty() || L == nullptr)
+        return 0;
+    // a copy: the chunk may change the string the caller passed (a console line, say)
+    std::u16string units = text.Text();
+    if (const size_t bad = RepairSurrogates(units); bad != std::u16string::npos)
+        Log(u"^5", u"cScript", u"bad encoding at offset %d: a lone surrogate, read as U+FFFD",
+            static_cast<int32_t>(bad));
+    const cString script(std::move(units));
+    const char* utf8 = script.ToUtf8();
+    const size_t len = std::string_view(utf8).size();
+    int rc = luaL_loadbuffer(L, utf8, len, utf8);
+    if (rc != 0) {
+        Log(u"^5", u"cScript", u"Invalid buffer: %s", Quote(script));
+        lua_pop(L, 1);
+        return rc;
+    }
+    {
+        cBudgetScope budget(L, limits);
+        rc = lua_pcall(L, 0, 0, 0);
+    }
+    if (rc != 0) {
+        Log(u"^5", u"cScript", u"%s", ErrorText(L, -1));
+        lua_pop(L, 1);
+    }
+    return rc;
+}
+
+cString ProblemText(cDataManager::eTextProblem problem, int openError) {
+    using P = cDataManager::eTextProblem;
+    switch (problem) {
+        case P::CannotOpen:
+            return DescribeFileError(openError);
+        case P::Empty:
+            return cString(u"the file is empty");
+        case P::NoByteOrderMark:
+            return cString(u"no byte-order character (a script is UTF-16LE text beginning with one)");
+        case P::BigEndian:
+            return cString(u"wrong encoding: UTF-16 big-endian (a script is UTF-16LE)");
+        case P::Utf8:
+            return cString(u"wrong encoding: UTF-8 (a script is UTF-16LE)");
+        case P::TooLarge:
+            return FormatString(u"larger than %d bytes", static_cast<int32_t>(kUserScriptMaxBytes));
+        case P::NoMemory:
+            return cString(u"not enough memory");
+        default:
+            return cString(u"cannot be read");
+    }
+}
+
+int RunFile(const cPath& path, long long maxBytes, const Limits& limits) {
+    cString text;
+    cDataManager::eTextProblem problem = cDataManager::eTextProblem::None;
+    int openError = 0;
+    if (cDataManager::ReadTextFile(path, &text, maxBytes, problem, openError) != 0) {
+        Log(u"^5", u"cScript", u"luafile: error in file %s: %s", path.GetFull(),
+            ProblemText(problem, openError));
+        return 1;
+    }
+    std::u16string units = text.Text();
+    if (const size_t bad = RepairSurrogates(units); bad != std::u16string::npos) {
+        // bytes into the file: the byte-order character and two per unit before it
+        Log(u"^5", u"cScript",
+            u"luafile: bad encoding in file %s at offset %d: a lone surrogate, read as U+FFFD",
+            path.GetFull(), static_cast<int32_t>(2 + 2 * bad));
+    }
+    return RunText(cString(std::move(units)), limits);
+}
+
+// The folders a script of "{AppPath}" is read through, outermost first: the program's own
+// (GetOwnFolders), then those from "{AppPath}" down to the script's own. Empty when the path is
+// not inside "{AppPath}".
+std::vector<cPath> UserScriptFolders(const cPath& path) {
+    const std::u16string& app = GetPathMacro(ePathMacro::App).Text();
+    const std::u16string& full = path.GetFull().Text();
+    if (app.empty() || full.size() <= app.size() + 1 || full.compare(0, app.size(), app) != 0 ||
+        full[app.size()] != u'\\')
+        return {};
+    std::vector<cPath> folders;
+    for (const cString& own : GetOwnFolders())
+        folders.emplace_back(own);
+    // below "{AppPath}": every folder on the way to the script, outermost first
+    for (size_t cut = full.find(u'\\', app.size() + 1); cut != std::u16string::npos;
+         cut = full.find(u'\\', cut + 1))
+        folders.emplace_back(cString(full.substr(0, cut)));
+    return folders;
+}
+
+// A global read back into plain C++ values inside a protected call.
+struct GlobalRead {
+    const char* name = nullptr;
+    bool wantText = false;
+    int type = LUA_TNONE;
+    bool boolean = false;
+    bool isNumber = false;
+    lua_Number number = 0;
+    bool isText = false;
+    std::string text;
+};
+
+bool CopyText(std::string& out, const char* s, size_t len) noexcept {
+    try {
+        out.assign(s, len);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+// Runs under lua_cpcall: whatever a metatable on the globals raises ends here.
+int ReadGlobalProtected(lua_State* L) {
+    auto* r = static_cast<GlobalRead*>(lua_touserdata(L, 1));
+    lua_getglobal(L, r->name);
+    r->type = lua_type(L, -1);
+    r->boolean = lua_toboolean(L, -1) != 0;
+    r->isNumber = lua_isnumber(L, -1) != 0;
+    r->number = lua_tonumber(L, -1);
+    if (r->wantText && lua_isstring(L, -1)) {
+        size_t len = 0;
+        const char* s = lua_tolstring(L, -1, &len);
+        if (!CopyText(r->text, s, len))
+            return luaL_error(L, "not enough memory");
+        r->isText = true;
+    }
+    return 0;
+}
+
+bool ReadGlobal(lua_State* L, GlobalRead& read, const char16_t* caller) {
+    int rc;
+    {
+        cBudgetScope budget(L, kUserLimits);
+        rc = lua_cpcall(L, ReadGlobalProtected, &read);
+    }
+    if (rc != 0) {
+        Log(u"^5", u"cScript", u"%s: %s", caller, ErrorText(L, -1));
+        lua_pop(L, 1);
+        return false;
+    }
+    return true;
+}
+
+struct FunctionCall {
+    const char* name = nullptr;
+    void* object = nullptr;
+    bool lookedUp = false;
+};
+
+int CallFunctionProtected(lua_State* L) {
+    auto* call = static_cast<FunctionCall*>(lua_touserdata(L, 1));
+    lua_getglobal(L, call->name);
+    call->lookedUp = true;
+    lua_pushlightuserdata(L, call->object);
+    lua_call(L, 1, 0);
+    return 0;
 }
 
 // One piece of print's output: to _OXA_PRINT when that is a function (unprotected, so its
@@ -76,6 +351,8 @@ bool CreateScript() {
     lua_register(L, "_ALERT", ScriptAlert);
     lua_register(L, "_ERROR", ScriptAlert);
     lua_register(L, "_OXA_PRINT", ScriptPrint);
+    // Always on, so that an interrupt reaches any script; without a budget it only looks at the flag.
+    lua_sethook(L, CountHook, LUA_MASKCOUNT, kHookEvery);
     g_state = L;
     Log(u"^6", u"cScript", u"CreateScript: Ok");
     return true;
@@ -97,87 +374,96 @@ lua_State* GetScriptState() {
     return g_state;
 }
 
+void InterruptScripts() {
+    g_interrupted.store(true);
+}
+
 int RunScriptBuffer(const cString& text) {
-    lua_State* L = g_state;
-    if (text.IsEmpty() || L == nullptr)
-        return 0;
-    // a copy: the chunk may change the string the caller passed (a console line, say)
-    const cString script(text);
-    const char* utf8 = script.ToUtf8();
-    const size_t len = std::string_view(utf8).size();
-    int rc = luaL_loadbuffer(L, utf8, len, utf8);
-    if (rc != 0) {
-        Log(u"^5", u"cScript", u"Invalid buffer: %s", script);
-        lua_pop(L, 1);
-        return rc;
-    }
-    rc = lua_pcall(L, 0, 0, 0);
-    if (rc != 0) {
-        const cString message = StringArg(L, -1);
-        Log(u"^5", u"cScript", u"%s", message);
-        lua_pop(L, 1);
-        return rc;
-    }
-    return 0;
+    return RunText(text, kUnbounded);
 }
 
 int luafile(const cPath& path) {
-    cString text;
-    if (cDataManager::ReadTextFile(path, &text) != 0) {
-        Log(u"^5", u"cScript", u"luafile: error in file %s", path.GetFull());
+    return RunFile(path, -1, kUnbounded);
+}
+
+int RunUserScript(const cPath& path) {
+    const std::vector<cPath> folders = UserScriptFolders(path);
+    if (folders.empty()) {
+        Log(u"^5", u"cScript", u"luafile: %s not run: it is not in the per-user folder", path.GetFull());
         return 1;
     }
-    return RunScriptBuffer(text);
+    cFileSystem fs;
+    cString problem;
+    for (const cPath& folder : folders) {
+        if (!fs.MakeFolderPrivate(folder, problem)) {
+            Log(u"^5", u"cScript", u"luafile: %s not run: %s", path.GetFull(),
+                FormatString(u"its folder %s: %s", folder.GetFull(), problem));
+            return 1;
+        }
+    }
+    // A missing file (the first start) is read and reported as luafile reports it.
+    if (fs.Exists(path) && !fs.IsPrivateFile(path, problem)) {
+        Log(u"^5", u"cScript", u"luafile: %s not run: %s", path.GetFull(), problem);
+        return 1;
+    }
+    return RunFile(path, kUserScriptMaxBytes, kUserLimits);
 }
 
 float GetGlobalNumber(const char* name, float def) {
     lua_State* L = g_state;
     if (L == nullptr || name == nullptr)
         return def;
-    lua_getglobal(L, name);
-    float result = def;
-    if (lua_isnumber(L, -1))
-        result = static_cast<float>(lua_tonumber(L, -1));
-    lua_pop(L, 1);
-    return result;
+    GlobalRead read;
+    read.name = name;
+    if (!ReadGlobal(L, read, u"GetGlobalNumber") || !read.isNumber)
+        return def;
+    return static_cast<float>(read.number);
 }
 
 cString GetCurrentLocale(const cString& def) {
     lua_State* L = g_state;
     if (L == nullptr)
         return def;
-    lua_getglobal(L, "currentLocale");
-    cString result = def;
-    if (lua_isstring(L, -1))
-        result = StringArg(L, -1);
-    lua_pop(L, 1);
-    return result;
+    GlobalRead read;
+    read.name = "currentLocale";
+    read.wantText = true;
+    if (!ReadGlobal(L, read, u"GetCurrentLocale") || !read.isText)
+        return def;
+    return cString::FromUtf8(read.text);
 }
 
 bool GetRunWindowed(lua_State* state, bool& flag) {
     if (state == nullptr)
         return false;
-    lua_getglobal(state, "runWindowed");
-    const bool isBool = lua_isboolean(state, -1);
-    if (isBool)
-        flag = lua_toboolean(state, -1) != 0;
-    lua_pop(state, 1);
-    return isBool;
+    GlobalRead read;
+    read.name = "runWindowed";
+    if (!ReadGlobal(state, read, u"GetRunWindowed") || read.type != LUA_TBOOLEAN)
+        return false;
+    flag = read.boolean;
+    return true;
 }
 
 bool CallScriptFunction(const char* name, void* object) {
     lua_State* L = g_state;
     if (L == nullptr || name == nullptr)
         return false;
-    lua_getglobal(L, name);
-    lua_pushlightuserdata(L, object);
-    if (lua_pcall(L, 1, 0, 0) != 0) {
+    FunctionCall call;
+    call.name = name;
+    call.object = object;
+    int rc;
+    {
+        cBudgetScope budget(L, kUnbounded);
+        rc = lua_cpcall(L, CallFunctionProtected, &call);
+    }
+    if (rc != 0) {
+        // The function's own errors stay silent, as a missing function does.
+        if (!call.lookedUp)
+            Log(u"^5", u"cScript", u"CallScriptFunction: %s", ErrorText(L, -1));
         lua_pop(L, 1);
         return false;
     }
     return true;
 }
-
 int ScriptAlert(lua_State* L) {
     bool outOfMemory = false;
     try {

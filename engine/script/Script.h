@@ -26,11 +26,30 @@ lua_State* GetScriptState();
 // or no state, does nothing and answers 0.
 int RunScriptBuffer(const cString& text);
 // Runs a UTF-16LE script file (with the byte-order character). A file that cannot be read or has
-// no byte-order character runs nothing, is logged as "luafile: error in file %s" and answers 1;
-// otherwise the result of RunScriptBuffer. The last byte of an odd-sized file counts as a unit
-// of its own, so such a file runs.
+// no byte-order character runs nothing, is logged as "luafile: error in file %s: " and the reason
+// (not found, permission denied, no byte-order character, UTF-8 or big-endian instead of
+// UTF-16LE...) and answers 1; otherwise the result of RunScriptBuffer. The last byte of an
+// odd-sized file counts as a unit of its own, so such a file runs. A lone surrogate is read as
+// U+FFFD, with a warning naming its byte offset in the file, and the rest of the script runs.
 int luafile(const cPath& path);
 
+// The settings script and any other script of the per-user folder "{AppPath}": luafile, but run
+// only when the folders from the one above "{AppPath}" down to the script's own are the user's
+// and closed to others (tightened if need be, cFileSystem::MakeFolderPrivate) and the file is the
+// user's own that nobody else may write; at most kUserScriptMaxBytes long; and stopped, with a
+// logged error, after kUserScriptInstructions Lua instructions or kUserScriptSeconds seconds.
+// Answers 1 when it is refused or cannot be read.
+int RunUserScript(const cPath& path);
+constexpr long long kUserScriptMaxBytes = 1 << 20;
+constexpr long long kUserScriptInstructions = 10'000'000;
+constexpr double kUserScriptSeconds = 5.0;
+
+// Stops every running and later script at its next count hook with the error "interrupted: the
+// program is asked to end". Safe to call from a signal handler or a console control routine.
+void InterruptScripts();
+
+// The reads below run protected (a metatable on the globals may raise errors or loop) under the
+// user-script budget: an error is logged and the default answered. Nothing reaches Lua's panic.
 // The global when Lua considers it a number (numeric strings included), else def.
 float GetGlobalNumber(const char* name, float def);
 // The global currentLocale when it is a string or a number, else def.
@@ -40,8 +59,8 @@ cString GetCurrentLocale(const cString& def);
 bool GetRunWindowed(lua_State* state, bool& flag);
 
 // Calls the global function of that name with the object as its one light-userdata argument,
-// protected, no results. A missing function or an error fails silently (false); the stack is
-// left as it was.
+// protected, no results. A missing function or an error of the function fails silently (false);
+// an error while looking the name up is logged. The stack is left as it was.
 bool CallScriptFunction(const char* name, void* object);
 
 // _ALERT and _ERROR: logs the message as a warning of "cScript".

@@ -27,6 +27,12 @@
 #ifndef ERROR_ACCESS_DENIED
 #define ERROR_ACCESS_DENIED 5
 #endif
+#ifndef ERROR_WRITE_PROTECT
+#define ERROR_WRITE_PROTECT 19
+#endif
+#ifndef ERROR_DISK_FULL
+#define ERROR_DISK_FULL 112
+#endif
 #ifndef ERROR_INVALID_PARAMETER
 #define ERROR_INVALID_PARAMETER 87
 #endif
@@ -39,16 +45,24 @@
 #ifndef ERROR_DIR_NOT_EMPTY
 #define ERROR_DIR_NOT_EMPTY 145
 #endif
+#ifndef ERROR_FILENAME_EXCED_RANGE
+#define ERROR_FILENAME_EXCED_RANGE 206
+#endif
 #ifndef ERROR_ALREADY_EXISTS
 #define ERROR_ALREADY_EXISTS 183
 #endif
 #ifndef ERROR_DIRECTORY
 #define ERROR_DIRECTORY 267
 #endif
+#ifndef ERROR_STOPPED_ON_SYMLINK
+#define ERROR_STOPPED_ON_SYMLINK 681
+#endif
 
 // ---- CRT: buffered files -------------------------------------------------------------------
 // mode: "r", "w", "a", optionally "+", "b", "t" (text mode is binary here). The FILE* is closed
-// with fclose and used with the ordinary stdio calls (fread, fwrite, fseek, ftell, fflush).
+// with fclose and used with the ordinary stdio calls (fread, fwrite, fseek, ftell, fflush). A file
+// opened for writing or appending is never reached through a symbolic link: a link in its place
+// fails the open (ELOOP) and its target is left alone.
 FILE* _wfopen(const WCHAR* path, const WCHAR* mode);
 
 // The descriptor of a stream, and the CRT's flush of a descriptor's data to the disk (0 or -1).
@@ -195,3 +209,22 @@ DWORD SetEntriesInAclW(ULONG count, PEXPLICIT_ACCESS_W entries, PACL oldAcl, PAC
 DWORD SetNamedSecurityInfoW(LPWSTR name, SE_OBJECT_TYPE type, SECURITY_INFORMATION info, PSID owner,
                             PSID group, PACL dacl, PACL sacl);
 HLOCAL LocalFree(HLOCAL memory); // answers null
+
+// ---- Stand-in: the per-user folders stay private (no Win32 counterpart) ---------------------
+// Windows keeps a user's own folders closed to other users through their access lists; here the
+// owner and the mode bits do it, and these two calls let the file layer check and restore that.
+// A symbolic link is judged by its target.
+enum PRIVACY_RESULT {
+    PRIVACY_OK = 0,         // the user's own and closed to others (perhaps only now)
+    PRIVACY_MISSING,        // nothing by that name
+    PRIVACY_WRONG_KIND,     // not a folder (MakeFolderPrivateW) or not a regular file
+    PRIVACY_OTHER_OWNER,    // another user owns it
+    PRIVACY_OPEN_TO_OTHERS, // a file that group or others may write
+    PRIVACY_CANNOT_CHANGE,  // a folder open to others that could not be closed (GetLastError)
+};
+// A folder of the program's own: when group or others may write it, it is made 0700. Another
+// user's folder is left as it is.
+PRIVACY_RESULT MakeFolderPrivateW(LPCWSTR path);
+// A file the program would run: a regular file of the user's that neither group nor others may
+// write. Nothing is changed.
+PRIVACY_RESULT CheckFilePrivateW(LPCWSTR path);

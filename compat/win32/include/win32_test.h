@@ -34,7 +34,7 @@ bool Win32TestPushWindowEvent(Win32TestWindowEvent event, int width = 0, int hei
 void Win32TestUseFakeClock(bool on);
 void Win32TestAdvanceClock(int64_t nanoseconds);
 
-// Folder of the mutex lock files; null returns to the default ($XDG_RUNTIME_DIR ...).
+// Folder of the mutex lock files; null returns to the default (the per-user data folder).
 void Win32TestSetLockFolder(const char* folder);
 
 // Posts WM_SYSCOMMAND with the id when AppendMenuW recorded it on the window's system menu.

@@ -289,13 +289,35 @@ struct CREATESTRUCTW {
 
 struct DEVMODEW; // only the "restore the desktop mode" form (null) is supported
 
-// Named mutex: an exclusive flock on a per-user lock file, "<name>.lock" in $XDG_RUNTIME_DIR,
-// else in the per-user data folder ($XDG_DATA_HOME or ~/.local/share). The kernel releases it
-// when the process dies. A second holder gets a handle and GetLastError() == ERROR_ALREADY_EXISTS;
-// NULL when the lock file cannot be opened. Security attributes and initial ownership are ignored.
+// Named mutex: an exclusive flock on a lock file "<name>.lock" in the per-user data folder (the
+// folder SHGetFolderPathW answers for CSIDL_COMMON_APPDATA, made when missing), beside the data
+// it guards; a symbolic link in its place is not followed. The kernel releases it when the process
+// dies. A second holder gets a handle and GetLastError() == ERROR_ALREADY_EXISTS. NULL when the
+// lock cannot be made, with the reason in GetLastError(): ERROR_PATH_NOT_FOUND (no usable data
+// folder, or a file in the way), ERROR_ACCESS_DENIED, ERROR_WRITE_PROTECT, ERROR_DISK_FULL,
+// ERROR_STOPPED_ON_SYMLINK, ERROR_FILENAME_EXCED_RANGE. Security attributes and initial ownership
+// are ignored.
 HANDLE CreateMutexW(LPVOID securityAttributes, BOOL initialOwner, LPCWSTR name);
 // Closes handles made by CreateMutexW. Other handles: FALSE, ERROR_INVALID_HANDLE.
 BOOL CloseHandle(HANDLE handle);
+
+// Console control events. The signals that ask a program to end arrive as the events Windows
+// sends for the same reasons: SIGINT CTRL_C_EVENT, SIGHUP CTRL_CLOSE_EVENT, SIGTERM
+// CTRL_SHUTDOWN_EVENT. The routines (at most 8) run inside the signal handler, the last added
+// first, and may only set lock-free atomic flags (Windows runs them on a thread of their own,
+// which asks the same of them). When one answers TRUE the program goes on, and the message pump
+// treats the event as the end of the session: WM_QUERYENDSESSION, then WM_ENDSESSION to every
+// window, as soon as one exists. When none does, the signal ends the process as by default. While
+// a routine is installed SDL leaves these signals alone and WaitMessage returns every 100 ms at
+// the latest. Removing the last routine gives the signals their default action again. FALSE for
+// a null routine or one that is not installed.
+#define CTRL_C_EVENT 0
+#define CTRL_BREAK_EVENT 1
+#define CTRL_CLOSE_EVENT 2
+#define CTRL_LOGOFF_EVENT 5
+#define CTRL_SHUTDOWN_EVENT 6
+typedef BOOL(WINAPI* PHANDLER_ROUTINE)(DWORD ctrlType);
+BOOL SetConsoleCtrlHandler(PHANDLER_ROUTINE routine, BOOL add);
 
 // Modules: "riched20.dll" answers a placeholder handle (nothing is loaded); any other name
 // NULL with ERROR_MOD_NOT_FOUND.
@@ -361,7 +383,8 @@ int MessageBoxW(HWND window, LPCWSTR text, LPCWSTR caption, UINT type);
 //   text input -> one WM_CHAR per UTF-16 unit;
 //   buttons -> WM_[LMR]BUTTON{DOWN,UP}, motion -> WM_MOUSEMOVE, lParam = client x | y << 16 (y down);
 //   focus -> WM_ACTIVATEAPP + WM_ACTIVATE; size, minimise, restore -> WM_SIZE; close -> WM_CLOSE;
-//   SDL_QUIT (SIGTERM, SIGINT) -> a logoff: WM_QUERYENDSESSION, then WM_ENDSESSION (sent).
+//   SDL_QUIT (SIGTERM, SIGINT) or a handled console control event -> a logoff:
+//   WM_QUERYENDSESSION, then WM_ENDSESSION (sent).
 // Order of answers: posted and input messages in arrival order, then WM_QUIT once
 // PostQuitMessage was called (wParam its exit code), then WM_TIMER of a due timer.
 BOOL PeekMessageW(LPMSG msg, HWND window, UINT filterMin, UINT filterMax, UINT remove);

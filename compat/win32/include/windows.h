@@ -95,6 +95,15 @@ union LARGE_INTEGER {
 DWORD GetLastError();
 void SetLastError(DWORD code);
 
+#define FORMAT_MESSAGE_IGNORE_INSERTS 0x00000200
+#define FORMAT_MESSAGE_FROM_SYSTEM 0x00001000
+#define ERROR_MR_MID_NOT_FOUND 317
+// FORMAT_MESSAGE_FROM_SYSTEM only (inserts are never expanded): the system's English text for an
+// error code the stand-in sets, ended by "\r\n" as Windows ends it. Answers the units written
+// without the terminator; 0 for an unknown code (ERROR_MR_MID_NOT_FOUND) or too small a buffer.
+DWORD FormatMessageW(DWORD flags, LPCVOID source, DWORD messageId, DWORD languageId, LPWSTR buffer,
+                     DWORD size, void* arguments);
+
 // The families of calls, each kept in its own header.
 #include "win32_files.h"  // files, folders, module path, known folders, access rights
 #include "win32_window.h" // window, messages, timer, clock, mutex, cursor, keyboard, locale

@@ -8,6 +8,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -247,18 +250,39 @@ TEST_F(TempFolder, SymbolicLinksAreRemovedNeverFollowed) {
     EXPECT_TRUE(std::filesystem::is_empty(root + "/tree"));
 }
 
+namespace {
+
+// Sets variables for one test and puts the old values back (unset ones stay unset).
+class EnvironmentScope {
+public:
+    void Set(const char* name, const char* value) {
+        if (saved_.count(name) == 0) {
+            const char* old = std::getenv(name);
+            saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
+        }
+        value ? setenv(name, value, 1) : unsetenv(name);
+    }
+    ~EnvironmentScope() {
+        for (const auto& [name, value] : saved_) {
+            value ? setenv(name.c_str(), value->c_str(), 1) : unsetenv(name.c_str());
+        }
+    }
+
+private:
+    std::map<std::string, std::optional<std::string>> saved_;
+};
+
+} // namespace
+
 TEST(KnownFolders, DataAndProfileFoldersFollowTheEnvironment) {
     char tmpl[] = "/tmp/qm_known_XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     const std::string root = tmpl;
-    const char* oldHome = std::getenv("HOME");
-    const char* oldData = std::getenv("XDG_DATA_HOME");
-    const std::string savedHome = oldHome ? oldHome : "";
-    const std::string savedData = oldData ? oldData : "";
+    EnvironmentScope env;
     WCHAR path[MAX_PATH];
 
-    setenv("HOME", (root + "/home/").c_str(), 1);
-    setenv("XDG_DATA_HOME", (root + "/xdg").c_str(), 1);
+    env.Set("HOME", (root + "/home/").c_str());
+    env.Set("XDG_DATA_HOME", (root + "/xdg").c_str());
     ASSERT_EQ(SHGetFolderPathW(nullptr, CSIDL_PROFILE, nullptr, SHGFP_TYPE_CURRENT, path), S_OK);
     EXPECT_EQ(std::u16string(path), Win(root + "/home"));
     EXPECT_EQ(SHGetFolderPathW(nullptr, CSIDL_COMMON_APPDATA, nullptr, SHGFP_TYPE_CURRENT, path), S_OK);
@@ -266,24 +290,135 @@ TEST(KnownFolders, DataAndProfileFoldersFollowTheEnvironment) {
     EXPECT_FALSE(std::filesystem::exists(root + "/xdg"));
     EXPECT_EQ(SHGetFolderPathW(nullptr, CSIDL_COMMON_APPDATA | CSIDL_FLAG_CREATE, nullptr, 0, path), S_OK);
     EXPECT_EQ(ModeOf(root + "/xdg"), 0700u);
-
-    // A relative XDG_DATA_HOME is ignored in favour of ~/.local/share.
-    for (const char* data : {"relative/path", ""}) {
-        setenv("XDG_DATA_HOME", data, 1);
-        ASSERT_EQ(SHGetFolderPathW(nullptr, CSIDL_COMMON_APPDATA | CSIDL_FLAG_CREATE, nullptr, 0, path),
-                  S_OK);
-        EXPECT_EQ(std::u16string(path), Win(root + "/home/.local/share"));
-    }
-    EXPECT_TRUE(std::filesystem::is_directory(root + "/home/.local/share"));
     EXPECT_EQ(SHGetFolderPathW(nullptr, 0x1234, nullptr, 0, path), E_INVALIDARG);
 
-    // A folder too long for MAX_PATH is a failure, not an overrun.
-    setenv("XDG_DATA_HOME", ("/" + std::string(300, 'x')).c_str(), 1);
-    EXPECT_EQ(SHGetFolderPathW(nullptr, CSIDL_COMMON_APPDATA, nullptr, 0, path), E_FAIL);
+    // The base-directory rules: a value the program cannot use is ignored, with a warning, in
+    // favour of ~/.local/share; never a relative folder and never one the Windows form garbles.
+    // 257 units after "Z:" still fit MAX_PATH with the terminator; 258 do not.
+    const std::string fits = root + "/" + std::string(257 - root.size() - 1, 'f');
+    const std::string tooLong = root + "/" + std::string(258 - root.size() - 1, 'l');
+    const std::string fallback = root + "/home/.local/share";
+    struct Row {
+        std::optional<std::string> xdg;
+        std::string expected; // POSIX
+        const char* warning;  // part of the stderr line, or null for none
+    } rows[] = {
+        {root + "/xdg//", root + "/xdg", nullptr},
+        {fits, fits, nullptr},
+        {std::nullopt, fallback, nullptr},
+        {"", fallback, "empty"},
+        {"relative/path", fallback, "not an absolute path"},
+        {tooLong, fallback, "too long"},
+        {root + "/back\\slash", fallback, "backslash"},
+        {root + "/bad\xff", fallback, "not valid UTF-8"},
+    };
+    for (const Row& row : rows) {
+        env.Set("XDG_DATA_HOME", row.xdg ? row.xdg->c_str() : nullptr);
+        testing::internal::CaptureStderr();
+        const HRESULT hr =
+            SHGetFolderPathW(nullptr, CSIDL_COMMON_APPDATA | CSIDL_FLAG_CREATE, nullptr, 0, path);
+        const std::string said = testing::internal::GetCapturedStderr();
+        ASSERT_EQ(hr, S_OK) << row.expected;
+        EXPECT_EQ(std::u16string(path), Win(row.expected)) << row.expected;
+        EXPECT_TRUE(std::filesystem::is_directory(row.expected)) << row.expected;
+        if (row.warning != nullptr) {
+            EXPECT_NE(said.find("XDG_DATA_HOME is ignored"), std::string::npos) << said;
+            EXPECT_NE(said.find(row.warning), std::string::npos) << said;
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(tooLong));
+    EXPECT_FALSE(std::filesystem::exists("relative"));
 
-    oldHome ? setenv("HOME", savedHome.c_str(), 1) : unsetenv("HOME");
-    oldData ? setenv("XDG_DATA_HOME", savedData.c_str(), 1) : unsetenv("XDG_DATA_HOME");
+    // No usable folder at all: a failure, not a partial or relative answer.
+    env.Set("XDG_DATA_HOME", "relative");
+    env.Set("HOME", ("/" + std::string(300, 'h')).c_str());
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(SHGetFolderPathW(nullptr, CSIDL_COMMON_APPDATA, nullptr, 0, path), E_FAIL);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find(".local/share cannot be used"), std::string::npos);
+    EXPECT_EQ(path[0], u'\0');
+    // A home folder the Windows form cannot carry is no profile folder either.
+    env.Set("HOME", (root + "/a\\b").c_str());
+    EXPECT_EQ(SHGetFolderPathW(nullptr, CSIDL_PROFILE, nullptr, 0, path), E_FAIL);
+
     std::filesystem::remove_all(root);
+}
+
+TEST_F(TempFolder, OwnFoldersAreClosedToOthersAndOnlyPrivateFilesPass) {
+    std::filesystem::create_directories(root + "/open/inner");
+    std::filesystem::create_directory(root + "/readable");
+    chmod((root + "/open").c_str(), 0777);
+    chmod((root + "/readable").c_str(), 0755);
+    symlink((root + "/open").c_str(), (root + "/link").c_str());
+    Touch("file");
+    // A folder others may write is closed; one they may only read is left alone.
+    EXPECT_EQ(MakeFolderPrivateW(Win(root + "/open").c_str()), PRIVACY_OK);
+    EXPECT_EQ(ModeOf(root + "/open"), 0700u);
+    EXPECT_EQ(MakeFolderPrivateW(Win(root + "/readable").c_str()), PRIVACY_OK);
+    EXPECT_EQ(ModeOf(root + "/readable"), 0755u);
+    // A link is judged, and closed, by its target.
+    chmod((root + "/open").c_str(), 0770);
+    EXPECT_EQ(MakeFolderPrivateW(Win(root + "/link").c_str()), PRIVACY_OK);
+    EXPECT_EQ(ModeOf(root + "/open"), 0700u);
+    EXPECT_EQ(MakeFolderPrivateW(Win(root + "/file").c_str()), PRIVACY_WRONG_KIND);
+    EXPECT_EQ(MakeFolderPrivateW(Win(root + "/missing").c_str()), PRIVACY_MISSING);
+
+    struct Row {
+        mode_t mode;
+        PRIVACY_RESULT expected;
+    } rows[] = {
+        {0600, PRIVACY_OK},
+        {0644, PRIVACY_OK},
+        {0400, PRIVACY_OK},
+        {0620, PRIVACY_OPEN_TO_OTHERS},
+        {0602, PRIVACY_OPEN_TO_OTHERS},
+        {0666, PRIVACY_OPEN_TO_OTHERS},
+    };
+    for (const Row& row : rows) {
+        chmod((root + "/file").c_str(), row.mode);
+        EXPECT_EQ(CheckFilePrivateW(Win(root + "/file").c_str()), row.expected) << std::oct << row.mode;
+        EXPECT_EQ(ModeOf(root + "/file"), row.mode) << "checking changes nothing";
+    }
+    EXPECT_EQ(CheckFilePrivateW(Win(root + "/open").c_str()), PRIVACY_WRONG_KIND);
+    EXPECT_EQ(CheckFilePrivateW(Win(root + "/missing").c_str()), PRIVACY_MISSING);
+
+    // Another user's folder or file is never trusted, even by root, who could change its mode.
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown((root + "/open/inner").c_str(), 65534, 65534), 0);
+        chmod((root + "/open/inner").c_str(), 0777);
+        EXPECT_EQ(MakeFolderPrivateW(Win(root + "/open/inner").c_str()), PRIVACY_OTHER_OWNER);
+        EXPECT_EQ(ModeOf(root + "/open/inner"), 0777u);
+        chmod((root + "/file").c_str(), 0600);
+        ASSERT_EQ(chown((root + "/file").c_str(), 65534, 65534), 0);
+        EXPECT_EQ(CheckFilePrivateW(Win(root + "/file").c_str()), PRIVACY_OTHER_OWNER);
+    }
+}
+
+TEST_F(TempFolder, WritesNeverGoThroughASymbolicLink) {
+    Touch("target", "keep");
+    symlink((root + "/target").c_str(), (root + "/link").c_str());
+    for (const char16_t* mode : {u"wb", u"ab", u"r+b", u"w"}) {
+        errno = 0;
+        EXPECT_EQ(_wfopen(Win(root + "/link").c_str(), mode), nullptr);
+        EXPECT_EQ(errno, ELOOP);
+    }
+    std::ifstream in(root + "/target");
+    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(content, "keep");
+    // Reading through a link is fine: it changes nothing.
+    FILE* f = _wfopen(Win(root + "/link").c_str(), u"rb");
+    ASSERT_NE(f, nullptr);
+    fclose(f);
+}
+
+TEST(SystemMessages, KnownCodesHaveTheirTextAndOthersNone) {
+    WCHAR buffer[256];
+    const DWORD n = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                                   ERROR_ACCESS_DENIED, 0, buffer, 256, nullptr);
+    EXPECT_EQ(std::u16string(buffer, n), u"Access is denied.\r\n");
+    EXPECT_EQ(FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, 999999, 0, buffer, 256, nullptr), 0u);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MR_MID_NOT_FOUND));
+    EXPECT_EQ(FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, ERROR_ACCESS_DENIED, 0, buffer, 5, nullptr),
+              0u);
 }
 
 TEST(ModuleFileName, IsTheRunningProgramInWindowsForm) {

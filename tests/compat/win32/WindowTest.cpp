@@ -6,11 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -458,6 +462,170 @@ TEST_F(MutexTest, NameCannotLeaveTheLockFolderAndAMissingFolderIsMade) {
     std::ofstream(folder_ + "/file") << "x";
     Win32TestSetLockFolder((folder_ + "/file/sub").c_str());
     EXPECT_EQ(CreateMutexW(nullptr, FALSE, u"QuillmarshMutex"), nullptr);
+}
+
+// A lock that cannot be made is no second instance: the handle is null and the error says why.
+TEST_F(MutexTest, ALockThatCannotBeMadeSaysWhy) {
+    std::ofstream(folder_ + "/file") << "x";
+    std::ofstream(folder_ + "/target") << "keep";
+    std::filesystem::create_directories(folder_ + "/linked");
+    symlink((folder_ + "/target").c_str(), (folder_ + "/linked/QuillmarshMutex.lock").c_str());
+    std::filesystem::create_directories(folder_ + "/folder/QuillmarshMutex.lock");
+    struct Row {
+        std::string folder;
+        DWORD error;
+    } rows[] = {
+        {folder_ + "/file/sub", ERROR_PATH_NOT_FOUND},
+        {folder_ + "/linked", ERROR_STOPPED_ON_SYMLINK},
+        {folder_ + "/folder", ERROR_ACCESS_DENIED},
+        {folder_ + "/" + std::string(300, 'n'), ERROR_FILENAME_EXCED_RANGE},
+    };
+    for (const Row& row : rows) {
+        Win32TestSetLockFolder(row.folder.c_str());
+        SetLastError(ERROR_SUCCESS);
+        EXPECT_EQ(CreateMutexW(nullptr, FALSE, u"QuillmarshMutex"), nullptr) << row.folder;
+        EXPECT_EQ(GetLastError(), row.error) << row.folder;
+    }
+    std::ifstream in(folder_ + "/target");
+    std::string content;
+    in >> content;
+    EXPECT_EQ(content, "keep");
+
+    // Only a user without rights meets a folder it may not write; root writes anywhere.
+    if (geteuid() != 0) {
+        std::filesystem::create_directories(folder_ + "/closed");
+        chmod((folder_ + "/closed").c_str(), 0500);
+        Win32TestSetLockFolder((folder_ + "/closed").c_str());
+        EXPECT_EQ(CreateMutexW(nullptr, FALSE, u"QuillmarshMutex"), nullptr);
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+        chmod((folder_ + "/closed").c_str(), 0700);
+    }
+}
+
+// Without the test folder the lock is in the data folder, so that two starts on the same data
+// meet whatever their runtime folders, and starts on different data do not.
+TEST_F(MutexTest, TheLockLivesBesideTheData) {
+    Win32TestSetLockFolder(nullptr);
+    const char* oldData = std::getenv("XDG_DATA_HOME");
+    const char* oldRun = std::getenv("XDG_RUNTIME_DIR");
+    const std::string savedData = oldData ? oldData : "", savedRun = oldRun ? oldRun : "";
+    setenv("XDG_DATA_HOME", (folder_ + "/data").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", (folder_ + "/run1").c_str(), 1);
+    HANDLE first = CreateMutexW(nullptr, FALSE, u"QuillmarshMutex");
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(std::filesystem::exists(folder_ + "/data/QuillmarshMutex.lock"));
+    EXPECT_FALSE(std::filesystem::exists(folder_ + "/run1"));
+
+    struct Row {
+        const char* data;
+        const char* run;
+        bool running;
+    } rows[] = {{"/data", "/run2", true}, {"/data", nullptr, true}, {"/other", "/run1", false}};
+    for (const Row& row : rows) {
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            setenv("XDG_DATA_HOME", (folder_ + row.data).c_str(), 1);
+            row.run ? setenv("XDG_RUNTIME_DIR", (folder_ + row.run).c_str(), 1) : unsetenv("XDG_RUNTIME_DIR");
+            HANDLE h = CreateMutexW(nullptr, FALSE, u"QuillmarshMutex");
+            _exit(h == nullptr ? 2 : GetLastError() == ERROR_ALREADY_EXISTS ? 1 : 0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), row.running ? 1 : 0) << row.data << " " << (row.run ? row.run : "-");
+    }
+    CloseHandle(first);
+
+    // No usable data folder: no lock, rather than one somewhere else.
+    setenv("XDG_DATA_HOME", "relative", 1);
+    const char* oldHome = std::getenv("HOME");
+    const std::string savedHome = oldHome ? oldHome : "";
+    setenv("HOME", ("/" + std::string(300, 'h')).c_str(), 1);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(CreateMutexW(nullptr, FALSE, u"QuillmarshMutex"), nullptr);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+
+    oldHome ? setenv("HOME", savedHome.c_str(), 1) : unsetenv("HOME");
+    oldData ? setenv("XDG_DATA_HOME", savedData.c_str(), 1) : unsetenv("XDG_DATA_HOME");
+    oldRun ? setenv("XDG_RUNTIME_DIR", savedRun.c_str(), 1) : unsetenv("XDG_RUNTIME_DIR");
+}
+
+std::vector<DWORD> g_ctrlEvents;
+BOOL WINAPI RecordCtrl(DWORD type) {
+    g_ctrlEvents.push_back(type); // the tests raise the signals on this thread, between pushes
+    return TRUE;
+}
+BOOL WINAPI DeclineCtrl(DWORD) {
+    return FALSE;
+}
+
+// The termination signals arrive as console control events; handled, they end the session as
+// soon as there is a window to tell, and the process goes on until the window procedure acts.
+TEST_F(WindowTest, EndingSignalsBecomeConsoleEventsAndEndTheSession) {
+    g_ctrlEvents.clear();
+    ASSERT_TRUE(SetConsoleCtrlHandler(RecordCtrl, TRUE));
+    raise(SIGINT);
+    raise(SIGHUP);
+    raise(SIGTERM);
+    EXPECT_EQ(g_ctrlEvents, (std::vector<DWORD>{CTRL_C_EVENT, CTRL_CLOSE_EVENT, CTRL_SHUTDOWN_EVENT}));
+    // No window yet: the end of the session waits for one.
+    DrainAndDispatch();
+    ASSERT_NE(MakeWindow(), nullptr);
+    DrainAndDispatch();
+    DrainAndDispatch();
+    auto got = Only({WM_QUERYENDSESSION, WM_ENDSESSION});
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].message, static_cast<UINT>(WM_QUERYENDSESSION));
+    EXPECT_EQ(got[1].message, static_cast<UINT>(WM_ENDSESSION));
+    EXPECT_TRUE(SetConsoleCtrlHandler(RecordCtrl, FALSE));
+    EXPECT_FALSE(SetConsoleCtrlHandler(RecordCtrl, FALSE));
+    EXPECT_FALSE(SetConsoleCtrlHandler(nullptr, TRUE));
+}
+
+// A wait for messages cannot sleep through a signal.
+TEST_F(WindowTest, WaitingForMessagesWakesForASignal) {
+    ASSERT_TRUE(SetConsoleCtrlHandler(RecordCtrl, TRUE));
+    ASSERT_NE(MakeWindow(), nullptr);
+    DrainAndDispatch();
+    g_seen.clear();
+    const pid_t self = getpid();
+    std::thread sender([self] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        kill(self, SIGTERM);
+    });
+    const auto start = std::chrono::steady_clock::now();
+    while (Only({WM_ENDSESSION}).empty() &&
+           std::chrono::steady_clock::now() - start < std::chrono::seconds(5)) {
+        WaitMessage();
+        DrainAndDispatch();
+    }
+    sender.join();
+    EXPECT_EQ(Only({WM_ENDSESSION}).size(), 1u);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_TRUE(SetConsoleCtrlHandler(RecordCtrl, FALSE));
+}
+
+// Unhandled, or with no routine left, a signal ends the process as it would by default.
+TEST(ConsoleCtrl, AnUnhandledSignalEndsTheProcess) {
+    for (int removeFirst = 0; removeFirst < 2; ++removeFirst) {
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (removeFirst) {
+                SetConsoleCtrlHandler(RecordCtrl, TRUE);
+                SetConsoleCtrlHandler(RecordCtrl, FALSE);
+            } else {
+                SetConsoleCtrlHandler(DeclineCtrl, TRUE);
+            }
+            raise(SIGTERM);
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << removeFirst;
+    }
 }
 
 TEST(WindowLocale, LanguageFromEnvironment) {

@@ -182,10 +182,23 @@ TEST(SystemPaths, ComeFromTheProgramAndTheUsersFolders) {
         WinPath(std::filesystem::read_symlink("/proc/self/exe").parent_path().string());
     EXPECT_EQ(Narrow(GetPathMacro(ePathMacro::Exe)), exeFolder);
 
-    // A folder that cannot be determined leaves just the product pieces.
+    // An XDG_DATA_HOME the Windows form cannot hold gives way to the default under HOME.
     setenv("XDG_DATA_HOME", ("/" + std::string(300, 'x')).c_str(), 1);
-    InitSystemPaths();
-    EXPECT_EQ(Narrow(GetPathMacro(ePathMacro::App)), "\\tarvendel\\Quillmarsh");
+    EXPECT_TRUE(InitSystemPaths());
+    EXPECT_EQ(Narrow(GetPathMacro(ePathMacro::App)),
+              winRoot + "\\home\\.local\\share\\tarvendel\\Quillmarsh");
+    // The vendor folder is the program's own too; nothing above it is.
+    EXPECT_EQ(GetOwnFolders(),
+              (std::vector<cString>{WinForm(root + "/home/.local/share/tarvendel"),
+                                    WinForm(root + "/home/.local/share/tarvendel/Quillmarsh")}));
+    // With no usable folder at all the macro stays empty: never the relative product pieces.
+    setenv("HOME", ("/" + std::string(300, 'x')).c_str(), 1);
+    EXPECT_FALSE(InitSystemPaths());
+    EXPECT_TRUE(GetPathMacro(ePathMacro::App).IsEmpty());
+    EXPECT_TRUE(GetOwnFolders().empty());
+    // A folder set some other way (a test's temporary one) is ours alone, not its parent.
+    SetPathMacro(ePathMacro::App, WinForm(root + "/app"));
+    EXPECT_EQ(GetOwnFolders(), (std::vector<cString>{WinForm(root + "/app")}));
 
     home ? setenv("HOME", savedHome.c_str(), 1) : unsetenv("HOME");
     xdg ? setenv("XDG_DATA_HOME", savedXdg.c_str(), 1) : unsetenv("XDG_DATA_HOME");
