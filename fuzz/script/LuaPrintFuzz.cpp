@@ -5,12 +5,12 @@
 #include "engine/core/Log.h"
 #include "engine/core/Path.h"
 #include "engine/script/Script.h"
+#include "fuzz/support/FuzzFile.h"
 
 #include <lua.hpp>
 
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <string>
 
 namespace {
@@ -26,9 +26,8 @@ void MakeGame() {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "qm_fuzz_lua_print";
-    std::filesystem::create_directories(dir);
-    std::string w = "Z:" + dir.string();
+    // a private folder, removed at exit: the log goes there
+    std::string w = "Z:" + fuzz::Folder();
     for (char& c : w)
         c = c == '/' ? '\\' : c;
     SetPathMacro(ePathMacro::App, cString::FromUtf8(w));

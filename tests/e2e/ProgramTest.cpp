@@ -2,6 +2,8 @@
 // it writes its log, ends with 0 on SIGTERM with the log closed, and a second instance ends at
 // once with 0.
 
+#include "tests/e2e/ProgramSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -18,30 +20,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// The built program at the root of the build folder; without QM_BINARY_DIR, found from this
-// test's own place (<build>/tests/e2e/).
-std::string ProgramPath() {
-    if (const char* dir = std::getenv("QM_BINARY_DIR"); dir != nullptr && dir[0] != '\0') {
-        return std::string(dir) + "/quillmarsh";
-    }
-    std::error_code ec;
-    fs::path self = fs::read_symlink("/proc/self/exe", ec);
-    return ec ? std::string() : (self.parent_path().parent_path().parent_path() / "quillmarsh").string();
-}
-
-// The log is UTF-16LE; the lines we look for are ASCII.
-std::string ReadUtf16Ascii(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::string out;
-    for (size_t i = 2; i + 1 < bytes.size(); i += 2) {
-        unsigned unit =
-            static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8);
-        out += unit < 0x80 ? static_cast<char>(unit) : '?';
-    }
-    return out;
-}
 
 class ProgramTest : public ::testing::Test {
 protected:

@@ -13,12 +13,19 @@
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -206,6 +213,157 @@ TEST_F(ScriptTest, CreateAndDestroyTwice) {
     EXPECT_EQ(RunScriptBuffer(cString(u"x = 1")), 0); // no state: nothing
     EXPECT_EQ(GetGlobalNumber("x", 4.0f), 4.0f);
     EXPECT_TRUE(CreateScript()); // TearDown closes it again
+}
+
+// The strict-globals idiom of the settings fixture: every host read and named call survives it,
+// logs why it fell back and answers the default. Nothing may reach Lua's panic (which ends the
+// process).
+TEST_F(ScriptTest, HostCallsSurviveAStrictGlobalsTable) {
+    const char* source = std::getenv("QM_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    const std::string fixture = std::string(source) + "/tests/e2e/fixtures/strict_settings.lua";
+    ASSERT_EQ(luafile(cPath(WinForm(fixture))), 0);
+    bool flag = true;
+    EXPECT_FALSE(GetRunWindowed(L, flag));
+    EXPECT_TRUE(flag);
+    EXPECT_TRUE(Logged("undefined global runWindowed"));
+    EXPECT_EQ(GetGlobalNumber("soundVolume", 0.5f), 0.5f);
+    EXPECT_TRUE(Logged("undefined global soundVolume"));
+    EXPECT_EQ(GetCurrentLocale(cString(u"en")), u"en");
+    int object = 0;
+    EXPECT_FALSE(CallScriptFunction("FillWindow", &object));
+    EXPECT_TRUE(Logged("CallScriptFunction: ") && Logged("undefined global FillWindow"));
+    // A metamethod that never returns is stopped by the budget.
+    RunScriptBuffer(cString(u"setmetatable(_G, {__index = function() while true do end end})"));
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(GetGlobalNumber("musicVolume", 0.25f), 0.25f);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    EXPECT_EQ(lua_gettop(L), 0);
+}
+
+// The settings script runs under a budget that no honest one approaches; other scripts do not.
+TEST_F(ScriptTest, UserScriptsStopAtTheirBudget) {
+    const struct {
+        const char* name;
+        const char* text;
+        const char* logged;
+    } cases[] = {
+        {"loop.lua", "while true do end", "instruction budget"},
+        // a pcall inside the script cannot swallow the stop and go on
+        {"swallow.lua", "while true do pcall(function() while true do end end) end", "instruction budget"},
+        // few instructions but each a long one: the time bound ends it
+        {"slow.lua", "while true do local s = string.rep('x', 200000) end", "time budget"},
+    };
+    std::filesystem::create_directories(m_dir + "/conf");
+    for (const auto& c : cases) {
+        WriteFileBytes(Posix("conf/" + std::string(c.name)), Utf16Le(c.text));
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(RunUserScript(File("conf/" + std::string(c.name))), LUA_ERRRUN) << c.name;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15)) << c.name;
+        EXPECT_TRUE(Logged(c.logged)) << c.name;
+    }
+    // The budget ends with its run: what follows runs freely, past the settings' bound.
+    EXPECT_EQ(RunScriptBuffer(cString(u"n = 0 for i = 1, 2e7 do n = n + 1 end")), 0);
+    EXPECT_EQ(GetGlobalNumber("n", 0.0f), 2e7f);
+    EXPECT_EQ(lua_gettop(L), 0);
+}
+
+// An interrupt (the shell's answer to SIGTERM) stops any running script at once, budget or not.
+TEST_F(ScriptTest, InterruptStopsARunningScript) {
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        alarm(20); // a script that is never stopped fails the test instead of hanging it
+        std::thread stopper([] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            InterruptScripts();
+        });
+        const int rc = RunScriptBuffer(cString(u"while true do end"));
+        stopper.join();
+        _exit(rc == LUA_ERRRUN && Logged("interrupted: the program is asked to end") ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// Files that run nothing say why; a lone surrogate costs one character, not the script.
+TEST_F(ScriptTest, UnreadableScriptsSayWhyAndALoneSurrogateIsReplaced) {
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* reason;
+    } cases[] = {
+        {"nobom.lua", Utf16Le("ran = 1", false), "no byte-order character"},
+        {"utf8.lua", "\xEF\xBB\xBFran = 1", "wrong encoding: UTF-8"},
+        {"big.lua", std::string("\xFE\xFF\0r", 4), "wrong encoding: UTF-16 big-endian"},
+        {"empty.lua", "", "the file is empty"},
+    };
+    for (const auto& c : cases) {
+        WriteFileBytes(Posix(c.name), c.bytes);
+        EXPECT_EQ(luafile(File(c.name)), 1) << c.name;
+        EXPECT_TRUE(Logged(Narrow(File(c.name).GetFull()) + ": " + c.reason)) << c.name;
+    }
+    EXPECT_EQ(luafile(File("missing.lua")), 1);
+    EXPECT_TRUE(Logged("missing.lua: not found"));
+    if (geteuid() != 0) { // root reads whatever the mode says
+        WriteFileBytes(Posix("closed.lua"), Utf16Le("ran = 1"));
+        chmod(Posix("closed.lua").c_str(), 0);
+        EXPECT_EQ(luafile(File("closed.lua")), 1);
+        EXPECT_TRUE(Logged("closed.lua: permission denied"));
+        EXPECT_FALSE(Logged("closed.lua not found on disk"));
+    }
+    EXPECT_TRUE(IsNil("ran"));
+
+    // BOM, "-- x", a lone high surrogate, then the statement that must still run.
+    std::string bytes = Utf16Le("-- x");
+    bytes += std::string("\x00\xD8", 2);
+    bytes += Utf16Le("\nran = 2", false);
+    WriteFileBytes(Posix("surrogate.lua"), bytes);
+    EXPECT_EQ(luafile(File("surrogate.lua")), 0);
+    EXPECT_EQ(GetGlobalNumber("ran", 0.0f), 2.0f);
+    EXPECT_TRUE(Logged("surrogate.lua at offset 10: a lone surrogate, read as U+FFFD"));
+    // the same for a text run directly, by unit
+    EXPECT_EQ(RunScriptBuffer(cString(std::u16string(u"ran = 3 -- ") + char16_t(0xDC00))), 0);
+    EXPECT_EQ(GetGlobalNumber("ran", 0.0f), 3.0f);
+    EXPECT_TRUE(Logged("bad encoding at offset 11"));
+}
+
+// A settings script is run only when it and its folders are the user's alone, and only up to
+// its size bound; a syntax error quotes the beginning of the script, not the whole of it.
+TEST_F(ScriptTest, UserScriptsMustBePrivateAndSmall) {
+    std::filesystem::create_directories(m_dir + "/conf");
+    const std::string settings = "conf/settings.lua";
+    WriteFileBytes(Posix(settings), Utf16Le("ran = 1"));
+    chmod(Posix(settings).c_str(), 0666);
+    EXPECT_EQ(RunUserScript(File(settings)), 1);
+    EXPECT_TRUE(Logged("settings.lua not run: group or others may write it"));
+    EXPECT_TRUE(IsNil("ran"));
+    // An open folder of ours is closed first; then a private file runs.
+    chmod(Posix(settings).c_str(), 0644);
+    chmod((m_dir + "/conf").c_str(), 0777);
+    EXPECT_EQ(RunUserScript(File(settings)), 0);
+    EXPECT_EQ(GetGlobalNumber("ran", 0.0f), 1.0f);
+    EXPECT_EQ(std::filesystem::status(m_dir + "/conf").permissions(), std::filesystem::perms::owner_all);
+    // Outside the per-user folder nothing is a user script.
+    EXPECT_EQ(RunUserScript(cPath(WinForm("/tmp/elsewhere.lua"))), 1);
+    EXPECT_TRUE(Logged("elsewhere.lua not run: it is not in the per-user folder"));
+
+    std::string big = Utf16Le("x = = 1 --");
+    big += std::string(kUserScriptMaxBytes, ' ');
+    WriteFileBytes(Posix(settings), big);
+    EXPECT_EQ(RunUserScript(File(settings)), 1);
+    EXPECT_TRUE(Logged("settings.lua: larger than 1048576 bytes"));
+    // Just under the bound it is read, and its syntax error is quoted short.
+    big.resize(kUserScriptMaxBytes);
+    WriteFileBytes(Posix(settings), big);
+    EXPECT_EQ(RunUserScript(File(settings)), LUA_ERRSYNTAX);
+    size_t longest = 0;
+    for (const std::string& line : NewLines())
+        longest = std::max(longest, line.size());
+    EXPECT_LT(longest, 1000u);
+    EXPECT_TRUE(Logged("Invalid buffer: x = = 1 --"));
+    EXPECT_TRUE(Logged("characters in all)"));
 }
 
 } // namespace

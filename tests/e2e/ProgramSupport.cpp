@@ -1,0 +1,28 @@
+#include "tests/e2e/ProgramSupport.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+namespace fs = std::filesystem;
+
+std::string ProgramPath() {
+    if (const char* dir = std::getenv("QM_BINARY_DIR"); dir != nullptr && dir[0] != '\0') {
+        return std::string(dir) + "/quillmarsh";
+    }
+    std::error_code ec;
+    fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string() : (self.parent_path().parent_path().parent_path() / "quillmarsh").string();
+}
+
+std::string ReadUtf16Ascii(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string out;
+    for (size_t i = 2; i + 1 < bytes.size(); i += 2) {
+        unsigned unit =
+            static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8);
+        out += unit < 0x80 ? static_cast<char>(unit) : '?';
+    }
+    return out;
+}
