@@ -12,6 +12,7 @@
 #include "engine/gui/InputCtrls.h"
 #include "engine/gui/PlainCtrls.h"
 #include "engine/gui/SysCtrls.h"
+#include "engine/gui/SysLists.h"
 
 #include <cstdint>
 #include <vector>

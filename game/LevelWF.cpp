@@ -9,6 +9,7 @@
 #include "engine/gui/GuiDraw.h"
 #include "engine/gui/PlainCtrls.h"
 #include "engine/gui/SysCtrls.h"
+#include "engine/gui/SysLists.h"
 #include "engine/gui/Window.h"
 
 namespace {

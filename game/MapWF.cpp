@@ -11,6 +11,7 @@
 #include "engine/gui/Ctrl.h"
 #include "engine/gui/GUI.h"
 #include "engine/gui/SysCtrls.h"
+#include "engine/gui/SysLists.h"
 #include "engine/gui/Window.h"
 
 #include <cstdint>

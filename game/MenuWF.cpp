@@ -9,6 +9,7 @@
 #include "engine/gui/GUI.h"
 #include "engine/gui/InputCtrls.h"
 #include "engine/gui/SysCtrls.h"
+#include "engine/gui/SysLists.h"
 #include "engine/gui/Window.h"
 
 #include <algorithm>

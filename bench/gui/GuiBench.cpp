@@ -4,6 +4,7 @@
 // own cost per frame: routing, layout state and per-control dispatch.
 #include "engine/gui/GUI.h"
 #include "engine/gui/SysCtrls.h"
+#include "engine/gui/SysLists.h"
 #include "engine/gui/Window.h"
 #include "engine/render/Font.h"
 #include "engine/render/SpriteBatch.h"

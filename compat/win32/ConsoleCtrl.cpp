@@ -1,7 +1,7 @@
 // Console control events from the signals that ask a program to end. The routines run inside the
 // signal handler, so everything they and this file touch there is a lock-free atomic.
 
-#include "compat/win32/WindowInternal.h"
+#include "compat/win32/Window_local.h"
 
 #include <atomic>
 #include <cerrno>

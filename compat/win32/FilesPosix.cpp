@@ -1,6 +1,6 @@
 // The wide-character CRT and Win32 file calls over POSIX.
 
-#include "FilesPath.h"
+#include "FilesPath_local.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -2,7 +2,7 @@
 // permission: on this platform the user's folders stay private, which is what keeps the scripts the
 // program runs out of other local users' reach.
 
-#include "FilesPath.h"
+#include "FilesPath_local.h"
 
 #include <cerrno>
 #include <cstdlib>

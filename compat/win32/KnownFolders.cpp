@@ -1,6 +1,6 @@
 // SHGetFolderPathW: the known folders as per-user POSIX folders.
 
-#include "FilesPath.h"
+#include "FilesPath_local.h"
 
 #include <cerrno>
 #include <cstdio>

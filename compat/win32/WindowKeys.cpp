@@ -1,7 +1,7 @@
 // Keyboard: SDL keycodes to virtual-key codes, the held-key state behind GetAsyncKeyState, and
 // the user's language for GetLocaleInfoW.
 
-#include "compat/win32/WindowInternal.h"
+#include "compat/win32/Window_local.h"
 
 #include <SDL.h>
 

@@ -1,6 +1,6 @@
 // The message queue of the main thread and the translation of SDL events into WM_* messages.
 
-#include "compat/win32/WindowInternal.h"
+#include "compat/win32/Window_local.h"
 
 #include <win32_test.h>
 

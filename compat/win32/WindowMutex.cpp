@@ -2,9 +2,9 @@
 // to the open file description, so the kernel drops it when the process ends however it ends; the
 // file itself stays (removing it would race with a starting instance).
 
-#include "compat/win32/WindowInternal.h"
+#include "compat/win32/Window_local.h"
 
-#include "compat/win32/FilesPath.h"
+#include "compat/win32/FilesPath_local.h"
 
 #include <win32_test.h>
 

@@ -5,8 +5,8 @@
 // again: the Direct3D stand-in keeps one GL context for the whole run, and a switch between
 // full screen and windowed (destroy, then create) must not pull the drawable from under it.
 
-#include "compat/win32/FilesPath.h"
-#include "compat/win32/WindowInternal.h"
+#include "compat/win32/FilesPath_local.h"
+#include "compat/win32/Window_local.h"
 
 #include <win32_test.h>
 

@@ -1,7 +1,7 @@
 // The high-resolution counter and the message-queue timers, on one clock (CLOCK_MONOTONIC in
 // nanoseconds, or the test clock).
 
-#include "compat/win32/WindowInternal.h"
+#include "compat/win32/Window_local.h"
 
 #include <win32_test.h>
 

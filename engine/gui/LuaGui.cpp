@@ -5,6 +5,7 @@
 #include "engine/gui/GUI.h"
 #include "engine/gui/GuiDraw.h"
 #include "engine/gui/SysCtrls.h"
+#include "engine/gui/SysLists.h"
 #include "engine/gui/Window.h"
 #include "engine/script/LuaArgs.h"
 #include "engine/script/Script.h"

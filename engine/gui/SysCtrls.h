@@ -1,8 +1,8 @@
 #pragma once
 // The skinned controls that window scripts create: progress bar, slider, edit box, button,
-// check box, link, text list, image list, toolbar and text box. Each is built from plain
-// member controls (no window, empty name: they get no window events and send nothing) and a
-// skin texture whose rows or columns hold the looks of its states. The `parts` argument of the
+// check box and link (the list family is in SysLists.h). Each is built from plain member
+// controls (no window, empty name: they get no window events and send nothing) and a skin
+// texture whose rows or columns hold the looks of its states. The `parts` argument of the
 // setters picks the member a call applies to where a class says so.
 
 #include "engine/gui/InputCtrls.h"
@@ -180,95 +180,6 @@ public:
 private:
     float m_normal[4] = {1, 1, 1, 1};
     float m_hover[4] = {1, 1, 1, 1};
-};
-
-class cListSysCtrl;
-
-class cListItemSysCtrl : public cLabelCtrl {
-public:
-    cListItemSysCtrl();
-
-    void Draw() override;
-    int32_t OnEvent(int32_t code, int32_t wparam, int32_t lparam) override;
-    const char16_t* GetClassName() const override;
-
-    virtual void CopyStyle(const cListItemSysCtrl& templateRow);
-    virtual void SetOwnerList(cListSysCtrl* list);
-
-private:
-    cListSysCtrl* m_owner = nullptr;
-};
-
-class cListSysCtrl : public cListCtrl {
-public:
-    cListSysCtrl(cWindow* window, const cString& name);
-
-    void SetFrame(float x, float y, float w, float h, float bx, float by, int32_t parts) override;
-    void SetUVFrame(float u, float v, float w, float h, float bu, float bv, int32_t parts) override;
-    void SetTexture(cString name, int32_t parts) override;
-    // which bit 0x01: normal colour; otherwise the hover colour.
-    void SetColor(float r, float g, float b, int32_t which) override;
-    void SetFont(cString name, int32_t parts) override;
-    void SetAlign(uint32_t flags, int32_t extra) override;
-    const char16_t* GetClassName() const override;
-
-    virtual void UpdateItemStyles();
-    virtual void AddItem(uint32_t index, const cString& text, uint32_t data);
-    virtual void SetItemText(uint32_t index, const cString& text);
-    virtual cString GetItemText(uint32_t index) const;
-
-    cFrameCtrl& GetHighlight() { return m_highlight; }
-    const cListItemSysCtrl& GetTemplate() const { return m_template; }
-    uint32_t GetNormalColor() const { return m_normal; }
-    uint32_t GetHoverColor() const { return m_hover; }
-
-private:
-    cFrameCtrl m_highlight;
-    cListItemSysCtrl m_template;
-    uint32_t m_normal = 0xFFFFFFFFu;
-    uint32_t m_hover = 0xFFFFFFFFu;
-};
-
-class cImageListSysCtrl : public cListCtrl {
-public:
-    cImageListSysCtrl(cWindow* window, const cString& name);
-
-    void UpdateLayout() override;
-    const char16_t* GetClassName() const override;
-    // Whole cells in the grid; 0 when an item side is not positive.
-    uint32_t GetVisibleCount() const override;
-
-    virtual void AddItem(uint32_t index, const cString& textureName, const Rect& uv, uint32_t data);
-};
-
-class cToolbarSysCtrl : public cImageListSysCtrl {
-public:
-    cToolbarSysCtrl(cWindow* window, const cString& name);
-
-    int32_t OnEvent(int32_t code, int32_t wparam, int32_t lparam) override;
-    const char16_t* GetClassName() const override;
-};
-
-class cTextBoxSysCtrl : public cLabelCtrl {
-public:
-    cTextBoxSysCtrl(cWindow* window, const cString& name);
-
-    void Draw() override;
-    // Word wrap; nothing is laid out (no lines) when the font's line height is not positive.
-    void UpdateLayout() override;
-    void Move(float dx, float dy, int32_t parts) override;
-    const char16_t* GetClassName() const override;
-
-    virtual Rect GetLineRect(uint32_t line) const;
-    virtual void SetLineStrike(uint32_t line, int32_t value);
-
-    const std::vector<cString>& GetLines() const { return m_lines; }
-    const std::vector<Rect>& GetLineRects() const { return m_lineRects; }
-
-private:
-    std::vector<cString> m_lines;
-    std::vector<Rect> m_lineRects;
-    std::vector<int32_t> m_strikes;
 };
 
 } // namespace oxa

@@ -5,6 +5,7 @@
 #include "engine/gui/GUI.h"
 #include "engine/gui/LuaGui.h"
 #include "engine/gui/SysCtrls.h"
+#include "engine/gui/SysLists.h"
 #include "engine/gui/Window.h"
 #include "engine/render/Font.h"
 #include "engine/render/Texture.h"

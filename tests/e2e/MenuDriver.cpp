@@ -18,6 +18,7 @@
 #include "engine/gui/GUI.h"
 #include "engine/gui/InputCtrls.h"
 #include "engine/gui/SysCtrls.h"
+#include "engine/gui/SysLists.h"
 #include "engine/gui/Window.h"
 #include "engine/platform/Shell.h"
 #include "engine/platform/ShellClient.h"

@@ -10,6 +10,7 @@
 #include "engine/gui/InputCtrls.h"
 #include "engine/gui/PlainCtrls.h"
 #include "engine/gui/SysCtrls.h"
+#include "engine/gui/SysLists.h"
 #include "engine/gui/Window.h"
 
 #include "tests/support/GameFixture.h"

@@ -8,6 +8,7 @@
 #include "app/TextureInfo.h"
 #include "engine/gui/GUI.h"
 #include "engine/gui/SysCtrls.h"
+#include "engine/gui/SysLists.h"
 #include "engine/io/BitStream.h"
 #include "engine/io/Image.h"
 #include "engine/render/Texture.h"

@@ -10,6 +10,7 @@
 #include "engine/gui/GUI.h"
 #include "engine/gui/LuaGui.h"
 #include "engine/gui/SysCtrls.h"
+#include "engine/gui/SysLists.h"
 #include "engine/gui/Window.h"
 #include "engine/io/DataManager.h"
 #include "engine/io/Image.h"

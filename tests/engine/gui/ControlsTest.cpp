@@ -1,6 +1,7 @@
 #include "GuiTestSupport.h"
 
 #include "engine/gui/SysCtrls.h"
+#include "engine/gui/SysLists.h"
 
 #include <gtest/gtest.h>
 

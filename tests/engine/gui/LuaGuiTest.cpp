@@ -4,6 +4,7 @@
 #include "engine/gui/GuiDraw.h"
 #include "engine/gui/LuaGui.h"
 #include "engine/gui/SysCtrls.h"
+#include "engine/gui/SysLists.h"
 #include "engine/render/Font.h"
 
 #include <gtest/gtest.h>
