@@ -25,8 +25,8 @@ private:
 
 class cFinishWF : public cBaseWF {
 public:
-    enum Medal : int32_t { kBronze = 2, kSilver = 3, kGold = 4 };
-    enum Stage : int32_t { kTime = 0, kResources, kBuildings, kPeople, kFires, kScore };
+    enum eMedal : int32_t { kBronze = 2, kSilver = 3, kGold = 4 };
+    enum eStage : int32_t { kTime = 0, kResources, kBuildings, kPeople, kFires, kScore };
 
     int32_t OnEvent(oxa::cWindow* window, int32_t code, int32_t wparam, int32_t lparam) override;
 

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-enum class LevelDisaster : int32_t {
+enum class eLevelDisaster : int32_t {
     None,         // the trigger stays -1
     Earthquake,   // armed; the level's condition sets off the earthquake
     MeteorShower, // armed; the level's condition sets off the meteor shower
@@ -33,11 +33,11 @@ struct LevelRules {
     const char16_t* music;
     int32_t weather;     // the SetWeather argument; -1: the call is not made
     int32_t firstLesson; // N of the lesson class trainN; -1: none
-    LevelDisaster disaster;
+    eLevelDisaster disaster;
     int32_t goalCount;
     LevelRuleGoal goals[kMaxGoals];
 
-    bool ArmsDisaster() const { return disaster != LevelDisaster::None; }
+    bool ArmsDisaster() const { return disaster != eLevelDisaster::None; }
 };
 
 // The row whose level equals the name exactly (case-sensitive, whole), or null.

@@ -12,7 +12,7 @@
 class cPoint : public cObject {
 public:
     // Medal states.
-    enum Medal : int { kLocked = 0, kOpen = 1, kBronze = 2, kSilver = 3, kGold = 4 };
+    enum eMedal : int { kLocked = 0, kOpen = 1, kBronze = 2, kSilver = 3, kGold = 4 };
 
     explicit cPoint(cObjectHost* owner);
     ~cPoint() override;

@@ -11,7 +11,7 @@
 
 class cWorkLoop {
 public:
-    enum State : int32_t { Off = 0, LeadIn = 1, Looping = 2, Tail = 3, TailDone = 4 };
+    enum eState : int32_t { Off = 0, LeadIn = 1, Looping = 2, Tail = 3, TailDone = 4 };
 
     // Starts at frame 0 with one frame every 1 / fps seconds. An fps that is not above 0 (or
     // not a number) leaves the loop off: a period of 1/0 would never move.

@@ -18,7 +18,7 @@
 
 class cWorker : public cObject, public cTargetHolder {
 public:
-    enum Job : int32_t { AtBase = 1, Trapped = 2, Walking = 3, Working = 4, Fleeing = 5, Hidden = 6 };
+    enum eJob : int32_t { AtBase = 1, Trapped = 2, Walking = 3, Working = 4, Fleeing = 5, Hidden = 6 };
 
     // Route parameter units per second.
     static constexpr float kSpeed = 5.2f;

@@ -280,7 +280,7 @@ HCHANNEL BASS_SampleGetChannel(HSAMPLE handle, BOOL onlynew) {
     const DWORD defaults = smp.flags & BASS_SAMPLE_LOOP;
     if (!onlynew) {
         for (auto& c : smp.channels) {
-            if (c->state == PlayState::Stopped) {
+            if (c->state == ePlayState::Stopped) {
                 ResetChannel(*c, defaults);
                 return c->handle;
             }
@@ -376,7 +376,7 @@ BOOL BASS_ChannelPlay(DWORD handle, BOOL restart) {
             c->pos = 0;
         }
     }
-    c->state = PlayState::Playing;
+    c->state = ePlayState::Playing;
     return TRUE;
 }
 
@@ -384,10 +384,10 @@ BOOL BASS_ChannelPause(DWORD handle) {
     State& s = GetState();
     std::lock_guard<std::mutex> guard(s.lock);
     Channel* c = FindChannel(s, handle);
-    if (c == nullptr || c->state != PlayState::Playing) {
+    if (c == nullptr || c->state != ePlayState::Playing) {
         return FALSE;
     }
-    c->state = PlayState::Paused;
+    c->state = ePlayState::Paused;
     return TRUE;
 }
 
@@ -410,9 +410,9 @@ DWORD BASS_ChannelIsActive(DWORD handle) {
         return BASS_ACTIVE_STOPPED;
     }
     switch (c->state) {
-        case PlayState::Playing:
+        case ePlayState::Playing:
             return BASS_ACTIVE_PLAYING;
-        case PlayState::Paused:
+        case ePlayState::Paused:
             return BASS_ACTIVE_PAUSED;
         default:
             return BASS_ACTIVE_STOPPED;

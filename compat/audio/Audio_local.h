@@ -56,7 +56,7 @@ struct OggDecoder {
     bool Rewind();
 };
 
-enum class PlayState { Stopped, Playing, Paused };
+enum class ePlayState { Stopped, Playing, Paused };
 
 struct Sample;
 struct Stream;
@@ -67,7 +67,7 @@ struct Channel {
     Stream* stream = nullptr; // the stream that is this channel
     DWORD flags = 0;
     float volume = 1.0f;
-    PlayState state = PlayState::Stopped;
+    ePlayState state = ePlayState::Stopped;
     // Played to its end: the next play starts from the beginning.
     bool ended = false;
     // Position in source frames, 32.32 fixed point (samples: from the start of the data;

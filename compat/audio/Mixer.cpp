@@ -248,7 +248,7 @@ uint32_t RenderStream(Stream& st, float* out, uint32_t len, float g, float dg) {
 }
 
 void EndChannel(Channel& c) {
-    c.state = PlayState::Stopped;
+    c.state = ePlayState::Stopped;
     c.ended = true;
     c.pos = 0;
     c.played = 0;
@@ -278,7 +278,7 @@ void AdvanceSlide(Channel& c, uint64_t frames) {
 void MixChannel(const State& s, Channel& c, float* out, uint32_t frames) {
     uint32_t done = 0;
     const float global = Gain(s, c);
-    while (done < frames && c.state == PlayState::Playing) {
+    while (done < frames && c.state == ePlayState::Playing) {
         uint32_t seg = frames - done;
         float dv = 0.0f;
         if (c.sliding) {
@@ -316,7 +316,7 @@ int16_t ToS16(float v) {
 }
 
 void StopChannel(Channel& c) {
-    c.state = PlayState::Stopped;
+    c.state = ePlayState::Stopped;
     if (c.sample != nullptr) {
         c.pos = 0;
         c.played = 0;
@@ -326,7 +326,7 @@ void StopChannel(Channel& c) {
 void ResetChannel(Channel& c, DWORD flags) {
     c.flags = flags;
     c.volume = 1.0f;
-    c.state = PlayState::Stopped;
+    c.state = ePlayState::Stopped;
     c.ended = false;
     c.pos = 0;
     c.played = 0;

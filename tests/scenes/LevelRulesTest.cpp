@@ -67,15 +67,15 @@ const char* const kFixture = R"(
 905 40/40/40/0 225 music2 1 - - Picture_3:picture:0x20:3:3
 )";
 
-const char* DisasterName(LevelDisaster d) {
+const char* DisasterName(eLevelDisaster d) {
     switch (d) {
-        case LevelDisaster::None:
+        case eLevelDisaster::None:
             return "-";
-        case LevelDisaster::Earthquake:
+        case eLevelDisaster::Earthquake:
             return "earthquake";
-        case LevelDisaster::MeteorShower:
+        case eLevelDisaster::MeteorShower:
             return "meteor_shower";
-        case LevelDisaster::ArmedOnly:
+        case eLevelDisaster::ArmedOnly:
             return "armed_only";
     }
     return "?";
@@ -145,5 +145,5 @@ TEST(LevelRules, MeteorLevelThirty) {
     EXPECT_EQ(FindLevelRules(cString(u"019"))->weather, 2);
     EXPECT_EQ(FindLevelRules(cString(u"036"))->weather, 2);
     EXPECT_TRUE(FindLevelRules(cString(u"024"))->ArmsDisaster());
-    EXPECT_EQ(FindLevelRules(cString(u"024"))->disaster, LevelDisaster::ArmedOnly);
+    EXPECT_EQ(FindLevelRules(cString(u"024"))->disaster, eLevelDisaster::ArmedOnly);
 }

@@ -154,7 +154,7 @@ protected:
 
 template <typename T> class curve_Spline : public curve<T> {
 public:
-    enum EndMode : int { Extrapolate = 0, Clamp = 1, Closed = 2 };
+    enum eEndMode : int { Extrapolate = 0, Clamp = 1, Closed = 2 };
 
     // Never finished in closed mode.
     bool IsFinished(float t) const override { return m_endMode != Closed && curve<T>::IsFinished(t); }
