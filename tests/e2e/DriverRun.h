@@ -1,0 +1,102 @@
+#pragma once
+// The fixture of the driver tests: a driver program (the game with a scripted player, built
+// beside quillmarsh) run as a child process in a temporary home, with our data folder, once per
+// phase. Each phase leaves its screenshots, its driver.log and its report in shots<phase>/.
+// The run's folder is kept when QM_KEEP_E2E_RUN is set, to look at the screenshots.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace e2e {
+
+namespace fs = std::filesystem;
+
+inline std::string BinaryDir() {
+    const char* dir = std::getenv("QM_BINARY_DIR");
+    return dir ? dir : "";
+}
+
+inline std::string Read(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class DriverRun : public ::testing::Test {
+protected:
+    explicit DriverRun(std::string driver) : driver_(std::move(driver)) {}
+
+    void SetUp() override {
+        ASSERT_FALSE(BinaryDir().empty());
+        program_ = BinaryDir() + "/" + driver_;
+        ASSERT_TRUE(fs::exists(program_));
+        char tmpl[] = "/tmp/qm_e2e_run_XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        root_ = tmpl;
+        for (const char* d : {"work", "home", "xdg", "run", "shots1", "shots2"})
+            fs::create_directories(root_ / d);
+        fs::permissions(root_ / "run", fs::perms::owner_all, fs::perm_options::replace);
+        fs::create_directory_symlink(fs::path(BinaryDir()) / "data", root_ / "work" / "data");
+    }
+    void TearDown() override {
+        if (!std::getenv("QM_KEEP_E2E_RUN"))
+            fs::remove_all(root_);
+        else
+            std::printf("%s run kept in %s\n", driver_.c_str(), root_.c_str());
+    }
+
+    // The exit code of one run, -1 when it did not end within the limit (then it is killed).
+    int Run(int phase) {
+        const fs::path out = Shots(phase);
+        pid_t pid = fork();
+        if (pid == 0) {
+            if (chdir((root_ / "work").c_str()) != 0)
+                _exit(100);
+            setenv("XDG_DATA_HOME", (root_ / "xdg").c_str(), 1);
+            setenv("XDG_RUNTIME_DIR", (root_ / "run").c_str(), 1);
+            setenv("HOME", (root_ / "home").c_str(), 1);
+            setenv("SDL_VIDEODRIVER", "offscreen", 1);
+            setenv("SDL_AUDIODRIVER", "dummy", 1);
+            setenv("QM_DRIVER_PHASE", std::to_string(phase).c_str(), 1);
+            setenv("QM_DRIVER_OUT", out.c_str(), 1);
+            execl(program_.c_str(), program_.c_str(), static_cast<char*>(nullptr));
+            _exit(101);
+        }
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(150);
+        while (std::chrono::steady_clock::now() < until) {
+            int status = 0;
+            if (waitpid(pid, &status, WNOHANG) == pid)
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        return -1;
+    }
+    fs::path Shots(int phase) const { return root_ / ("shots" + std::to_string(phase)); }
+    std::string DriverLog(int phase) const { return Read(Shots(phase) / "driver.log"); }
+    std::string Report(int phase) const { return Read(Shots(phase) / "report.txt"); }
+    // Size of a screenshot of phase 1, 0 when it is missing.
+    uintmax_t ShotSize(const char* name) const {
+        const fs::path shot = Shots(1) / (std::string(name) + ".png");
+        return fs::exists(shot) ? fs::file_size(shot) : 0u;
+    }
+
+    fs::path root_;
+
+private:
+    std::string driver_;
+    std::string program_;
+};
+
+} // namespace e2e
