@@ -15,51 +15,13 @@
 #include "engine/render/Font.h"
 #include "engine/render/Texture.h"
 
+#include "fuzz/support/FuzzLua.h"
+
 #include <lua.hpp>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-
-namespace {
-
-constexpr size_t kMemoryBudget = 16u << 20;
-size_t g_used = 0;
-
-void* BudgetAlloc(void*, void* p, size_t oldSize, size_t newSize) {
-    if (newSize == 0) {
-        g_used -= oldSize;
-        std::free(p);
-        return nullptr;
-    }
-    if (newSize > oldSize && g_used + (newSize - oldSize) > kMemoryBudget) {
-        return nullptr;
-    }
-    void* q = std::realloc(p, newSize);
-    if (q) {
-        g_used = g_used - oldSize + newSize;
-    }
-    return q;
-}
-
-void StopRunaway(lua_State* L, lua_Debug*) {
-    luaL_error(L, "instruction budget");
-}
-
-void OpenSafeLibs(lua_State* L) {
-    const lua_CFunction libs[] = {luaopen_base, luaopen_table, luaopen_string, luaopen_math};
-    for (lua_CFunction open : libs) {
-        lua_pushcfunction(L, open);
-        lua_call(L, 0, 0);
-    }
-}
-
-void SetHandle(lua_State* L, const char* name, void* p) {
-    lua_pushlightuserdata(L, p);
-    lua_setglobal(L, name);
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static cGUI gui(1024, 768);
@@ -74,18 +36,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     gui.AddWindow(cString(u"stale")); // destroys `other`
     CreateNamedTexture(cString(u"sheet"), cImage(1, 7, 64, 32));
 
-    g_used = 0;
-    lua_State* L = lua_newstate(BudgetAlloc, nullptr);
+    lua_State* L = fuzz::NewBudgetedLua();
     if (!L) {
         return 0;
     }
-    OpenSafeLibs(L);
     RegisterGameControls(L);
-    SetHandle(L, "W", window);
-    SetHandle(L, "OLDW", other);
-    SetHandle(L, "C", label);
-    SetHandle(L, "FAKE", &notAnObject);
-    lua_sethook(L, StopRunaway, LUA_MASKCOUNT, 200000);
+    fuzz::SetHandle(L, "W", window);
+    fuzz::SetHandle(L, "OLDW", other);
+    fuzz::SetHandle(L, "C", label);
+    fuzz::SetHandle(L, "FAKE", &notAnObject);
+    fuzz::StartInstructionBudget(L);
     if (luaL_loadbuffer(L, reinterpret_cast<const char*>(data), size, "fuzz") == 0) {
         lua_pcall(L, 0, 0, 0);
     }
