@@ -3,7 +3,6 @@
 #include "app/LoadData.h"
 #include "app/SplashWidget.h"
 #include "app/TextureInfo.h"
-#include "engine/script/LuaArgs.h"
 
 #include "engine/gui/LuaGui.h"
 #include "engine/io/FileSystem.h"

@@ -4,7 +4,6 @@
 #include "game/Garden.h"
 
 #include "app/ResourceFunctions.h"
-#include "engine/script/LuaArgs.h"
 
 #include "engine/gui/Window.h"
 #include "engine/script/LuaArgs.h"
