@@ -24,6 +24,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class cBitStream;
@@ -88,6 +89,15 @@ public:
     }
 
 protected:
+    using RecordHook = std::function<void(cObject*)>;
+    // The body of a level or scene file: (type mask u32, record) to the end of the stream, each
+    // record read with the file's version into a new object of the factory. A mask of no class
+    // or a record that cannot be read logs a warning from sender and stops the reading; what was
+    // read stays, the unreadable object too. created sees each new object before its record is
+    // read, loaded each one read whole.
+    void LoadObjectRecords(cBitStream& stream, int32_t version, const char16_t* sender,
+                           const RecordHook& created = nullptr, const RecordHook& loaded = nullptr);
+
     std::array<std::vector<cObject*>, kObjectLayers> m_layers;
     std::vector<cObject*> m_safeDeleted;
     int32_t m_nextId = 0;

@@ -161,29 +161,22 @@ void cLevelWidget::LoadLevel(cBitStream& stream) {
     const int32_t version = stream.ReadInt();
     m_name = stream.ReadString();
     m_nextId = stream.ReadInt();
-    while (stream.ReadPosition() < stream.SizeBits()) {
-        const uint32_t mask = static_cast<uint32_t>(stream.ReadInt());
-        cObject* object = CreateObject(mask);
-        if (object == nullptr) {
-            Log(u"^5", u"cLevel::LoadLevel", u"Invalid object type: %i", static_cast<int32_t>(mask));
-            break;
-        }
-        if (object->IsKindOf(OBJ_ROAD)) {
-            if (m_road == nullptr)
-                m_road = static_cast<cRoad*>(object);
-        } else if (object->IsKindOf(OBJ_BASE)) {
-            m_base = object;
-        } else if (object->IsKindOf(OBJ_BACK)) {
-            m_background = object;
-        }
-        if (!object->Load(stream, version)) {
-            Log(u"^5", u"cLevel::LoadLevel", u"Can't load object. Object type: %i, version: %i",
-                static_cast<int32_t>(mask), version);
-            break;
-        }
-        if (object->IsKindOf(OBJ_DECOR) && object->GetKind() == u"finish")
-            m_finish = object;
-    }
+    LoadObjectRecords(
+        stream, version, u"cLevel::LoadLevel",
+        [this](cObject* object) {
+            if (object->IsKindOf(OBJ_ROAD)) {
+                if (m_road == nullptr)
+                    m_road = static_cast<cRoad*>(object);
+            } else if (object->IsKindOf(OBJ_BASE)) {
+                m_base = object;
+            } else if (object->IsKindOf(OBJ_BACK)) {
+                m_background = object;
+            }
+        },
+        [this](cObject* object) {
+            if (object->IsKindOf(OBJ_DECOR) && object->GetKind() == u"finish")
+                m_finish = object;
+        });
     Compile();
     StartLevel(m_name);
     SetState(1);

@@ -86,19 +86,7 @@ bool cMapWidget::LoadLevel() {
         return false;
     const int32_t version = stream.ReadInt();
     m_nextId = stream.ReadInt();
-    while (stream.ReadPosition() < stream.SizeBits()) {
-        const uint32_t mask = static_cast<uint32_t>(stream.ReadInt());
-        cObject* object = CreateObject(mask);
-        if (object == nullptr) {
-            Log(u"^5", u"cMapWidget::LoadLevel", u"Invalid object type: %i", static_cast<int32_t>(mask));
-            break;
-        }
-        if (!object->Load(stream, version)) {
-            Log(u"^5", u"cMapWidget::LoadLevel", u"Can't load object. Object type: %i, version: %i",
-                static_cast<int32_t>(mask), version);
-            break;
-        }
-    }
+    LoadObjectRecords(stream, version, u"cMapWidget::LoadLevel");
     OpenFirstLevel();
     return true;
 }
