@@ -10,6 +10,7 @@
 #include "world/Worker.h"
 #include "world/curves/NURBS.h"
 
+#include "app/BaseWF.h"
 #include "game/Garden.h"
 #include "game/HintWF.h"
 #include "game/LevelWF.h"
@@ -21,10 +22,13 @@
 #include "engine/core/Locale.h"
 #include "engine/core/Log.h"
 #include "engine/core/Widget.h"
+#include "engine/gui/Ctrl.h"
 #include "engine/gui/GUI.h"
 #include "engine/gui/Window.h"
 #include "engine/io/BitStream.h"
+#include "engine/render/Render.h"
 #include "engine/render/SpriteBatch.h"
+#include "engine/sound/SoundManager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -45,6 +49,27 @@ constexpr uint32_t kSoundAlarm = 29;
 
 constexpr float kStep = 1.0f / 30.0f;
 constexpr float kTwoPi = 6.2831855f;
+// Below this a float counts as zero.
+constexpr float kZero = 1.1920929e-7f;
+constexpr float kMusicFade = 1.0f; // seconds
+constexpr uint32_t kReachabilityOwners =
+    OBJ_BUILD | OBJ_HELIPORT | OBJ_SEAPORT | OBJ_TUNNEL_BUILD | OBJ_HOSPITAL;
+constexpr uint32_t kVehicleTargets = OBJ_HELICOPTER_ITEM | OBJ_BOAT_ITEM | OBJ_MEDIC_ITEM;
+
+vec2 Normalize(const vec2& v) {
+    const float length = Length(v);
+    return length > kZero ? v / length : vec2{};
+}
+
+void SetBlend(int source, int destination) {
+    if (cRender* render = GetRender())
+        render->SetBlend(source, destination);
+}
+
+oxa::cMusic* Music(int32_t index) {
+    oxa::cSoundManager* sm = oxa::GetSoundManager();
+    return sm ? sm->GetMusic(index) : nullptr;
+}
 
 cHintGDWF* Hint(const cBaseWidget& scene) {
     return dynamic_cast<cHintGDWF*>(scene.GetHintWindowFunction());
@@ -60,6 +85,10 @@ void ShowHintKey(const cBaseWidget& scene, const char16_t* key, cObject* object)
 cLevelWidget::cLevelWidget() : cBaseWidget(cString(u"level")) {
     m_events.reserve(128);
     m_goals.reserve(10);
+    if (cGarden* garden = cGarden::Get())
+        m_highlight = garden->GetSpriteInfo(cString(u"highlight"), cString(u"highlight"));
+    m_pressAnyKey = GetLocaleText(cString(u"LevelPressAnyKey"));
+    m_font = FindFont(cString(u"tmpCalibriBold30"));
     SetLevelPanelSource(this);
 }
 
@@ -72,8 +101,12 @@ cLevelWidget::~cLevelWidget() {
 
 void cLevelWidget::Clear() {
     m_events.clear();
+    // The hint may point at an object about to be deleted.
+    if (cHintGDWF* hint = Hint(*this))
+        hint->Hide();
     cBaseWidget::Clear();
     m_hovered = nullptr;
+    m_hoverTime = 0.0f;
     m_base = nullptr;
     m_road = nullptr;
     m_finish = nullptr;
@@ -90,6 +123,8 @@ void cLevelWidget::Clear() {
     m_startClosed = false;
     m_tremble.clear();
     m_disasterTrigger = -1;
+    m_meteors.clear();
+    m_run = LevelRunState{};
     // The finish sequence belongs to the run that ends here.
     m_finishTimer = 0.0f;
     m_finishPending = false;
@@ -200,17 +235,25 @@ void cLevelWidget::Compile() {
         Log(u"^5", u"cLevelWidget::Compile", u"Can't find base or road. Level: %s.", m_name);
         return;
     }
+    if (!IsEditorMode())
+        SetupMeteors();
     m_road->BuildGraph();
     std::vector<cObject*> found;
     FindObjects(found, kFixedToCell, -1);
-    for (cObject* o : found)
-        m_road->OccupyCell(o);
+    for (cObject* o : found) {
+        // A meteor waits above the screen; it takes its cell when it lands.
+        const bool meteor = std::any_of(m_meteors.begin(), m_meteors.end(),
+                                        [o](const MeteorRecord& m) { return m.barrier == o; });
+        if (!meteor)
+            m_road->OccupyCell(o);
+    }
     FindObjects(found, OBJ_WORKER, kUnitLayer);
     for (cObject* o : found) {
         if (static_cast<cWorker*>(o)->GetJob() == cWorker::AtBase)
             o->SetPos(m_base->GetPos());
     }
     LinkWorkPlaces();
+    UpdateReachability();
     LinkItems();
     FindObjects(found, OBJ_BARRIER, -1);
     for (cObject* o : found) {
@@ -227,6 +270,65 @@ void cLevelWidget::Compile() {
             static_cast<cBuild*>(o)->SetReady(true);
     }
     Log(u"^6", u"cLevelWidget::Compile", u"Build succeeded.");
+}
+
+void cLevelWidget::SetupMeteors() {
+    const vec2 d = Normalize({140.0f, 200.0f});
+    m_meteors.clear();
+    std::vector<cObject*> barriers;
+    FindObjects(barriers, OBJ_BARRIER, -1);
+    for (cObject* barrier : barriers) {
+        if (!(barrier->GetEditorFlags() & EDITOR_METEOR))
+            continue;
+        MeteorRecord m;
+        m.barrier = barrier;
+        const vec2 landing = barrier->GetPos();
+        const float i = static_cast<float>(m_meteors.size());
+        // Each later meteor waits farther out, so they land in order.
+        const vec2 start = landing + 900.0f * (1.0f + 1.1f * i) * d;
+        m.from = m.current = start;
+        m.to = landing;
+        m.speed = 700.0f;
+        m.duration = Distance(m.from, m.to) / m.speed;
+        if (!(m.duration >= 0.0001f)) {
+            m.duration = 0.0f;
+            m.current = m.to;
+        }
+        m_road->ReleaseCells(barrier);
+        barrier->SetPos(start);
+        m_meteors.push_back(m);
+    }
+}
+
+int cLevelWidget::UpdateReachability() {
+    std::vector<cObject*> owners;
+    FindObjects(owners, kReachabilityOwners, -1);
+    int reachable = 0;
+    for (cObject* owner : owners) {
+        curve_NURBS<vec2> route;
+        const bool joined = FindPath(route, owner, m_base);
+        if (auto* build = dynamic_cast<cBuild*>(owner))
+            build->SetReachable(joined);
+        reachable += joined ? 1 : 0;
+    }
+    return reachable;
+}
+
+void cLevelWidget::OnHoverLong(cObject* object) {
+    cGarden* garden = cGarden::Get();
+    if (object == nullptr)
+        return;
+    bool available = garden != nullptr && garden->HasResources(object->GetCost());
+    if (available) {
+        if (object->IsKindOf(kVehicleTargets)) {
+            // The boat, the helicopter and the medics are not in play yet: nothing takes these.
+            available = false;
+        } else {
+            std::vector<cObject*> base{m_base};
+            available = m_base != nullptr && OrderWorkersByPath(base, object);
+        }
+    }
+    object->SetAvailable(available ? 0 : 1);
 }
 
 void cLevelWidget::LinkWorkPlaces() {
@@ -419,6 +521,7 @@ void cLevelWidget::OnObjectEvent(cObject* object, int32_t code, int32_t argument
         case 1: // a barrier is gone
             if (object && m_road)
                 m_road->ReleaseCells(object);
+            UpdateReachability();
             RecallIdleUnits();
             break;
         case 2:
@@ -432,6 +535,7 @@ void cLevelWidget::OnObjectEvent(cObject* object, int32_t code, int32_t argument
         case 5:
             if (object && hint)
                 hint->Show(object->GetHint(), object, true);
+            OnHoverLong(object);
             break;
         case 6:
             if (hint)
@@ -474,6 +578,18 @@ void cLevelWidget::OnObjectEvent(cObject* object, int32_t code, int32_t argument
 
 void cLevelWidget::OnFocus() {
     cBaseWidget::OnFocus();
+    if (cGarden* garden = cGarden::Get()) {
+        if (oxa::cMusic* menu = Music(garden->menuMusic); menu && menu->IsPlaying())
+            menu->Fade(false, kMusicFade);
+        // A name no track has gives the silent placeholder.
+        oxa::cSoundManager* sm = oxa::GetSoundManager();
+        garden->levelMusic = sm ? sm->FindMusic(m_music) : 0;
+        if (oxa::cMusic* level = Music(garden->levelMusic)) {
+            level->Fade(true, kMusicFade);
+            level->SetLoop();
+            level->Play();
+        }
+    }
     cGame* game = cGame::Get();
     if (game == nullptr || !game->gui)
         return;
@@ -487,17 +603,74 @@ void cLevelWidget::OnFocus() {
     }
 }
 
+void cLevelWidget::OnUnfocus() {
+    cBaseWidget::OnUnfocus();
+    cGarden* garden = cGarden::Get();
+    if (garden == nullptr)
+        return;
+    if (oxa::cMusic* level = Music(garden->levelMusic);
+        garden->levelMusic != 0 && level && level->IsPlaying()) {
+        level->Fade(false, kMusicFade);
+        garden->levelMusic = 0;
+    }
+    if (oxa::cMusic* menu = Music(garden->menuMusic); menu && !menu->IsPlaying()) {
+        menu->Fade(true, kMusicFade);
+        menu->Play();
+    }
+    // The floating texts, fireworks and flyers join this once they exist.
+    garden->GetParticleSystem().Clear();
+}
+
 void cLevelWidget::Render() {
     cGarden* garden = cGarden::Get();
     cSpriteBatch* batch = garden ? garden->GetSpriteBatch() : nullptr;
     if (batch) {
         garden->DrawWidescreenBars(*batch);
-        if (Begin2D(1024.0f, 768.0f, true)) {
+        Begin2D(1024.0f, 768.0f, true);
+        // The editor draws its own picture; nothing in the game turns its mode on.
+        if (!IsEditorMode())
             DrawGame();
-            End2D();
-        }
+        End2D();
     }
-    cBaseWidget::Render();
+    cBaseWidget::Render(); // the windows
+    if (batch == nullptr)
+        return;
+    // Flyers and their trails above every window.
+    Begin2D(1024.0f, 768.0f, true);
+    SetBlend(D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA);
+    if (cRender* render = GetRender())
+        render->SetAlphaTest(0, 0);
+    batch->SetRunCount(0);
+    // The game object's flyers and the scene's own are drawn here once they exist.
+    batch->Flush();
+    SetBlend(0, 0);
+    garden->GetParticleSystem().Draw(4);
+    SetBlend(D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA);
+    End2D();
+}
+
+void cLevelWidget::DrawHighlight(cSpriteBatch& batch, const cObject& object, float angle, int frame) const {
+    const FrameRect* f = m_highlight.Frame(frame);
+    if (f == nullptr)
+        return;
+    const QuadRect r = object.GetSelectRect();
+    const float a = 2.0f * std::cos(angle);
+    const float b = 2.0f * std::sin(angle);
+    DrawQuad(batch, m_highlight.texture, {r.x - a, r.y - b, r.w + 2.0f * a, r.h + 2.0f * b},
+             {f->u, f->v, f->w, f->h}, 0xFFFFFFFFu);
+}
+
+void cLevelWidget::DrawCentredText(cSpriteBatch& batch, const cString& text, float height,
+                                   uint32_t colour) const {
+    if (!m_font)
+        m_font = FindFont(cString(u"tmpCalibriBold30"));
+    if (!m_font || text.IsEmpty())
+        return;
+    float w = 0.0f, h = 0.0f;
+    MeasurePlainText(text, m_font.get(), w, h);
+    batch.SetRunCount(0);
+    DrawPlainText(batch, m_font.get(), text, (1024.0f - w) / 2.0f, (height - h) / 2.0f, colour);
+    batch.Flush();
 }
 
 void cLevelWidget::DrawGame() {
@@ -505,15 +678,56 @@ void cLevelWidget::DrawGame() {
     cSpriteBatch* batch = garden ? garden->GetSpriteBatch() : nullptr;
     if (batch == nullptr)
         return;
-    for (const std::vector<cObject*>& layer : m_layers) {
+    cRender* render = GetRender();
+    // The earthquake shakes the whole picture, texts included.
+    if (render && std::fabs(m_run.shake.x) > kZero)
+        render->SetTransform(2, MakeTranslationMatrix(m_run.shake.x, m_run.shake.y, 0.0f));
+    cParticleSystem& particles = garden->GetParticleSystem();
+    SetBlend(D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA);
+    for (int l = 0; l < kObjectLayers; ++l) {
+        if (l == 1)
+            SetBlend(D3DBLEND_ONE, D3DBLEND_ONE);
         batch->SetRunCount(0);
-        for (cObject* object : layer)
+        for (cObject* object : m_layers[static_cast<size_t>(l)])
             object->Draw();
+        if (l == 2 && !m_highlight.IsEmpty()) {
+            if (m_hovered)
+                DrawHighlight(*batch, *m_hovered, m_highlightAngle, m_hovered->IsAvailable());
+            if (m_startClosed && m_base)
+                DrawHighlight(*batch, *m_base, 2.0f * m_highlightAngle, 0);
+        }
+        batch->Flush();
+        if (l == 1)
+            SetBlend(D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA);
+        if (l == 7)
+            particles.Draw(2); // the fireworks follow once they exist
+        if (l == 9)
+            particles.Draw(3);
+    }
+    // The meteors in flight and the floating texts are drawn here once they exist.
+    SetBlend(0, 0);
+    if (m_weather == 2 && m_run.flashTime > 0.0f) {
+        SetBlend(D3DBLEND_ONE, D3DBLEND_ONE);
+        batch->SetRunCount(0);
+        DrawQuad(*batch, TextureHandle{}, {0.0f, 0.0f, 1024.0f, 768.0f}, {0.0f, 0.0f, 1.0f, 1.0f},
+                 0xFF404040u);
         batch->Flush();
     }
+    SetBlend(D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA);
+    if (m_startClosed)
+        DrawCentredText(*batch, m_pressAnyKey, 60.0f, 0xFFFFFFFFu);
+    const float t = m_run.quakeAlert > 0.0f ? m_run.quakeAlert : m_run.meteorAlert;
+    if (t > 0.0f) {
+        const char16_t* key = m_run.quakeAlert > 0.0f ? u"AlertTremble" : u"AlertMeteors";
+        DrawCentredText(*batch, GetLocaleText(cString(key)), 260.0f,
+                        PackARGB(1.0f, 0.2f, 0.0f, t - std::floor(t)));
+    }
+    SetBlend(0, 0);
 }
 
 void cLevelWidget::Tick() {
+    if (cGarden* garden = cGarden::Get())
+        garden->GetParticleSystem().Update(kStep);
     if (!IsEditorMode())
         TickGame();
 }
@@ -525,8 +739,16 @@ void cLevelWidget::Update(float dt) {
     cPlayer* player = garden ? garden->GetCurrentPlayer() : nullptr;
     if (player) {
         const float g = std::max(m_timeLimit / 1.5f, 0.0f);
-        if (player->levelTime < g && player->levelTime + dt >= g)
+        if (player->levelTime < g && player->levelTime + dt >= g) {
             PlaySound(kSoundAlarm);
+            cGame* game = cGame::Get();
+            oxa::cWindow* panel = game && game->gui ? game->gui->FindWindow(cString(u"level")) : nullptr;
+            if (const oxa::cCtrl* time = panel ? GetCtrl(panel, cString(u"time")) : nullptr) {
+                const oxa::Rect r = time->GetRect();
+                garden->GetParticleSystem().EmitBurst(30, 5.0f, 0xFF008000u,
+                                                      {r.x + r.w / 3.0f, r.y + r.h / 2.0f});
+            }
+        }
         player->levelTime += dt;
     }
     m_timeLeft = std::max(m_timeLeft - dt, 0.0f);
@@ -534,6 +756,8 @@ void cLevelWidget::Update(float dt) {
 
 int cLevelWidget::OnEvent(int kind, int value) {
     OnEventGame(kind, value);
+    if (kind == oxa::seLocaleChanged)
+        m_pressAnyKey = GetLocaleText(cString(u"LevelPressAnyKey"));
     return 0;
 }
 
@@ -559,13 +783,17 @@ void cLevelWidget::OnEventGame(int kind, int value) {
         SetState(2);
     if (m_state != 2)
         return;
-    cGarden* garden = cGarden::Get();
-    const vec2 point = garden ? garden->GetMousePos() : vec2{};
+    const vec2 point = PointerPos();
     if (cObject* object = ObjectAt(point)) {
         // The vehicles' and medics' orders come with those units.
         if (!object->IsKindOf(OBJ_HELICOPTER_ITEM | OBJ_BOAT_ITEM | OBJ_MEDIC_ITEM))
             OnObjectClick(object, point);
     }
+}
+
+vec2 cLevelWidget::PointerPos() const {
+    const cGarden* garden = cGarden::Get();
+    return garden ? garden->GetMousePos() : vec2{};
 }
 
 cObject* cLevelWidget::ObjectAt(const vec2& point) const {
@@ -690,7 +918,7 @@ bool cLevelWidget::AllWorkersIdle() {
 
 void cLevelWidget::TickGame() {
     cGarden* garden = cGarden::Get();
-    const vec2 mouse = garden ? garden->GetMousePos() : vec2{};
+    const vec2 mouse = PointerPos();
     bool production = false;
     if (m_state == 2) {
         m_productionTimer += kStep;
@@ -740,6 +968,7 @@ void cLevelWidget::TickGame() {
     if (candidate) {
         m_hoverTime += kStep;
         if (m_hoverTime > 0.3f) {
+            OnHoverLong(candidate);
             if (cHintGDWF* hint = Hint(*this))
                 hint->Refresh();
             m_hoverTime = 0.0f;

@@ -14,12 +14,17 @@
 #include "scenes/BaseWidget.h"
 
 #include "game/LevelPanel.h"
+#include "game/ParticleSystem.h"
 #include "game/SceneLinks.h"
+
+#include "app/TextureInfo.h"
+#include "engine/render/Font.h"
 
 #include <cstdint>
 #include <vector>
 
 class cRoad;
+class cSpriteBatch;
 class cWorker;
 template <typename T> class curve;
 
@@ -27,6 +32,36 @@ struct LevelEvent {
     cObject* object = nullptr;
     int32_t code = 0;
     int32_t argument = 0;
+};
+
+// A barrier held back for the meteor shower: out of play above the screen until its flight
+// brings it down on its landing point.
+struct MeteorRecord {
+    cObject* barrier = nullptr;
+    // The flight at 700 units per second from its start to the landing point.
+    vec2 from, to, current;
+    float speed = 0.0f;
+    float elapsed = 0.0f;
+    float duration = 0.0f;
+    ParticleEmitterRef smoke;
+    ParticleEmitterRef trail;
+    float angle = 0.0f; // radians
+    bool soundPending = true;
+};
+
+// What the weather and the disasters change while a level runs; a clear resets it whole.
+struct LevelRunState {
+    float nextStrike = 0.0f; // seconds to the storm's next lightning
+    float flashGap = 0.0f;
+    float flashTime = 0.0f; // the storm's screen flash shows while above 0
+    int32_t flashesLeft = 0;
+    float quakeAlert = -1.0f; // alert countdowns: -1 idle
+    float meteorAlert = -1.0f;
+    int32_t quakeStep = -1; // -1 idle; below -1 armed; above 0 shake steps left
+    float shakeStepTimer = 0.0f;
+    bool shakeOnly = false;
+    vec2 shake;              // displacement of the whole game picture
+    int32_t meteorPhase = 0; // 0 none, -1 waiting to fly, 1 flying
 };
 
 class cLevelWF;
@@ -66,11 +101,16 @@ public:
     void Render() override;
     void Tick() override;
     void Update(float dt) override;
-    // The objects of layers 0 to 9, each layer in list order and flushed on its own.
+    // The game picture in the design space: layer 0, layer 1 added, layers 2 to 9 each on its
+    // own with the hover highlight over layer 2 and the particles after layers 7 and 9, then
+    // the storm flash, the press-any-key text and the disaster alerts; shaken as a whole while
+    // the earthquake shakes.
     virtual void DrawGame();
     // Finds the windows "hint" and "level" the first time (the windows are built after the
-    // scenes).
+    // scenes); the menu music fades out and the level's track fades in over 1 s, looping.
     void OnFocus() override;
+    // The level's track fades out, the menu music back in; the particles are emptied.
+    void OnUnfocus() override;
     int OnEvent(int kind, int value) override;
 
     // One fixed step of play: production, the objects, hover, the events, completion, finish.
@@ -92,6 +132,12 @@ public:
     virtual bool OnStateChange(int32_t oldState, int32_t newState);
     // Links the loaded objects; stops after a warning when the road or the base is missing.
     virtual void Compile();
+    // Every building, heliport, seaport, tunnel and hospital learns whether a road route joins it
+    // to the base; answers how many do.
+    virtual int UpdateReachability();
+    // The object's availability (0 it can be ordered now, 1 not), which picks the highlight's
+    // frame.
+    virtual void OnHoverLong(cObject* object);
     // Every goal done and a road route from the base to the finish.
     virtual bool IsLevelComplete();
     // The game events that win a level: 1 a barrier cleared, 2 a building done, 3 an item
@@ -120,6 +166,10 @@ public:
     LevelGoalList& GetGoals() { return m_goals; }
     const std::vector<LevelEvent>& GetEventQueue() const { return m_events; }
     const std::vector<cObject*>& GetTrembleBarriers() const { return m_tremble; }
+    const std::vector<MeteorRecord>& GetMeteors() const { return m_meteors; }
+    const LevelRunState& GetRunState() const { return m_run; }
+    float GetHighlightAngle() const { return m_highlightAngle; }
+    float GetHoverTime() const { return m_hoverTime; }
     cRoad* GetRoad() const { return m_road; }
     cObject* GetBase() const { return m_base; }
     cObject* GetFinish() const { return m_finish; }
@@ -131,10 +181,21 @@ public:
     float GetFinishTimer() const { return m_finishTimer; }
     const cObject* GetHoveredObject() const override { return m_hovered; }
 
+protected:
+    // The pointer in design units (the game object's; tests place it).
+    virtual vec2 PointerPos() const;
+
+    // Set by the weather and the disasters (and by tests of what a clear leaves).
+    LevelRunState m_run;
+
 private:
     void WorkerArrived(cWorker* worker);
+    // The barriers flagged "meteor" leave the road for their start points above the screen.
+    void SetupMeteors();
     void LinkWorkPlaces();
     void LinkItems();
+    void DrawHighlight(cSpriteBatch& batch, const cObject& object, float angle, int frame) const;
+    void DrawCentredText(cSpriteBatch& batch, const cString& text, float height, uint32_t colour) const;
 
     std::vector<LevelEvent> m_events;
     cString m_name;
@@ -157,6 +218,10 @@ private:
     int32_t m_lesson = -1; // the lesson trainN the level starts with; -1 none
     int32_t m_disasterTrigger = -1;
     std::vector<cObject*> m_tremble;
+    std::vector<MeteorRecord> m_meteors;
+    SpriteInfo m_highlight;
+    cString m_pressAnyKey;
+    mutable FontHandle m_font;
     // Objects taken out of play during the objects' pass: not updated after.
     std::vector<cObject*> m_passRemoved;
     bool m_inPass = false;

@@ -1,115 +1,14 @@
 // The level scene: the level file, the new-level template, the compile, the rule row at the
 // start, states, safe delete, goals counted from game events and the completion test.
 
-#include "scenes/LevelWidget.h"
+#include "tests/scenes/LevelSupport.h"
 
 #include "world/Barrier.h"
 #include "world/Build.h"
 #include "world/Road.h"
 #include "world/Worker.h"
 
-#include "engine/io/BitStream.h"
-#include "game/Garden.h"
-#include "game/Player.h"
-
-#include "tests/support/GameFixture.h"
-#include "tests/support/RecordingLog.h"
-
 #include <gtest/gtest.h>
-
-#include <cstring>
-#include <string>
-#include <vector>
-
-namespace {
-
-// Little-endian bytes typed by hand.
-struct Bytes {
-    std::vector<uint8_t> b;
-    Bytes& U32(uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            b.push_back(static_cast<uint8_t>(v >> (8 * i)));
-        return *this;
-    }
-    Bytes& U8(uint8_t v) {
-        b.push_back(v);
-        return *this;
-    }
-    Bytes& Str(const char* ascii) {
-        const size_t n = std::strlen(ascii);
-        b.push_back(static_cast<uint8_t>(n));
-        b.push_back(0);
-        for (size_t i = 0; i < n; ++i) {
-            b.push_back(static_cast<uint8_t>(ascii[i]));
-            b.push_back(0);
-        }
-        return *this;
-    }
-    // The common object record: id, x, y (float bits), angle 0, mirror 0, layer, kind, flags.
-    Bytes& Common(uint32_t id, uint32_t xBits, uint32_t yBits, uint32_t layer, const char* kind,
-                  uint32_t flags = 0) {
-        return U32(id).U32(xBits).U32(yBits).U32(0).U8(0).U32(layer).Str(kind).U32(flags);
-    }
-    cBitStream Stream() const {
-        cBitStream s;
-        s.SetData(b.data(), b.size());
-        return s;
-    }
-};
-
-std::vector<uint8_t> Of(const cBitStream& s) {
-    return std::vector<uint8_t>(s.Data(), s.Data() + s.SizeBytes());
-}
-
-bool Reported(const cRecordingLog& log, const std::u16string& sender, const std::u16string& text) {
-    for (const auto& e : log.entries) {
-        if (e.sender == sender && e.text == text)
-            return true;
-    }
-    return false;
-}
-
-constexpr uint32_t k512 = 0x44000000, k384 = 0x43C00000, k532 = 0x44050000, k404 = 0x43CA0000;
-constexpr uint32_t k64 = 0x42800000, k128 = 0x43000000, k192 = 0x43400000, k32 = 0x42000000;
-
-class Level : public GameFixture {
-protected:
-    void SetUp() override {
-        GameFixture::SetUp();
-        garden = new cGarden;
-        cPlayerBase* p = garden->CreatePlayer(cString(u"plrtest"));
-        garden->AddPlayer(p, false);
-        garden->ChangePlayer(p->GetDisplayName());
-        level = new cLevelWidget; // the application core owns and deletes the scene
-        GameScenes scenes;
-        scenes.level = level; // the objects' game events reach the level through the game object
-        garden->SetScenes(scenes);
-    }
-    void TearDown() override {
-        level->Clear();
-        delete garden;
-        GameFixture::TearDown();
-    }
-
-    // Header, then a road of three cells in a row at y 64 (x 64, 128, 192), a base near the
-    // first cell and a finish near the last.
-    Bytes Header(const char* name, uint32_t nextId = 10) {
-        Bytes b;
-        b.U32(2).Str(name).U32(nextId);
-        return b;
-    }
-    Bytes& Road(Bytes& b) {
-        b.U32(OBJ_ROAD).U32(3);
-        for (uint32_t x : {k64, k128, k192})
-            b.U32(0).U32(x).U32(k64).U32(0);
-        return b.U32(0);
-    }
-
-    cGarden* garden = nullptr;
-    cLevelWidget* level = nullptr;
-};
-
-} // namespace
 
 TEST_F(Level, NewLevelTemplateIsByteExact) {
     level->NewLevel();
@@ -386,4 +285,79 @@ TEST_F(Play, ClockRunsOnlyWhilePlayingAndStopsAtZero) {
     EXPECT_EQ(level->GetTimeLeft(), 140.0f);
     level->Update(500.0f);
     EXPECT_EQ(level->GetTimeLeft(), 0.0f);
+}
+
+TEST_F(Level, MeteorBarriersWaitAboveTheScreenOffTheRoad) {
+    Bytes b = Header("777");
+    Road(b);
+    b.U32(OBJ_BASE).Common(20, k64, k32, 9, "base00");
+    b.U32(OBJ_DECOR).Common(22, k192, k32, 9, "finish");
+    b.U32(OBJ_BARRIER).Common(31, k128, k64, 5, "tree00", 0x2); // on the middle cell
+    b.U32(OBJ_BARRIER).Common(32, 300.0f, 200.0f, 5, "stone00", 0x2 | 0x1);
+    b.U32(OBJ_BARRIER).Common(33, 400.0f, 200.0f, 5, "stone00", 0x2);
+    b.U32(OBJ_BARRIER).Common(34, 500.0f, 200.0f, 5, "stone00", 0x1); // tremble only
+    Load(b);
+    const std::vector<MeteorRecord>& meteors = level->GetMeteors();
+    ASSERT_EQ(meteors.size(), 3u);
+    const vec2 d = vec2{140.0f, 200.0f} / Length(vec2{140.0f, 200.0f});
+    const vec2 landings[] = {{128.0f, 64.0f}, {300.0f, 200.0f}, {400.0f, 200.0f}};
+    for (size_t i = 0; i < meteors.size(); ++i) {
+        const MeteorRecord& m = meteors[i];
+        SCOPED_TRACE(i);
+        const vec2 start = landings[i] + 900.0f * (1.0f + 1.1f * static_cast<float>(i)) * d;
+        EXPECT_EQ(m.to, landings[i]);
+        EXPECT_EQ(m.from, start);
+        EXPECT_EQ(m.current, start);
+        EXPECT_EQ(m.barrier->GetPos(), start);
+        EXPECT_EQ(m.speed, 700.0f);
+        EXPECT_EQ(m.elapsed, 0.0f);
+        EXPECT_TRUE(m.soundPending);
+        EXPECT_FALSE(m.smoke);
+        EXPECT_EQ(m.barrier->GetId(), 31u + i);
+    }
+    // The third starts 900 x 3.2 = 2880 units out: about 4.1 s of flight.
+    EXPECT_NEAR(meteors[2].duration, 2880.0f / 700.0f, 1e-3f);
+    // The tree waiting for its flight no longer blocks the road: with no goals the level is done.
+    EXPECT_TRUE(level->IsLevelComplete());
+    // The meteor flag does not keep a barrier from the tremble list.
+    EXPECT_EQ(level->GetTrembleBarriers().size(), 2u);
+}
+
+TEST_F(Level, BuildingsKnowWhetherARoadJoinsThemToTheBase) {
+    Bytes b = Header("777");
+    Road(b, {64.0f, 128.0f, 192.0f, 256.0f});
+    b.U32(OBJ_BASE).Common(20, k64, k32, 9, "base00");
+    b.U32(OBJ_BUILD).Common(40, 128.0f, 100.0f, 5, "house00");  // before the tree
+    b.U32(OBJ_BUILD).Common(41, 256.0f, 100.0f, 5, "burger00"); // behind it
+    b.U32(OBJ_BARRIER).Common(31, 192.0f, 64.0f, 5, "tree00");
+    Load(b);
+    const std::vector<cObject*>& layer = level->GetLayer(5);
+    ASSERT_EQ(layer.size(), 3u);
+    auto* house = static_cast<cBuild*>(layer[0]);
+    auto* burger = static_cast<cBuild*>(layer[1]);
+    EXPECT_TRUE(house->IsReachable()) << "set by the compile";
+    EXPECT_FALSE(burger->IsReachable());
+    EXPECT_EQ(level->UpdateReachability(), 1);
+    cObject* tree = layer[2];
+    level->SafeDelete(tree);
+    level->QueueEvent(tree, 1, 0); // the tree is gone
+    level->HandleEvents();
+    EXPECT_TRUE(burger->IsReachable());
+    EXPECT_EQ(level->UpdateReachability(), 2);
+}
+
+TEST_F(Level, LevelNameThatIsAPathLeavesTheBackgroundAndStillStarts) {
+    cRecordingLog log;
+    Bytes b = Header("../../../tmp/x");
+    Road(b);
+    b.U32(OBJ_BASE).Common(20, k64, k32, 9, "base00");
+    b.U32(OBJ_BACK).Common(5, k512, k384, 2, "back00");
+    Load(b);
+    ASSERT_NE(level->GetBackground(), nullptr);
+    EXPECT_EQ(level->GetBackground()->GetKind(), u"back00");
+    EXPECT_TRUE(
+        Reported(log, u"cBack::SetKind", u"Background kind back../../../tmp/x refused: only a-z, 0-9 and _"));
+    EXPECT_EQ(level->GetState(), 1);
+    EXPECT_EQ(level->GetLevelName(), u"../../../tmp/x");
+    EXPECT_TRUE(Reported(log, u"cLevelWidget::Compile", u"Build succeeded."));
 }

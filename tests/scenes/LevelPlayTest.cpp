@@ -1,0 +1,271 @@
+// Level play beyond the order itself: the long hover and the highlight's angle, a level without
+// its road or base, lists that change while they are walked, what a clear leaves behind, the
+// clock's alarm and the time the finish window grades.
+
+#include "tests/scenes/LevelSupport.h"
+
+#include "world/Barrier.h"
+#include "world/Worker.h"
+
+#include "game/MapWF.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+// Road cells at x 64, 128, 192 (y 64): the base by the first, a tree on the middle one, a wood
+// pile and the finish by the last, one worker at the base.
+class Hover : public Level {
+protected:
+    void SetUp() override {
+        Level::SetUp();
+        SolidAtlas(u"bar00", u"tree00", 40, 40);
+        SolidAtlas(u"icon00", u"wood", 30, 30);
+        level->SetHintWindowFunction(&hint);
+    }
+    void LoadPlay(bool withTree = true, bool withRoad = true, bool withBase = true) {
+        Bytes b = Header("777");
+        if (withRoad)
+            Road(b);
+        if (withBase)
+            b.U32(OBJ_BASE).Common(20, k64, k32, 9, "base00");
+        b.U32(OBJ_DECOR).Common(22, k192, k32, 9, "finish");
+        if (withTree)
+            b.U32(OBJ_BARRIER).Common(31, k128, k64, 5, "tree00");
+        b.U32(OBJ_ITEM).Common(40, 200.0f, 100.0f, 7, "wood");
+        b.U32(OBJ_WORKER).Common(30, k64, k32, 6, "in_base");
+        Load(b);
+        garden->GetStock() = ResourceVector{{100, 100, 100, 100}};
+    }
+    cObject* Tree() { return level->GetLayer(5).empty() ? nullptr : level->GetLayer(5)[0]; }
+    cObject* Wood() { return level->GetLayer(7)[0]; }
+    cWorker* Worker() { return static_cast<cWorker*>(level->GetLayer(6)[0]); }
+
+    cRecordingHint hint;
+};
+
+} // namespace
+
+TEST_F(Hover, AvailabilityNeedsTheStockAndARouteFromTheBase) {
+    LoadPlay();
+    level->OnHoverLong(Tree());
+    EXPECT_EQ(Tree()->IsAvailable(), 0) << "paid for and its own cell is reached";
+    level->OnHoverLong(Wood());
+    EXPECT_EQ(Wood()->IsAvailable(), 1) << "behind the tree";
+    garden->GetStock() = ResourceVector{};
+    level->OnHoverLong(Tree());
+    EXPECT_EQ(Tree()->IsAvailable(), 1) << "the tree's 10 food are missing";
+
+    cObject* tree = Tree();
+    level->SafeDelete(tree);
+    level->QueueEvent(tree, 1, 0);
+    level->HandleEvents();
+    level->OnHoverLong(Wood());
+    EXPECT_EQ(Wood()->IsAvailable(), 0) << "the wood costs nothing and the road is open";
+}
+
+TEST_F(Hover, LongHoverRechecksAfterAThirdOfASecond) {
+    LoadPlay();
+    level->SetState(2);
+    level->pointer = Tree()->GetPos();
+    level->TickGame();
+    ASSERT_EQ(level->GetHoveredObject(), Tree());
+    EXPECT_EQ(Tree()->IsAvailable(), 0) << "checked on the way in";
+    EXPECT_FLOAT_EQ(level->GetHoverTime(), 1.0f / 30.0f);
+    garden->GetStock() = ResourceVector{};
+    int steps = 1;
+    while (Tree()->IsAvailable() == 0 && steps < 30) {
+        level->TickGame();
+        ++steps;
+    }
+    // Above 0.3 s of hover: the check runs again and the hover time starts over.
+    EXPECT_EQ(Tree()->IsAvailable(), 1);
+    EXPECT_GE(steps, 10);
+    EXPECT_LE(steps, 11);
+    EXPECT_EQ(level->GetHoverTime(), 0.0f);
+
+    // Another object (here none) starts the hover time over.
+    level->TickGame();
+    level->pointer = {-50.0f, -50.0f};
+    level->TickGame();
+    EXPECT_EQ(level->GetHoveredObject(), nullptr);
+    EXPECT_EQ(level->GetHoverTime(), 0.0f);
+}
+
+TEST_F(Hover, HighlightAngleWrapsToZeroAtTwoPi) {
+    LoadPlay();
+    float last = level->GetHighlightAngle();
+    int steps = 0;
+    while (level->GetHighlightAngle() >= last && steps < 100) {
+        last = level->GetHighlightAngle();
+        level->TickGame(); // in every state, also while waiting to start
+        ++steps;
+    }
+    EXPECT_EQ(steps, 63); // 62 steps of 0.1 stay below 2 pi; the 63rd reaches it
+    EXPECT_EQ(level->GetHighlightAngle(), 0.0f);
+    EXPECT_LT(last, 6.2831855f);
+    EXPECT_GE(last + 0.1f, 6.2831855f);
+}
+
+// A level whose compile stopped for want of the road or the base: every order answers
+// "PathIsBlocked", nothing is paid, nothing is reachable and the level never completes.
+TEST_F(Hover, WithoutRoadOrBaseOrdersAreBlockedAndNothingCompletes) {
+    struct Case {
+        bool road, base;
+    };
+    for (const Case c : {Case{false, true}, Case{true, false}, Case{false, false}}) {
+        SCOPED_TRACE(testing::Message() << "road " << c.road << " base " << c.base);
+        hint.keys.clear();
+        LoadPlay(false, c.road, c.base);
+        level->SetState(2);
+        const ResourceVector stock = garden->GetStock();
+        level->OnObjectClick(Wood(), Wood()->GetPos());
+        ASSERT_EQ(hint.keys, std::vector<std::string>{"PathIsBlocked"});
+        EXPECT_EQ(garden->GetStock(), stock);
+        EXPECT_EQ(Worker()->GetJob(), cWorker::AtBase);
+        EXPECT_EQ(level->UpdateReachability(), 0);
+        level->OnHoverLong(Wood());
+        EXPECT_EQ(Wood()->IsAvailable(), 1);
+        // A worker that comes home with nowhere to go stays where it is.
+        level->QueueEvent(Worker(), 3, 0);
+        level->RecallIdleUnits();
+        for (int i = 0; i < 60; ++i)
+            level->TickGame();
+        EXPECT_EQ(level->GetState(), 2);
+        EXPECT_FALSE(level->IsLevelComplete());
+    }
+}
+
+namespace {
+
+// A test object that counts its steps and may act on the scene from inside its step.
+class cStepper : public cObject {
+public:
+    using cObject::cObject;
+    void Update() override {
+        ++steps;
+        if (act)
+            act();
+    }
+    int steps = 0;
+    std::function<void()> act;
+};
+
+class cAdoptingLevel : public cProbeLevel {
+public:
+    cStepper* Add(int layer) {
+        auto* o = new cStepper(this);
+        m_layers[kObjectLayers - 1].push_back(o);
+        o->SetLayer(layer);
+        return o;
+    }
+};
+
+class Lists : public Level {
+protected:
+    void SetUp() override {
+        GameFixture::SetUp();
+        garden = new cGarden;
+        scene = new cAdoptingLevel;
+        level = scene;
+        GameScenes scenes;
+        scenes.level = level;
+        garden->SetScenes(scenes);
+    }
+    cAdoptingLevel* scene = nullptr;
+};
+
+} // namespace
+
+TEST_F(Lists, ObjectsChangedDuringTheStepAreUpdatedOnceOrNotAtAll) {
+    cStepper* remover = scene->Add(3);
+    cStepper* removed = scene->Add(5);
+    cStepper* mover = scene->Add(4);
+    cStepper* after = scene->Add(8);
+    remover->act = [&] { level->SafeDelete(removed); };
+    mover->act = [&] { mover->SetLayer(9); };
+    level->TickGame();
+    EXPECT_EQ(removed->steps, 0) << "out of play before its turn";
+    EXPECT_EQ(mover->steps, 1) << "moved to a later layer, stepped once";
+    EXPECT_EQ(after->steps, 1);
+    EXPECT_EQ(level->GetLayer(9).back(), mover);
+    level->TickGame();
+    EXPECT_EQ(removed->steps, 0);
+    EXPECT_EQ(mover->steps, 2);
+}
+
+TEST_F(Hover, EventsQueuedWhileTheQueueIsWorkedOffAreHandledInTheSamePass) {
+    Bytes b = Header("777");
+    Road(b);
+    b.U32(OBJ_BASE).Common(20, k64, k32, 9, "base00");
+    b.U32(OBJ_BARRIER).Common(31, k128, k64, 5, "tree00");
+    b.U32(OBJ_WORKER).Common(30, k192, k32, 6, "in_barrier"); // trapped behind the tree
+    Load(b);
+    ASSERT_EQ(Worker()->GetJob(), cWorker::Trapped);
+    cObject* tree = Tree();
+    level->SafeDelete(tree);
+    // The tree's event frees the way; the recall it runs queues the freed worker's event.
+    level->QueueEvent(tree, 1, 0);
+    level->HandleEvents();
+    EXPECT_TRUE(level->GetEventQueue().empty());
+    EXPECT_EQ(Worker()->GetJob(), cWorker::Walking);
+    EXPECT_EQ(garden->GetCurrentPlayer()->levelCounters[1], 1) << "the freed worker counts as saved";
+}
+
+TEST_F(Hover, ClearForgetsTheRunAndHidesTheHint) {
+    LoadPlay();
+    level->SetState(2);
+    level->pointer = Tree()->GetPos();
+    level->TickGame();
+    hint.Show(cString(u"tree"), Tree(), true);
+    ASSERT_EQ(hint.GetObject(), Tree());
+    LevelRunState& run = level->Run();
+    run.flashTime = 0.1f;
+    run.nextStrike = 12.0f;
+    run.flashesLeft = 2;
+    run.quakeAlert = 1.5f;
+    run.meteorAlert = 0.5f;
+    run.quakeStep = 7;
+    run.shake = {6.0f, -3.0f};
+    run.shakeOnly = true;
+    run.meteorPhase = 1;
+    level->Clear();
+    EXPECT_EQ(hint.GetObject(), nullptr);
+    EXPECT_FALSE(hint.IsShowing());
+    EXPECT_EQ(level->GetHoveredObject(), nullptr);
+    EXPECT_EQ(level->GetHoverTime(), 0.0f);
+    const LevelRunState& fresh = level->GetRunState();
+    EXPECT_EQ(fresh.flashTime, 0.0f);
+    EXPECT_EQ(fresh.nextStrike, 0.0f);
+    EXPECT_EQ(fresh.flashesLeft, 0);
+    EXPECT_EQ(fresh.quakeAlert, -1.0f);
+    EXPECT_EQ(fresh.meteorAlert, -1.0f);
+    EXPECT_EQ(fresh.quakeStep, -1);
+    EXPECT_EQ(fresh.shake, vec2{});
+    EXPECT_FALSE(fresh.shakeOnly);
+    EXPECT_EQ(fresh.meteorPhase, 0);
+    EXPECT_EQ(level->GetDisasterTrigger(), -1);
+    EXPECT_TRUE(level->GetMeteors().empty());
+    EXPECT_TRUE(level->GetTrembleBarriers().empty());
+    EXPECT_EQ(level->GetWeather(), 0);
+}
+
+// The finish window grades from the time the level link answers (limit 300 s of level "010").
+TEST_F(Hover, FinishGradesTheRealTimeLeft) {
+    Load(Header("010"));
+    level->SetState(2);
+    cLevelSceneLink* link = garden->GetScenes().level;
+    const struct {
+        float play;
+        float left;
+        int32_t medal;
+    } steps[] = {{199.0f, 101.0f, 4}, {1.0f, 100.0f, 3}, {99.5f, 0.5f, 3}, {0.5f, 0.0f, 2}};
+    for (const auto& s : steps) {
+        level->Update(s.play);
+        EXPECT_EQ(link->GetTimeLimit(), 300.0f);
+        EXPECT_EQ(link->GetTimeLeft(), s.left);
+        EXPECT_EQ(cFinishWF::GradeMedal(link->GetTimeLeft(), link->GetTimeLimit()), s.medal) << s.left;
+    }
+}

@@ -1,0 +1,170 @@
+#pragma once
+// The level scene's tests share these: level bytes typed by hand, a real application core and
+// game object with one player, and a level scene whose pointer the test places and whose run
+// state (weather and disasters) the test may set.
+
+#include "scenes/LevelWidget.h"
+
+#include "app/TextureInfo.h"
+#include "engine/io/BitStream.h"
+#include "engine/io/Image.h"
+#include "engine/render/Texture.h"
+#include "game/Garden.h"
+#include "game/Player.h"
+
+#include "tests/support/GameFixture.h"
+#include "tests/support/RecordingLog.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <string>
+#include <vector>
+
+// Little-endian bytes typed by hand.
+struct Bytes {
+    std::vector<uint8_t> b;
+    Bytes& U32(uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+        return *this;
+    }
+    Bytes& U8(uint8_t v) {
+        b.push_back(v);
+        return *this;
+    }
+    Bytes& Str(const char* ascii) {
+        const size_t n = std::strlen(ascii);
+        b.push_back(static_cast<uint8_t>(n));
+        b.push_back(0);
+        for (size_t i = 0; i < n; ++i) {
+            b.push_back(static_cast<uint8_t>(ascii[i]));
+            b.push_back(0);
+        }
+        return *this;
+    }
+    // The common object record: id, x, y (float bits), angle 0, mirror 0, layer, kind, flags.
+    Bytes& Common(uint32_t id, uint32_t xBits, uint32_t yBits, uint32_t layer, const char* kind,
+                  uint32_t flags = 0) {
+        return U32(id).U32(xBits).U32(yBits).U32(0).U8(0).U32(layer).Str(kind).U32(flags);
+    }
+    Bytes& Common(uint32_t id, float x, float y, uint32_t layer, const char* kind, uint32_t flags = 0) {
+        return Common(id, Bits(x), Bits(y), layer, kind, flags);
+    }
+    cBitStream Stream() const {
+        cBitStream s;
+        s.SetData(b.data(), b.size());
+        return s;
+    }
+    static uint32_t Bits(float f) {
+        uint32_t u = 0;
+        std::memcpy(&u, &f, sizeof u);
+        return u;
+    }
+};
+
+inline std::vector<uint8_t> Of(const cBitStream& s) {
+    return std::vector<uint8_t>(s.Data(), s.Data() + s.SizeBytes());
+}
+
+inline bool Reported(const cRecordingLog& log, const std::u16string& sender, const std::u16string& text) {
+    for (const auto& e : log.entries) {
+        if (e.sender == sender && e.text == text)
+            return true;
+    }
+    return false;
+}
+
+constexpr uint32_t k512 = 0x44000000, k384 = 0x43C00000, k532 = 0x44050000, k404 = 0x43CA0000;
+constexpr uint32_t k64 = 0x42800000, k128 = 0x43000000, k192 = 0x43400000, k32 = 0x42000000;
+
+// The level scene with the pointer where the test puts it and its run state open to the test.
+class cProbeLevel : public cLevelWidget {
+public:
+    vec2 pointer{-1000.0f, -1000.0f};
+    LevelRunState& Run() { return m_run; }
+
+protected:
+    vec2 PointerPos() const override { return pointer; }
+};
+
+class Level : public GameFixture {
+protected:
+    void SetUp() override {
+        GameFixture::SetUp();
+        MakeScene();
+    }
+    // The game object with one current player and the level scene in its links.
+    void MakeScene() {
+        garden = new cGarden;
+        cPlayerBase* p = garden->CreatePlayer(cString(u"plrtest"));
+        garden->AddPlayer(p, false);
+        garden->ChangePlayer(p->GetDisplayName());
+        level = new cProbeLevel; // the application core owns and deletes the scene
+        GameScenes scenes;
+        scenes.level = level; // the objects' game events reach the level through the game object
+        garden->SetScenes(scenes);
+    }
+    void TearDown() override {
+        if (level)
+            level->Clear();
+        delete garden;
+        GameFixture::TearDown();
+    }
+
+    // Header, then a road of cells in a row at y 64 (x 64, 128, 192 by default).
+    Bytes Header(const char* name, uint32_t nextId = 10) {
+        Bytes b;
+        b.U32(2).Str(name).U32(nextId);
+        return b;
+    }
+    Bytes& Road(Bytes& b, const std::vector<float>& xs = {64.0f, 128.0f, 192.0f}, float y = 64.0f) {
+        b.U32(OBJ_ROAD).U32(static_cast<uint32_t>(xs.size()));
+        for (float x : xs)
+            b.U32(0).U32(Bytes::Bits(x)).U32(Bytes::Bits(y)).U32(0);
+        return b.U32(0);
+    }
+    void Load(const Bytes& b) {
+        cBitStream s = b.Stream();
+        level->LoadLevel(s);
+    }
+
+    cGarden* garden = nullptr;
+    cProbeLevel* level = nullptr;
+};
+
+// An atlas of one texture (w x h texels, solid colour R, G, B) with one area over the whole of
+// it cut into `frames` columns.
+inline void SolidAtlas(const char16_t* atlas, const char16_t* area, int w, int h, int frames = 1,
+                       const std::vector<std::array<uint8_t, 3>>& colours = {{200, 200, 200}}) {
+    cImage image(1, kImageRgba32, w, h);
+    uint8_t* p = image.GetLevel(0);
+    const int band = w / static_cast<int>(colours.size());
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const std::array<uint8_t, 3>& c = colours[static_cast<size_t>(x / band)];
+            uint8_t* px = p + (static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4;
+            px[0] = c[2]; // B, G, R, A in memory
+            px[1] = c[1];
+            px[2] = c[0];
+            px[3] = 255;
+        }
+    CreateNamedTexture(cString(atlas), image);
+    TextureInfoHandle info = GetTextureInfoRegistry()[cString(atlas)];
+    if (!info)
+        info = CreateTextureInfo(cString(atlas));
+    info->AddNode(cString(area), 0, 0, w, h, frames, 1, 0.0f);
+}
+
+// The hint window function, recording the keys and texts it is asked to show.
+#include "game/HintWF.h"
+
+class cRecordingHint : public cHintGDWF {
+public:
+    void ShowKey(const cString& key, cObject* object) override {
+        keys.push_back(key.ToUtf8());
+        cHintGDWF::ShowKey(key, object);
+    }
+    std::vector<std::string> keys;
+};
