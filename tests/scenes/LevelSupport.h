@@ -7,13 +7,12 @@
 
 #include "app/TextureInfo.h"
 #include "engine/io/BitStream.h"
-#include "engine/io/Image.h"
-#include "engine/render/Texture.h"
 #include "game/Garden.h"
 #include "game/Player.h"
 
 #include "tests/support/GameFixture.h"
 #include "tests/support/RecordingLog.h"
+#include "tests/world/DrawSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -134,23 +133,11 @@ protected:
     cProbeLevel* level = nullptr;
 };
 
-// An atlas of one texture (w x h texels, solid colour R, G, B) with one area over the whole of
-// it cut into `frames` columns.
+// An atlas of one texture (w x h texels cut into bands of the colours given) with one area over
+// the whole of it cut into `frames` columns.
 inline void SolidAtlas(const char16_t* atlas, const char16_t* area, int w, int h, int frames = 1,
-                       const std::vector<std::array<uint8_t, 3>>& colours = {{200, 200, 200}}) {
-    cImage image(1, kImageRgba32, w, h);
-    uint8_t* p = image.GetLevel(0);
-    const int band = w / static_cast<int>(colours.size());
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const std::array<uint8_t, 3>& c = colours[static_cast<size_t>(x / band)];
-            uint8_t* px = p + (static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4;
-            px[0] = c[2]; // B, G, R, A in memory
-            px[1] = c[1];
-            px[2] = c[0];
-            px[3] = 255;
-        }
-    CreateNamedTexture(cString(atlas), image);
+                       const std::vector<Rgba>& colours = {{200, 200, 200, 255}}) {
+    BandedTexture(atlas, w, h, colours);
     TextureInfoHandle info = GetTextureInfoRegistry()[cString(atlas)];
     if (!info)
         info = CreateTextureInfo(cString(atlas));
