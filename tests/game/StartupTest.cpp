@@ -59,9 +59,15 @@ TEST_F(StartupTest, FirstStartMakesFirstProfileAndShutdownWritesFiles) {
             EXPECT_TRUE(game->gui->HasWindow(cString(w))) << Narrow(cString(w));
         ASSERT_EQ(garden.PlayerCount(), 1u);
         EXPECT_EQ(Narrow(garden.GetCurrentPlayer()->GetFolderName()), "plr000");
-        EXPECT_EQ(garden.GetLevelCount(), 1u) << "no level files: one default level";
+        // Every level file of the data folder is a level.
+        size_t levelFiles = 0;
+        for (const auto& e :
+             std::filesystem::directory_iterator(std::string(std::getenv("QM_BINARY_DIR")) + "/data/level"))
+            levelFiles += e.path().extension() == ".lvl";
+        ASSERT_GT(levelFiles, 0u);
+        EXPECT_EQ(garden.GetLevelCount(), levelFiles);
         EXPECT_EQ(Narrow(game->localeName).size(), 2u);
-        EXPECT_TRUE(Logged("Levels not found, add default level"));
+        EXPECT_FALSE(Logged("Levels not found, add default level"));
         EXPECT_TRUE(Logged("ParseResources: sound not loaded: 35"));
         garden.GetCurrentPlayer()->displayName = cString(u"Ann");
     }

@@ -4,6 +4,7 @@
 #include "tools/databuild/Atlas.h"
 #include "tools/databuild/FontBuilder.h"
 #include "tools/databuild/Jpeg.h"
+#include "tools/databuild/LevelFile.h"
 #include "tools/databuild/Png.h"
 #include "tools/databuild/SceneFile.h"
 #include "tools/databuild/SoundBuilder.h"
@@ -119,6 +120,9 @@ bool BuildData(const BuildOptions& options, BuildReport& report) {
     };
 
     cOutputTree out(options.out);
+    // The looks of the art, read once for the level sources.
+    LevelArt art;
+    bool artRead = false;
     for (const std::filesystem::path& rel : sources) {
         const std::filesystem::path full = options.content / rel;
         const std::string ext = rel.extension().string();
@@ -178,6 +182,21 @@ bool BuildData(const BuildOptions& options, BuildReport& report) {
                 continue;
             }
             ok = BuildScene(full, target, out, error);
+        } else if (ext == ".level") {
+            if (!artRead) {
+                artRead = true;
+                if (!ReadLevelArt(options.content / "texture", art, error)) {
+                    report.errors.push_back(error);
+                    continue;
+                }
+            }
+            LevelOutputs made;
+            ok = BuildLevel(options.content, rel, art, made, error);
+            for (auto it = made.files.begin(); ok && it != made.files.end(); ++it) {
+                if (claim(it->first, rel)) {
+                    ok = out.Write(it->first, it->second, error);
+                }
+            }
         } else if (ext == ".md") {
             continue;
         } else {

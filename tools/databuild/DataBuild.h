@@ -9,6 +9,10 @@
 //   .anim      animation recipe -> .png (the frames packed) and .lua (its extended atlas entries)
 //   .font      font recipe -> .png (the atlas) and .lua (the font script)
 //   .snd       sound recipe -> .ogg
+//   .scene     scene source -> .lvx (SceneFile.h)
+//   .level     level source (level/levelNNN.level) -> level/levelNNN.lvl and the level's
+//              background texture/back/back<name>_t.jpg and _b.jpg (LevelFile.h); the pictures
+//              it names (level/back/*.svg) make no file of their own
 //   .md        notes (no output)
 // Hidden files and folders (a name starting with '.') are skipped; any other file is an error,
 // so that a misspelt recipe is not silently left out.

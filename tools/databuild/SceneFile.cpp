@@ -1,8 +1,9 @@
 #include "tools/databuild/SceneFile.h"
 
+#include "tools/databuild/RecordWriter.h"
+
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <sstream>
 #include <vector>
 
@@ -14,7 +15,6 @@ constexpr uint32_t kPointMask = 0x200;
 constexpr uint32_t kDecorMask = 0x10;
 constexpr uint32_t kBackMask = 0x4000;
 constexpr uint32_t kPointLayer = 5;
-constexpr uint32_t kMaxKindUnits = 0x7FFF;
 constexpr uint32_t kMaxLevel = 1000;
 
 struct Record {
@@ -25,38 +25,6 @@ struct Record {
     uint32_t level = 0;
     uint32_t id = 0;
 };
-
-void PutU32(std::string& out, uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-}
-
-void PutF32(std::string& out, float f) {
-    uint32_t v = 0;
-    std::memcpy(&v, &f, sizeof v);
-    PutU32(out, v);
-}
-
-// Kinds are ASCII names; each byte is one UTF-16 unit.
-void PutKind(std::string& out, const std::string& kind) {
-    const uint32_t n = static_cast<uint32_t>(kind.size());
-    out.push_back(static_cast<char>(n & 0xFF));
-    out.push_back(static_cast<char>((n >> 8) & 0xFF));
-    for (char c : kind) {
-        out.push_back(c);
-        out.push_back('\0');
-    }
-}
-
-bool ValidKind(const std::string& kind) {
-    if (kind.empty() || kind.size() > kMaxKindUnits)
-        return false;
-    for (unsigned char c : kind) {
-        if (c < 0x21 || c > 0x7E)
-            return false;
-    }
-    return true;
-}
 
 } // namespace
 
@@ -137,15 +105,7 @@ bool CompileScene(const std::string& text, const std::string& name, std::string&
     PutU32(bytes, static_cast<uint32_t>(records.size() + 1));
     for (const Record& r : records) {
         PutU32(bytes, r.mask);
-        PutU32(bytes, r.id);
-        PutF32(bytes, r.x);
-        PutF32(bytes, r.y);
-        PutF32(bytes, 0.0f);
-        bytes.push_back('\0');
-        PutU32(bytes, r.layer);
-        PutKind(bytes, r.kind);
-        if (version >= 2)
-            PutU32(bytes, 0); // editor flags, read from version 2 on
+        PutObjectRecord(bytes, r.id, r.x, r.y, r.layer, r.kind, 0, version);
         if (r.mask == kPointMask)
             PutU32(bytes, r.level);
     }

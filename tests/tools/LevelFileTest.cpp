@@ -1,0 +1,295 @@
+// Level sources compiled into level files: the bytes of a small level against a fixture typed by
+// hand, the refusals with their file and line, the road tiles chosen from the neighbours, and
+// the background with its road painted in and cut into the two halves.
+
+#include "tools/databuild/LevelFile.h"
+#include "tools/databuild/LevelSource.h"
+
+#include "tests/tools/DataReaders.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+using databuild::LevelArt;
+
+// Little-endian bytes typed by hand.
+struct Bytes {
+    std::string b;
+    Bytes& U32(uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            b.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+        return *this;
+    }
+    Bytes& F32(float f) {
+        uint32_t v = 0;
+        std::memcpy(&v, &f, sizeof v);
+        return U32(v);
+    }
+    Bytes& Str(const char* ascii) {
+        const size_t n = std::strlen(ascii);
+        b.push_back(static_cast<char>(n));
+        b.push_back('\0');
+        for (size_t i = 0; i < n; ++i) {
+            b.push_back(ascii[i]);
+            b.push_back('\0');
+        }
+        return *this;
+    }
+    Bytes& Common(uint32_t id, float x, float y, uint32_t layer, const char* kind, uint32_t flags = 0) {
+        U32(id).F32(x).F32(y).F32(0);
+        b.push_back('\0');
+        return U32(layer).Str(kind).U32(flags);
+    }
+};
+
+LevelArt Art() {
+    LevelArt art;
+    art.looks["build00/base00"] = {128, 112};
+    art.looks["build00/house00_br"] = {128, 112};
+    art.looks["icon00/finish"] = {40, 40};
+    art.looks["icon00/wood"] = {40, 40};
+    art.looks["bar00/tree00"] = {96, 64};
+    art.looks["/worker010_wait270a"] = {};
+    art.looks["/tower00_br"] = {};
+    return art;
+}
+
+// A road of four cells along row 1 (y 96 from the top), then up at column 3 to row 0, and a
+// lone cell in the bottom-right corner that nothing joins.
+const char* const kGrid = "road\n"
+                          "...#............\n"
+                          "####............\n"
+                          "................\n"
+                          "................\n"
+                          "................\n"
+                          "................\n"
+                          "................\n"
+                          "................\n"
+                          "................\n"
+                          "................\n"
+                          "................\n"
+                          "...............#\n"
+                          "end\n";
+
+std::string Level(const std::string& objects) {
+    return std::string("name 7\nback grass00\n") + kGrid + objects;
+}
+
+const char* const kMinimal = "base base00 32 96 label home\n"
+                             "decor finish 224 32\n";
+
+bool Compile(const std::string& text, std::string& bytes, std::string& error) {
+    databuild::LevelSource source;
+    return databuild::ParseLevelSource(text, "x.level", source, error) &&
+           databuild::CompileLevel(source, Art(), "x.level", bytes, error);
+}
+
+constexpr float kHalfPi = 1.5707964f;
+constexpr float kPi = 3.1415927f;
+constexpr float kThreeHalvesPi = 4.712389f;
+
+} // namespace
+
+TEST(LevelFile, SmallLevelIsByteExact) {
+    const std::string text = Level(std::string(kMinimal) + "worker in_base 500 500\n"
+                                                           "barrier tree00 160 96 tremble target label t\n"
+                                                           "build house00 96 200 ready\n"
+                                                           "node 96 140 layer 7\n"
+                                                           "item wood 224 60 layer 9\n"
+                                                           "plan t home\n");
+    std::string bytes, error;
+    ASSERT_TRUE(Compile(text, bytes, error)) << error;
+    Bytes want;
+    want.U32(2).Str("7").U32(10);
+    // Layer 0, the road: cells row by row from the top; y counts from the bottom (768 - y).
+    want.U32(0x1).U32(6);
+    want.U32(0).F32(224).F32(736).F32(0);       // (3, 0): an end below nothing but (3, 1)
+    want.U32(0).F32(32).F32(672).F32(kHalfPi);  // (0, 1): an east-west end
+    want.U32(0).F32(96).F32(672).F32(kHalfPi);  // (1, 1)
+    want.U32(0).F32(160).F32(672).F32(kHalfPi); // (2, 1)
+    want.U32(1).F32(224).F32(672).F32(kHalfPi); // (3, 1): north and west, the bend turned once
+    want.U32(0).F32(992).F32(32).F32(0);        // (15, 11): a lone cell
+    want.U32(0);                                // the road's layer
+    want.U32(0x4000).Common(2, 512, 384, 2, "back7");
+    want.U32(0x10).Common(4, 224, 736, 3, "finish");
+    want.U32(0x4).Common(6, 160, 672, 4, "tree00", 0x9);
+    want.U32(0x40).Common(3, 32, 672, 5, "base00");
+    want.U32(0x8).Common(7, 96, 568, 5, "house00", 0x4);
+    // The worker that waits at the base stands where the compile puts it.
+    want.U32(0x2).Common(5, 32, 672, 6, "in_base");
+    want.U32(0x80).Common(8, 96, 628, 7, "");
+    want.U32(0x20).Common(9, 224, 708, 9, "wood");
+    EXPECT_EQ(bytes, want.b);
+
+    databuild::LevelSource source;
+    ASSERT_TRUE(databuild::ParseLevelSource(text, "x.level", source, error));
+    EXPECT_EQ(source.plan, (std::vector<std::string>{"t", "home"}));
+    ASSERT_EQ(source.objects.size(), 7u);
+    EXPECT_EQ(source.objects[3].label, "t");
+    EXPECT_EQ(source.objects[3].y, 96.0f); // as written: from the top
+    EXPECT_EQ(source.objects[3].line, 20);
+}
+
+TEST(LevelFile, RefusalsNameFileAndLine) {
+    const std::string grid16 = "................\n";
+    std::string shortGrid = "name 1\nback b\nroad\n";
+    for (int i = 0; i < 11; ++i)
+        shortGrid += grid16;
+    shortGrid += "end\n";
+    const struct {
+        std::string text;
+        std::string error;
+    } cases[] = {
+        {Level(std::string(kMinimal) + "tower 1 2 3\n"), "x.level:19: unknown class 'tower'"},
+        {Level(std::string(kMinimal) + "boat boat00 1 2\n"), "x.level:19: class 'boat' not built yet"},
+        {Level(std::string(kMinimal) + "barrier rock00 1 2\n"), "x.level:19: unknown barrier kind 'rock00'"},
+        {Level(std::string(kMinimal) + "item wood 1 y\n"), "x.level:19: item needs KIND X Y"},
+        {Level(std::string(kMinimal) + "item wood 1 800\n"),
+         "x.level:19: the point lies off the 1024 x 768 screen"},
+        {Level(std::string(kMinimal) + "item wood 1 2 layer 1\n"), "x.level:19: layer needs 2 to 9"},
+        {Level(std::string(kMinimal) + "worker in_base 1 2 layer 5\n"),
+         "x.level:19: workers stand on layer 6"},
+        {Level(std::string(kMinimal) + "item wood 1 2 shiny\n"), "x.level:19: unexpected 'shiny'"},
+        {Level(std::string(kMinimal) + "item wood 1 2 label home\n"),
+         "x.level:19: label 'home' is used on line 17"},
+        {Level(std::string(kMinimal) + "plan home away\n"), "x.level:19: no object has the label 'away'"},
+        {Level(std::string(kMinimal) + "name 2\n"), "x.level:19: a second 'name'"},
+        {"name 0123\n", "x.level:1: name needs 1 to 3 digits"},
+        {"back ../x\n", "x.level:1: back needs a picture name"},
+        {shortGrid, "x.level:15: the road needs 12 rows, not 11"},
+        {"road\n..#.\n", "x.level:2: a road row is 16 characters of '.' and '#'"},
+        {"name 1\nback b\n", "x.level:2: no 'road' grid"},
+        // What the compile refuses.
+        {Level("decor finish 224 32\n"), "x.level:17: no base"},
+        {Level("base base00 32 96\n"), "x.level:17: no finish (decor finish)"},
+        {Level(std::string(kMinimal) + "base base00 40 96\n"),
+         "x.level:19: a second base (the first on line 17)"},
+        {Level(std::string(kMinimal) + "barrier stone00 1 2\n"), "x.level:19: no art for barrier 'stone00'"},
+        {Level(std::string(kMinimal) + "build house00 96 200\nnode 96 286\n"),
+         "x.level:19: build 'house00' has no work place (node) within 85.0 of it"},
+        {Level(std::string(kMinimal) + "build tower00 96 200\nnode 96 200\n"),
+         "x.level:19: the size of build 'tower00' is not known"},
+        {Level("base base00 32 96\ndecor finish 990 740\n"),
+         "x.level:18: no road reaches the finish from the base, even with every barrier gone"},
+        {Level(std::string(kMinimal) + "item wood 990 740 label far\nplan far\n"),
+         "x.level:19: no road reaches 'far' from the base"},
+    };
+    for (const auto& c : cases) {
+        std::string bytes, error;
+        EXPECT_FALSE(Compile(c.text, bytes, error)) << c.error;
+        EXPECT_EQ(error.substr(0, c.error.size()), c.error) << error;
+    }
+}
+
+TEST(LevelFile, ReachabilityIgnoresBarriersAndWorkPlacesCountAtTheRadius) {
+    std::string bytes, error;
+    // A tree on the only road to the finish: refused by the game until cleared, never here.
+    EXPECT_TRUE(Compile(Level(std::string(kMinimal) + "barrier tree00 160 96\n"), bytes, error)) << error;
+    // 128 x 112: the radius is 85.04, so a work place 85 units away is reached.
+    EXPECT_TRUE(Compile(Level(std::string(kMinimal) + "build house00 96 200\nnode 181 200\n"), bytes, error))
+        << error;
+}
+
+TEST(LevelFile, RoadTileFromNeighbours) {
+    const struct {
+        bool n, e, s, w;
+        int tile;
+        float angle;
+    } cases[] = {
+        {false, false, false, false, 0, 0},
+        {true, false, true, false, 0, 0},
+        {false, true, false, true, 0, kHalfPi},
+        {false, true, false, false, 0, kHalfPi},
+        {false, false, true, false, 0, 0},
+        {true, true, false, false, 1, 0},
+        {true, false, false, true, 1, kHalfPi},
+        {false, false, true, true, 1, kPi},
+        {false, true, true, false, 1, kThreeHalvesPi},
+        {true, true, true, false, 2, 0},
+        {true, true, false, true, 2, kHalfPi},
+        {true, false, true, true, 2, kPi},
+        {false, true, true, true, 2, kThreeHalvesPi},
+        {true, true, true, true, 3, 0},
+    };
+    for (const auto& c : cases) {
+        const databuild::RoadTile t = databuild::ChooseRoadTile(c.n, c.e, c.s, c.w);
+        EXPECT_EQ(t.tile, c.tile) << c.n << c.e << c.s << c.w;
+        EXPECT_EQ(t.angle, c.angle) << c.n << c.e << c.s << c.w;
+    }
+}
+
+TEST(LevelFile, BackgroundHasTheRoadUnderItsCellsAndSplitsInTwo) {
+    const std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1024\" height=\"768\">"
+                            "<rect width=\"1024\" height=\"768\" fill=\"#00ff00\"/></svg>";
+    std::vector<std::string> road(12, std::string(16, '.'));
+    road[2][3] = '#';
+    road[2][4] = '#';
+    road[10][8] = '#';
+    databuild::cRaster picture;
+    std::string error;
+    ASSERT_TRUE(databuild::PaintLevelBack(svg, "p.svg", road, picture, error)) << error;
+    auto isGrass = [&](int x, int y) {
+        const uint8_t* p = picture.Pixel(x, y);
+        return p[0] == 0 && p[1] == 255 && p[2] == 0;
+    };
+    // Cell (3, 2) has its centre at (224, 160) from the top; the road joins it to (4, 2).
+    EXPECT_FALSE(isGrass(224, 160));
+    EXPECT_FALSE(isGrass(256, 160));
+    EXPECT_FALSE(isGrass(544, 672)); // the lone cell (8, 10)
+    EXPECT_TRUE(isGrass(224, 224));  // the cell below has no road
+    EXPECT_TRUE(isGrass(600, 600));
+    // The road is a path with edges: darker at its rim than in its middle.
+    const uint8_t* rim = picture.Pixel(256, 160 - 20);
+    const uint8_t* middle = picture.Pixel(256, 160 - 12);
+    EXPECT_LT(rim[0] + rim[1] + rim[2], middle[0] + middle[1] + middle[2]);
+
+    const std::string clear =
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1024\" height=\"768\"></svg>";
+    EXPECT_FALSE(databuild::PaintLevelBack(clear, "c.svg", road, picture, error));
+    EXPECT_NE(error.find("c.svg: the picture must be opaque"), std::string::npos) << error;
+    const std::string small = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"512\" height=\"384\"></svg>";
+    EXPECT_FALSE(databuild::PaintLevelBack(small, "s.svg", road, picture, error));
+    EXPECT_NE(error.find("1024 x 768"), std::string::npos) << error;
+}
+
+TEST(LevelFile, BuildWritesTheLevelAndBothHalves) {
+    const std::filesystem::path root =
+        std::filesystem::temp_directory_path() /
+        ("qm_level_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    std::filesystem::create_directories(root / "level" / "back");
+    {
+        std::ofstream(root / "level" / "level004.level") << Level(kMinimal);
+        // Grass above (the top half), water below (the bottom strip).
+        std::ofstream(root / "level" / "back" / "grass00.svg")
+            << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1024\" height=\"768\">"
+               "<rect width=\"1024\" height=\"512\" fill=\"#00ff00\"/>"
+               "<rect y=\"512\" width=\"1024\" height=\"256\" fill=\"#0000ff\"/></svg>";
+        std::ofstream(root / "level" / "wrong.level") << Level(kMinimal);
+    }
+    databuild::LevelOutputs made;
+    std::string error;
+    ASSERT_TRUE(databuild::BuildLevel(root, "level/level004.level", Art(), made, error)) << error;
+    ASSERT_EQ(made.files.size(), 3u);
+    EXPECT_EQ(made.files.count("level/level004.lvl"), 1u);
+    for (const char* half : {"texture/back/back7_t.jpg", "texture/back/back7_b.jpg"}) {
+        ASSERT_EQ(made.files.count(half), 1u) << half;
+        std::ofstream(root / "half.jpg", std::ios::binary) << made.files[half];
+        datatest::PngImage image;
+        std::string why;
+        ASSERT_TRUE(datatest::ReadJpeg(root / "half.jpg", image, why)) << why;
+        const bool top = std::string(half).find("_t") != std::string::npos;
+        EXPECT_EQ(image.width, 1024);
+        EXPECT_EQ(image.height, top ? 512 : 256);
+        const uint8_t* p = image.Pixel(900, top ? 500 : 10);
+        EXPECT_GT(top ? p[1] : p[2], 200) << half;
+    }
+    EXPECT_FALSE(databuild::BuildLevel(root, "level/wrong.level", Art(), made, error));
+    EXPECT_NE(error.find("named levelNNN.level"), std::string::npos) << error;
+    std::filesystem::remove_all(root);
+}

@@ -1,0 +1,495 @@
+#include "tools/databuild/LevelFile.h"
+
+#include "tools/databuild/Jpeg.h"
+#include "tools/databuild/Recipe.h"
+#include "tools/databuild/RecordWriter.h"
+#include "tools/databuild/Svg.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <deque>
+#include <system_error>
+
+namespace databuild {
+
+namespace {
+
+constexpr uint32_t kVersion = 2;
+constexpr uint32_t kRoadMask = 0x1;
+constexpr uint32_t kBackMask = 0x4000;
+constexpr uint32_t kBaseMask = 0x40;
+constexpr uint32_t kDecorMask = 0x10;
+constexpr uint32_t kItemMask = 0x20;
+constexpr uint32_t kBarrierMask = 0x4;
+constexpr uint32_t kBuildMask = 0x8;
+constexpr uint32_t kNodeMask = 0x80;
+constexpr uint32_t kWorkerMask = 0x2;
+constexpr uint32_t kRoadLayer = 0;
+constexpr uint32_t kBackLayer = 2;
+constexpr int kJpegQuality = 92;
+constexpr int kTopRows = 512;
+
+constexpr float kHalfPi = 1.5707964f;
+constexpr float kPi = 3.1415927f;
+constexpr float kThreeHalvesPi = 4.712389f;
+
+const char* const kHeadings[] = {"0", "45", "90", "135", "180", "225", "270", "315"};
+
+struct Cell {
+    int row = 0, column = 0;
+    float x = 0, y = 0; // centre, scene units (y up)
+};
+
+struct Placed {
+    const LevelObject* source = nullptr; // null for the road and the background
+    uint32_t mask = 0, id = 0, layer = 0;
+    float x = 0, y = 0; // scene units
+    std::string kind;
+    uint32_t flags = 0;
+};
+
+float SceneY(float topY) {
+    return kLevelHeight - topY;
+}
+
+bool IsRoad(const std::vector<std::string>& road, int row, int column) {
+    return row >= 0 && row < kLevelGridRows && column >= 0 && column < kLevelGridColumns &&
+           road[static_cast<size_t>(row)][static_cast<size_t>(column)] == '#';
+}
+
+std::vector<Cell> Cells(const std::vector<std::string>& road) {
+    std::vector<Cell> cells;
+    for (int r = 0; r < kLevelGridRows; ++r) {
+        for (int c = 0; c < kLevelGridColumns; ++c) {
+            if (IsRoad(road, r, c))
+                cells.push_back(
+                    {r, c, kLevelCell * c + kLevelCell / 2, SceneY(kLevelCell * r + kLevelCell / 2)});
+        }
+    }
+    return cells;
+}
+
+// As the road answers it: the smallest squared distance, the lowest index on a tie.
+int NearestCell(const std::vector<Cell>& cells, float x, float y) {
+    if (cells.size() < 2)
+        return 0;
+    int best = 0;
+    float bestD = 0;
+    for (size_t i = 0; i < cells.size(); ++i) {
+        const float dx = x - cells[i].x, dy = y - cells[i].y;
+        const float d = dx * dx + dy * dy;
+        if (i == 0 || d < bestD) {
+            best = static_cast<int>(i);
+            bestD = d;
+        }
+    }
+    return best;
+}
+
+// Cells reached from the start over the grid, with no barrier in the way.
+std::vector<bool> Reached(const std::vector<std::string>& road, const std::vector<Cell>& cells, int start) {
+    std::vector<int> index(kLevelGridRows * kLevelGridColumns, -1);
+    for (size_t i = 0; i < cells.size(); ++i)
+        index[static_cast<size_t>(cells[i].row * kLevelGridColumns + cells[i].column)] = static_cast<int>(i);
+    std::vector<bool> seen(cells.size(), false);
+    if (cells.empty())
+        return seen;
+    std::deque<int> queue{start};
+    seen[static_cast<size_t>(start)] = true;
+    while (!queue.empty()) {
+        const Cell c = cells[static_cast<size_t>(queue.front())];
+        queue.pop_front();
+        const int dr[] = {-1, 0, 1, 0}, dc[] = {0, 1, 0, -1};
+        for (int k = 0; k < 4; ++k) {
+            if (!IsRoad(road, c.row + dr[k], c.column + dc[k]))
+                continue;
+            const int n = index[static_cast<size_t>((c.row + dr[k]) * kLevelGridColumns + c.column + dc[k])];
+            if (!seen[static_cast<size_t>(n)]) {
+                seen[static_cast<size_t>(n)] = true;
+                queue.push_back(n);
+            }
+        }
+    }
+    return seen;
+}
+
+std::string Where(const std::string& file, int line) {
+    return file + ":" + std::to_string(line) + ": ";
+}
+
+bool ReadAtlasLooks(const std::filesystem::path& recipe, LevelArt& art, std::string& error) {
+    std::vector<RecipeLine> lines;
+    if (!ReadRecipe(recipe, lines, error))
+        return false;
+    const std::string atlas = recipe.stem().string();
+    for (const RecipeLine& l : lines) {
+        if (l.words[0] != "area" || l.words.size() < 5)
+            continue;
+        unsigned long w = 0, h = 0, columns = 1, rows = 1;
+        if (!ParseUnsigned(l.words[3], w) || !ParseUnsigned(l.words[4], h))
+            continue;
+        if (l.words.size() >= 7 && (!ParseUnsigned(l.words[5], columns) || !ParseUnsigned(l.words[6], rows)))
+            continue;
+        if (columns == 0 || rows == 0)
+            continue;
+        // Lookups find the first area of a name.
+        art.looks.emplace(atlas + "/" + l.words[1],
+                          LevelArt::Frame{static_cast<int>(w / columns), static_cast<int>(h / rows)});
+    }
+    return true;
+}
+
+// Extended entries are cut to their visible pixels when they are packed, so their sizes are
+// not known here: they are recorded without one.
+bool ReadAnimationLooks(const std::filesystem::path& recipe, LevelArt& art, std::string& error) {
+    std::vector<RecipeLine> lines;
+    if (!ReadRecipe(recipe, lines, error))
+        return false;
+    for (const RecipeLine& l : lines) {
+        if (l.words[0] != "animation" || l.words.size() < 2)
+            continue;
+        const bool directions = std::find(l.words.begin(), l.words.end(), "directions") != l.words.end();
+        if (!directions) {
+            art.looks.emplace("/" + l.words[1], LevelArt::Frame{});
+            continue;
+        }
+        for (const char* h : kHeadings)
+            art.looks.emplace("/" + l.words[1] + h, LevelArt::Frame{});
+    }
+    return true;
+}
+
+// Soft, warm colours of a trodden path: a dark verge, the surface and a worn middle.
+std::string RoadMarkup(const std::vector<std::string>& road) {
+    std::string d;
+    char buf[96];
+    auto centre = [](int i) { return static_cast<int>(kLevelCell) * i + static_cast<int>(kLevelCell) / 2; };
+    std::string stones;
+    for (int r = 0; r < kLevelGridRows; ++r) {
+        for (int c = 0; c < kLevelGridColumns; ++c) {
+            if (!IsRoad(road, r, c))
+                continue;
+            const int x = centre(c), y = centre(r);
+            const bool right = IsRoad(road, r, c + 1), down = IsRoad(road, r + 1, c);
+            const bool alone = !right && !down && !IsRoad(road, r, c - 1) && !IsRoad(road, r - 1, c);
+            if (right) {
+                std::snprintf(buf, sizeof buf, "M%d %dH%d", x, y, x + static_cast<int>(kLevelCell));
+                d += buf;
+            }
+            if (down) {
+                std::snprintf(buf, sizeof buf, "M%d %dV%d", x, y, y + static_cast<int>(kLevelCell));
+                d += buf;
+            }
+            if (alone) {
+                std::snprintf(buf, sizeof buf, "M%d %dh0.01", x, y);
+                d += buf;
+            }
+            // A few pebbles at places fixed by the cell, so every build paints the same road.
+            const unsigned h = static_cast<unsigned>(r * 131 + c * 71 + 17);
+            for (unsigned k = 0; k < 3; ++k) {
+                const int px = x - 14 + static_cast<int>((h * (k + 3) * 37u) % 29u);
+                const int py = y - 14 + static_cast<int>((h * (k + 5) * 53u) % 29u);
+                std::snprintf(buf, sizeof buf, "<circle cx=\"%d\" cy=\"%d\" r=\"%d\"/>", px, py,
+                              1 + static_cast<int>((h + k) % 2u));
+                stones += buf;
+            }
+        }
+    }
+    if (d.empty())
+        return {};
+    std::string g = "<g fill=\"none\" stroke-linecap=\"round\" stroke-linejoin=\"round\">";
+    g += "<path d=\"" + d + "\" stroke=\"#3c5a22\" stroke-opacity=\"0.35\" stroke-width=\"50\"/>";
+    g += "<path d=\"" + d + "\" stroke=\"#7b5e3b\" stroke-width=\"44\"/>";
+    g += "<path d=\"" + d + "\" stroke=\"#c7a876\" stroke-width=\"36\"/>";
+    g += "<path d=\"" + d + "\" stroke=\"#d9c193\" stroke-width=\"14\" stroke-opacity=\"0.7\"/>";
+    g += "</g><g fill=\"#9a7d55\">" + stones + "</g>";
+    return g;
+}
+
+} // namespace
+
+const LevelArt::Frame* LevelArt::Find(const LevelLook& look) const {
+    const auto it = looks.find(look.atlas + "/" + look.area);
+    return it == looks.end() ? nullptr : &it->second;
+}
+
+bool ReadLevelArt(const std::filesystem::path& textureFolder, LevelArt& art, std::string& error) {
+    art.looks.clear();
+    std::error_code ec;
+    std::vector<std::filesystem::path> recipes;
+    for (auto it = std::filesystem::recursive_directory_iterator(textureFolder, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        const std::string ext = it->path().extension().string();
+        if (it->is_regular_file(ec) && (ext == ".atlas" || ext == ".anim"))
+            recipes.push_back(it->path());
+    }
+    if (ec) {
+        error = "cannot list " + textureFolder.string() + ": " + ec.message();
+        return false;
+    }
+    std::sort(recipes.begin(), recipes.end());
+    for (const std::filesystem::path& recipe : recipes) {
+        const bool ok = recipe.extension() == ".atlas" ? ReadAtlasLooks(recipe, art, error)
+                                                       : ReadAnimationLooks(recipe, art, error);
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+RoadTile ChooseRoadTile(bool north, bool east, bool south, bool west) {
+    const int count = north + east + south + west;
+    if (count == 4)
+        return {3, 0.0f};
+    if (count == 3) {
+        // The tee's stem points east at angle 0; the missing side turns it.
+        if (!west)
+            return {2, 0.0f};
+        if (!south)
+            return {2, kHalfPi};
+        if (!east)
+            return {2, kPi};
+        return {2, kThreeHalvesPi};
+    }
+    if (count == 2 && (north || south) && (east || west)) {
+        if (north && east)
+            return {1, 0.0f};
+        if (north && west)
+            return {1, kHalfPi};
+        if (south && west)
+            return {1, kPi};
+        return {1, kThreeHalvesPi};
+    }
+    // Straight, ends and lone cells: east-west only when nothing lies above or below.
+    return {0, (north || south || !(east || west)) ? 0.0f : kHalfPi};
+}
+
+bool CompileLevel(const LevelSource& source, const LevelArt& art, const std::string& file, std::string& bytes,
+                  std::string& error) {
+    const std::vector<Cell> cells = Cells(source.road);
+    if (cells.empty()) {
+        error = Where(file, source.roadLine) + "the road has no cell";
+        return false;
+    }
+    const LevelObject* base = nullptr;
+    const LevelObject* finish = nullptr;
+    for (const LevelObject& o : source.objects) {
+        LevelLook look;
+        FindLevelLook(o.mask, o.kind, look);
+        if (o.mask != kNodeMask && art.Find(look) == nullptr) {
+            error = Where(file, o.line) + "no art for " + o.cls + " '" + o.kind + "' (" +
+                    (look.atlas.empty() ? "extended entry" : "atlas " + look.atlas) + ", '" + look.area +
+                    "')";
+            return false;
+        }
+        const bool isFinish = o.mask == kDecorMask && o.kind == "finish";
+        if (o.mask == kBaseMask || isFinish) {
+            const LevelObject*& one = isFinish ? finish : base;
+            if (one != nullptr) {
+                error = Where(file, o.line) + "a second " + (isFinish ? "finish" : "base") +
+                        " (the first on line " + std::to_string(one->line) + ")";
+                return false;
+            }
+            one = &o;
+        }
+    }
+    if (base == nullptr || finish == nullptr) {
+        error = Where(file, source.lastLine) + (base == nullptr ? "no base" : "no finish (decor finish)");
+        return false;
+    }
+    // Work places: within half the diagonal of the building's look, as the level links them.
+    for (const LevelObject& b : source.objects) {
+        if (!IsLevelBuilding(b.mask))
+            continue;
+        LevelLook look;
+        FindLevelLook(b.mask, b.kind, look);
+        const LevelArt::Frame* frame = art.Find(look);
+        if (frame->w == 0 || frame->h == 0) {
+            error = Where(file, b.line) + "the size of " + b.cls + " '" + b.kind +
+                    "' is not known before its animation is packed, so its work places cannot be checked";
+            return false;
+        }
+        const float fw = static_cast<float>(frame->w), fh = static_cast<float>(frame->h);
+        const float radius = 0.5f * std::sqrt(fw * fw + fh * fh);
+        const bool reached =
+            std::any_of(source.objects.begin(), source.objects.end(), [&](const LevelObject& n) {
+                const float dx = n.x - b.x, dy = SceneY(n.y) - SceneY(b.y);
+                return n.mask == kNodeMask && std::sqrt(dx * dx + dy * dy) <= radius;
+            });
+        if (!reached) {
+            char r[32];
+            std::snprintf(r, sizeof r, "%.1f", static_cast<double>(radius));
+            error = Where(file, b.line) + b.cls + " '" + b.kind + "' has no work place (node) within " + r +
+                    " of it";
+            return false;
+        }
+    }
+    const std::vector<bool> reached =
+        Reached(source.road, cells, NearestCell(cells, base->x, SceneY(base->y)));
+    if (!reached[static_cast<size_t>(NearestCell(cells, finish->x, SceneY(finish->y)))]) {
+        error = Where(file, finish->line) +
+                "no road reaches the finish from the base, even with every barrier gone";
+        return false;
+    }
+    for (const LevelObject& o : source.objects) {
+        if (o.label.empty() ||
+            std::find(source.plan.begin(), source.plan.end(), o.label) == source.plan.end())
+            continue;
+        if (!reached[static_cast<size_t>(NearestCell(cells, o.x, SceneY(o.y)))]) {
+            error = Where(file, o.line) + "no road reaches '" + o.label +
+                    "' from the base, even with every barrier gone";
+            return false;
+        }
+    }
+
+    // Ids in file order: the road, the background, then the objects.
+    std::vector<Placed> placed;
+    placed.push_back({nullptr, kRoadMask, 1, kRoadLayer, 0, 0, {}, 0});
+    placed.push_back(
+        {nullptr, kBackMask, 2, kBackLayer, kLevelWidth / 2, kLevelHeight / 2, "back" + source.name, 0});
+    for (const LevelObject& o : source.objects) {
+        Placed p{&o,
+                 o.mask,
+                 static_cast<uint32_t>(placed.size() + 1),
+                 static_cast<uint32_t>(o.layer),
+                 o.x,
+                 SceneY(o.y),
+                 o.kind,
+                 o.flags};
+        if (o.mask == kWorkerMask && o.kind == "in_base") {
+            p.x = base->x;
+            p.y = SceneY(base->y);
+        }
+        placed.push_back(p);
+    }
+    const uint32_t nextId = static_cast<uint32_t>(placed.size() + 1);
+    std::stable_sort(placed.begin(), placed.end(),
+                     [](const Placed& a, const Placed& b) { return a.layer < b.layer; });
+
+    // The first item on a building's road cell grows there: it is hidden until the building
+    // stands, so a plan cannot start with it.
+    std::vector<const Placed*> items;
+    for (const Placed& p : placed) {
+        if (p.mask == kItemMask)
+            items.push_back(&p);
+    }
+    for (const Placed& b : placed) {
+        if (b.mask != kBuildMask)
+            continue;
+        const int cell = NearestCell(cells, b.x, b.y);
+        for (const Placed* item : items) {
+            if (NearestCell(cells, item->x, item->y) != cell)
+                continue;
+            const std::string& label = item->source->label;
+            if (!label.empty() &&
+                std::find(source.plan.begin(), source.plan.end(), label) != source.plan.end()) {
+                error = Where(file, item->source->line) + "'" + label + "' shares the road cell of the " +
+                        b.kind + " on line " + std::to_string(b.source->line) +
+                        ", which hides it until the building stands";
+                return false;
+            }
+            break;
+        }
+    }
+
+    bytes.clear();
+    PutU32(bytes, kVersion);
+    PutKind(bytes, source.name);
+    PutU32(bytes, nextId);
+    for (const Placed& p : placed) {
+        PutU32(bytes, p.mask);
+        if (p.mask != kRoadMask) {
+            PutObjectRecord(bytes, p.id, p.x, p.y, p.layer, p.kind, p.flags, kVersion);
+            continue;
+        }
+        PutU32(bytes, static_cast<uint32_t>(cells.size()));
+        for (const Cell& c : cells) {
+            const RoadTile t = ChooseRoadTile(
+                IsRoad(source.road, c.row - 1, c.column), IsRoad(source.road, c.row, c.column + 1),
+                IsRoad(source.road, c.row + 1, c.column), IsRoad(source.road, c.row, c.column - 1));
+            PutU32(bytes, static_cast<uint32_t>(t.tile));
+            PutF32(bytes, c.x);
+            PutF32(bytes, c.y);
+            PutF32(bytes, t.angle);
+        }
+        PutU32(bytes, p.layer);
+    }
+    return true;
+}
+
+bool PaintLevelBack(const std::string& pictureSvg, const std::string& name,
+                    const std::vector<std::string>& road, cRaster& picture, std::string& error) {
+    int w = 0, h = 0;
+    if (!SvgPixelSize(pictureSvg, name, w, h, error))
+        return false;
+    if (w != static_cast<int>(kLevelWidth) || h != static_cast<int>(kLevelHeight)) {
+        error =
+            name + ": a level picture is 1024 x 768, not " + std::to_string(w) + " x " + std::to_string(h);
+        return false;
+    }
+    const size_t close = pictureSvg.rfind("</svg>");
+    if (close == std::string::npos) {
+        error = name + ": no closing </svg>";
+        return false;
+    }
+    // Drawn last, over the picture, in the picture's own coordinates (top-left origin).
+    const std::string svg = pictureSvg.substr(0, close) + RoadMarkup(road) + pictureSvg.substr(close);
+    if (!RenderSvg(svg, name, w, h, picture, error))
+        return false;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            if (picture.Pixel(x, y)[3] != 255) {
+                error = name + ": the picture must be opaque (pixel " + std::to_string(x) + ", " +
+                        std::to_string(y) + " is not)";
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool BuildLevel(const std::filesystem::path& content, const std::filesystem::path& rel, const LevelArt& art,
+                LevelOutputs& outputs, std::string& error) {
+    const std::string stem = rel.stem().string();
+    const std::string file = (content / rel).string();
+    if (stem.size() != 8 || stem.compare(0, 5, "level") != 0 ||
+        stem.find_first_not_of("0123456789", 5) != std::string::npos) {
+        error = file + ": a level source is named levelNNN.level (NNN its place in the play order)";
+        return false;
+    }
+    std::string text;
+    if (!ReadWholeFile(content / rel, text)) {
+        error = "cannot read " + file;
+        return false;
+    }
+    LevelSource source;
+    std::string bytes;
+    if (!ParseLevelSource(text, file, source, error) || !CompileLevel(source, art, file, bytes, error))
+        return false;
+    const std::filesystem::path picturePath = content / "level" / "back" / (source.back + ".svg");
+    std::string svg;
+    if (!ReadWholeFile(picturePath, svg)) {
+        error = Where(file, source.backLine) + "cannot read the picture " + picturePath.string();
+        return false;
+    }
+    cRaster picture;
+    if (!PaintLevelBack(svg, picturePath.string(), source.road, picture, error))
+        return false;
+    cRaster top(picture.width, kTopRows), bottom(picture.width, picture.height - kTopRows);
+    top.Blit(picture, 0, 0);
+    bottom.Blit(picture, 0, -kTopRows);
+    std::string topJpeg, bottomJpeg;
+    if (!EncodeJpeg(top, kJpegQuality, topJpeg, error) ||
+        !EncodeJpeg(bottom, kJpegQuality, bottomJpeg, error)) {
+        error = picturePath.string() + ": " + error;
+        return false;
+    }
+    outputs.files.clear();
+    outputs.files["level/" + stem + ".lvl"] = std::move(bytes);
+    outputs.files["texture/back/back" + source.name + "_t.jpg"] = std::move(topJpeg);
+    outputs.files["texture/back/back" + source.name + "_b.jpg"] = std::move(bottomJpeg);
+    return true;
+}
+
+} // namespace databuild

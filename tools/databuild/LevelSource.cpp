@@ -1,0 +1,329 @@
+#include "tools/databuild/LevelSource.h"
+
+#include "tools/databuild/Recipe.h"
+
+#include <algorithm>
+#include <map>
+#include <sstream>
+
+namespace databuild {
+
+namespace {
+
+constexpr uint32_t kBuildings = 0x8 | 0x800 | 0x20000 | 0x200000 | 0x1000000;
+constexpr uint32_t kWorker = 0x2;
+constexpr int kWorkerLayer = 6;
+
+struct ClassRow {
+    const char* word;
+    uint32_t mask;
+    int layer;
+    bool built;
+};
+
+const ClassRow kClasses[] = {
+    {"worker", 0x2, 6, true},
+    {"barrier", 0x4, 4, true},
+    {"build", 0x8, 5, true},
+    {"decor", 0x10, 3, true},
+    {"item", 0x20, 4, true},
+    {"base", 0x40, 5, true},
+    {"node", 0x80, 3, true},
+    {"barrier_dyn", 0x100, 4, true},
+    {"heliport", 0x800, 5, true},
+    {"seaport", 0x20000, 5, true},
+    {"tunnel_build", 0x200000, 5, true},
+    {"hospital", 0x1000000, 5, true},
+    // The units and targets of the vehicles, people and medics come with those classes.
+    {"helicopter", 0x400, 8, false},
+    {"helicopter_item", 0x1000, 4, false},
+    {"person", 0x2000, 6, false},
+    {"boat", 0x10000, 6, false},
+    {"boat_item", 0x40000, 4, false},
+    {"boat_node", 0x80000, 3, false},
+    {"medic", 0x800000, 6, false},
+    {"medic_item", 0x2000000, 6, false},
+};
+
+struct KindRow {
+    uint32_t mask;
+    const char* kind;
+    const char* atlas; // empty: an extended entry
+    const char* area;
+};
+
+// The kinds of the world's tables (barriers, buildings, items, workers, base, finish) and the
+// look each one takes first: the broken look of a building, the standing one of a barrier.
+const KindRow kKinds[] = {
+    {0x2, "in_base", "", "worker010_wait270a"},
+    {0x2, "in_barrier", "", "worker010_wait270a"},
+    {0x2, "hidden", "", "worker010_wait270a"},
+    {0x4, "tree00", "bar00", "tree00"},
+    {0x4, "stone00", "bar00", "stone00"},
+    {0x4, "stone_big00", "bar00", "stone_big00"},
+    {0x4, "road00_br", "bar00", "road00_br"},
+    {0x4, "road01_br", "bar00", "road01_br"},
+    {0x4, "new_road00_br", "", "new_road00_br"},
+    {0x4, "new_road01_br", "", "new_road01_br"},
+    {0x4, "bridge_wood00", "bar00", "bridge_wood00_br"},
+    {0x4, "bridge_wood01", "bar00", "bridge_wood01_br"},
+    {0x4, "bridge_auto00", "bar00", "bridge_auto00_br"},
+    {0x4, "bridge_auto01", "bar00", "bridge_auto01_br"},
+    {0x8, "house00", "build00", "house00_br"},
+    {0x8, "burger00", "build00", "burger00_br"},
+    {0x8, "sawmill00", "build00", "sawmill00_br"},
+    {0x8, "tower00", "", "tower00_br"},
+    {0x10, "finish", "icon00", "finish"},
+    {0x20, "food", "icon00", "food"},
+    {0x20, "wood", "icon00", "wood"},
+    {0x20, "money", "icon00", "money"},
+    {0x20, "gas", "icon00", "gas"},
+    {0x20, "dynamite", "icon00", "dynamite"},
+    {0x20, "picture", "icon00", "diamond0"},
+    {0x20, "bonus_run", "icon00", "bonus_run"},
+    {0x20, "bonus_food", "icon00", "bonus_food"},
+    {0x20, "bonus_wood", "icon00", "bonus_wood"},
+    {0x20, "bonus_money", "icon00", "bonus_gold"},
+    {0x20, "bonus_helicopter", "icon00", "bonus_helicopter"},
+    {0x20, "bonus_boat", "icon00", "bonus_boat"},
+    {0x40, "base00", "build00", "base00"},
+    {0x100, "avalanche00", "bar01", "avalanche00"},
+    {0x800, "heliport", "heliport", "broken"},
+    {0x20000, "seaport00", "build00", "seaport00_br"},
+    {0x200000, "tunnelbuild00", "", "tunnelbuild00_br"},
+    {0x1000000, "hospital00", "", "hospital00_br"},
+};
+
+const std::pair<const char*, uint32_t> kFlagWords[] = {
+    {"tremble", 0x1},
+    {"meteor", 0x2},
+    {"ready", 0x4},
+    {"target", 0x8},
+};
+
+bool IsLabel(const std::string& word) {
+    if (word.empty() || word.size() > 64)
+        return false;
+    return std::all_of(word.begin(), word.end(), [](unsigned char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+    });
+}
+
+bool IsBackName(const std::string& word) {
+    if (word.empty() || word.size() > 64)
+        return false;
+    return std::all_of(word.begin(), word.end(), [](unsigned char c) {
+        return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+    });
+}
+
+std::vector<std::string> Words(const std::string& line) {
+    std::vector<std::string> words;
+    std::istringstream in(line);
+    std::string w;
+    while (in >> w)
+        words.push_back(w);
+    return words;
+}
+
+std::string Trimmed(const std::string& s) {
+    const size_t b = s.find_first_not_of(" \t\r");
+    if (b == std::string::npos)
+        return {};
+    const size_t e = s.find_last_not_of(" \t\r");
+    return s.substr(b, e - b + 1);
+}
+
+} // namespace
+
+bool FindLevelClass(const std::string& word, uint32_t& mask, int& layer, bool& built) {
+    for (const ClassRow& row : kClasses) {
+        if (word == row.word) {
+            mask = row.mask;
+            layer = row.layer;
+            built = row.built;
+            return true;
+        }
+    }
+    return false;
+}
+
+std::vector<LevelClassInfo> LevelClasses() {
+    std::vector<LevelClassInfo> out;
+    for (const ClassRow& row : kClasses)
+        out.push_back({row.word, row.mask, row.built});
+    return out;
+}
+
+std::vector<std::pair<uint32_t, std::string>> LevelKinds() {
+    std::vector<std::pair<uint32_t, std::string>> out;
+    for (const KindRow& row : kKinds)
+        out.emplace_back(row.mask, row.kind);
+    return out;
+}
+
+bool IsLevelBuilding(uint32_t mask) {
+    return (mask & kBuildings) != 0;
+}
+
+bool FindLevelLook(uint32_t mask, const std::string& kind, LevelLook& look) {
+    // Scenery names its look itself: ";atlas;area", or ";;area" for an extended entry.
+    if (mask == 0x10 && kind.size() > 1 && kind[0] == ';') {
+        const size_t split = kind.find(';', 1);
+        if (split == std::string::npos || split + 1 >= kind.size())
+            return false;
+        look.atlas = kind.substr(1, split - 1);
+        look.area = kind.substr(split + 1);
+        return true;
+    }
+    for (const KindRow& row : kKinds) {
+        if (row.mask == mask && kind == row.kind) {
+            look.atlas = row.atlas;
+            look.area = row.area;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ParseLevelSource(const std::string& text, const std::string& file, LevelSource& out,
+                      std::string& error) {
+    out = LevelSource{};
+    std::istringstream lines(text);
+    std::string line;
+    int number = 0;
+    auto fail = [&](int at, const std::string& message) {
+        error = file + ":" + std::to_string(at) + ": " + message;
+        return false;
+    };
+    bool inRoad = false;
+    std::map<std::string, int> labels;
+    std::vector<std::pair<std::string, int>> planned;
+    while (std::getline(lines, line)) {
+        ++number;
+        if (inRoad) {
+            // '#' is road here, so the grid has no comments.
+            const std::string row = Trimmed(line);
+            if (row == "end") {
+                if (out.road.size() != static_cast<size_t>(kLevelGridRows))
+                    return fail(number, "the road needs " + std::to_string(kLevelGridRows) + " rows, not " +
+                                            std::to_string(out.road.size()));
+                inRoad = false;
+                continue;
+            }
+            if (row.size() != static_cast<size_t>(kLevelGridColumns) ||
+                row.find_first_not_of(".#") != std::string::npos)
+                return fail(number, "a road row is " + std::to_string(kLevelGridColumns) +
+                                        " characters of '.' and '#'");
+            if (out.road.size() == static_cast<size_t>(kLevelGridRows))
+                return fail(number, "the road needs " + std::to_string(kLevelGridRows) + " rows, then 'end'");
+            out.road.push_back(row);
+            continue;
+        }
+        if (const size_t hash = line.find('#'); hash != std::string::npos)
+            line.erase(hash);
+        const std::vector<std::string> w = Words(line);
+        if (w.empty())
+            continue;
+        const std::string& key = w[0];
+        if (key == "name") {
+            if (out.nameLine != 0)
+                return fail(number, "a second 'name'");
+            if (w.size() != 2 || w[1].size() > 3 || w[1].find_first_not_of("0123456789") != std::string::npos)
+                return fail(number, "name needs 1 to 3 digits");
+            out.name = w[1];
+            out.nameLine = number;
+        } else if (key == "back") {
+            if (out.backLine != 0)
+                return fail(number, "a second 'back'");
+            if (w.size() != 2 || !IsBackName(w[1]))
+                return fail(number, "back needs a picture name of a-z, 0-9 and _");
+            out.back = w[1];
+            out.backLine = number;
+        } else if (key == "road") {
+            if (out.roadLine != 0)
+                return fail(number, "a second 'road'");
+            if (w.size() != 1)
+                return fail(number, "the grid follows on the lines after 'road'");
+            out.roadLine = number;
+            inRoad = true;
+        } else if (key == "plan") {
+            if (w.size() < 2)
+                return fail(number, "plan needs labels");
+            for (size_t i = 1; i < w.size(); ++i) {
+                if (!IsLabel(w[i]))
+                    return fail(number, "bad label '" + w[i] + "'");
+                planned.emplace_back(w[i], number);
+            }
+        } else {
+            LevelObject o;
+            bool built = false;
+            if (!FindLevelClass(key, o.mask, o.layer, built))
+                return fail(number, "unknown class '" + key + "'");
+            if (!built)
+                return fail(number, "class '" + key + "' not built yet");
+            o.cls = key;
+            o.line = number;
+            size_t at = 1;
+            if (o.mask != 0x80) {
+                if (w.size() < 2)
+                    return fail(number, key + " needs KIND X Y");
+                o.kind = w[1];
+                LevelLook look;
+                if (!FindLevelLook(o.mask, o.kind, look))
+                    return fail(number, "unknown " + key + " kind '" + o.kind + "'");
+                at = 2;
+            }
+            if (w.size() < at + 2 || !ParseFloat(w[at], o.x) || !ParseFloat(w[at + 1], o.y))
+                return fail(number, key + (o.mask == 0x80 ? " needs X Y" : " needs KIND X Y"));
+            if (o.x < 0 || o.x > kLevelWidth || o.y < 0 || o.y > kLevelHeight)
+                return fail(number, "the point lies off the 1024 x 768 screen");
+            for (at += 2; at < w.size(); ++at) {
+                const std::string& word = w[at];
+                if (word == "layer") {
+                    unsigned long layer = 0;
+                    if (at + 1 >= w.size() || !ParseUnsigned(w[at + 1], layer) || layer < 2 || layer > 9)
+                        return fail(number, "layer needs 2 to 9 (the background is layer 2)");
+                    o.layer = static_cast<int>(layer);
+                    ++at;
+                } else if (word == "label") {
+                    if (at + 1 >= w.size() || !IsLabel(w[at + 1]))
+                        return fail(number, "label needs a name of letters, digits and _");
+                    if (!o.label.empty())
+                        return fail(number, "a second label");
+                    o.label = w[++at];
+                    if (const auto [it, fresh] = labels.emplace(o.label, number); !fresh)
+                        return fail(number,
+                                    "label '" + o.label + "' is used on line " + std::to_string(it->second));
+                } else {
+                    const auto flag = std::find_if(std::begin(kFlagWords), std::end(kFlagWords),
+                                                   [&](const auto& f) { return word == f.first; });
+                    if (flag == std::end(kFlagWords))
+                        return fail(number, "unexpected '" + word + "'");
+                    o.flags |= flag->second;
+                }
+            }
+            // A worker's kind moves it to layer 6 whatever the file says.
+            if (o.mask == kWorker && o.layer != kWorkerLayer)
+                return fail(number, "workers stand on layer 6");
+            out.objects.push_back(std::move(o));
+        }
+    }
+    out.lastLine = number;
+    if (inRoad)
+        return fail(number, "the road grid has no 'end'");
+    if (out.nameLine == 0)
+        return fail(number, "no 'name' line");
+    if (out.backLine == 0)
+        return fail(number, "no 'back' line");
+    if (out.roadLine == 0)
+        return fail(number, "no 'road' grid");
+    for (const auto& [label, at] : planned) {
+        if (labels.find(label) == labels.end())
+            return fail(at, "no object has the label '" + label + "'");
+        out.plan.push_back(label);
+    }
+    return true;
+}
+
+} // namespace databuild

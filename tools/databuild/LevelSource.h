@@ -1,0 +1,99 @@
+#pragma once
+// Level sources (content/level/levelNNN.level): a text of our own from which the builder makes
+// the level file data/level/levelNNN.lvl (NNN is the play order: the game loads the level files
+// by name) and the level's background texture/back/back<name>_t.jpg and _b.jpg.
+//
+// Lines (UTF-8; '#' starts a comment outside the road grid; blank lines are ignored):
+//   name 039          the level name stored in the file (1 to 3 digits); it keys the rule row
+//   back grass00      the picture content/level/back/grass00.svg (1024 x 768, opaque) under the
+//                     road; the builder paints the road of the grid into it
+//   road              the road grid follows: exactly 12 rows of 16 characters, '.' no road,
+//   ..####..........  '#' road; row 0 is the top of the screen, column 0 the left edge; a cell
+//   ...               is 64 x 64 design units; tiles (0 straight, 1 bend, 2 tee, 3 crossing)
+//   end               and their angles are chosen from the neighbours
+//   CLASS KIND X Y [layer N] [tremble|meteor|ready|target ...] [label NAME]
+//   node X Y [layer N] [label NAME]     a work place
+//   plan NAME ...     labels in the order a scripted player clicks them (lines append)
+//
+// Coordinates are design units as the player sees them: x from the left edge, y from the TOP
+// edge, so a label's (x, y) is where a player clicks in a 1024 x 768 window; cell (c, r) has
+// the centre (64c + 32, 64r + 32). The level file stores y from the bottom (768 - y).
+//
+// Classes (type mask, default layer): base (0x40, 5), decor (0x10, 3), item (0x20, 4), worker
+// (0x2, 6: the only layer a worker keeps), barrier (0x4, 4), barrier_dyn (0x100, 4), build
+// (0x8, 5), seaport (0x20000, 5), heliport (0x800, 5), tunnel_build (0x200000, 5), hospital
+// (0x1000000, 5), node (0x80, 3). Layers 2 to 9 (the background is the first object of layer
+// 2). Classes the program cannot make yet (helicopter, helicopter_item, person, boat,
+// boat_item, boat_node, medic, medic_item) are refused, as are kinds that the world's tables do
+// not know.
+//
+// Ids follow the file: the road 1, the background 2, then the object lines in order; the next
+// object id is one more than the last. Records are written layer by layer (0 to 9), each layer
+// in that order, as the level scene saves them.
+//
+// Refused, with "file:line: message": an unknown class or kind, a class not built yet, a bad
+// number or a point off the screen, a layer outside 2..9 (a worker's other than 6), a grid that
+// is not 12 x 16 of '.' and '#', a repeated or missing name, back or road, a label used twice,
+// a plan label no object has. The compile (LevelFile.h) refuses what needs the art and the road:
+// a kind without art, a building with no work place within half its bounds' diagonal, no base,
+// no finish ("decor finish"), two of either, and a finish or a planned object that no road
+// reaches from the base's nearest cell once every barrier is gone.
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace databuild {
+
+inline constexpr int kLevelGridRows = 12;
+inline constexpr int kLevelGridColumns = 16;
+inline constexpr float kLevelCell = 64.0f;
+inline constexpr float kLevelHeight = 768.0f;
+inline constexpr float kLevelWidth = 1024.0f;
+
+struct LevelObject {
+    std::string cls, kind, label;
+    float x = 0, y = 0; // as written in the source (top-left origin)
+    int layer = 0;
+    uint32_t flags = 0; // editor flags: 0x1 tremble, 0x2 meteor, 0x4 ready, 0x8 target
+    int line = 0;
+    uint32_t mask = 0; // the class's type mask
+};
+
+struct LevelSource {
+    std::string name, back;
+    std::vector<std::string> road; // 12 strings of 16 chars
+    std::vector<LevelObject> objects;
+    std::vector<std::string> plan;
+    int nameLine = 0, backLine = 0, roadLine = 0, lastLine = 0;
+};
+
+// false with "file:line: message" in error.
+bool ParseLevelSource(const std::string& text, const std::string& file, LevelSource& out, std::string& error);
+
+// The type mask and default layer of a class word; false for a word that is no class (built or
+// not).
+bool FindLevelClass(const std::string& word, uint32_t& mask, int& layer, bool& built);
+
+// Where a class and kind take their look from: an area of an atlas, or (atlas empty) an
+// extended entry of an animation recipe. False for a kind the world does not know.
+struct LevelLook {
+    std::string atlas, area;
+};
+bool FindLevelLook(uint32_t mask, const std::string& kind, LevelLook& look);
+
+// Every class word (with its type mask and whether the program makes it yet) and every
+// (type mask, kind) the compiler takes, in table order; for the checks against the world.
+struct LevelClassInfo {
+    std::string word;
+    uint32_t mask = 0;
+    bool built = false;
+};
+std::vector<LevelClassInfo> LevelClasses();
+std::vector<std::pair<uint32_t, std::string>> LevelKinds();
+
+// True for the classes that take work places (buildings and their subclasses).
+bool IsLevelBuilding(uint32_t mask);
+
+} // namespace databuild
