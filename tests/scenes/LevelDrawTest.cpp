@@ -1,16 +1,21 @@
 // The level's picture on a real offscreen device, read back as pixels: layer 1 adds to what is
 // below, the hover highlight lies over layer 2 in the frame of the object's availability, the
 // base lights up once the briefing is closed, the particles' alpha pass lies between layers 7
-// and 8, and the storm flash, the press-any-key and alert texts and the earthquake's shake.
+// and 8, the storm flash, the press-any-key and alert texts, the earthquake's shake, and the
+// flyers' trails above the windows.
 
 #include "tests/scenes/LevelSupport.h"
 
 #include "engine/core/Locale.h"
+#include "engine/gui/GUI.h"
+#include "engine/gui/SysCtrls.h"
+#include "engine/gui/Window.h"
 
 #include "tests/support/TestFont.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -169,4 +174,36 @@ TEST_F(LevelDraw, StormFlashAlertAndShake) {
     Frame();
     ExpectNear(At(180, 600), {0x20, 0x20, 0x20, 255}, "left behind by the shake");
     ExpectNear(At(260, 600), both, "the square's new right part");
+}
+
+TEST_F(LevelDraw, FlyerTrailsLieAboveTheWindows) {
+    LoadPicture(false);
+    cGUI& gui = *game->gui;
+    gui.SetScreenSize(kWidth, kHeight);
+    gui.pointerShown = false;
+    SolidAtlas(u"panel", u"all", 8, 8, 1, {{0, 120, 0, 255}});
+    oxa::cWindow* window = gui.AddWindow(cString(u"panel"));
+    window->active = true;
+    gui.ShowWindow(cString(u"panel"));
+    auto* cover = new oxa::cProgressBarSysCtrl(window, cString(u"cover"));
+    cover->SetTexture(cString(u"panel"), 0);
+    cover->SetRect(0, 0, 1024, 768, 0);
+    cover->SetUVRect(0, 0, 1, 1, 0);
+    cover->SetProgress(1.0f);
+    Frame();
+    ExpectNear(At(200, 600), {0, 120, 0, 255}, "the window over the level");
+    garden->GetParticleSystem().EmitBurst(1, 0.0f, 0xFF000040u, {512.0f, 384.0f});
+    level->Tick();
+    level->Tick();
+    Frame();
+    // The particle is a few units wide: look for it about its place.
+    int blue = 0;
+    for (int y = 90; y < 102; ++y)
+        for (int x = 122; x < 134; ++x) {
+            const Rgba p = device.Pixel(x, y);
+            if (p[1] >= 117 && p[1] <= 123)
+                blue = std::max(blue, p[2]);
+        }
+    EXPECT_GT(blue, 0x10) << "the trail added over the window";
+    ExpectNear(At(200, 600), {0, 120, 0, 255}, "the window beside it");
 }
