@@ -47,6 +47,7 @@ void cPoint::SetKind(const cString& kind) {
         m_badge = garden->GetSpriteInfoEx(cString(u"map04_current"));
         if (!m_badge.IsEmpty())
             m_badgeStepper.Start(cFrameStepper::LoopForward, m_badge.frameCount, m_badge.fps);
+        m_locked = garden->GetSpriteInfoEx(cString(u"map03_locked"));
     }
     for (const Look& look : kLooks)
         AddAnimationEx(cString(look.name), cString(look.area));
@@ -73,6 +74,16 @@ void cPoint::Draw() {
     cSpriteBatch* batch = garden ? garden->GetSpriteBatch() : nullptr;
     if (batch == nullptr)
         return;
+    if (medal == kLocked && !InEditor(m_owner) && !m_locked.IsEmpty()) {
+        const FrameRect* frame = m_locked.Frame(0);
+        const FrameOffset* offset = m_locked.Offset(0);
+        const FrameSize* size = m_locked.Size(0);
+        if (frame != nullptr && offset != nullptr && size != nullptr) {
+            const QuadRect dest{m_pos.x - offset->dx, m_pos.y - offset->dy, size->w, size->h};
+            DrawQuadFloored(*batch, dest, m_locked.texture, {frame->u, frame->v, frame->w, frame->h},
+                            m_colour);
+        }
+    }
     const int f = m_badgeStepper.frame;
     const FrameRect* frame = m_badge.Frame(f);
     const FrameOffset* offset = m_badge.Offset(f);

@@ -1,7 +1,9 @@
 #pragma once
 // cPoint (type mask 0x200): a level's point on the map of levels. It shows its level's medal
-// state (locked shows nothing), a highlighted look while the map scene hovers it, and an
-// animated badge 20 design units above the selected point. The map scene reads and writes the
+// state, a highlighted look while the map scene hovers it, and an animated badge 20 design units
+// above the selected point. A locked point plays no look (its bounds stay empty, so neither the
+// pointer nor a click finds it) but is drawn with the locked picture, so the map shows every
+// level. The map scene reads and writes the
 // level index, medal state and selection directly.
 //
 // Level record: the common record, then the level index (u32). Progress record: medal state
@@ -19,11 +21,12 @@ public:
 
     // Advances the badge and plays the look of the medal state, restarted every step.
     void Update() override;
-    // The look, then the badge over a selected point; the level index in editor mode.
+    // The look (the locked picture for a locked point), then the badge over a selected point; the
+    // level index in editor mode.
     void Draw() override;
     uint32_t GetTypeMask() const override { return OBJ_POINT; }
-    // Takes the badge and the medal looks from the extended atlas entries "map04_current" and
-    // "map03_*"; plays "none" until the first update.
+    // Takes the badge, the medal looks and the locked picture from the extended atlas entries
+    // "map04_current", "map03_*" and "map03_locked"; plays "none" until the first update.
     void SetKind(const cString& kind) override;
     // A short stream leaves the level index as it was and answers false.
     bool Load(cBitStream& stream, int version) override;
@@ -40,9 +43,11 @@ public:
     bool selected = false;
 
     const SpriteInfo& GetBadge() const { return m_badge; }
+    const SpriteInfo& GetLockedLook() const { return m_locked; }
     const cFrameStepper& GetBadgeStepper() const { return m_badgeStepper; }
 
 private:
     SpriteInfo m_badge;
+    SpriteInfo m_locked;
     cFrameStepper m_badgeStepper;
 };

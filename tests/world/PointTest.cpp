@@ -168,3 +168,50 @@ TEST_F(Points, ProgressRecordIsMedalAndSelection) {
 }
 
 } // namespace
+
+TEST_F(Points, LockedPointShowsTheLockedPictureButTakesNoPointer) {
+    AreaEx(u"map03_locked", {{12, 12, 0.7f, 0.6f, 0.1f, 0.1f, 24, 24}}, 0);
+    struct Case {
+        int medal;
+        bool editor;
+        int vertices;
+        bool lockedPicture;
+    };
+    const Case cases[] = {
+        {0, false, 6, true},  // the locked picture alone
+        {1, false, 6, false}, // the open look alone
+        {0, true, 6, false},  // the editor shows the open look instead
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "medal " << c.medal << " editor " << c.editor);
+        cPoint* p = Point(3, c.medal);
+        host.editor = c.editor;
+        p->Update();
+        ResetBatch();
+        p->Draw();
+        ASSERT_EQ(VertexCount(), c.vertices);
+        float minX = 1e9f, minY = 1e9f, maxX = -1e9f, maxY = -1e9f;
+        for (int i = 0; i < 6; ++i) {
+            minX = std::min(minX, Vertices()[i].x);
+            maxX = std::max(maxX, Vertices()[i].x);
+            minY = std::min(minY, Vertices()[i].y);
+            maxY = std::max(maxY, Vertices()[i].y);
+        }
+        // The locked picture (24 x 24) centred on (100, 200); the open look is 10 x 16.
+        EXPECT_EQ(maxX - minX == 24.0f && minX == 88.0f && minY == 188.0f && maxY == 212.0f, c.lockedPicture);
+    }
+    host.editor = false;
+    cPoint* locked = Point(4, 0);
+    locked->Update();
+    EXPECT_FALSE(locked->HitTest({100.0f, 200.0f}));
+    EXPECT_EQ(locked->GetBounds().w, 0.0f);
+}
+
+TEST_F(Points, LockedPointWithoutItsPictureDrawsNothing) {
+    cPoint* p = Point(3, 0);
+    p->Update();
+    ResetBatch();
+    p->Draw();
+    EXPECT_EQ(VertexCount(), 0);
+    EXPECT_TRUE(p->GetLockedLook().IsEmpty());
+}
