@@ -1,0 +1,367 @@
+// The level's playing step, cLevelWidget::TickGame, over a level of 2,000 objects against the
+// same objects' Update and a HitTest at the pointer called from one flat array, the same number
+// of steps, in alternating rounds of the same run. Prints the median of the rounds' time ratios,
+// TickGame / flat array, with the lowest and highest (goal <= 1.2).
+//
+// The level is made in a real cLevelWidget through its own factory and file: NewLevel's road,
+// base, finish, worker and background, then through CreateObject the rest, with the real
+// atlases of the data folder: a road of 600 cells in a serpentine, 39 more workers, 150
+// buildings with a work place and a linked item each, 300 barriers, and swaying trees to make
+// up 2,000. That level is saved, and before every measured run of either side loaded again
+// (LoadLevel: compile, the rule row "011", state 1), started (state 2) and given 40 clicks on
+// far buildings, so that every worker walks a real road route for the whole run. Both sides so
+// start from the same world, with the game's random seed set, and step it the same way: the
+// runs stop before any worker arrives or a production step comes, and each side's end state
+// (every object's position, frame and layer) must be the same, or the benchmark refuses.
+
+#include "scenes/LevelWidget.h"
+
+#include "world/Road.h"
+#include "world/Worker.h"
+
+#include "app/ResourceFunctions.h"
+#include "engine/core/Game.h"
+#include "engine/core/Path.h"
+#include "engine/io/BitStream.h"
+#include "engine/render/Texture.h"
+#include "engine/render/TextureFile.h"
+#include "game/Garden.h"
+#include "game/Player.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kObjects = 2000;
+constexpr int kRows = 20, kRowCells = 29; // the serpentine: 20 rows joined at alternate ends
+constexpr int kRoadCells = kRows * kRowCells + (kRows - 1) + 1; // and a stub before the first row
+constexpr float kCell = 64.0f;
+constexpr float kRowGap = 128.0f; // rows this far apart do not touch
+constexpr int kWorkers = 40;
+constexpr int kBuildings = 150, kBarriers = 300;
+// 5 s of play: a worker walks 26 cells; every target is at least 60 cells along the road, and
+// the production timer (10 s) does not come round.
+constexpr int kSteps = 150;
+constexpr uint32_t kSeed = 12345;
+
+const bool kShort = std::getenv("QM_BENCH_SHORT") != nullptr;
+const int kRounds = kShort ? 1 : 11;
+const int kRunsPerSide = kShort ? 1 : 16; // measured runs of kSteps per side and round
+
+cString WinForm(const std::string& posix) {
+    std::string s = "Z:" + posix;
+    std::replace(s.begin(), s.end(), '/', '\\');
+    return cString(std::u16string(s.begin(), s.end()).c_str());
+}
+
+float RowY(int row) {
+    return 64.0f + kRowGap * static_cast<float>(row);
+}
+float ColX(int col) {
+    return 64.0f + kCell * static_cast<float>(col);
+}
+
+// A fixed sequence of positions for the trees (the game's random numbers stay untouched).
+struct Scatter {
+    uint32_t state = 7;
+    float Next(float lo, float hi) {
+        state = state * 1664525u + 1013904223u;
+        return lo + (hi - lo) * static_cast<float>(state >> 8) / 16777216.0f;
+    }
+};
+
+cObject* Make(cLevelWidget& level, uint32_t mask, const char16_t* kind, float x, float y, int layer) {
+    cObject* o = level.CreateObject(mask);
+    if (o == nullptr)
+        return nullptr;
+    o->SetId(static_cast<uint32_t>(level.GetNextObjectId()));
+    level.SetNextObjectId(level.GetNextObjectId() + 1);
+    o->SetKind(cString(kind));
+    o->SetPosXY(x, y);
+    o->SetLayer(layer);
+    return o;
+}
+
+int CountObjects(const cLevelWidget& level) {
+    int n = 0;
+    for (int l = 0; l < kObjectLayers; ++l)
+        n += static_cast<int>(level.GetLayer(l).size());
+    return n;
+}
+
+// The level file of the benchmark, named after the rule row "011" (goals that the run does not
+// reach, no lesson, weather or disaster).
+cBitStream BuildLevelFile(cLevelWidget& level, const vec2& pointer) {
+    level.NewLevel();
+    cRoad* road = level.GetRoad();
+    road->SetLayer(1);
+    level.GetBase()->SetPosXY(ColX(-1) - 40.0f, RowY(0));
+    level.GetFinish()->SetPosXY(ColX(kRowCells - 1), RowY(kRows - 1) + 40.0f);
+    road->AddCell(0, {ColX(-1), RowY(0)}, 0.0f);
+    for (int row = 0; row < kRows; ++row) {
+        for (int col = 0; col < kRowCells; ++col)
+            road->AddCell(0, {ColX(col), RowY(row)}, 0.0f);
+        if (row + 1 < kRows)
+            road->AddCell(0, {ColX(row % 2 == 0 ? kRowCells - 1 : 0), RowY(row) + kRowGap / 2.0f}, 0.0f);
+    }
+    for (int i = 1; i < kWorkers; ++i)
+        Make(level, OBJ_WORKER, u"in_base", 0, 0, 6);
+    const char16_t* const buildKinds[] = {u"house00", u"burger00", u"sawmill00"};
+    const char16_t* const itemKinds[] = {u"wood", u"food", u"money"};
+    for (int b = 0; b < kBuildings; ++b) {
+        const float x = ColX(2 + (b % 8) * 3), y = RowY(b / 8) - 40.0f;
+        Make(level, OBJ_BUILD, buildKinds[b % 3], x, y, 5);
+        Make(level, OBJ_NODE, u"", x, y + 30.0f, 3);
+        Make(level, OBJ_ITEM, itemKinds[b % 3], x + 20.0f, y + 10.0f, 4);
+    }
+    // Off the road, so that they hold no cell: every route stays open.
+    const char16_t* const barrierKinds[] = {u"tree00", u"stone00", u"stone_big00"};
+    for (int i = 0; i < kBarriers; ++i)
+        Make(level, OBJ_BARRIER, barrierKinds[i % 3], ColX(kRowCells + 3 + (i % 15) * 2), RowY(i / 15), 4);
+    // One tree under the pointer, so that hovering happens too; the rest anywhere.
+    Make(level, OBJ_DECOR, u";bar00;tree00", pointer.x, pointer.y, 8);
+    Scatter scatter;
+    const int count = CountObjects(level);
+    for (int i = count; i < kObjects; ++i)
+        Make(level, OBJ_DECOR, u";bar00;tree00", scatter.Next(0, ColX(kRowCells)),
+             scatter.Next(0, RowY(kRows)), 7 + i % 2);
+    cBitStream body;
+    level.SaveLevel(body);
+    // SaveLevel wrote the template's empty name (version u32, u16 count 0, next id u32).
+    cBitStream file;
+    file.WriteInt(cLevelWidget::kFileVersion);
+    file.WriteString(cString(u"011"));
+    file.WriteInt(level.GetNextObjectId());
+    file.WriteBytes(body.Data() + 10, body.SizeBytes() - 10);
+    return file;
+}
+
+// Loads and starts the level and sends every worker to a far building; the number sent.
+int StartRun(cLevelWidget& level, cGarden& garden, const cBitStream& file) {
+    garden.randomSeed = kSeed;
+    cBitStream copy = file;
+    level.LoadLevel(copy);
+    level.SetState(2);
+    garden.AddResources(ResourceVector{{100000, 100000, 100000, 100000}});
+    std::vector<cObject*> buildings;
+    level.FindObjects(buildings, OBJ_BUILD, -1);
+    for (int i = 0; i < kWorkers && 16 + 3 * i < static_cast<int>(buildings.size()); ++i) {
+        cObject* target = buildings[static_cast<size_t>(16 + 3 * i)];
+        level.OnObjectClick(target, target->GetPos());
+    }
+    int walking = 0;
+    for (const cObject* o : level.GetLayer(6)) {
+        if (o->IsKindOf(OBJ_WORKER) && static_cast<const cWorker*>(o)->GetJob() == cWorker::Walking)
+            ++walking;
+    }
+    return walking;
+}
+
+// What a run leaves: per object (by id) its position, frame and layer.
+struct EndState {
+    std::vector<std::vector<float>> objects;
+    bool operator==(const EndState&) const = default;
+};
+
+EndState Snapshot(const cLevelWidget& level) {
+    EndState s;
+    for (int l = 0; l < kObjectLayers; ++l) {
+        for (const cObject* o : level.GetLayer(l)) {
+            const vec2 p = o->GetPos();
+            s.objects.push_back({static_cast<float>(o->GetId()), p.x, p.y, static_cast<float>(o->GetFrame()),
+                                 static_cast<float>(l)});
+        }
+    }
+    std::sort(s.objects.begin(), s.objects.end());
+    return s;
+}
+
+struct WorkerWalk {
+    double meanCells = 0, leastCells = 0;
+    int walkingAtEnd = 0, stepsInPlay = 0;
+};
+
+// kSteps of TickGame on the started level: how far the workers got (route parameter units are
+// road cells) and whether they and the level were still at it.
+WorkerWalk Walk(cLevelWidget& level) {
+    WorkerWalk w;
+    for (int step = 0; step < kSteps; ++step) {
+        level.TickGame();
+        w.stepsInPlay += level.GetState() == 2 ? 1 : 0;
+    }
+    w.leastCells = 1e9;
+    for (const cObject* o : level.GetLayer(6)) {
+        const auto* worker = dynamic_cast<const cWorker*>(o);
+        if (worker == nullptr)
+            continue;
+        w.walkingAtEnd += worker->GetJob() == cWorker::Walking ? 1 : 0;
+        w.meanCells += worker->GetRouteParameter() / kWorkers;
+        w.leastCells = std::min(w.leastCells, static_cast<double>(worker->GetRouteParameter()));
+    }
+    return w;
+}
+
+// One measured run of either side from a fresh start: seconds, end state, workers that walked.
+struct Run {
+    double seconds = 0;
+    EndState end;
+    int walking = 0;
+};
+
+Run RunLevel(cLevelWidget& level, cGarden& garden, const cBitStream& file) {
+    Run run;
+    run.walking = StartRun(level, garden, file);
+    const auto t0 = Clock::now();
+    for (int step = 0; step < kSteps; ++step)
+        level.TickGame();
+    run.seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+    run.end = Snapshot(level);
+    return run;
+}
+
+Run RunFlat(cLevelWidget& level, cGarden& garden, const cBitStream& file) {
+    Run run;
+    run.walking = StartRun(level, garden, file);
+    std::vector<cObject*> flat;
+    for (int l = 0; l < kObjectLayers; ++l)
+        flat.insert(flat.end(), level.GetLayer(l).begin(), level.GetLayer(l).end());
+    const vec2 pointer = garden.GetMousePos();
+    const auto t0 = Clock::now();
+    for (int step = 0; step < kSteps; ++step) {
+        cObject* hovered = nullptr;
+        for (cObject* o : flat) {
+            o->Update();
+            if (o->HitTest(pointer))
+                hovered = o;
+        }
+        benchmark::DoNotOptimize(hovered);
+    }
+    run.seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+    run.end = Snapshot(level);
+    return run;
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const size_t mid = v.size() / 2;
+    return v.size() % 2 ? v[mid] : (v[mid - 1] + v[mid]) / 2;
+}
+
+// The level's atlases from the data folder (textures stay in memory: no device).
+int LoadAtlases(const fs::path& data) {
+    int loaded = 0;
+    std::vector<fs::path> files;
+    for (const auto& e : fs::directory_iterator(data / "texture" / "level"))
+        if (e.path().extension() == ".png")
+            files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    for (const fs::path& f : files)
+        loaded += LoadTextureFile(cPath(WinForm(f.string()))) == 0 ? 1 : 0;
+    return loaded;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv); // takes the common flags; the rounds below are our own
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    char tmpl[] = "/tmp/qm_levelbench_XXXXXX";
+    if (!mkdtemp(tmpl)) {
+        std::fprintf(stderr, "no temporary folder\n");
+        return 1;
+    }
+    const fs::path data = QM_DATA_DIR;
+    SetPathMacro(ePathMacro::App, WinForm(std::string(tmpl) + "/app"));
+    SetPathMacro(ePathMacro::Static, WinForm(data.string()));
+    int status = 0;
+    auto* game = new cGame;
+    {
+        auto* garden = new cGarden;
+        cPlayerBase* player = garden->CreatePlayer(cString(u"plrbench"));
+        garden->AddPlayer(player, false);
+        garden->ChangePlayer(player->GetDisplayName());
+        RegisterResourceFunctions();
+        const int atlases = LoadAtlases(data);
+        auto* level = new cLevelWidget; // the application core owns and deletes the scene
+        GameScenes scenes;
+        scenes.level = level;
+        garden->SetScenes(scenes);
+
+        const cBitStream file = BuildLevelFile(*level, garden->GetMousePos());
+        const int sent = StartRun(*level, *garden, file);
+        std::printf("level: %d objects in the layers, a road of %d cells, %d workers sent walking, "
+                    "%d atlases, state %d; %d steps per run, %d runs per side and round\n",
+                    CountObjects(*level), static_cast<int>(level->GetRoad()->GetGraph().GetCellCount()), sent,
+                    atlases, level->GetState(), kSteps, kRunsPerSide);
+        if (CountObjects(*level) != kObjects || sent != kWorkers || level->GetState() != 2 ||
+            level->GetRoad()->GetGraph().GetCellCount() != kRoadCells) {
+            std::fprintf(stderr, "the level is not the one described\n");
+            status = 1;
+        }
+        // A warm-up run that shows the world is busy for all of it.
+        const WorkerWalk walk = Walk(*level);
+        std::printf("in a run the workers walk %.1f cells each on average (the least %.1f); %d still walking "
+                    "at its end, %d steps in state 2\n",
+                    walk.meanCells, walk.leastCells, walk.walkingAtEnd, walk.stepsInPlay);
+        if (walk.walkingAtEnd != kWorkers || walk.stepsInPlay != kSteps) {
+            std::fprintf(stderr, "the workers do not walk for the whole run\n");
+            status = 1;
+        }
+        std::vector<double> ratios;
+        for (int round = 0; status == 0 && round < kRounds; ++round) {
+            // The sides take turns run by run, either going first in turn, so that a slow spell
+            // of a shared machine hits both.
+            double ours = 0, peer = 0;
+            for (int i = 0; status == 0 && i < kRunsPerSide; ++i) {
+                Run levelRun, flatRun;
+                if ((round + i) % 2 == 0) {
+                    levelRun = RunLevel(*level, *garden, file);
+                    flatRun = RunFlat(*level, *garden, file);
+                } else {
+                    flatRun = RunFlat(*level, *garden, file);
+                    levelRun = RunLevel(*level, *garden, file);
+                }
+                if (!(levelRun.end == flatRun.end) || levelRun.walking != kWorkers ||
+                    flatRun.walking != kWorkers) {
+                    std::fprintf(stderr, "the two sides did not step the same world\n");
+                    status = 1;
+                }
+                ours += levelRun.seconds;
+                peer += flatRun.seconds;
+            }
+            if (status != 0)
+                break;
+            const double steps = static_cast<double>(kSteps) * kRunsPerSide;
+            ratios.push_back(ours / peer);
+            std::printf("round %d: TickGame %.1f us, flat array %.1f us per step, ratio %.3f\n", round + 1,
+                        ours / steps * 1e6, peer / steps * 1e6, ratios.back());
+        }
+        if (!ratios.empty()) {
+            std::printf("%d objects, %d walking: median ratio TickGame / flat Update + HitTest %.3f over %zu "
+                        "rounds (lowest %.3f, highest %.3f; goal <= 1.2)\n",
+                        kObjects, kWorkers, Median(ratios), ratios.size(),
+                        *std::min_element(ratios.begin(), ratios.end()),
+                        *std::max_element(ratios.begin(), ratios.end()));
+        }
+        level->Clear();
+        delete garden;
+    }
+    delete game;
+    GetTextureRegistry().clear();
+    fs::remove_all(tmpl);
+    benchmark::Shutdown();
+    return status;
+}
