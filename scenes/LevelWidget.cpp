@@ -950,9 +950,15 @@ void cLevelWidget::TickGame() {
     if (!m_passRemoved.empty() &&
         std::find(m_passRemoved.begin(), m_passRemoved.end(), candidate) != m_passRemoved.end())
         candidate = nullptr;
+    // Each unit's bounds once, not once per comparison: they are not cheap to ask for.
     std::vector<cObject*>& units = m_layers[kUnitLayer];
-    std::stable_sort(units.begin(), units.end(),
-                     [](const cObject* a, const cObject* b) { return a->GetBounds().y > b->GetBounds().y; });
+    m_unitDepths.clear();
+    for (cObject* unit : units)
+        m_unitDepths.push_back({unit->GetBounds().y, unit});
+    std::stable_sort(m_unitDepths.begin(), m_unitDepths.end(),
+                     [](const UnitDepth& a, const UnitDepth& b) { return a.y > b.y; });
+    for (size_t i = 0; i < units.size(); ++i)
+        units[i] = m_unitDepths[i].unit;
     m_highlightAngle += 0.1f;
     if (m_highlightAngle >= kTwoPi)
         m_highlightAngle = 0.0f;

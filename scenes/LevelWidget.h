@@ -226,6 +226,11 @@ private:
     std::vector<cObject*> m_passRemoved;
     bool m_inPass = false;
     std::vector<cObject*> m_pass;
+    struct UnitDepth {
+        float y;
+        cObject* unit;
+    };
+    std::vector<UnitDepth> m_unitDepths; // the walking units' sort keys of this step
     float m_highlightAngle = 0.0f;
     float m_hoverTime = 0.0f;
     cLevelWF* m_panel = nullptr;
