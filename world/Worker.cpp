@@ -264,7 +264,9 @@ void cWorker::Draw() {
 }
 
 QuadRect cWorker::GetBounds() const {
-    const SpriteInfo info = GetAnimationInfo();
+    // In place: the level sorts its walking units by their bounds every step, and a copy of the
+    // animation record costs four shared handles.
+    const SpriteInfo& info = m_current;
     const int32_t i = m_loop.IsOn() ? m_loop.GetFrame() : GetFrame();
     const FrameOffset* offset = info.Offset(i);
     const FrameSize* size = info.Size(i);
