@@ -107,6 +107,7 @@ void cLevelWidget::Clear() {
     cBaseWidget::Clear();
     m_hovered = nullptr;
     m_hoverTime = 0.0f;
+    m_highlightAngle = 0.0f;
     m_base = nullptr;
     m_road = nullptr;
     m_finish = nullptr;
@@ -379,9 +380,9 @@ void cLevelWidget::StartLevel(const cString& name) {
     ResourceVector stock;
     if (m_background)
         m_background->SetKind(cString(u"back") + name);
+    // A level without a hint of its own shows none, not the one of the level before.
     const cString hintKey = FormatString(u"levelhint%s", name);
-    if (HasLocaleText(hintKey))
-        m_levelHint = GetLocaleText(hintKey);
+    m_levelHint = HasLocaleText(hintKey) ? GetLocaleText(hintKey) : cString();
     if (const LevelRules* rules = FindLevelRules(name)) {
         for (int i = 0; i < rules->goalCount; ++i) {
             const LevelRuleGoal& g = rules->goals[i];

@@ -39,6 +39,19 @@ std::string N(const cString& s) {
     return s.ToUtf8();
 }
 
+// The task box, keeping the strike of every line it is given.
+class cStrikeBox : public oxa::cTextBoxSysCtrl {
+public:
+    using cTextBoxSysCtrl::cTextBoxSysCtrl;
+    void SetLineStrike(uint32_t line, int32_t value) override {
+        if (strikes.size() <= line)
+            strikes.resize(line + 1, -1);
+        strikes[line] = value;
+        cTextBoxSysCtrl::SetLineStrike(line, value);
+    }
+    std::vector<int32_t> strikes;
+};
+
 class LevelWindows : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -119,7 +132,7 @@ protected:
         w = gui.AddWindow(cString(u"level"), std::move(fn));
         for (const char16_t* name : {u"food", u"wood", u"gold", u"gas"})
             labels.push_back(new oxa::cLabelCtrl(w, cString(name)));
-        task = new oxa::cTextBoxSysCtrl(w, cString(u"task"));
+        task = new cStrikeBox(w, cString(u"task"));
         task->SetFont(cString(u"task"), 0);
         task->SetRect(10, 600, 400, 140, 0);
         frame = new oxa::cFrameCtrl(w, cString(u"task_frame00"));
@@ -133,7 +146,7 @@ protected:
     cLevelWF* panel = nullptr;
     oxa::cWindow* w = nullptr;
     std::vector<oxa::cLabelCtrl*> labels;
-    oxa::cTextBoxSysCtrl* task = nullptr;
+    cStrikeBox* task = nullptr;
     oxa::cFrameCtrl* frame = nullptr;
     cSectorCtrl* minute = nullptr;
     oxa::cProgressBarSysCtrl* time = nullptr;
@@ -145,6 +158,7 @@ TEST_F(LevelPanel, TaskListShowsProgressAndTheFrameHangsFromTheTop) {
     panel->UpdateTaskList(1);
     EXPECT_EQ(N(task->GetText()),
               "Free workers (left 3)\n^00FF00FFBuild bars (done)^^\nBuild houses (left 2)\n");
+    EXPECT_EQ(task->strikes, (std::vector<int32_t>{0, 1, 0})) << "the met goal's line struck through";
     // Border 8 + three lines of 20 + 6 = 74 high, reaching 3 units above the screen.
     const oxa::Rect r = frame->GetRect();
     EXPECT_EQ(r.x, 5);
@@ -167,6 +181,20 @@ TEST_F(LevelPanel, ClockAndTimeBarFollowTheLevel) {
     level.limit = 0; // no rule row: an empty bar, not a division by zero
     gui.SendEvent(w, evUpdate, 33, 0);
     EXPECT_EQ(time->GetProgress(), 0.0f);
+}
+
+TEST_F(LevelPanel, StockLabelsChangeAtMostTenTimesASecond) {
+    gui.SendEvent(w, evShown, 0, 0);
+    for (int i = 1; i <= 3; ++i) {
+        gui.SendEvent(w, evUpdate, 33, 0);
+        EXPECT_EQ(N(labels[0]->GetText()), "") << "after " << 33 * i << " ms";
+    }
+    gui.SendEvent(w, evUpdate, 33, 0); // 132 ms
+    for (oxa::cLabelCtrl* label : labels)
+        EXPECT_EQ(N(label->GetText()), "0") << "no game object: an empty stock";
+    labels[0]->SetText(cString(u"x"), 0);
+    gui.SendEvent(w, evUpdate, 33, 0);
+    EXPECT_EQ(N(labels[0]->GetText()), "x") << "the next refresh is 0.1 s away";
 }
 
 TEST_F(LevelPanel, WithoutTheTaskFrameThePanelIsDisabled) {

@@ -7,6 +7,7 @@
 #include "world/Barrier.h"
 #include "world/Worker.h"
 
+#include "engine/core/Locale.h"
 #include "game/MapWF.h"
 
 #include <gtest/gtest.h>
@@ -250,6 +251,15 @@ TEST_F(Hover, ClearForgetsTheRunAndHidesTheHint) {
     EXPECT_TRUE(level->GetMeteors().empty());
     EXPECT_TRUE(level->GetTrembleBarriers().empty());
     EXPECT_EQ(level->GetWeather(), 0);
+    EXPECT_EQ(level->GetHighlightAngle(), 0.0f);
+}
+
+TEST_F(Hover, LevelWithoutAHintOfItsOwnShowsNone) {
+    SetLocaleText(cString(u"levelhint039"), cString(u"Pictures along the road."));
+    Load(Header("039"));
+    EXPECT_EQ(level->GetLevelHint(), u"Pictures along the road.");
+    Load(Header("030"));
+    EXPECT_TRUE(level->GetLevelHint().IsEmpty()) << "not the hint of the level before";
 }
 
 // The finish window grades from the time the level link answers (limit 300 s of level "010").
