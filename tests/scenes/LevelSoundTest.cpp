@@ -1,10 +1,19 @@
-// The level's music, heard through the audio stand-in's mixer: focus fades the menu music out
+// The level's sounds, heard through the audio stand-in's mixer: focus fades the menu music out
 // and the level's track in over 1 s, looping; unfocus fades it out and the menu music back in,
-// and empties the particles.
+// and empties the particles; a met goal sounds "task_done" unless it was the last one.
 
 #include "tests/scenes/LevelSupport.h"
 
+#include "world/Object.h"
+
+#include "engine/gui/GUI.h"
+#include "engine/gui/PlainCtrls.h"
+#include "engine/gui/SysCtrls.h"
+#include "engine/gui/SysLists.h"
+#include "engine/gui/Window.h"
 #include "engine/sound/SoundManager.h"
+#include "game/GameControls.h"
+#include "game/LevelWF.h"
 
 #include "tests/compat/audio/OggFixture.h"
 
@@ -20,7 +29,7 @@ namespace {
 constexpr int kRate = 44100;
 constexpr double kToneRms = 0.35355; // a full-volume tone of amplitude 0.5
 
-class LevelMusic : public Level {
+class LevelSound : public Level {
 protected:
     void SetUp() override {
         BASS_TestForceNoDevice(TRUE);
@@ -62,7 +71,7 @@ protected:
 
 } // namespace
 
-TEST_F(LevelMusic, FocusSwapsTheMenuMusicForTheLevelsLoopingTrack) {
+TEST_F(LevelSound, FocusSwapsTheMenuMusicForTheLevelsLoopingTrack) {
     Load(Header("030"));
     Mix(kRate + 64); // the menu music's own fade-in is over
     level->OnFocus();
@@ -91,7 +100,7 @@ TEST_F(LevelMusic, FocusSwapsTheMenuMusicForTheLevelsLoopingTrack) {
     EXPECT_TRUE(menu->IsPlaying());
 }
 
-TEST_F(LevelMusic, LevelWithoutATrackGetsThePlaceholderAndSilence) {
+TEST_F(LevelSound, LevelWithoutATrackGetsThePlaceholderAndSilence) {
     Load(Header("777")); // no rule row: no music name
     level->OnFocus();
     EXPECT_EQ(garden->levelMusic, 0);
@@ -100,4 +109,56 @@ TEST_F(LevelMusic, LevelWithoutATrackGetsThePlaceholderAndSilence) {
     EXPECT_FALSE(menu->IsPlaying());
     level->OnUnfocus();
     EXPECT_TRUE(menu->IsPlaying());
+}
+
+TEST_F(LevelSound, MetGoalSoundsUnlessItWasTheLast) {
+    std::vector<unsigned char> ogg = qm_test::MakeOgg(1, kRate, kRate / 10);
+    HSAMPLE h = BASS_SampleLoad(TRUE, ogg.data(), 0, static_cast<DWORD>(ogg.size()), 1, BASS_SAMPLE_OVER_POS);
+    ASSERT_NE(h, 0u);
+    new oxa::cSoundManager::cSoundBuffer(cString(u"task_done"), h);
+    garden->ParseSounds();
+    // The level's panel, as its script makes it.
+    cGUI& gui = *game->gui;
+    auto fn = std::make_unique<cLevelWF>();
+    cLevelWF* panel = fn.get();
+    oxa::cWindow* w = gui.AddWindow(cString(u"level"), std::move(fn));
+    for (const char16_t* name : {u"food", u"wood", u"gold", u"gas"})
+        new oxa::cLabelCtrl(w, cString(name));
+    new oxa::cTextBoxSysCtrl(w, cString(u"task"));
+    new oxa::cFrameCtrl(w, cString(u"task_frame00"));
+    new cSectorCtrl(w, cString(u"minute"));
+    new oxa::cProgressBarSysCtrl(w, cString(u"time"));
+    gui.SendEvent(w, evLoaded, 0, 0);
+    ASSERT_FALSE(panel->HasError());
+    level->SetLevelWindowFunction(panel);
+
+    // Level "000": free 3 trapped workers, build 2 burger bars, build 2 houses.
+    Bytes b = Header("000");
+    b.U32(OBJ_BUILD).Common(40, 100.0f, 100.0f, 5, "burger00");
+    b.U32(OBJ_BUILD).Common(41, 200.0f, 100.0f, 5, "house00");
+    b.U32(OBJ_WORKER).Common(42, 300.0f, 100.0f, 6, "in_barrier");
+    Load(b);
+    cObject* burger = level->GetLayer(5)[0];
+    cObject* house = level->GetLayer(5)[1];
+    cObject* worker = level->GetLayer(6)[0];
+    Mix(kRate);
+    const struct {
+        cObject* object;
+        int32_t argument;
+        int times;
+        bool sound;
+    } steps[] = {
+        {burger, kGoalBuild, 1, false}, // progress only
+        {burger, kGoalBuild, 1, true},  // the burger bars are done, the rest open
+        {house, kGoalBuild, 2, true},
+        {worker, kGoalSave, 3, false}, // the last open goal: the level's own finish follows
+    };
+    for (const auto& s : steps) {
+        for (int i = 0; i < s.times; ++i)
+            level->QueueEvent(s.object, 7, s.argument);
+        level->HandleEvents();
+        EXPECT_EQ(Mix(kRate / 20) > 0.01, s.sound) << s.object->GetKind().ToUtf8();
+        Mix(kRate / 5);
+    }
+    EXPECT_TRUE(AreGoalsDone(level->GetGoals()));
 }
