@@ -224,9 +224,20 @@ void cLevelWidget::SaveLevel(cBitStream& stream) {
     stream.WriteString(m_name);
     stream.WriteInt(m_nextId);
     for (const std::vector<cObject*>& layer : m_layers) {
-        for (const cObject* object : layer) {
+        for (cObject* object : layer) {
             stream.WriteInt(static_cast<int32_t>(object->GetTypeMask()));
+            // A meteor's barrier waits out of sight for the shower; the file keeps where it lands,
+            // or every save and load would move it farther out.
+            const auto meteor = std::find_if(m_meteors.begin(), m_meteors.end(),
+                                             [object](const MeteorRecord& m) { return m.barrier == object; });
+            if (meteor == m_meteors.end()) {
+                object->Save(stream);
+                continue;
+            }
+            const vec2 at = object->GetPos();
+            object->SetPos(meteor->to);
             object->Save(stream);
+            object->SetPos(at);
         }
     }
 }

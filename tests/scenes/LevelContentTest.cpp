@@ -148,3 +148,36 @@ TEST_F(LevelContent, BuilderTablesMatchTheFactoryAndTheWorld) {
         }
     }
 }
+
+TEST_F(LevelContent, MeteorBarrierIsSavedWhereItLands) {
+    // The shower's barrier waits out of sight after the compile; saving must not move it.
+    const std::string text = "name 003\nback b\nroad\n" + std::string(16, '#') + "\n" +
+                             [] {
+                                 std::string rows;
+                                 for (int i = 0; i < 11; ++i)
+                                     rows += std::string(16, '.') + "\n";
+                                 return rows;
+                             }() +
+                             "end\nbase base00 32 32\ndecor finish 992 32\nbarrier tree00 480 32 meteor\n"
+                             "barrier tree00 608 32 meteor tremble\n";
+    databuild::LevelSource source;
+    databuild::LevelArt art;
+    art.looks["build00/base00"] = {128, 112};
+    art.looks["icon00/finish"] = {40, 40};
+    art.looks["bar00/tree00"] = {96, 64};
+    std::string bytes, error;
+    ASSERT_TRUE(databuild::ParseLevelSource(text, "m.level", source, error)) << error;
+    ASSERT_TRUE(databuild::CompileLevel(source, art, "m.level", bytes, error)) << error;
+    cBitStream stream;
+    stream.SetData(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    level->LoadLevel(stream);
+    for (const cObject* o : level->GetLayer(4))
+        EXPECT_GT(o->GetPos().y, 768.0f) << "the meteor's barrier waits out of sight";
+    for (int round = 0; round < 2; ++round) {
+        cBitStream saved;
+        level->SaveLevel(saved);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(saved.Data()), saved.SizeBytes()), bytes)
+            << round;
+        level->LoadLevel(saved);
+    }
+}

@@ -21,7 +21,6 @@ constexpr uint32_t kBackMask = 0x4000;
 constexpr uint32_t kBaseMask = 0x40;
 constexpr uint32_t kDecorMask = 0x10;
 constexpr uint32_t kItemMask = 0x20;
-constexpr uint32_t kBarrierMask = 0x4;
 constexpr uint32_t kBuildMask = 0x8;
 constexpr uint32_t kNodeMask = 0x80;
 constexpr uint32_t kWorkerMask = 0x2;
