@@ -361,3 +361,42 @@ TEST_F(Level, LevelNameThatIsAPathLeavesTheBackgroundAndStillStarts) {
     EXPECT_EQ(level->GetLevelName(), u"../../../tmp/x");
     EXPECT_TRUE(Reported(log, u"cLevelWidget::Compile", u"Build succeeded."));
 }
+
+TEST_F(Level, WorkPlacesWithinHalfTheDiagonalAreAttached) {
+    SolidAtlas(u"build00", u"house00_br", 60, 80);
+    SolidAtlas(u"build00", u"house00", 60, 80);
+    Bytes b = Header("777");
+    Road(b);
+    b.U32(OBJ_BASE).Common(20, k64, k32, 9, "base00");
+    b.U32(OBJ_BUILD).Common(40, 300.0f, 300.0f, 5, "house00"); // 60 x 80: half the diagonal is 50
+    b.U32(OBJ_NODE).Common(50, 330.0f, 340.0f, 4, "");         // exactly 50 away
+    b.U32(OBJ_NODE).Common(51, 270.0f, 260.0f, 4, "");         // exactly 50 away
+    b.U32(OBJ_NODE).Common(52, 331.0f, 340.0f, 4, "");         // just beyond
+    Load(b);
+    auto* house = static_cast<cBuild*>(level->GetLayer(5)[0]);
+    ASSERT_EQ(house->GetBounds().w, 60.0f);
+    ASSERT_EQ(house->GetNodes().size(), 2u);
+    EXPECT_EQ(house->GetNodes()[0]->GetId(), 50u);
+    EXPECT_EQ(house->GetNodes()[1]->GetId(), 51u);
+}
+
+TEST_F(Level, ItemPeriodsFollowEachResourcesProducersInOrder) {
+    Bytes b = Header("777");
+    Road(b);
+    b.U32(OBJ_BASE).Common(20, k64, k32, 9, "base00");
+    const char* kinds[] = {"burger00", "house00", "burger00", "sawmill00", "burger00", "burger00"};
+    uint32_t id = 40;
+    for (const char* kind : kinds)
+        b.U32(OBJ_BUILD).Common(id++, 300.0f, 300.0f, 5, kind);
+    Load(b);
+    // Food: the four burger bars 22, 30, 40, 40 s; money: the house 22 s; wood: the sawmill 22 s.
+    const float want[] = {22.0f, 22.0f, 30.0f, 22.0f, 40.0f, 40.0f};
+    const std::vector<cObject*>& layer = level->GetLayer(5);
+    ASSERT_EQ(layer.size(), 6u);
+    for (size_t i = 0; i < layer.size(); ++i) {
+        const cTween& t = static_cast<cBuild*>(layer[i])->GetItemCountdown();
+        EXPECT_EQ(t.current, want[i]) << kinds[i] << " " << i;
+        EXPECT_EQ(t.to, want[i]);
+        EXPECT_EQ(t.duration, 0.0f);
+    }
+}
