@@ -8,6 +8,9 @@
 #include "world/Worker.h"
 
 #include "engine/core/Locale.h"
+#include "engine/gui/GUI.h"
+#include "engine/gui/SysCtrls.h"
+#include "engine/gui/Window.h"
 #include "game/MapWF.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +21,7 @@ namespace {
 
 // Road cells at x 64, 128, 192 (y 64): the base by the first, a tree on the middle one, a wood
 // pile and the finish by the last, one worker at the base.
-class Hover : public Level {
+class Playing : public Level {
 protected:
     void SetUp() override {
         Level::SetUp();
@@ -26,7 +29,7 @@ protected:
         SolidAtlas(u"icon00", u"wood", 30, 30);
         level->SetHintWindowFunction(&hint);
     }
-    void LoadPlay(bool withTree = true, bool withRoad = true, bool withBase = true) {
+    void LoadPlay(bool withTree = true, bool withRoad = true, bool withBase = true, int workers = 1) {
         Bytes b = Header("777");
         if (withRoad)
             Road(b);
@@ -36,20 +39,21 @@ protected:
         if (withTree)
             b.U32(OBJ_BARRIER).Common(31, k128, k64, 5, "tree00");
         b.U32(OBJ_ITEM).Common(40, 200.0f, 100.0f, 7, "wood");
-        b.U32(OBJ_WORKER).Common(30, k64, k32, 6, "in_base");
+        for (int i = 0; i < workers; ++i)
+            b.U32(OBJ_WORKER).Common(30 + static_cast<uint32_t>(i) * 100, k64, k32, 6, "in_base");
         Load(b);
         garden->GetStock() = ResourceVector{{100, 100, 100, 100}};
     }
     cObject* Tree() { return level->GetLayer(5).empty() ? nullptr : level->GetLayer(5)[0]; }
     cObject* Wood() { return level->GetLayer(7)[0]; }
-    cWorker* Worker() { return static_cast<cWorker*>(level->GetLayer(6)[0]); }
+    cWorker* Worker(size_t i = 0) { return static_cast<cWorker*>(level->GetLayer(6)[i]); }
 
     cRecordingHint hint;
 };
 
 } // namespace
 
-TEST_F(Hover, AvailabilityNeedsTheStockAndARouteFromTheBase) {
+TEST_F(Playing, AvailabilityNeedsTheStockAndARouteFromTheBase) {
     LoadPlay();
     level->OnHoverLong(Tree());
     EXPECT_EQ(Tree()->IsAvailable(), 0) << "paid for and its own cell is reached";
@@ -67,7 +71,7 @@ TEST_F(Hover, AvailabilityNeedsTheStockAndARouteFromTheBase) {
     EXPECT_EQ(Wood()->IsAvailable(), 0) << "the wood costs nothing and the road is open";
 }
 
-TEST_F(Hover, LongHoverRechecksAfterAThirdOfASecond) {
+TEST_F(Playing, LongHoverRechecksAfterAThirdOfASecond) {
     LoadPlay();
     level->SetState(2);
     level->pointer = Tree()->GetPos();
@@ -95,7 +99,7 @@ TEST_F(Hover, LongHoverRechecksAfterAThirdOfASecond) {
     EXPECT_EQ(level->GetHoverTime(), 0.0f);
 }
 
-TEST_F(Hover, HighlightAngleWrapsToZeroAtTwoPi) {
+TEST_F(Playing, HighlightAngleWrapsToZeroAtTwoPi) {
     LoadPlay();
     float last = level->GetHighlightAngle();
     int steps = 0;
@@ -112,7 +116,7 @@ TEST_F(Hover, HighlightAngleWrapsToZeroAtTwoPi) {
 
 // A level whose compile stopped for want of the road or the base: every order answers
 // "PathIsBlocked", nothing is paid, nothing is reachable and the level never completes.
-TEST_F(Hover, WithoutRoadOrBaseOrdersAreBlockedAndNothingCompletes) {
+TEST_F(Playing, WithoutRoadOrBaseOrdersAreBlockedAndNothingCompletes) {
     struct Case {
         bool road, base;
     };
@@ -197,7 +201,7 @@ TEST_F(Lists, ObjectsChangedDuringTheStepAreUpdatedOnceOrNotAtAll) {
     EXPECT_EQ(mover->steps, 2);
 }
 
-TEST_F(Hover, EventsQueuedWhileTheQueueIsWorkedOffAreHandledInTheSamePass) {
+TEST_F(Playing, EventsQueuedWhileTheQueueIsWorkedOffAreHandledInTheSamePass) {
     Bytes b = Header("777");
     Road(b);
     b.U32(OBJ_BASE).Common(20, k64, k32, 9, "base00");
@@ -215,7 +219,7 @@ TEST_F(Hover, EventsQueuedWhileTheQueueIsWorkedOffAreHandledInTheSamePass) {
     EXPECT_EQ(garden->GetCurrentPlayer()->levelCounters[1], 1) << "the freed worker counts as saved";
 }
 
-TEST_F(Hover, ClearForgetsTheRunAndHidesTheHint) {
+TEST_F(Playing, ClearForgetsTheRunAndHidesTheHint) {
     LoadPlay();
     level->SetState(2);
     level->pointer = Tree()->GetPos();
@@ -254,7 +258,7 @@ TEST_F(Hover, ClearForgetsTheRunAndHidesTheHint) {
     EXPECT_EQ(level->GetHighlightAngle(), 0.0f);
 }
 
-TEST_F(Hover, LevelWithoutAHintOfItsOwnShowsNone) {
+TEST_F(Playing, LevelWithoutAHintOfItsOwnShowsNone) {
     SetLocaleText(cString(u"levelhint039"), cString(u"Pictures along the road."));
     Load(Header("039"));
     EXPECT_EQ(level->GetLevelHint(), u"Pictures along the road.");
@@ -263,7 +267,7 @@ TEST_F(Hover, LevelWithoutAHintOfItsOwnShowsNone) {
 }
 
 // The finish window grades from the time the level link answers (limit 300 s of level "010").
-TEST_F(Hover, FinishGradesTheRealTimeLeft) {
+TEST_F(Playing, FinishGradesTheRealTimeLeft) {
     Load(Header("010"));
     level->SetState(2);
     cLevelSceneLink* link = garden->GetScenes().level;
@@ -278,4 +282,107 @@ TEST_F(Hover, FinishGradesTheRealTimeLeft) {
         EXPECT_EQ(link->GetTimeLeft(), s.left);
         EXPECT_EQ(cFinishWF::GradeMedal(link->GetTimeLeft(), link->GetTimeLimit()), s.medal) << s.left;
     }
+}
+
+TEST_F(Playing, PressInTheWaitingStateStartsAndOrders) {
+    LoadPlay();
+    level->pointer = Tree()->GetPos();
+    level->OnEvent(oxa::seButtonDown, 0);
+    EXPECT_EQ(level->GetState(), 2);
+    EXPECT_EQ(Worker()->GetJob(), cWorker::Walking);
+    EXPECT_EQ(garden->GetStock(), (ResourceVector{{100, 90, 100, 100}})) << "the tree's 10 food";
+}
+
+TEST_F(Playing, ClickGoesToTheObjectDrawnLast) {
+    Bytes b = Header("777");
+    b.U32(OBJ_ITEM).Common(40, 300.0f, 300.0f, 7, "wood");
+    b.U32(OBJ_ITEM).Common(41, 300.0f, 300.0f, 7, "wood");
+    b.U32(OBJ_ITEM).Common(42, 300.0f, 300.0f, 6, "wood");
+    Load(b);
+    const vec2 p{300.0f, 300.0f};
+    cObject* top = level->ObjectAt(p);
+    ASSERT_NE(top, nullptr);
+    EXPECT_EQ(top->GetId(), 41u) << "later in its layer";
+    level->SafeDelete(top);
+    EXPECT_EQ(level->ObjectAt(p)->GetId(), 40u) << "layer 7 before layer 6";
+    level->SafeDelete(level->ObjectAt(p));
+    EXPECT_EQ(level->ObjectAt(p)->GetId(), 42u);
+}
+
+TEST_F(Playing, OrdersAndTheirHints) {
+    LoadPlay(true, true, true, 2);
+    level->SetState(2);
+    // A second worker for the tree pays nothing more.
+    level->OnObjectClick(Tree(), Tree()->GetPos());
+    level->OnObjectClick(Tree(), Tree()->GetPos());
+    EXPECT_EQ(Worker(0)->GetJob(), cWorker::Walking);
+    EXPECT_EQ(Worker(1)->GetJob(), cWorker::Walking);
+    EXPECT_EQ(garden->GetStock(), (ResourceVector{{100, 90, 100, 100}}));
+    EXPECT_TRUE(hint.keys.empty());
+    // With everyone out: the blocked wood pile first, then the reachable tree.
+    level->OnObjectClick(Wood(), Wood()->GetPos());
+    level->OnObjectClick(Tree(), Tree()->GetPos());
+    EXPECT_EQ(hint.keys, (std::vector<std::string>{"PathIsBlocked", "NeedMoreWorkers"}));
+}
+
+TEST_F(Playing, BuildingWhoseCellIsTakenCannotBeOrderedButTheBarrierOnItCan) {
+    SolidAtlas(u"bar00", u"stone00", 40, 40);
+    Bytes b = Header("777");
+    Road(b);
+    b.U32(OBJ_BASE).Common(20, k64, k32, 9, "base00");
+    b.U32(OBJ_BUILD).Common(40, 192.0f, 130.0f, 5, "house00");
+    b.U32(OBJ_BARRIER).Common(41, k192, k64, 5, "stone00"); // on the house's cell
+    b.U32(OBJ_WORKER).Common(30, k64, k32, 6, "in_base");
+    Load(b);
+    garden->GetStock() = ResourceVector{{100, 100, 100, 100}};
+    level->SetState(2);
+    level->OnObjectClick(level->GetLayer(5)[0], {});
+    EXPECT_EQ(hint.keys, std::vector<std::string>{"PathIsBlocked"});
+    EXPECT_EQ(Worker()->GetJob(), cWorker::AtBase);
+    level->OnObjectClick(level->GetLayer(5)[1], {});
+    EXPECT_EQ(Worker()->GetJob(), cWorker::Walking);
+    EXPECT_EQ(garden->GetStock(), (ResourceVector{{100, 50, 50, 100}}));
+}
+
+TEST_F(Playing, KeyAfterTheWinSkipsTheParadeOnceTheCrewIsHome) {
+    LoadPlay();
+    level->SetState(2);
+    level->OnObjectClick(Tree(), Tree()->GetPos());
+    level->SetState(3);
+    level->OnEvent(oxa::seKeyDown, 'A');
+    EXPECT_EQ(level->GetFinishTimer(), 3.0f);
+    int steps = 0;
+    while (!level->AllWorkersIdle() && steps < 3000) {
+        EXPECT_TRUE(level->IsFinishPending()) << "the worker is still out, step " << steps;
+        level->TickGame();
+        ++steps;
+    }
+    ASSERT_TRUE(level->AllWorkersIdle());
+    EXPECT_FALSE(level->IsFinishPending()) << "opened in the first step with the crew home";
+}
+
+TEST_F(Playing, TrappedWorkersDoNotHoldTheFinish) {
+    Bytes b = Header("777");
+    b.U32(OBJ_WORKER).Common(30, k192, k32, 6, "in_barrier");
+    Load(b);
+    EXPECT_TRUE(level->AllWorkersIdle());
+    level->SetState(2);
+    level->SetState(3);
+    for (int i = 0; i < 91; ++i)
+        level->TickGame();
+    EXPECT_FALSE(level->IsFinishPending());
+}
+
+TEST_F(Playing, AlarmBurstsAtTheTimeBarWhenAThirdOfTheTimeIsLeft) {
+    oxa::cWindow* w = game->gui->AddWindow(cString(u"level"));
+    new oxa::cProgressBarSysCtrl(w, cString(u"time"));
+    Load(Header("000")); // 420 s: the alarm at 280 s
+    level->SetState(2);
+    const cParticlePoolBase& trails = garden->GetParticleSystem().GetPool(2);
+    level->Update(279.9f);
+    EXPECT_EQ(trails.GetEmitterCount(), 0);
+    level->Update(0.1f);
+    EXPECT_EQ(trails.GetEmitterCount(), 1);
+    level->Update(0.1f);
+    EXPECT_EQ(trails.GetEmitterCount(), 1) << "once";
 }
