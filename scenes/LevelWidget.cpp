@@ -228,9 +228,8 @@ void cLevelWidget::SaveLevel(cBitStream& stream) {
             stream.WriteInt(static_cast<int32_t>(object->GetTypeMask()));
             // A meteor's barrier waits out of sight for the shower; the file keeps where it lands,
             // or every save and load would move it farther out.
-            const auto meteor = std::find_if(m_meteors.begin(), m_meteors.end(),
-                                             [object](const MeteorRecord& m) { return m.barrier == object; });
-            if (meteor == m_meteors.end()) {
+            const MeteorRecord* meteor = FindMeteor(object);
+            if (meteor == nullptr) {
                 object->Save(stream);
                 continue;
             }
@@ -254,9 +253,7 @@ void cLevelWidget::Compile() {
     FindObjects(found, kFixedToCell, -1);
     for (cObject* o : found) {
         // A meteor waits above the screen; it takes its cell when it lands.
-        const bool meteor = std::any_of(m_meteors.begin(), m_meteors.end(),
-                                        [o](const MeteorRecord& m) { return m.barrier == o; });
-        if (!meteor)
+        if (FindMeteor(o) == nullptr)
             m_road->OccupyCell(o);
     }
     FindObjects(found, OBJ_WORKER, kUnitLayer);
@@ -310,6 +307,14 @@ void cLevelWidget::SetupMeteors() {
         barrier->SetPos(start);
         m_meteors.push_back(m);
     }
+}
+
+const MeteorRecord* cLevelWidget::FindMeteor(const cObject* barrier) const {
+    for (const MeteorRecord& m : m_meteors) {
+        if (m.barrier == barrier)
+            return &m;
+    }
+    return nullptr;
 }
 
 int cLevelWidget::UpdateReachability() {

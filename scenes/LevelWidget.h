@@ -192,6 +192,8 @@ private:
     void WorkerArrived(cWorker* worker);
     // The barriers flagged "meteor" leave the road for their start points above the screen.
     void SetupMeteors();
+    // The record of a barrier held back for the shower, or null.
+    const MeteorRecord* FindMeteor(const cObject* barrier) const;
     void LinkWorkPlaces();
     void LinkItems();
     void DrawHighlight(cSpriteBatch& batch, const cObject& object, float angle, int frame) const;
