@@ -19,7 +19,7 @@
 #include "game/Garden.h"
 #include "game/Player.h"
 
-#include "tests/support/GameFixture.h"
+#include "tests/scenes/LevelSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -29,25 +29,8 @@
 
 namespace {
 
-class LevelContent : public GameFixture {
+class LevelContent : public Level {
 protected:
-    void SetUp() override {
-        GameFixture::SetUp();
-        garden = new cGarden;
-        cPlayerBase* p = garden->CreatePlayer(cString(u"plrtest"));
-        garden->AddPlayer(p, false);
-        garden->ChangePlayer(p->GetDisplayName());
-        level = new cLevelWidget; // the application core owns and deletes the scene
-        GameScenes scenes;
-        scenes.level = level;
-        garden->SetScenes(scenes);
-    }
-    void TearDown() override {
-        level->Clear();
-        delete garden;
-        GameFixture::TearDown();
-    }
-
     // Parses and compiles a level of content/level with the content's art.
     void Compile(const char* file, databuild::LevelSource& source, std::string& bytes) {
         const std::filesystem::path content(QM_CONTENT_DIR);
@@ -58,9 +41,6 @@ protected:
         ASSERT_TRUE(databuild::ParseLevelSource(text, file, source, error)) << error;
         ASSERT_TRUE(databuild::CompileLevel(source, art, file, bytes, error)) << error;
     }
-
-    cGarden* garden = nullptr;
-    cLevelWidget* level = nullptr;
 };
 
 } // namespace
