@@ -11,6 +11,7 @@
 #include "world/curves/NURBS.h"
 
 #include "app/BaseWF.h"
+#include "game/GameControls.h"
 #include "game/Garden.h"
 #include "game/HintWF.h"
 #include "game/LevelWF.h"
@@ -154,6 +155,17 @@ void cLevelWidget::HandleEvents() {
         OnObjectEvent(e.object, e.code, e.argument);
     }
     m_events.clear();
+}
+
+void cLevelWidget::ForwardToPopup(const cString& icon, const cString& text) {
+    if (m_panel == nullptr)
+        return;
+    for (int i = 0; i < 3; ++i) {
+        if (cAchieveCtrl* popup = m_panel->GetAchievePopup(i); popup && popup->IsIdle()) {
+            popup->Show(icon, text);
+            return;
+        }
+    }
 }
 
 void cLevelWidget::NewLevel() {

@@ -149,6 +149,9 @@ public:
     virtual void SetWeather(int32_t kind) { m_weather = kind; }
     // Trapped workers that a route now joins to the base walk home and count as freed.
     virtual void RecallIdleUnits();
+    // An achievement's notice on the first idle of the panel's three pop-ups; none when all three
+    // are busy.
+    virtual void ForwardToPopup(const cString& icon, const cString& text);
     // Handles the queued events in order (events queued meanwhile included).
     void HandleEvents();
 

@@ -8,9 +8,6 @@
 #include "world/Worker.h"
 
 #include "engine/core/Locale.h"
-#include "engine/gui/GUI.h"
-#include "engine/gui/SysCtrls.h"
-#include "engine/gui/Window.h"
 #include "game/MapWF.h"
 
 #include <gtest/gtest.h>
@@ -385,4 +382,23 @@ TEST_F(Playing, AlarmBurstsAtTheTimeBarWhenAThirdOfTheTimeIsLeft) {
     EXPECT_EQ(trails.GetEmitterCount(), 1);
     level->Update(0.1f);
     EXPECT_EQ(trails.GetEmitterCount(), 1) << "once";
+}
+
+TEST_F(Playing, AchievementNoticesTakeTheFirstIdlePopup) {
+    std::vector<cAchieveCtrl*> popups;
+    cLevelWF* panel = MakeLevelPanel(*game->gui, &popups);
+    ASSERT_EQ(popups.size(), 3u);
+    ASSERT_FALSE(panel->HasError());
+    level->ForwardToPopup(cString(u"cup"), cString(u"one")); // no panel yet: nothing
+    EXPECT_TRUE(popups[0]->IsIdle());
+    level->SetLevelWindowFunction(panel);
+    popups[1]->Show(cString(u"cup"), cString(u"busy"));
+    level->ForwardToPopup(cString(u"cup"), cString(u"one"));
+    level->ForwardToPopup(cString(u"cup"), cString(u"two"));
+    EXPECT_EQ(popups[0]->GetTextBox().GetText(), u"one");
+    EXPECT_EQ(popups[1]->GetTextBox().GetText(), u"busy");
+    EXPECT_EQ(popups[2]->GetTextBox().GetText(), u"two");
+    level->ForwardToPopup(cString(u"cup"), cString(u"three")); // all busy: not shown
+    for (cAchieveCtrl* p : popups)
+        EXPECT_NE(p->GetTextBox().GetText(), u"three");
 }

@@ -6,14 +6,7 @@
 
 #include "world/Object.h"
 
-#include "engine/gui/GUI.h"
-#include "engine/gui/PlainCtrls.h"
-#include "engine/gui/SysCtrls.h"
-#include "engine/gui/SysLists.h"
-#include "engine/gui/Window.h"
 #include "engine/sound/SoundManager.h"
-#include "game/GameControls.h"
-#include "game/LevelWF.h"
 
 #include "tests/compat/audio/OggFixture.h"
 
@@ -118,17 +111,7 @@ TEST_F(LevelSound, MetGoalSoundsUnlessItWasTheLast) {
     new oxa::cSoundManager::cSoundBuffer(cString(u"task_done"), h);
     garden->ParseSounds();
     // The level's panel, as its script makes it.
-    cGUI& gui = *game->gui;
-    auto fn = std::make_unique<cLevelWF>();
-    cLevelWF* panel = fn.get();
-    oxa::cWindow* w = gui.AddWindow(cString(u"level"), std::move(fn));
-    for (const char16_t* name : {u"food", u"wood", u"gold", u"gas"})
-        new oxa::cLabelCtrl(w, cString(name));
-    new oxa::cTextBoxSysCtrl(w, cString(u"task"));
-    new oxa::cFrameCtrl(w, cString(u"task_frame00"));
-    new cSectorCtrl(w, cString(u"minute"));
-    new oxa::cProgressBarSysCtrl(w, cString(u"time"));
-    gui.SendEvent(w, evLoaded, 0, 0);
+    cLevelWF* panel = MakeLevelPanel(*game->gui);
     ASSERT_FALSE(panel->HasError());
     level->SetLevelWindowFunction(panel);
 

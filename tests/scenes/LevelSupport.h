@@ -155,3 +155,33 @@ public:
     }
     std::vector<std::string> keys;
 };
+
+// The level's panel "level" in the GUI with the controls its script makes (and the three
+// achievement pop-ups when asked), loaded.
+#include "engine/gui/GUI.h"
+#include "engine/gui/PlainCtrls.h"
+#include "engine/gui/SysCtrls.h"
+#include "engine/gui/SysLists.h"
+#include "engine/gui/Window.h"
+#include "game/GameControls.h"
+#include "game/LevelWF.h"
+
+#include <memory>
+
+inline cLevelWF* MakeLevelPanel(cGUI& gui, std::vector<cAchieveCtrl*>* popups = nullptr) {
+    auto fn = std::make_unique<cLevelWF>();
+    cLevelWF* panel = fn.get();
+    oxa::cWindow* w = gui.AddWindow(cString(u"level"), std::move(fn));
+    for (const char16_t* name : {u"food", u"wood", u"gold", u"gas"})
+        new oxa::cLabelCtrl(w, cString(name));
+    new oxa::cTextBoxSysCtrl(w, cString(u"task"));
+    new oxa::cFrameCtrl(w, cString(u"task_frame00"));
+    new cSectorCtrl(w, cString(u"minute"));
+    new oxa::cProgressBarSysCtrl(w, cString(u"time"));
+    if (popups) {
+        for (const char16_t* name : {u"achieve0", u"achieve1", u"achieve2"})
+            popups->push_back(new cAchieveCtrl(w, cString(name)));
+    }
+    gui.SendEvent(w, evLoaded, 0, 0);
+    return panel;
+}
