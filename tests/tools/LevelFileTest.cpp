@@ -174,7 +174,7 @@ TEST(LevelFile, RefusalsNameFileAndLine) {
         {Level(std::string(kMinimal) + "build house00 96 200\nnode 96 286\n"),
          "x.level:19: build 'house00' has no work place (node) within 85.0 of it"},
         {Level(std::string(kMinimal) + "build tower00 96 200\nnode 96 200\n"),
-         "x.level:19: the size of build 'tower00' is not known"},
+         "x.level:19: the look of build 'tower00' has no size"},
         {Level("base base00 32 96\ndecor finish 990 740\n"),
          "x.level:18: no road reaches the finish from the base, even with every barrier gone"},
         {Level(std::string(kMinimal) + "item wood 990 740 label far\nplan far\n"),
@@ -292,4 +292,35 @@ TEST(LevelFile, BuildWritesTheLevelAndBothHalves) {
     EXPECT_FALSE(databuild::BuildLevel(root, "level/wrong.level", Art(), made, error));
     EXPECT_NE(error.find("named levelNNN.level"), std::string::npos) << error;
     std::filesystem::remove_all(root);
+}
+
+TEST(LevelFile, ArtOfTheContentGivesTheLooksTheirFrameSizes) {
+    LevelArt art;
+    std::string error;
+    ASSERT_TRUE(databuild::ReadLevelArt(std::filesystem::path(QM_CONTENT_DIR) / "texture", art, error))
+        << error;
+    const struct {
+        const char* look;
+        int w, h;
+    } cases[] = {
+        {"build00/house00_br", 128, 112}, // one frame
+        {"icon00/diamond0", 40, 40},      // the first of four frames
+        {"/worker020_run45", 0, 0},       // a heading of "directions", not measured
+    };
+    for (const auto& c : cases) {
+        const auto it = art.looks.find(c.look);
+        ASSERT_NE(it, art.looks.end()) << c.look;
+        EXPECT_EQ(it->second.w, c.w) << c.look;
+        EXPECT_EQ(it->second.h, c.h) << c.look;
+    }
+    // A building drawn as an extended entry is measured from its packed first frame, which is
+    // cut to its visible pixels: no larger than the recipe's frame.
+    for (const char* look : {"/tower00_br", "/hospital00_br", "/tunnelbuild00_br"}) {
+        const auto it = art.looks.find(look);
+        ASSERT_NE(it, art.looks.end()) << look;
+        EXPECT_GT(it->second.w, 0) << look;
+        EXPECT_LE(it->second.w, 128) << look;
+        EXPECT_GT(it->second.h, 0) << look;
+        EXPECT_LE(it->second.h, 144) << look;
+    }
 }

@@ -1,5 +1,6 @@
 #include "tools/databuild/LevelFile.h"
 
+#include "tools/databuild/Animation.h"
 #include "tools/databuild/Jpeg.h"
 #include "tools/databuild/Recipe.h"
 #include "tools/databuild/RecordWriter.h"
@@ -9,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <deque>
+#include <random>
 #include <system_error>
 
 namespace databuild {
@@ -139,22 +141,62 @@ bool ReadAtlasLooks(const std::filesystem::path& recipe, LevelArt& art, std::str
     return true;
 }
 
+// The extended looks of buildings, whose size decides which work places they reach.
+bool IsBuildingLook(const std::string& name) {
+    for (const auto& [mask, kind] : LevelKinds()) {
+        LevelLook look;
+        if (IsLevelBuilding(mask) && FindLevelLook(mask, kind, look) && look.atlas.empty() &&
+            look.area == name)
+            return true;
+    }
+    return false;
+}
+
 // Extended entries are cut to their visible pixels when they are packed, so their sizes are
-// not known here: they are recorded without one.
+// known only once the frames are drawn: a recipe that holds a building's look is drawn into a
+// scratch folder for them; the other entries are recorded without a size.
 bool ReadAnimationLooks(const std::filesystem::path& recipe, LevelArt& art, std::string& error) {
     std::vector<RecipeLine> lines;
     if (!ReadRecipe(recipe, lines, error))
         return false;
+    bool measure = false;
     for (const RecipeLine& l : lines) {
         if (l.words[0] != "animation" || l.words.size() < 2)
             continue;
         const bool directions = std::find(l.words.begin(), l.words.end(), "directions") != l.words.end();
         if (!directions) {
             art.looks.emplace("/" + l.words[1], LevelArt::Frame{});
+            measure = measure || IsBuildingLook(l.words[1]);
             continue;
         }
         for (const char* h : kHeadings)
             art.looks.emplace("/" + l.words[1] + h, LevelArt::Frame{});
+    }
+    if (!measure)
+        return true;
+    std::error_code ec;
+    std::filesystem::path scratch;
+    std::random_device random;
+    for (int attempt = 0; attempt < 8 && scratch.empty(); ++attempt) {
+        const std::filesystem::path p =
+            std::filesystem::temp_directory_path(ec) / ("qm_levelart_" + std::to_string(random()));
+        if (!ec && std::filesystem::create_directory(p, ec) && !ec)
+            scratch = p;
+    }
+    if (scratch.empty()) {
+        error = "no scratch folder to measure " + recipe.string();
+        return false;
+    }
+    cOutputTree out(scratch);
+    AnimationBuildResult result;
+    const bool ok = BuildAnimations(recipe, recipe.stem().string(), out, error, &result);
+    std::filesystem::remove_all(scratch, ec);
+    if (!ok)
+        return false;
+    for (const AnimationEntry& e : result.entries) {
+        // A building shows its first frame when the level starts.
+        if (!e.frames.empty())
+            art.looks["/" + e.name] = LevelArt::Frame{e.frames[0].w, e.frames[0].h};
     }
     return true;
 }
@@ -305,8 +347,8 @@ bool CompileLevel(const LevelSource& source, const LevelArt& art, const std::str
         FindLevelLook(b.mask, b.kind, look);
         const LevelArt::Frame* frame = art.Find(look);
         if (frame->w == 0 || frame->h == 0) {
-            error = Where(file, b.line) + "the size of " + b.cls + " '" + b.kind +
-                    "' is not known before its animation is packed, so its work places cannot be checked";
+            error = Where(file, b.line) + "the look of " + b.cls + " '" + b.kind +
+                    "' has no size, so its work places cannot be checked";
             return false;
         }
         const float fw = static_cast<float>(frame->w), fh = static_cast<float>(frame->h);

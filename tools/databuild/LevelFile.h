@@ -22,7 +22,9 @@
 namespace databuild {
 
 // The looks that the content's atlas and animation recipes make, with their frame sizes in
-// pixels (= design units): "atlas/area" for an atlas area, "/name" for an extended entry.
+// pixels (= design units): "atlas/area" for an atlas area, "/name" for an extended entry (the
+// size of its first packed frame for a building's look, which decides the work places it
+// reaches; 0 x 0 for the others).
 struct LevelArt {
     struct Frame {
         int w = 0, h = 0;
