@@ -810,7 +810,8 @@ void cLevelWidget::OnEventGame(int kind, int value) {
     }
     if (m_state == 1)
         SetState(2);
-    if (m_state != 2)
+    // Nothing is ordered while the earthquake shakes or meteors fly.
+    if (m_state != 2 || m_run.quakeStep > 0 || m_run.meteorPhase > 0)
         return;
     const vec2 point = PointerPos();
     if (cObject* object = ObjectAt(point)) {

@@ -290,6 +290,24 @@ TEST_F(Playing, PressInTheWaitingStateStartsAndOrders) {
     EXPECT_EQ(garden->GetStock(), (ResourceVector{{100, 90, 100, 100}})) << "the tree's 10 food";
 }
 
+TEST_F(Playing, NoOrdersWhileTheGroundShakesOrMeteorsFly) {
+    struct Case {
+        int32_t quakeStep, meteorPhase;
+        bool ordered;
+    };
+    const Case cases[] = {{3, 0, false}, {0, 1, false}, {-18, -1, true}}; // armed or waiting: orders go on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.quakeStep << " " << c.meteorPhase);
+        LoadPlay();
+        level->SetState(2);
+        level->Run().quakeStep = c.quakeStep;
+        level->Run().meteorPhase = c.meteorPhase;
+        level->pointer = Tree()->GetPos();
+        level->OnEvent(oxa::seButtonDown, 0);
+        EXPECT_EQ(Worker()->GetJob() == cWorker::Walking, c.ordered);
+    }
+}
+
 TEST_F(Playing, ClickGoesToTheObjectDrawnLast) {
     Bytes b = Header("777");
     b.U32(OBJ_ITEM).Common(40, 300.0f, 300.0f, 7, "wood");
