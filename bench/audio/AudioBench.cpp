@@ -1,8 +1,11 @@
 // The audio stand-in's mixer against its decode floor: 32 playing channels (16 looping samples
 // and 16 streams, at 22.05 and 44.1 kHz) mixed for 10 s of output, against decoding the same
-// streams' OGG data with vorbisfile alone. The goal is at most 25 % over the floor.
+// streams' OGG data with vorbisfile alone, in alternating rounds of the same run, each side
+// timed by the CPU it takes. The goal is at most 10 % over the floor.
 
 #include "tests/compat/audio/OggFixture.h"
+
+#include "bench/support/Rounds.h"
 
 #include <bass.h>
 #include <bass_test.h>
@@ -12,6 +15,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <string>
 #include <vector>
@@ -55,120 +59,99 @@ size_t ReadMemory(void* ptr, size_t size, size_t count, void* source) {
     return n;
 }
 
-void BM_DecodeFloor(benchmark::State& state) {
+// CPU seconds of the process since start.
+double CpuSince(std::clock_t start) {
+    return static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+}
+
+// Decodes every stream once with vorbisfile alone: CPU seconds, 0 when a stream cannot open.
+double DecodeFloorSeconds() {
     const Data& data = GetData();
     const ov_callbacks callbacks = {ReadMemory, nullptr, nullptr, nullptr};
-    for (auto _ : state) {
-        double sum = 0.0;
-        for (const auto& bytes : data.streams) {
-            Memory m{&bytes, 0};
-            OggVorbis_File vf;
-            if (ov_open_callbacks(&m, &vf, nullptr, 0, callbacks) != 0) {
-                state.SkipWithError("open failed");
-                return;
-            }
-            float** pcm = nullptr;
-            int link = 0;
-            long got;
-            while ((got = ov_read_float(&vf, &pcm, 4096, &link)) > 0) {
-                sum += pcm[0][0];
-            }
-            ov_clear(&vf);
-        }
-        benchmark::DoNotOptimize(sum);
+    const std::clock_t start = std::clock();
+    double sum = 0.0;
+    for (const auto& bytes : data.streams) {
+        Memory m{&bytes, 0};
+        OggVorbis_File vf;
+        if (ov_open_callbacks(&m, &vf, nullptr, 0, callbacks) != 0)
+            return 0;
+        float** pcm = nullptr;
+        int link = 0;
+        long got;
+        while ((got = ov_read_float(&vf, &pcm, 4096, &link)) > 0)
+            sum += pcm[0][0];
+        ov_clear(&vf);
     }
-    state.counters["audio_s"] = kSeconds;
+    benchmark::DoNotOptimize(sum);
+    return CpuSince(start);
 }
 
-void BM_Mix32Channels(benchmark::State& state) {
+// 16 streams and 16 looping sample channels playing, mixed for kSeconds of output: CPU seconds
+// of the mixing alone (making and freeing the channels is not counted).
+double MixSeconds(double seconds) {
     const Data& data = GetData();
-    BASS_TestForceNoDevice(TRUE);
-    if (!BASS_Init(1, 44100, 0, nullptr, nullptr)) {
-        state.SkipWithError("init failed");
-        return;
+    std::vector<DWORD> channels;
+    std::vector<HSAMPLE> samples;
+    for (size_t i = 0; i < 16; ++i) {
+        const auto& s = data.streams[i];
+        channels.push_back(BASS_StreamCreateFile(TRUE, s.data(), 0, s.size(), BASS_STREAM_PRESCAN));
+        const auto& b = data.samples[i];
+        samples.push_back(
+            BASS_SampleLoad(TRUE, b.data(), 0, static_cast<DWORD>(b.size()), 1, BASS_SAMPLE_OVER_POS));
+        HCHANNEL ch = BASS_SampleGetChannel(samples.back(), FALSE);
+        BASS_ChannelFlags(ch, BASS_SAMPLE_LOOP, BASS_SAMPLE_LOOP);
+        channels.push_back(ch);
     }
+    bool ok = true;
+    for (DWORD ch : channels)
+        ok = BASS_ChannelSetAttribute(ch, BASS_ATTRIB_VOL, 0.9f) && BASS_ChannelPlay(ch, FALSE) && ok;
     std::vector<float> out(kBlock * 2);
-    for (auto _ : state) {
-        state.PauseTiming();
-        std::vector<DWORD> channels;
-        std::vector<HSAMPLE> samples;
-        for (size_t i = 0; i < 16; ++i) {
-            const auto& s = data.streams[i];
-            channels.push_back(BASS_StreamCreateFile(TRUE, s.data(), 0, s.size(), BASS_STREAM_PRESCAN));
-            const auto& b = data.samples[i];
-            samples.push_back(
-                BASS_SampleLoad(TRUE, b.data(), 0, static_cast<DWORD>(b.size()), 1, BASS_SAMPLE_OVER_POS));
-            HCHANNEL ch = BASS_SampleGetChannel(samples.back(), FALSE);
-            BASS_ChannelFlags(ch, BASS_SAMPLE_LOOP, BASS_SAMPLE_LOOP);
-            channels.push_back(ch);
-        }
-        for (DWORD ch : channels) {
-            BASS_ChannelSetAttribute(ch, BASS_ATTRIB_VOL, 0.9f);
-            BASS_ChannelPlay(ch, FALSE);
-        }
-        state.ResumeTiming();
-        for (int done = 0; done < kOutputRate * kSeconds; done += kBlock) {
-            BASS_TestMix(out.data(), kBlock);
-            benchmark::DoNotOptimize(out.data());
-        }
-        state.PauseTiming();
-        for (size_t i = 0; i < 16; ++i) {
-            BASS_StreamFree(channels[2 * i]);
-            BASS_SampleFree(samples[i]);
-        }
-        state.ResumeTiming();
+    const std::clock_t start = std::clock();
+    const int frames = static_cast<int>(kOutputRate * seconds);
+    for (int done = 0; done < frames; done += kBlock) {
+        BASS_TestMix(out.data(), kBlock);
+        benchmark::DoNotOptimize(out.data());
     }
-    BASS_Free();
-    BASS_TestForceNoDevice(FALSE);
-    state.counters["audio_s"] = kSeconds;
+    const double cpu = CpuSince(start);
+    for (size_t i = 0; i < 16; ++i) {
+        BASS_StreamFree(channels[2 * i]);
+        BASS_SampleFree(samples[i]);
+    }
+    return ok ? cpu : 0;
 }
-
-// Repeated and judged by the fastest repetition: the machine is shared, and other work only
-// ever makes a run slower.
-BENCHMARK(BM_DecodeFloor)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Repetitions(5);
-BENCHMARK(BM_Mix32Channels)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Repetitions(5);
-
-// Keeps each benchmark's least CPU time per iteration, in seconds, for the ratio at the end.
-class Recorder : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs) {
-            if (r.run_type == Run::RT_Iteration && r.iterations > 0) {
-                const std::string name = r.run_name.function_name;
-                const double seconds = r.cpu_accumulated_time / static_cast<double>(r.iterations);
-                if (cpu.count(name) == 0 || seconds < cpu[name]) {
-                    cpu[name] = seconds;
-                }
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> cpu;
-};
 
 } // namespace
 
 int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv); // accepts the common flags; the rounds below are the measure
+    PrintLoad("at start");
     GetData(); // encode the fixtures before anything is timed
-    benchmark::Initialize(&argc, argv);
-    Recorder recorder;
-    benchmark::RunSpecifiedBenchmarks(&recorder);
-    double floor = 0.0;
-    double mix = 0.0;
-    for (const auto& [name, seconds] : recorder.cpu) {
-        if (name == "BM_DecodeFloor") {
-            floor = seconds;
-        } else if (name == "BM_Mix32Channels") {
-            mix = seconds;
-        }
+    BASS_TestForceNoDevice(TRUE);
+    if (!BASS_Init(1, 44100, 0, nullptr, nullptr)) {
+        std::fprintf(stderr, "BASS_Init failed\n");
+        return 1;
     }
-    if (floor > 0.0 && mix > 0.0) {
-        std::printf("mixing 32 channels: %.2f ms CPU per second of audio (%.2f %% of one core)\n",
-                    1000.0 * mix / kSeconds, 100.0 * mix / kSeconds);
-        std::printf("decode floor (vorbisfile alone, 16 streams): %.2f ms CPU per second of audio\n",
-                    1000.0 * floor / kSeconds);
-        std::printf("ratio mix / floor: %.3f (goal: at most 1.25)\n", mix / floor);
+    // The short mode mixes one second of each stream, against the decode of all of them: it only
+    // shows that both sides run.
+    const double seconds = BenchShortMode() ? 1.0 : kSeconds;
+    const int rounds = BenchRounds(7);
+    std::vector<std::vector<double>> cpu;
+    const std::vector<Side> sides = {{"mix", [&] { return MixSeconds(seconds); }},
+                                     {"floor", [] { return DecodeFloorSeconds(); }}};
+    const bool ran = RunRounds(rounds, sides, cpu);
+    BASS_Free();
+    BASS_TestForceNoDevice(FALSE);
+    if (!ran)
+        return 1;
+    Ratios ratios;
+    for (int r = 0; r < rounds; ++r) {
+        const size_t i = static_cast<size_t>(r);
+        std::printf("round %d: mix %.2f ms, decode floor %.2f ms CPU per second of audio\n", r + 1,
+                    1000.0 * cpu[0][i] / seconds, 1000.0 * cpu[1][i] / kSeconds);
+        ratios.Add(cpu[0][i] / seconds, cpu[1][i] / kSeconds);
     }
-    benchmark::Shutdown();
+    std::printf("mixing 32 channels: %.2f ms CPU per second of audio (%.2f %% of one core)\n",
+                1000.0 * MedianOf(cpu[0]) / seconds, 100.0 * MedianOf(cpu[0]) / seconds);
+    PrintRatios("CPU time mix / vorbisfile decode floor", ratios, "<= 1.10");
     return 0;
 }

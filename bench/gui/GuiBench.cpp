@@ -1,13 +1,16 @@
 // A window of 200 controls (buttons, labels, a 100-row list, text boxes, images): one fixed
 // update plus one draw of the GUI, against the same quads, frames and texts sent straight
 // through a cSpriteBatch. Both fill vertices only (no device), so the ratio is the toolkit's
-// own cost per frame: routing, layout state and per-control dispatch.
+// own cost per frame: routing, layout state and per-control dispatch. Alternating rounds of the
+// same run; QM_BENCH_ONLY=gui or batch runs one side alone (to profile it).
 #include "engine/gui/GUI.h"
 #include "engine/gui/SysCtrls.h"
 #include "engine/gui/SysLists.h"
 #include "engine/gui/Window.h"
 #include "engine/render/Font.h"
 #include "engine/render/SpriteBatch.h"
+
+#include "bench/support/Rounds.h"
 
 #include <benchmark/benchmark.h>
 
@@ -186,16 +189,26 @@ void BM_DirectBatch(benchmark::State& state) {
 }
 BENCHMARK(BM_DirectBatch)->Unit(benchmark::kMicrosecond);
 
+// One round of a side: batches of 50 frames for a fixed time after a few warm-up frames; the
+// seconds per frame of the fastest batch, the one least disturbed by other work on the machine
+// (which only ever makes a batch slower).
 template <class F> double SecondsPerCall(F&& f) {
-    for (int i = 0; i < 50; ++i) {
+    for (int i = 0; i < 20; ++i) {
         f();
     }
-    const int n = 2000;
+    constexpr int kBatch = 50;
+    const double seconds = BenchSeconds(0.2);
+    double fastest = 0;
     const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < n; ++i) {
-        f();
-    }
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / n;
+    do {
+        const auto batch = std::chrono::steady_clock::now();
+        for (int i = 0; i < kBatch; ++i) {
+            f();
+        }
+        const double each = SecondsSince(batch) / kBatch;
+        fastest = fastest == 0 ? each : std::min(fastest, each);
+    } while (SecondsSince(start) < seconds);
+    return fastest;
 }
 
 } // namespace
@@ -203,11 +216,22 @@ template <class F> double SecondsPerCall(F&& f) {
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
+    PrintLoad("at start");
     Scene& s = TheScene();
     cSpriteBatch batch;
-    const double ours = SecondsPerCall([&] { s.GuiFrame(); });
-    const double peer = SecondsPerCall([&] { s.DirectFrame(batch); });
-    std::printf("200 controls, update + draw: GUI %.1f us, direct batch %.1f us, ratio %.3f (goal <= 1.30)\n",
-                ours * 1e6, peer * 1e6, peer > 0 ? ours / peer : 0.0);
+    const std::vector<Side> sides = {
+        {"gui", [&] { return SecondsPerCall([&] { s.GuiFrame(); }); }},
+        {"batch", [&] { return SecondsPerCall([&] { s.DirectFrame(batch); }); }}};
+    const int rounds = BenchRounds(11);
+    std::vector<std::vector<double>> t;
+    if (!RunRounds(rounds, sides, t))
+        return 1;
+    Ratios ratios;
+    for (int r = 0; r < rounds; ++r) {
+        const size_t i = static_cast<size_t>(r);
+        std::printf("round %d: GUI %.1f us, direct batch %.1f us\n", r + 1, t[0][i] * 1e6, t[1][i] * 1e6);
+        ratios.Add(t[0][i], t[1][i]);
+    }
+    PrintRatios("200 controls, update + draw: time GUI / direct batch", ratios, "<= 1.15");
     return 0;
 }

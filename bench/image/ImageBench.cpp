@@ -1,9 +1,12 @@
 // cDataManager::LoadImage of a 1024 x 1024 RGBA PNG and a 1024 x 1024 JPEG, from a loose file and
-// from a zip entry (stored), against a bare libpng / libjpeg decode of the same bytes from memory in the
-// same run. Prints our time over the peer's for each case; the goal is at most 1.10.
+// from a zip entry (stored), against a bare libpng / libjpeg decode of the same bytes from memory,
+// in alternating rounds of the same run. Prints our time over the peer's for each case; the goal
+// is at most 1.05. QM_BENCH_ONLY=<side> runs one side alone (to profile it).
 
 #include "engine/io/DataManager.h"
 #include "engine/io/Image.h"
+
+#include "bench/support/Rounds.h"
 
 #include <benchmark/benchmark.h>
 
@@ -11,6 +14,7 @@
 #include <png.h>
 // jpeglib.h needs FILE and size_t first.
 #include <jpeglib.h>
+#include <unzip.h>
 #include <zip.h>
 
 #include <algorithm>
@@ -148,13 +152,21 @@ Fixture& TheFixture() {
 
 // ---------------------------------------------------------------- bare peers
 
+// The bytes from memory, or (zip set) from an open zip entry through minizip, as the loader
+// reads an entry.
 struct MemoryReader {
     const Bytes* bytes;
     size_t pos;
+    unzFile zip = nullptr;
 };
 
 void PngReadMemory(png_structp png, png_bytep data, size_t length) {
     auto* in = static_cast<MemoryReader*>(png_get_io_ptr(png));
+    if (in->zip) {
+        if (unzReadCurrentFile(in->zip, data, static_cast<unsigned>(length)) != static_cast<int>(length))
+            png_error(png, "end of data");
+        return;
+    }
     if (in->pos + length > in->bytes->size()) {
         png_error(png, "end of data");
     }
@@ -162,8 +174,23 @@ void PngReadMemory(png_structp png, png_bytep data, size_t length) {
     in->pos += length;
 }
 
-// The same transformations as our decoder, into one block. Plain data only across setjmp.
-bool BarePngDecode(MemoryReader* in, uint8_t** pixels, png_bytep** rows) {
+// The archive opened and the entry found and opened, per decode, as the loader does.
+unzFile OpenEntry(const std::string& archive, const char* entry) {
+    unzFile zip = unzOpen64(archive.c_str());
+    if (zip && unzLocateFile(zip, entry, 0) == UNZ_OK && unzOpenCurrentFile(zip) == UNZ_OK)
+        return zip;
+    if (zip)
+        unzClose(zip);
+    return nullptr;
+}
+void CloseEntry(unzFile zip) {
+    unzCloseCurrentFile(zip);
+    unzClose(zip);
+}
+
+// The same transformations as our decoder, into one block; with bgr also the B, G, R, A order
+// that the loader delivers (libpng's own swap and filler). Plain data only across setjmp.
+bool BarePngDecode(MemoryReader* in, uint8_t** pixels, png_bytep** rows, bool bgr = false) {
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
     if (setjmp(png_jmpbuf(png))) {
@@ -179,6 +206,10 @@ bool BarePngDecode(MemoryReader* in, uint8_t** pixels, png_bytep** rows) {
         png_set_tRNS_to_alpha(png);
     }
     png_set_gamma(png, 2.2, 0.45455);
+    if (bgr) {
+        png_set_bgr(png);
+        png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+    }
     png_set_interlace_handling(png);
     png_read_update_info(png, info);
     const size_t rowBytes = png_get_rowbytes(png, info);
@@ -194,13 +225,69 @@ bool BarePngDecode(MemoryReader* in, uint8_t** pixels, png_bytep** rows) {
     return true;
 }
 
-bool BareJpegDecode(const Bytes& bytes) {
+// A data source over memory that hands libjpeg 4,096 bytes at a time, as the loader's source
+// over a file does; libjpeg-turbo's fast Huffman decoder needs more bytes in hand than that for
+// a whole MCU, so most MCUs take its careful road, on either side.
+struct PieceSource {
+    jpeg_source_mgr pub;
+    const Bytes* bytes;
+    size_t pos;
+    unzFile zip; // set: the pieces come from this zip entry through minizip
+    JOCTET piece[4096];
+};
+
+void PieceInit(j_decompress_ptr) {}
+boolean PieceFill(j_decompress_ptr cinfo) {
+    auto* src = reinterpret_cast<PieceSource*>(cinfo->src);
+    size_t n = 0;
+    if (src->zip) {
+        const int got = unzReadCurrentFile(src->zip, src->piece, sizeof(src->piece));
+        n = got > 0 ? static_cast<size_t>(got) : 0;
+    } else {
+        n = std::min(sizeof(src->piece), src->bytes->size() - src->pos);
+        std::memcpy(src->piece, src->bytes->data() + src->pos, n);
+        src->pos += n;
+    }
+    if (n == 0) {
+        src->piece[0] = 0xFF;
+        src->piece[1] = JPEG_EOI;
+        n = 2;
+    }
+    src->pub.next_input_byte = src->piece;
+    src->pub.bytes_in_buffer = n;
+    return TRUE;
+}
+void PieceSkip(j_decompress_ptr cinfo, long count) {
+    auto* src = reinterpret_cast<PieceSource*>(cinfo->src);
+    size_t n = count > 0 ? static_cast<size_t>(count) : 0;
+    while (n > src->pub.bytes_in_buffer) {
+        n -= src->pub.bytes_in_buffer;
+        PieceFill(cinfo);
+    }
+    src->pub.next_input_byte += n;
+    src->pub.bytes_in_buffer -= n;
+}
+void PieceTerm(j_decompress_ptr) {}
+
+// Bare libjpeg: the whole file in memory and RGB out, or (sameWork) the loader's work: 4,096-byte
+// pieces (from zip when given) and B, G, R, A out, packed by the library.
+bool BareJpegDecode(const Bytes& bytes, bool sameWork = false, unzFile zip = nullptr) {
     jpeg_decompress_struct cinfo;
     jpeg_error_mgr err;
     cinfo.err = jpeg_std_error(&err);
     jpeg_create_decompress(&cinfo);
-    jpeg_mem_src(&cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
+    PieceSource source{};
+    if (sameWork) {
+        source.pub = {nullptr, 0, PieceInit, PieceFill, PieceSkip, jpeg_resync_to_restart, PieceTerm};
+        source.bytes = &bytes;
+        source.zip = zip;
+        cinfo.src = &source.pub;
+    } else {
+        jpeg_mem_src(&cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
+    }
     jpeg_read_header(&cinfo, TRUE);
+    if (sameWork)
+        cinfo.out_color_space = JCS_EXT_BGRA;
     jpeg_start_decompress(&cinfo);
     const size_t rowBytes = static_cast<size_t>(cinfo.output_components) * cinfo.output_width;
     auto* pixels = static_cast<uint8_t*>(std::malloc(rowBytes * cinfo.output_height));
@@ -209,115 +296,117 @@ bool BareJpegDecode(const Bytes& bytes) {
         jpeg_read_scanlines(&cinfo, &row, 1);
     }
     jpeg_finish_decompress(&cinfo);
+    if (sameWork)
+        cinfo.src = nullptr; // ours, on the stack
     jpeg_destroy_decompress(&cinfo);
     benchmark::DoNotOptimize(pixels[rowBytes]);
     std::free(pixels);
     return true;
 }
 
-void BM_PngBare(benchmark::State& state) {
+bool BarePng(bool bgr = false, bool fromZip = false) {
     const Bytes& png = TheFixture().png;
-    for (auto _ : state) {
-        MemoryReader in{&png, 0};
-        uint8_t* pixels = nullptr;
-        png_bytep* rows = nullptr;
-        if (!BarePngDecode(&in, &pixels, &rows)) {
-            state.SkipWithError("bare libpng decode failed");
-        }
-        benchmark::DoNotOptimize(pixels);
-        std::free(rows);
-        std::free(pixels);
+    MemoryReader in{&png, 0};
+    if (fromZip && !(in.zip = OpenEntry(TheFixture().folder + "/pack.zip", "tex/big.png")))
+        return false;
+    uint8_t* pixels = nullptr;
+    png_bytep* rows = nullptr;
+    const bool ok = BarePngDecode(&in, &pixels, &rows, bgr);
+    if (in.zip)
+        CloseEntry(in.zip);
+    benchmark::DoNotOptimize(pixels);
+    std::free(rows);
+    std::free(pixels);
+    return ok;
+}
+
+bool BareJpeg(bool sameWork = false, bool fromZip = false) {
+    unzFile zip = nullptr;
+    if (fromZip && !(zip = OpenEntry(TheFixture().folder + "/pack.zip", "tex/big.jpg")))
+        return false;
+    const bool ok = BareJpegDecode(TheFixture().jpeg, sameWork, zip);
+    if (zip)
+        CloseEntry(zip);
+    return ok;
+}
+
+bool LoadImageOnce(const cPath& path) {
+    cImage image;
+    if (cDataManager::LoadImage(&image, path) != 0 || image.GetFormatId() != kImageRgba32)
+        return false;
+    benchmark::DoNotOptimize(image.GetLevel(0));
+    return true;
+}
+
+// One round of a side: the fastest of a few decodes, the one least disturbed by other work on
+// the machine (which only ever makes a decode slower); 0 when a decode fails.
+template <typename Decode> double FastestDecode(Decode decode) {
+    const int decodes = BenchShortMode() ? 1 : 4;
+    double fastest = 0;
+    for (int i = 0; i < decodes; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        if (!decode())
+            return 0;
+        const double seconds = SecondsSince(start);
+        fastest = i == 0 ? seconds : std::min(fastest, seconds);
     }
+    return fastest;
 }
-
-void BM_JpegBare(benchmark::State& state) {
-    const Bytes& jpeg = TheFixture().jpeg;
-    for (auto _ : state) {
-        BareJpegDecode(jpeg);
-    }
-}
-
-void LoadImageLoop(benchmark::State& state, const cPath& path) {
-    for (auto _ : state) {
-        cImage image;
-        if (cDataManager::LoadImage(&image, path) != 0 || image.GetFormatId() != kImageRgba32) {
-            state.SkipWithError("LoadImage failed");
-            break;
-        }
-        benchmark::DoNotOptimize(image.GetLevel(0));
-    }
-}
-
-void BM_PngLoadImageLoose(benchmark::State& state) {
-    LoadImageLoop(state, TheFixture().pngLoose);
-}
-void BM_PngLoadImageZip(benchmark::State& state) {
-    LoadImageLoop(state, TheFixture().pngZip);
-}
-void BM_JpegLoadImageLoose(benchmark::State& state) {
-    LoadImageLoop(state, TheFixture().jpegLoose);
-}
-void BM_JpegLoadImageZip(benchmark::State& state) {
-    LoadImageLoop(state, TheFixture().jpegZip);
-}
-
-// The fastest repetition is the one least disturbed by other work on the machine.
-double Fastest(const std::vector<double>& times) {
-    return times.empty() ? 0.0 : *std::min_element(times.begin(), times.end());
-}
-
-#define QM_IMAGE_BENCHMARK(fn) BENCHMARK(fn)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Fastest)
-QM_IMAGE_BENCHMARK(BM_PngBare);
-QM_IMAGE_BENCHMARK(BM_PngLoadImageLoose);
-QM_IMAGE_BENCHMARK(BM_PngLoadImageZip);
-QM_IMAGE_BENCHMARK(BM_JpegBare);
-QM_IMAGE_BENCHMARK(BM_JpegLoadImageLoose);
-QM_IMAGE_BENCHMARK(BM_JpegLoadImageZip);
-
-// Keeps each benchmark's time per iteration for the ratios printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        // With repetitions the fastest one stands for the benchmark.
-        for (const Run& run : runs) {
-            const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
-            const bool fastest = run.run_type == Run::RT_Aggregate && run.aggregate_name == "min";
-            if (!run.error_occurred && (single || fastest)) {
-                times[run.run_name.function_name] = run.GetAdjustedRealTime();
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
 
 } // namespace
 
 int main(int argc, char** argv) {
-    // The machine is shared: interleaved repetitions let a load change hit ours and the peer alike.
-    std::vector<char*> args(argv, argv + argc);
-    char repetitions[] = "--benchmark_repetitions=8";
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    char aggregates[] = "--benchmark_report_aggregates_only=true";
-    args.insert(args.begin() + 1, {repetitions, interleave, aggregates});
-    int count = static_cast<int>(args.size());
-    benchmark::Initialize(&count, args.data());
-    TheFixture();
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const std::pair<const char*, const char*> ratios[] = {
-        {"BM_PngLoadImageLoose", "BM_PngBare"},
-        {"BM_PngLoadImageZip", "BM_PngBare"},
-        {"BM_JpegLoadImageLoose", "BM_JpegBare"},
-        {"BM_JpegLoadImageZip", "BM_JpegBare"},
+    benchmark::Initialize(&argc, argv); // accepts the common flags; the rounds below are the measure
+    PrintLoad("at start");
+    const Fixture& f = TheFixture();
+    const std::vector<Side> sides = {
+        {"png", [] { return FastestDecode([] { return BarePng(); }); }},
+        {"png-bgr", [] { return FastestDecode([] { return BarePng(true); }); }},
+        {"png-bgr-unzip", [] { return FastestDecode([] { return BarePng(true, true); }); }},
+        {"png-loose", [&] { return FastestDecode([&] { return LoadImageOnce(f.pngLoose); }); }},
+        {"png-zip", [&] { return FastestDecode([&] { return LoadImageOnce(f.pngZip); }); }},
+        {"jpeg", [] { return FastestDecode([] { return BareJpeg(); }); }},
+        {"jpeg-pieces", [] { return FastestDecode([] { return BareJpeg(true); }); }},
+        {"jpeg-pieces-unzip", [] { return FastestDecode([] { return BareJpeg(true, true); }); }},
+        {"jpeg-loose", [&] { return FastestDecode([&] { return LoadImageOnce(f.jpegLoose); }); }},
+        {"jpeg-zip", [&] { return FastestDecode([&] { return LoadImageOnce(f.jpegZip); }); }},
     };
-    for (const auto& [ours, peer] : ratios) {
-        auto a = reporter.times.find(ours);
-        auto b = reporter.times.find(peer);
-        if (a != reporter.times.end() && b != reporter.times.end() && b->second > 0) {
-            std::printf("ratio %s / %s = %.3f (goal <= 1.10)\n", ours, peer, a->second / b->second);
-        }
+    const int rounds = BenchRounds(9);
+    std::vector<std::vector<double>> t;
+    if (!RunRounds(rounds, sides, t))
+        return 1;
+    // Sides: 0 png, 1 png-bgr, 2 png-bgr-unzip, 3 png-loose, 4 png-zip, 5 jpeg, 6 jpeg-pieces,
+    // 7 jpeg-pieces-unzip, 8 jpeg-loose, 9 jpeg-zip.
+    for (int r = 0; r < rounds; ++r) {
+        const size_t i = static_cast<size_t>(r);
+        std::printf(
+            "round %d, ms: png bare %.2f, same work %.2f, from zip %.2f, ours loose %.2f, zip %.2f; jpeg "
+            "bare %.2f, same work %.2f, from zip %.2f, ours loose %.2f, zip %.2f\n",
+            r + 1, t[0][i] * 1e3, t[1][i] * 1e3, t[2][i] * 1e3, t[3][i] * 1e3, t[4][i] * 1e3, t[5][i] * 1e3,
+            t[6][i] * 1e3, t[7][i] * 1e3, t[8][i] * 1e3, t[9][i] * 1e3);
     }
-    benchmark::Shutdown();
+    // The same work: the peer also delivers B, G, R, A (libpng's swap and filler; libjpeg's
+    // packing), libjpeg also takes 4,096-byte pieces, and for an entry the peer also reads it
+    // through minizip (which copies each byte and checks its CRC).
+    const struct {
+        const char* label;
+        size_t ours, peer;
+        const char* goal;
+    } cases[] = {
+        {"time LoadImage / bare libpng, PNG loose", 3, 0, "<= 1.05"},
+        {"time LoadImage / bare libpng, PNG in a zip", 4, 0, "<= 1.05"},
+        {"time LoadImage / bare libjpeg, JPEG loose", 8, 5, "<= 1.05"},
+        {"time LoadImage / bare libjpeg, JPEG in a zip", 9, 5, "<= 1.05"},
+        {"time LoadImage / libpng doing the same work, PNG loose", 3, 1, "<= 1.05"},
+        {"time LoadImage / libpng doing the same work, PNG in a zip", 4, 2, "<= 1.05"},
+        {"time LoadImage / libjpeg doing the same work, JPEG loose", 8, 6, "<= 1.05"},
+        {"time LoadImage / libjpeg doing the same work, JPEG in a zip", 9, 7, "<= 1.05"},
+    };
+    for (const auto& c : cases) {
+        Ratios ratios;
+        for (size_t i = 0; i < static_cast<size_t>(rounds); ++i)
+            ratios.Add(t[c.ours][i], t[c.peer][i]);
+        PrintRatios(c.label, ratios, c.goal);
+    }
     return 0;
 }

@@ -212,7 +212,7 @@ int main(int argc, char** argv) {
     const Snapshot snapshot = Take(system);
     cSpriteBatch batch;
 
-    std::vector<double> ratios;
+    Ratios ratios;
     for (int round = 0; round < kRounds; ++round) {
         double ours = 0, peer = 0;
         if (round % 2 == 0) {
@@ -222,14 +222,12 @@ int main(int argc, char** argv) {
             peer = BatchSeconds(device, batch, snapshot);
             ours = OursSeconds(device, system, rng);
         }
-        ratios.push_back(ours / peer);
+        ratios.Add(ours, peer);
         std::printf("round %d: particles %.3f ms, batch %.3f ms per frame, ratio %.3f\n", round + 1,
                     ours * 1e3, peer * 1e3, ours / peer);
     }
-    const double median = MedianOf(ratios);
-    std::printf("%d particles in 9 pools, %dx%d: median frame-time ratio particle system / cSpriteBatch %.3f "
-                "over %d rounds (goal <= 1.15)\n",
-                particles, kWidth, kHeight, median, kRounds);
+    std::printf("%d particles in 9 pools, %dx%d:\n", particles, kWidth, kHeight);
+    PrintRatios("frame time particle system / cSpriteBatch", ratios, "<= 1.15");
     device.Close();
     SDL_Quit();
     return 0;

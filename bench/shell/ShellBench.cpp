@@ -1,7 +1,7 @@
 // Frame overhead of the shell's main loop with an empty scene (only the clear) against a bare
 // SDL2 + GL loop that clears and swaps, measured in the same run on the same driver, in
-// alternating rounds. Prints frames per second of both and the median of the rounds' ratios
-// (goal >= 0.95). Run with SDL_VIDEODRIVER=offscreen for a headless machine.
+// alternating rounds. Prints frames per second of both and the median, lowest and highest of the
+// rounds' ratios (goal >= 1.0). Run with SDL_VIDEODRIVER=offscreen for a headless machine.
 
 #include "engine/core/Console.h"
 #include "engine/core/Game.h"
@@ -9,6 +9,8 @@
 #include "engine/platform/Device.h"
 #include "engine/platform/Shell.h"
 #include "engine/render/Render.h"
+
+#include "bench/support/Rounds.h"
 
 #include <SDL.h>
 #include <SDL_opengl.h>
@@ -130,7 +132,7 @@ public:
     std::map<std::string, double> times;
 };
 
-constexpr int kRounds = 5; // alternating, so a slow spell of a shared machine hits both sides
+const int kRounds = BenchRounds(7); // alternating, so a slow spell of a shared machine hits both sides
 
 std::string RoundName(const char* loop, int round) {
     return std::string(loop) + "/round:" + std::to_string(round);
@@ -140,6 +142,7 @@ std::string RoundName(const char* loop, int round) {
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
+    PrintLoad("at start");
     for (int round = 1; round <= kRounds; ++round) {
         benchmark::RegisterBenchmark(RoundName("BM_BareSdlGlLoop", round).c_str(), BM_BareSdlGlLoop)
             ->Unit(benchmark::kMillisecond)
@@ -151,22 +154,19 @@ int main(int argc, char** argv) {
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     // Same frames per iteration, so each round's frame-rate ratio is the inverse time ratio.
-    std::vector<double> ratios;
+    Ratios ratios;
     for (int round = 1; round <= kRounds; ++round) {
         const auto ours = reporter.times.find(RoundName("BM_ShellLoop", round) + "/real_time");
         const auto peer = reporter.times.find(RoundName("BM_BareSdlGlLoop", round) + "/real_time");
         if (ours != reporter.times.end() && peer != reporter.times.end() && ours->second > 0) {
-            ratios.push_back(peer->second / ours->second);
+            ratios.Add(peer->second, ours->second);
         }
     }
-    if (!ratios.empty()) {
-        std::sort(ratios.begin(), ratios.end());
-        const size_t mid = ratios.size() / 2;
-        const double median = ratios.size() % 2 ? ratios[mid] : (ratios[mid - 1] + ratios[mid]) / 2;
-        std::printf(
-            "median ratio fps BM_ShellLoop / BM_BareSdlGlLoop = %.3f over %zu rounds (goal >= 0.95)\n",
-            median, ratios.size());
+    if (ratios.values.empty()) {
+        std::fprintf(stderr, "no round ran both loops\n");
+        return 1;
     }
+    PrintRatios("fps BM_ShellLoop / BM_BareSdlGlLoop", ratios, ">= 1.0");
     benchmark::Shutdown();
     return 0;
 }

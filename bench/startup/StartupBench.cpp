@@ -228,7 +228,10 @@ int main() {
     std::printf(
         "loading steps imposed by the pacing: %d (%.2f s at 60 frames per second, not counted above)\n",
         last.steps, last.steps / 60.0);
-    std::printf("ratio start-up / decode floor: %.2f (goal at most 1.50)\n", ratios[rounds / 2]);
+    std::printf(
+        "ratio start-up / decode floor: median %.2f (lowest %.2f, highest %.2f) over %d rounds (goal at "
+        "most 1.50)\n",
+        ratios[rounds / 2], ratios.front(), ratios.back(), rounds);
     std::printf("peak resident memory: %.1f MiB\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
     fs::current_path("/");
     fs::remove_all(tmpl);

@@ -9,6 +9,8 @@
 
 #include "compat/win32/internal/Bridge.h"
 
+#include "bench/support/Rounds.h"
+
 #include <SDL.h>
 #include <d3d8.h>
 
@@ -32,25 +34,6 @@ inline bool StartBenchmarks(int& argc, char** argv) {
     return true;
 }
 
-// The short mode (QM_BENCH_SHORT set; CI runs every benchmark so): one brief round, which shows
-// that the benchmark runs; its figures mean nothing.
-inline bool BenchShortMode() {
-    return SDL_getenv("QM_BENCH_SHORT") != nullptr;
-}
-inline int BenchRounds(int rounds) {
-    return BenchShortMode() ? 1 : rounds;
-}
-inline double BenchSeconds(double seconds) {
-    return BenchShortMode() ? 0.05 : seconds;
-}
-
-// The median of the rounds' ratios.
-inline double MedianOf(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const size_t mid = values.size() / 2;
-    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
-}
-
 // Waits until the current context has drawn everything it was given.
 inline void FinishDrawing() {
     using FinishFn = void (*)();
@@ -58,7 +41,10 @@ inline void FinishDrawing() {
         finish();
 }
 
-// Five warm-up frames, then frames for at least seconds; answers seconds per frame.
+// Five warm-up frames, then frames for at least seconds; answers seconds per frame. The driver
+// may keep two frames in hand, as a swap chain of two buffers lets it, and no more: left alone,
+// the offscreen driver takes frames far faster than it draws them, and a round of one second
+// would wait many seconds for the frames it queued.
 template <typename Frame> double SecondsPerFrame(Frame frame, double seconds) {
     for (int i = 0; i < 5; ++i)
         frame();
@@ -68,7 +54,8 @@ template <typename Frame> double SecondsPerFrame(Frame frame, double seconds) {
     double elapsed = 0;
     while (elapsed < seconds) {
         frame();
-        ++frames;
+        if (++frames % 8 == 0)
+            FinishDrawing();
         elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
     FinishDrawing();

@@ -1,0 +1,112 @@
+#pragma once
+// Shared by every benchmark: rounds that alternate which side goes first, so that a slow spell of
+// a shared machine hits ours and the peer alike, and one summary line per ratio (median, lowest
+// and highest round, the goal, the load average), judged within the run.
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+// The short mode (QM_BENCH_SHORT set; CI runs every benchmark so): one brief round, which shows
+// that the benchmark runs; its figures mean nothing.
+inline bool BenchShortMode() {
+    return std::getenv("QM_BENCH_SHORT") != nullptr;
+}
+// QM_BENCH_ROUNDS=n asks for n rounds instead (more for a steadier median, or for a profile).
+inline int BenchRounds(int rounds) {
+    if (const char* asked = std::getenv("QM_BENCH_ROUNDS"))
+        rounds = std::max(1, std::atoi(asked));
+    return BenchShortMode() ? 1 : rounds;
+}
+inline double BenchSeconds(double seconds) {
+    return BenchShortMode() ? 0.05 : seconds;
+}
+
+// The median of the values (0 for none).
+inline double MedianOf(std::vector<double> values) {
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t mid = values.size() / 2;
+    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+}
+
+// The machine's 1, 5 and 15 minute load averages, as the kernel shows them.
+inline std::string LoadAverage() {
+    std::ifstream in("/proc/loadavg");
+    std::string one, five, fifteen;
+    if (!(in >> one >> five >> fifteen))
+        return "unknown";
+    return one + " " + five + " " + fifteen;
+}
+
+inline double SecondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The ratios of one comparison, round by round.
+struct Ratios {
+    std::vector<double> values;
+    void Add(double ours, double peer) {
+        if (ours > 0 && peer > 0)
+            values.push_back(ours / peer);
+    }
+};
+
+// "label: median M (lowest L, highest H) over N rounds (goal G) [load ...]".
+inline void PrintRatios(const char* label, const Ratios& ratios, const char* goal) {
+    if (ratios.values.empty())
+        return;
+    const auto [lowest, highest] = std::minmax_element(ratios.values.begin(), ratios.values.end());
+    std::printf("%s: median %.3f (lowest %.3f, highest %.3f) over %zu rounds (goal %s) [load %s]\n", label,
+                MedianOf(ratios.values), *lowest, *highest, ratios.values.size(), goal,
+                LoadAverage().c_str());
+    std::fflush(stdout);
+}
+
+// One side of a comparison: its name and what it measures in one round (above 0), or 0 when it
+// cannot run.
+struct Side {
+    const char* name;
+    std::function<double()> measure;
+};
+
+// QM_BENCH_ONLY=name runs that side alone (to profile it); its ratios are then not printed.
+inline bool SideSelected(const char* name) {
+    const char* only = std::getenv("QM_BENCH_ONLY");
+    return only == nullptr || std::string(only) == name;
+}
+
+// Runs rounds of the sides: round r starts at side r mod n and goes round, so each side goes
+// first in turn. figures[s][r] is side s's figure of round r (0 for a side not selected).
+// False as soon as a side cannot run.
+inline bool RunRounds(int rounds, const std::vector<Side>& sides, std::vector<std::vector<double>>& figures) {
+    const size_t n = sides.size();
+    figures.assign(n, std::vector<double>(static_cast<size_t>(rounds), 0.0));
+    for (int r = 0; r < rounds; ++r)
+        for (size_t k = 0; k < n; ++k) {
+            const size_t s = (static_cast<size_t>(r) + k) % n;
+            if (!SideSelected(sides[s].name))
+                continue;
+            const auto t0 = std::chrono::steady_clock::now();
+            const double figure = sides[s].measure();
+            if (std::getenv("QM_BENCH_TRACE"))
+                std::fprintf(stderr, "%s: %.2f s\n", sides[s].name, SecondsSince(t0));
+            if (!(figure > 0)) {
+                std::fprintf(stderr, "%s cannot run\n", sides[s].name);
+                return false;
+            }
+            figures[s][static_cast<size_t>(r)] = figure;
+        }
+    return true;
+}
+
+inline void PrintLoad(const char* when) {
+    std::printf("load average %s: %s\n", when, LoadAverage().c_str());
+    std::fflush(stdout);
+}
