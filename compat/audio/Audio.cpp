@@ -209,23 +209,24 @@ HSAMPLE BASS_SampleLoad(BOOL mem, const void* file, QWORD offset, DWORD length, 
         smp->rate = decoder.rate;
         smp->channelsInData = decoder.channels;
         const size_t chans = decoder.channels;
-        std::vector<float> chunk;
+        std::vector<float> left, right;
         for (;;) {
-            chunk.clear();
-            const uint32_t got = decoder.Read(chunk, 4096);
+            left.clear();
+            right.clear();
+            const uint32_t got = decoder.Read(left, right, 4096);
             if (got == 0) {
                 break;
             }
             if (smp->data.size() / chans + got > kMaxSampleFrames) {
                 return 0;
             }
-            // The chunk is stereo; mono data keeps its left channel only (both are the same).
             const size_t at = smp->data.size();
             smp->data.resize(at + got * chans);
             int16_t* dst = smp->data.data() + at;
             for (size_t i = 0; i < got; ++i) {
-                for (size_t c = 0; c < chans; ++c) {
-                    dst[i * chans + c] = ToS16(chunk[2 * i + c]);
+                dst[i * chans] = ToS16(left[i]);
+                if (chans == 2) {
+                    dst[i * chans + 1] = ToS16(right[i]);
                 }
             }
         }

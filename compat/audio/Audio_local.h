@@ -41,6 +41,8 @@ struct OggDecoder {
     bool failed = false;
     uint32_t rate = 0;     // of the first logical stream
     uint32_t channels = 0; // of the first logical stream (1 or 2)
+    // Read fills a right block: the first logical stream or a later one had two channels.
+    bool twoSides = false;
 
     OggDecoder() = default;
     OggDecoder(const OggDecoder&) = delete;
@@ -49,9 +51,10 @@ struct OggDecoder {
 
     // Opens the bytes; false for anything that is not mono or stereo Vorbis with a usable rate.
     bool Open(const void* data, size_t size);
-    // Appends up to maxFrames decoded frames as interleaved stereo to out; answers the frames
-    // appended, 0 at the end of the data or after an error (which ends it for good).
-    uint32_t Read(std::vector<float>& out, uint32_t maxFrames);
+    // Appends up to maxFrames decoded frames to left and, once twoSides is set, to right (mono
+    // data leaves right alone); answers the frames appended, 0 at the end of the data or after an
+    // error (which ends it for good).
+    uint32_t Read(std::vector<float>& left, std::vector<float>& right, uint32_t maxFrames);
     // Back to the first frame; false when the data cannot seek or the decoder has failed.
     bool Rewind();
 };
@@ -101,8 +104,13 @@ struct Sample {
 struct Stream {
     Channel channel;
     std::unique_ptr<OggDecoder> decoder;
-    std::vector<float> buffer; // decoded interleaved stereo frames not yet passed
-    bool atEnd = false;        // the decoder has delivered its last frame
+    // Decoded frames not yet passed, one block per channel as the decoder gives them (no
+    // interleaving pass); mono data has only the left block, which stands for both sides.
+    std::vector<float> left;
+    std::vector<float> right;
+    bool atEnd = false; // the decoder has delivered its last frame
+    size_t Frames() const { return left.size(); }
+    const float* Right() const { return decoder->twoSides ? right.data() : left.data(); }
 };
 
 struct State {

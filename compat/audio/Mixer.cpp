@@ -26,19 +26,23 @@ float Gain(const State& s, const Channel& c) {
 
 constexpr float kS16Scale = 1.0f / 32768.0f;
 
-// The inner loop: adds run frames read from data (C channels of T per frame) at pos, stepping
-// by step, into out. Every frame read and its successor must lie inside data. Answers the
-// gain after the run. Ramp false: the gain is constant, which frees the loop of its chain.
-template <typename T, int C, bool Ramp>
-float Kernel(const T* __restrict data, uint64_t& pos, uint64_t step, float* __restrict out, uint32_t run,
-             float g, float dg) {
+// The inner loop: adds run frames into out, reading frame k's left and right values at
+// left[S * k] and right[S * k] (interleaved stereo: right = left + 1, S = 2; mono: right = left,
+// S = 1; separate blocks: S = 1), from pos on, stepping by step. Every frame read and its
+// successor must lie inside the data. Answers the gain after the run. Ramp false: the gain is
+// constant, which frees the loop of its chain.
+template <typename T, int S, bool Ramp>
+float Kernel(const T* __restrict left, const T* __restrict right, uint64_t& pos, uint64_t step,
+             float* __restrict out, uint32_t run, float g, float dg) {
     uint64_t p = pos;
     const size_t n = run;
     if (step == kOne && static_cast<uint32_t>(p) == 0) {
-        const T* __restrict a = data + C * (p >> 32);
+        const size_t i = S * (p >> 32);
+        const T* __restrict l = left + i;
+        const T* __restrict r = right + i;
         for (size_t j = 0; j < n; ++j) {
-            out[2 * j] += static_cast<float>(a[C * j]) * g;
-            out[2 * j + 1] += static_cast<float>(a[C * j + C - 1]) * g;
+            out[2 * j] += static_cast<float>(l[S * j]) * g;
+            out[2 * j + 1] += static_cast<float>(r[S * j]) * g;
             if constexpr (Ramp) {
                 g += dg;
             }
@@ -52,45 +56,54 @@ float Kernel(const T* __restrict data, uint64_t& pos, uint64_t step, float* __re
         size_t j = 0;
         if (static_cast<uint32_t>(p) != 0) {
             // Start on a halfway point (the fraction is exactly 0.5).
-            const T* a = data + C * (p >> 32);
-            const float al = static_cast<float>(a[0]);
-            const float ar = static_cast<float>(a[C - 1]);
-            out[0] += (al + (static_cast<float>(a[C]) - al) * 0.5f) * g;
-            out[1] += (ar + (static_cast<float>(a[2 * C - 1]) - ar) * 0.5f) * g;
+            const size_t i = S * (p >> 32);
+            const float al = static_cast<float>(left[i]);
+            const float ar = static_cast<float>(right[i]);
+            out[0] += (al + (static_cast<float>(left[i + S]) - al) * 0.5f) * g;
+            out[1] += (ar + (static_cast<float>(right[i + S]) - ar) * 0.5f) * g;
             p += step;
             j = 1;
         }
-        const T* __restrict a = data + C * (p >> 32);
+        const size_t i = S * (p >> 32);
+        const T* __restrict l = left + i;
+        const T* __restrict r = right + i;
         float* __restrict o = out + 2 * j;
         const size_t pairs = (n - j) / 2;
         for (size_t m = 0; m < pairs; ++m) {
-            const float al = static_cast<float>(a[C * m]);
-            const float ar = static_cast<float>(a[C * m + C - 1]);
-            const float bl = static_cast<float>(a[C * m + C]);
-            const float br = static_cast<float>(a[C * m + 2 * C - 1]);
-            o[4 * m] += al * g;
-            o[4 * m + 1] += ar * g;
-            o[4 * m + 2] += (al + (bl - al) * 0.5f) * g;
-            o[4 * m + 3] += (ar + (br - ar) * 0.5f) * g;
+            const float al = static_cast<float>(l[S * m]);
+            const float ar = static_cast<float>(r[S * m]);
+            const float bl = static_cast<float>(l[S * m + S]);
+            const float br = static_cast<float>(r[S * m + S]);
+            // The four outputs are read and written whole: stores of two halves followed by a
+            // read of the whole stall the store buffer on every pair.
+            float* q = o + 4 * m;
+            const float q0 = q[0] + al * g;
+            const float q1 = q[1] + ar * g;
+            const float q2 = q[2] + (al + (bl - al) * 0.5f) * g;
+            const float q3 = q[3] + (ar + (br - ar) * 0.5f) * g;
+            q[0] = q0;
+            q[1] = q1;
+            q[2] = q2;
+            q[3] = q3;
         }
         p += static_cast<uint64_t>(pairs) << 32;
         j += 2 * pairs;
         if (j < n) {
-            const T* t = data + C * (p >> 32);
-            out[2 * j] += static_cast<float>(t[0]) * g;
-            out[2 * j + 1] += static_cast<float>(t[C - 1]) * g;
+            const size_t t = S * (p >> 32);
+            out[2 * j] += static_cast<float>(left[t]) * g;
+            out[2 * j + 1] += static_cast<float>(right[t]) * g;
             p += step;
         }
         pos = p;
         return g;
     }
     for (size_t j = 0; j < n; ++j) {
-        const T* a = data + C * (p >> 32);
+        const size_t i = S * (p >> 32);
         const float frac = static_cast<float>(static_cast<uint32_t>(p)) * kFracScale;
-        const float al = static_cast<float>(a[0]);
-        const float ar = static_cast<float>(a[C - 1]);
-        out[2 * j] += (al + (static_cast<float>(a[C]) - al) * frac) * g;
-        out[2 * j + 1] += (ar + (static_cast<float>(a[2 * C - 1]) - ar) * frac) * g;
+        const float al = static_cast<float>(left[i]);
+        const float ar = static_cast<float>(right[i]);
+        out[2 * j] += (al + (static_cast<float>(left[i + S]) - al) * frac) * g;
+        out[2 * j + 1] += (ar + (static_cast<float>(right[i + S]) - ar) * frac) * g;
         if constexpr (Ramp) {
             g += dg;
         }
@@ -100,10 +113,11 @@ float Kernel(const T* __restrict data, uint64_t& pos, uint64_t step, float* __re
     return g;
 }
 
-template <typename T, int C>
-float RunKernel(const T* data, uint64_t& pos, uint64_t step, float* out, uint32_t run, float g, float dg) {
-    return dg == 0.0f ? Kernel<T, C, false>(data, pos, step, out, run, g, dg)
-                      : Kernel<T, C, true>(data, pos, step, out, run, g, dg);
+template <typename T, int S>
+float RunKernel(const T* left, const T* right, uint64_t& pos, uint64_t step, float* out, uint32_t run,
+                float g, float dg) {
+    return dg == 0.0f ? Kernel<T, S, false>(left, right, pos, step, out, run, g, dg)
+                      : Kernel<T, S, true>(left, right, pos, step, out, run, g, dg);
 }
 
 // Adds len frames of a sample channel with C channels in its data, gain g changing by dg per
@@ -149,7 +163,7 @@ template <int C> uint32_t RenderSampleOf(Channel& c, float* out, uint32_t len, f
             ++k;
             continue;
         }
-        g = RunKernel<int16_t, C>(data, pos, step, out + 2 * k, run, g, dg);
+        g = RunKernel<int16_t, C>(data, data + C - 1, pos, step, out + 2 * k, run, g, dg);
         k += run;
     }
     c.pos = pos;
@@ -166,13 +180,16 @@ uint32_t RenderSample(Channel& c, float* out, uint32_t len, float g, float dg) {
 // not loop (or of one that gives no data at all).
 bool FillStream(Stream& st, uint64_t keep, uint64_t need) {
     Channel& c = st.channel;
-    uint64_t have = st.buffer.size() / 2;
+    uint64_t have = st.Frames();
     if (need < have) {
         return true;
     }
     uint64_t drop = std::min(keep, have);
     if (drop > 0) {
-        st.buffer.erase(st.buffer.begin(), st.buffer.begin() + static_cast<ptrdiff_t>(drop * 2));
+        st.left.erase(st.left.begin(), st.left.begin() + static_cast<ptrdiff_t>(drop));
+        if (!st.right.empty()) {
+            st.right.erase(st.right.begin(), st.right.begin() + static_cast<ptrdiff_t>(drop));
+        }
         c.pos -= drop << 32;
         need -= drop;
         keep -= drop;
@@ -185,7 +202,8 @@ bool FillStream(Stream& st, uint64_t keep, uint64_t need) {
         }
         if (keep > have) {
             // Frames skipped over entirely (high source rates): decode and throw away.
-            st.buffer.clear();
+            st.left.clear();
+            st.right.clear();
             c.pos -= have << 32;
             need -= have;
             keep -= have;
@@ -194,7 +212,7 @@ bool FillStream(Stream& st, uint64_t keep, uint64_t need) {
         // Decoding a longer run at once keeps the decoder's tables in the caches.
         uint32_t got = 0;
         while (got < kStreamChunk) {
-            const uint32_t n = st.decoder->Read(st.buffer, kStreamChunk - got);
+            const uint32_t n = st.decoder->Read(st.left, st.right, kStreamChunk - got);
             if (n == 0) {
                 break;
             }
@@ -224,24 +242,25 @@ uint32_t RenderStream(Stream& st, float* out, uint32_t len, float g, float dg) {
         if (!FillStream(st, i, i + 1)) {
             // At the end: the last frame fades into silence, then the stream is over.
             i = c.pos >> 32;
-            uint64_t have = st.buffer.size() / 2;
+            uint64_t have = st.Frames();
             if (i >= have) {
                 break;
             }
-            const float* a = st.buffer.data() + 2 * i;
+            const float al = st.left[i];
+            const float ar = st.Right()[i];
             float frac = static_cast<float>(c.pos & 0xffffffffu) * kFracScale;
-            out[2 * k] += (a[0] - a[0] * frac) * g;
-            out[2 * k + 1] += (a[1] - a[1] * frac) * g;
+            out[2 * k] += (al - al * frac) * g;
+            out[2 * k + 1] += (ar - ar * frac) * g;
             g += dg;
             c.pos += step;
             ++k;
             continue;
         }
-        const uint64_t have = st.buffer.size() / 2;
+        const uint64_t have = st.Frames();
         // Run while the successor frame stays inside the buffer.
         uint64_t reach = ((have - 1) << 32) - c.pos;
         uint32_t run = static_cast<uint32_t>(std::min<uint64_t>(len - k, (reach + step - 1) / step));
-        g = RunKernel<float, 2>(st.buffer.data(), c.pos, step, out + 2 * k, run, g, dg);
+        g = RunKernel<float, 1>(st.left.data(), st.Right(), c.pos, step, out + 2 * k, run, g, dg);
         k += run;
     }
     return k;
@@ -335,7 +354,8 @@ void ResetChannel(Channel& c, DWORD flags) {
 }
 
 void RewindStream(Stream& st) {
-    st.buffer.clear();
+    st.left.clear();
+    st.right.clear();
     st.channel.pos = 0;
     st.atEnd = !st.decoder->Rewind();
 }

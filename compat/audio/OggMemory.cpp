@@ -78,10 +78,11 @@ bool OggDecoder::Open(const void* data, size_t size) {
     }
     rate = static_cast<uint32_t>(info->rate);
     channels = static_cast<uint32_t>(info->channels);
+    twoSides = channels >= 2;
     return true;
 }
 
-uint32_t OggDecoder::Read(std::vector<float>& out, uint32_t maxFrames) {
+uint32_t OggDecoder::Read(std::vector<float>& left, std::vector<float>& right, uint32_t maxFrames) {
     if (!open || failed || maxFrames == 0) {
         return 0;
     }
@@ -105,15 +106,17 @@ uint32_t OggDecoder::Read(std::vector<float>& out, uint32_t maxFrames) {
         if (chans < 1) {
             return 0;
         }
-        size_t n = static_cast<size_t>(got);
-        size_t at = out.size();
-        out.resize(at + n * 2);
-        float* dst = out.data() + at;
-        const float* left = pcm[0];
-        const float* right = chans >= 2 ? pcm[1] : pcm[0];
-        for (size_t i = 0; i < n; ++i) {
-            dst[2 * i] = left[i];
-            dst[2 * i + 1] = right[i];
+        const size_t n = static_cast<size_t>(got);
+        if (chans >= 2 && !twoSides) {
+            // A later logical stream with two channels: the frames before it sound on both sides.
+            right.assign(left.begin(), left.end());
+            twoSides = true;
+        }
+        left.insert(left.end(), pcm[0], pcm[0] + n);
+        if (twoSides) {
+            // A logical stream with one channel plays it on both sides.
+            const float* r = chans >= 2 ? pcm[1] : pcm[0];
+            right.insert(right.end(), r, r + n);
         }
         return static_cast<uint32_t>(n);
     }
