@@ -165,7 +165,9 @@ uint32_t SwapWord(uint32_t v) {
     return (v & 0xFF00FF00u) | ((v >> 16) & 0xFFu) | ((v & 0xFFu) << 16);
 }
 
-void SwapRedBlue32(uint8_t* p, size_t count) {
+} // namespace
+
+void cImage::SwapRedBlue32(uint8_t* p, size_t count) {
     size_t i = 0;
     for (; i + 4 <= count; i += 4, p += 16) {
         Words4 v;
@@ -180,8 +182,6 @@ void SwapRedBlue32(uint8_t* p, size_t count) {
         std::memcpy(p, &v, 4);
     }
 }
-
-} // namespace
 
 void cImage::SwapRedBlue() {
     const int32_t id = m_format.id;

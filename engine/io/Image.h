@@ -83,6 +83,9 @@ public:
 
     // Formats 4, 6 and 7: swaps the first and third byte of every pixel of level 0.
     void SwapRedBlue();
+    // The same swap on count 4-byte pixels of a block (a decoder swaps rows while they are
+    // still in the caches).
+    static void SwapRedBlue32(uint8_t* pixels, size_t count);
     // Format 4 only: level 0 becomes 32-bit with alpha 255 and the format becomes 7.
     void ExpandToRGBA();
     // Gives colour the first byte of each pixel of alpha as its alpha channel; only when

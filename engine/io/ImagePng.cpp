@@ -29,6 +29,7 @@ struct PngJob {
     png_uint_32 height;
     int colourType;
     bool tooLarge;
+    bool swapped; // the rows came out in B, G, R, A already
     char message[128];
 };
 
@@ -100,7 +101,7 @@ bool PngRun(PngJob* job) {
             png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
         }
     }
-    png_set_interlace_handling(png);
+    const int passes = png_set_interlace_handling(png);
     png_read_update_info(png, info);
 
     job->width = png_get_image_width(png, info);
@@ -116,7 +117,20 @@ bool PngRun(PngJob* job) {
     for (png_uint_32 y = 0; y < job->height; ++y) {
         job->rows[y] = job->pixels + rowBytes * y;
     }
-    png_read_image(png, job->rows);
+    const bool fourBytes = rowBytes == static_cast<size_t>(job->width) * 4;
+    if (job->deviceOrder && passes == 1 && (job->colourType & PNG_COLOR_MASK_COLOR) != 0 && fourBytes) {
+        // A band of rows is swapped while it is still in the caches, not in a pass over the
+        // whole block afterwards; an interlaced image has its rows whole only after the last pass.
+        constexpr png_uint_32 kBand = 16;
+        for (png_uint_32 y = 0; y < job->height; y += kBand) {
+            const png_uint_32 n = job->height - y < kBand ? job->height - y : kBand;
+            png_read_rows(png, job->rows + y, nullptr, n);
+            cImage::SwapRedBlue32(job->rows[y], static_cast<size_t>(job->width) * n);
+        }
+        job->swapped = true;
+    } else {
+        png_read_image(png, job->rows);
+    }
     png_read_end(png, nullptr);
     return true;
 }
@@ -181,7 +195,7 @@ int DecodePng(cImageSource& source, const cString& name, cImage& image, bool dev
     if (image.GetLevelCount() != 1) {
         return LOAD_FAILED;
     }
-    if (deviceOrder) {
+    if (deviceOrder && !job.swapped) {
         image.SwapRedBlue();
     }
     return 0;
