@@ -1,7 +1,10 @@
 // Frame overhead of the shell's main loop with an empty scene (only the clear) against a bare
 // SDL2 + GL loop that clears and swaps, measured in the same run on the same driver, in
 // alternating rounds. Prints frames per second of both and the median, lowest and highest of the
-// rounds' ratios (goal >= 1.0). Run with SDL_VIDEODRIVER=offscreen for a headless machine.
+// rounds' ratios (goal >= 1.0). Beside it the same bare loop doing the work the shell must do
+// besides: a frame clock read for dt, and, on a window whose buffer does not keep its content
+// (double-buffered), the clear into a framebuffer object that is copied to the window before the
+// swap, as the COPY swap effect needs. Run with SDL_VIDEODRIVER=offscreen for a headless machine.
 
 #include "engine/core/Console.h"
 #include "engine/core/Game.h"
@@ -14,6 +17,7 @@
 
 #include <SDL.h>
 #include <SDL_opengl.h>
+#include <d3d8_test.h>
 
 #include <benchmark/benchmark.h>
 
@@ -29,7 +33,13 @@ namespace {
 
 constexpr int kFramesPerIteration = 50;
 
-void BM_BareSdlGlLoop(benchmark::State& state) {
+// What the shell's device did in the last round: draw into its window's buffer (1) or into a
+// framebuffer object copied to the window (0); -1 before the first round.
+int g_oursDrawsIntoWindow = -1;
+
+// The bare loop; sameWork adds the frame clock and, on a double-buffered window, the
+// framebuffer object and its copy to the window.
+void BareLoop(benchmark::State& state, bool sameWork) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         state.SkipWithError("no video");
         return;
@@ -43,20 +53,65 @@ void BM_BareSdlGlLoop(benchmark::State& state) {
         return;
     }
     SDL_GL_SetSwapInterval(0);
+    using GenFn = void (*)(GLsizei, GLuint*);
+    using BindFn = void (*)(GLenum, GLuint);
+    using StorageFn = void (*)(GLenum, GLenum, GLsizei, GLsizei);
+    using AttachFn = void (*)(GLenum, GLenum, GLenum, GLuint);
+    using BlitFn = void (*)(GLint, GLint, GLint, GLint, GLint, GLint, GLint, GLint, GLbitfield, GLenum);
+    const auto blit = reinterpret_cast<BlitFn>(SDL_GL_GetProcAddress("glBlitFramebuffer"));
+    const auto bindFramebuffer = reinterpret_cast<BindFn>(SDL_GL_GetProcAddress("glBindFramebuffer"));
+    GLint doubled = 0;
+    glGetIntegerv(GL_DOUBLEBUFFER, &doubled);
+    GLuint fbo = 0, colour = 0;
+    if (sameWork && doubled) {
+        reinterpret_cast<GenFn>(SDL_GL_GetProcAddress("glGenFramebuffers"))(1, &fbo);
+        reinterpret_cast<GenFn>(SDL_GL_GetProcAddress("glGenRenderbuffers"))(1, &colour);
+        reinterpret_cast<BindFn>(SDL_GL_GetProcAddress("glBindRenderbuffer"))(GL_RENDERBUFFER, colour);
+        reinterpret_cast<StorageFn>(SDL_GL_GetProcAddress("glRenderbufferStorage"))(GL_RENDERBUFFER, GL_RGBA8,
+                                                                                    1024, 768);
+        bindFramebuffer(GL_FRAMEBUFFER, fbo);
+        reinterpret_cast<AttachFn>(SDL_GL_GetProcAddress("glFramebufferRenderbuffer"))(
+            GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
+    }
+    Uint64 last = SDL_GetPerformanceCounter();
+    float dt = 0;
     for (auto _ : state) {
         for (int i = 0; i < kFramesPerIteration; ++i) {
             SDL_Event e;
             while (SDL_PollEvent(&e)) {
             }
+            if (sameWork) {
+                const Uint64 now = SDL_GetPerformanceCounter();
+                dt = static_cast<float>(now - last) / static_cast<float>(SDL_GetPerformanceFrequency());
+                last = now;
+            }
             glClearColor(0.0f, 0.25f, 0.25f, 1.0f);
             glClear(GL_COLOR_BUFFER_BIT);
+            if (fbo) {
+                bindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+                bindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+                blit(0, 0, 1024, 768, 0, 0, 1024, 768, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+            }
             SDL_GL_SwapWindow(window);
+            if (fbo) {
+                bindFramebuffer(GL_FRAMEBUFFER, fbo);
+            }
         }
     }
+    benchmark::DoNotOptimize(dt);
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()) * kFramesPerIteration,
                                                benchmark::Counter::kIsRate);
+    state.counters["copied"] = fbo ? 1 : 0;
     SDL_GL_DeleteContext(context);
     SDL_DestroyWindow(window);
+}
+
+void BM_BareSdlGlLoop(benchmark::State& state) {
+    BareLoop(state, false);
+}
+
+void BM_BareSameWorkLoop(benchmark::State& state) {
+    BareLoop(state, true);
 }
 
 // Ends each RunMainLoop after a fixed number of frames.
@@ -106,6 +161,7 @@ void BM_ShellLoop(benchmark::State& state) {
     }
     new CountingScene();
     game->SetFocus(cString(u"bench"));
+    g_oursDrawsIntoWindow = CompatD3D8BackBufferIsWindow(GetRender()->Holder().device) ? 1 : 0;
     RunMainLoop(); // the first frames reset the new device
     for (auto _ : state) {
         RunMainLoop();
@@ -143,30 +199,42 @@ std::string RoundName(const char* loop, int round) {
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     PrintLoad("at start");
+    // Each round starts with another of the three loops, so none always meets a machine that
+    // another has warmed.
+    const std::pair<const char*, void (*)(benchmark::State&)> loops[] = {
+        {"BM_ShellLoop", BM_ShellLoop},
+        {"BM_BareSdlGlLoop", BM_BareSdlGlLoop},
+        {"BM_BareSameWorkLoop", BM_BareSameWorkLoop}};
     for (int round = 1; round <= kRounds; ++round) {
-        benchmark::RegisterBenchmark(RoundName("BM_BareSdlGlLoop", round).c_str(), BM_BareSdlGlLoop)
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime();
-        benchmark::RegisterBenchmark(RoundName("BM_ShellLoop", round).c_str(), BM_ShellLoop)
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime();
+        for (int k = 0; k < 3; ++k) {
+            const auto& loop = loops[(round + k) % 3];
+            benchmark::RegisterBenchmark(RoundName(loop.first, round).c_str(), loop.second)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
+        }
     }
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     // Same frames per iteration, so each round's frame-rate ratio is the inverse time ratio.
-    Ratios ratios;
+    Ratios ratios, same;
+    const auto time = [&](const char* loop, int round) {
+        const auto it = reporter.times.find(RoundName(loop, round) + "/real_time");
+        return it != reporter.times.end() ? it->second : 0.0;
+    };
     for (int round = 1; round <= kRounds; ++round) {
-        const auto ours = reporter.times.find(RoundName("BM_ShellLoop", round) + "/real_time");
-        const auto peer = reporter.times.find(RoundName("BM_BareSdlGlLoop", round) + "/real_time");
-        if (ours != reporter.times.end() && peer != reporter.times.end() && ours->second > 0) {
-            ratios.Add(peer->second, ours->second);
-        }
+        const double ours = time("BM_ShellLoop", round);
+        ratios.Add(time("BM_BareSdlGlLoop", round), ours);
+        same.Add(time("BM_BareSameWorkLoop", round), ours);
     }
     if (ratios.values.empty()) {
         std::fprintf(stderr, "no round ran both loops\n");
         return 1;
     }
+    std::printf("the shell's device draws into %s\n", g_oursDrawsIntoWindow == 1
+                                                          ? "its window's buffer"
+                                                          : "a framebuffer object copied to the window");
     PrintRatios("fps BM_ShellLoop / BM_BareSdlGlLoop", ratios, ">= 1.0");
+    PrintRatios("fps BM_ShellLoop / BM_BareSameWorkLoop", same, ">= 1.0");
     benchmark::Shutdown();
     return 0;
 }
