@@ -10,8 +10,12 @@ uint32_t Step(uint32_t& seed) {
 }
 
 uint32_t g_fallbackSeed = 0;
+bool g_testSeedFixed = false;
+uint32_t g_testSeed = 0;
 
 uint32_t& GameSeed() {
+    if (g_testSeedFixed)
+        return g_testSeed;
     cMiddle* middle = cMiddle::Get();
     return middle ? middle->randomSeed : g_fallbackSeed;
 }
@@ -41,4 +45,13 @@ int32_t RandomInt(int32_t low, int32_t high) {
 
 float RandomFloat(float low, float high) {
     return RandomFloatFrom(GameSeed(), low, high);
+}
+
+void RandomTestFixSeed(uint32_t seed) {
+    g_testSeedFixed = true;
+    g_testSeed = seed;
+}
+
+void RandomTestReleaseSeed() {
+    g_testSeedFixed = false;
 }

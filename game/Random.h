@@ -16,3 +16,10 @@ float RandomFloatFrom(uint32_t& seed, float low, float high);
 // fallback seed, so a caller before the game object exists still gets numbers.
 int32_t RandomInt(int32_t low, int32_t high);
 float RandomFloat(float low, float high);
+
+// Tests only (the program never calls these): from RandomTestFixSeed on, RandomInt and
+// RandomFloat step a seed of the test's own that starts at the given value, so a run of the
+// whole program plays the same way whatever time of day the middle layer seeds from, and
+// whenever it does. RandomTestReleaseSeed goes back to the middle layer's seed.
+void RandomTestFixSeed(uint32_t seed);
+void RandomTestReleaseSeed();

@@ -2,7 +2,7 @@
 // The fixture of the driver tests: a driver program (the game with a scripted player, built
 // beside quillmarsh) run as a child process in a temporary home, with our data folder, once per
 // phase. Each phase leaves its screenshots, its driver.log and its report in shots<phase>/.
-// The run's folder is kept when QM_KEEP_E2E_RUN is set, to look at the screenshots.
+// The run's folder is kept when QM_KEEP_E2E_RUN is set, to look at the screenshots and logs.
 
 #include <gtest/gtest.h>
 
@@ -43,7 +43,7 @@ protected:
         char tmpl[] = "/tmp/qm_e2e_run_XXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         root_ = tmpl;
-        for (const char* d : {"work", "home", "xdg", "run", "shots1", "shots2"})
+        for (const char* d : {"work", "home", "xdg", "run"})
             fs::create_directories(root_ / d);
         fs::permissions(root_ / "run", fs::perms::owner_all, fs::perm_options::replace);
         fs::create_directory_symlink(fs::path(BinaryDir()) / "data", root_ / "work" / "data");
@@ -58,6 +58,7 @@ protected:
     // The exit code of one run, -1 when it did not end within the limit (then it is killed).
     int Run(int phase) {
         const fs::path out = Shots(phase);
+        fs::create_directories(out);
         pid_t pid = fork();
         if (pid == 0) {
             if (chdir((root_ / "work").c_str()) != 0)
@@ -67,6 +68,9 @@ protected:
             setenv("HOME", (root_ / "home").c_str(), 1);
             setenv("SDL_VIDEODRIVER", "offscreen", 1);
             setenv("SDL_AUDIODRIVER", "dummy", 1);
+            // The software rasteriser's threads wait on each other when the machine is busy
+            // (tests run in parallel): a few are faster than one per core.
+            setenv("LP_NUM_THREADS", "4", 0);
             setenv("QM_DRIVER_PHASE", std::to_string(phase).c_str(), 1);
             setenv("QM_DRIVER_OUT", out.c_str(), 1);
             execl(program_.c_str(), program_.c_str(), static_cast<char*>(nullptr));
@@ -84,11 +88,23 @@ protected:
         return -1;
     }
     fs::path Shots(int phase) const { return root_ / ("shots" + std::to_string(phase)); }
+    // Copies the phase's screenshots to e2e_shots/<test name>/ in the test's working folder,
+    // where they stay after the run for a look.
+    void KeepShots(int phase) const {
+        const fs::path to = fs::current_path() / "e2e_shots" /
+                            ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::error_code ec;
+        fs::create_directories(to, ec);
+        for (const fs::directory_entry& e : fs::directory_iterator(Shots(phase), ec)) {
+            if (e.path().extension() == ".png")
+                fs::copy_file(e.path(), to / e.path().filename(), fs::copy_options::overwrite_existing, ec);
+        }
+    }
     std::string DriverLog(int phase) const { return Read(Shots(phase) / "driver.log"); }
     std::string Report(int phase) const { return Read(Shots(phase) / "report.txt"); }
-    // Size of a screenshot of phase 1, 0 when it is missing.
-    uintmax_t ShotSize(const char* name) const {
-        const fs::path shot = Shots(1) / (std::string(name) + ".png");
+    // Size of a screenshot of the phase, 0 when it is missing.
+    uintmax_t ShotSize(const std::string& name, int phase = 1) const {
+        const fs::path shot = Shots(phase) / (name + ".png");
         return fs::exists(shot) ? fs::file_size(shot) : 0u;
     }
 

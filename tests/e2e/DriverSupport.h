@@ -1,8 +1,11 @@
 #pragma once
 // What the end-to-end drivers share: the program with an invisible window "dump" whose function
 // walks through a session of steps on the update events, pushing input through the window
-// stand-in as a player would and saving screenshots. Each driver is its own program and
-// includes this once.
+// stand-in as a player would and saving screenshots. Each driver is its own program, includes
+// this once and hands its window function to RunDriver from its main.
+
+#include "game/GameParts.h"
+#include "game/Garden.h"
 
 #include "app/BaseWF.h"
 
@@ -10,21 +13,30 @@
 #include "engine/gui/GUI.h"
 #include "engine/gui/PlainCtrls.h"
 #include "engine/gui/Window.h"
+#include "engine/platform/Shell.h"
+#include "engine/platform/ShellClient.h"
 #include "engine/render/Render.h"
 
 #include <d3d8_test.h>
 #include <png.h>
 #include <win32_test.h>
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace {
 
+// The folder for the screenshots, driver.log and report.txt (QM_DRIVER_OUT) and the phase of
+// the session (QM_DRIVER_PHASE), read by RunDriver before the game starts.
 inline std::string g_out = ".";
+inline int g_phase = 1;
+inline const std::chrono::steady_clock::time_point g_started = std::chrono::steady_clock::now();
 
 inline std::string Utf8(const cString& s) {
     std::string out;
@@ -44,8 +56,13 @@ inline std::string Utf8(const cString& s) {
     return out;
 }
 
+// A line of driver.log, after the wall-clock seconds since the driver started.
 inline void Note(const std::string& line) {
-    std::ofstream(g_out + "/driver.log", std::ios::app) << line << "\n";
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - g_started).count();
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "[%6.1f s] ", seconds);
+    std::ofstream(g_out + "/driver.log", std::ios::app) << stamp << line << "\n";
 }
 
 inline cGUI& Gui() {
@@ -87,6 +104,11 @@ inline bool Screenshot(const std::string& name) {
     png_destroy_write_struct(&png, &info);
     std::fclose(f);
     return true;
+}
+
+// A step's action that saves the last presented frame as name.png and notes it.
+inline std::function<void()> Shot(const std::string& name) {
+    return [name] { Note("shot " + name + (Screenshot(name) ? "" : " FAILED")); };
 }
 
 // Design units (y up) to client pixels (y down), the inverse of the GUI's mapping.
@@ -138,6 +160,20 @@ inline void Key(const char* name) {
     Win32TestPushKey(name, false);
 }
 
+// Types a profile name into the focused edit box over whatever it holds, and confirms it.
+inline void TypeProfileName(const char* name) {
+    for (int i = 0; i < 10; ++i)
+        Key("Backspace");
+    Win32TestPushText(name);
+    Key("Return");
+}
+
+// Opens the pause window over whatever is shown; a step on "escape" then clicks "btExit".
+inline void ShowEscape() {
+    if (cGarden* g = cGarden::Get())
+        g->ShowWindow(cString(u"escape"), 2);
+}
+
 // Whether the window is shown and every shown window has finished fading (one fading out
 // would still take the input).
 inline bool Settled(const char16_t* name) {
@@ -157,17 +193,29 @@ inline cString TextOf(oxa::cCtrl* c) {
     return label ? label->GetText() : cString();
 }
 
-// One step of the session: waits for its window, then acts once.
+// One step of the session: waits for its window, then acts once. With `until`, the step then
+// stays on every update (shown window or not) until that answers true.
 struct Step {
     const char16_t* window;
     std::function<void()> act;
+    std::function<bool()> until = {};
 };
 
+// The fake clock's advance per update: one fixed step, 1/30 s, to the nanosecond the shell's
+// single-precision frame time rounds to the step itself.
+inline constexpr int64_t kStepNanoseconds = 33333334;
+
 // Runs the steps in order, each once its window has settled; input queued with ClickAt goes
-// first. A minute without the awaited window ends the program with exit code 3.
+// first. A minute without the awaited window ends the program with exit code 3. With the fake
+// clock on, the clock moves one fixed step per update from the first update on, so every frame
+// makes exactly one fixed step however long it takes to draw.
 class StepDriverWF : public oxa::cWindowFunction {
 public:
     int32_t OnEvent(oxa::cWindow* window, int32_t code, int32_t wparam, int32_t lparam) override {
+        if (code == evUpdate && m_fakeClock) {
+            Win32TestUseFakeClock(true);
+            Win32TestAdvanceClock(kStepNanoseconds);
+        }
         if (code == evUpdate && !m_primed) {
             // The device keeps the presented frames for reading only once one has been read.
             std::vector<unsigned char> ignored;
@@ -183,6 +231,13 @@ public:
             }
             return cWindowFunction::OnEvent(window, code, wparam, lparam);
         }
+        if (code == evUpdate && m_holding) {
+            if (m_steps[m_next].until()) {
+                m_holding = false;
+                ++m_next;
+            }
+            return cWindowFunction::OnEvent(window, code, wparam, lparam);
+        }
         if (code == evUpdate && m_next < m_steps.size()) {
             ++m_waited;
             const Step& step = m_steps[m_next];
@@ -190,7 +245,10 @@ public:
             if (Settled(step.window) && ++m_calm >= 4) {
                 Note("step " + std::to_string(m_next) + " " + Utf8(cString(step.window)));
                 step.act();
-                ++m_next;
+                if (step.until)
+                    m_holding = true;
+                else
+                    ++m_next;
                 m_calm = 0;
                 m_waited = 0;
             } else if (!Settled(step.window)) {
@@ -207,10 +265,37 @@ public:
 
 protected:
     std::vector<Step> m_steps;
+    bool m_fakeClock = false;
     bool m_primed = false;
+    bool m_holding = false;
     size_t m_next = 0;
     int m_calm = 0;
     int m_waited = 0;
 };
+
+inline std::unique_ptr<oxa::cWindowFunction> (*g_makeDriver)() = nullptr;
+
+// The driver program's main: reads the phase and the output folder, installs the game's parts
+// (and the scenes, when given) as the real program does, and runs the real start road with the
+// invisible window "dump" whose function makeDriver makes once the GUI exists.
+inline int RunDriver(std::unique_ptr<oxa::cWindowFunction> (*makeDriver)(),
+                     void (*installScenes)() = nullptr) {
+    if (const char* out = std::getenv("QM_DRIVER_OUT"))
+        g_out = out;
+    if (const char* phase = std::getenv("QM_DRIVER_PHASE"))
+        g_phase = std::atoi(phase);
+    InstallGameParts();
+    if (installScenes)
+        installScenes();
+    g_makeDriver = makeDriver;
+    SetShellClientFactory([]() -> cShellClient* {
+        auto* garden = new cGarden;
+        oxa::cWindow* dump = Gui().AddWindow(cString(u"dump"), g_makeDriver());
+        dump->active = false;
+        Gui().ShowWindow(cString(u"dump"));
+        return garden;
+    });
+    return WinMain(nullptr, nullptr, nullptr, SW_SHOWNORMAL);
+}
 
 } // namespace

@@ -7,28 +7,16 @@
 // (selected level, medals of levels 0 and 1) to report.txt, quit. QM_DRIVER_OUT: the folder for
 // the screenshots (PNG), the log and the report.
 
-#include "game/GameParts.h"
 #include "game/Garden.h"
 #include "game/SceneLinks.h"
 #include "scenes/GameScenes.h"
 
-#include "engine/platform/Shell.h"
-#include "engine/platform/ShellClient.h"
-
 #include "tests/e2e/DriverSupport.h"
 
-#include <cstdlib>
 #include <fstream>
 #include <string>
 
 namespace {
-
-int g_phase = 1;
-
-void Escape() {
-    if (cGarden* g = cGarden::Get())
-        g->ShowWindow(cString(u"escape"), 2);
-}
 
 void Report() {
     cGarden* g = cGarden::Get();
@@ -46,29 +34,20 @@ void Report() {
 class MapDriverWF : public StepDriverWF {
 public:
     MapDriverWF() {
-        auto shot = [](const char* name) {
-            return [name] { Note(std::string("shot ") + name + (Screenshot(name) ? "" : " FAILED")); };
-        };
         if (g_phase == 1) {
             m_steps = {
-                {u"profile_new",
-                 [=] {
-                     for (int i = 0; i < 10; ++i)
-                         Key("Backspace");
-                     Win32TestPushText("Ann");
-                     Key("Return");
-                 }},
+                {u"profile_new", [=] { TypeProfileName("Ann"); }},
                 {u"main", [=] { Click(u"main", u"btStart"); }},
                 {u"map",
                  [=] {
-                     shot("map")();
+                     Shot("map")();
                      Click(u"map", u"play");
                  }},
                 {u"start",
                  [=] {
-                     shot("start")();
+                     Shot("start")();
                      Report();
-                     Escape();
+                     ShowEscape();
                  }},
                 {u"escape", [=] { Click(u"escape", u"btExit"); }},
             };
@@ -77,9 +56,9 @@ public:
                 {u"main", [=] { Click(u"main", u"btStart"); }},
                 {u"map",
                  [=] {
-                     shot("map_restart")();
+                     Shot("map_restart")();
                      Report();
-                     Escape();
+                     ShowEscape();
                  }},
                 {u"escape", [=] { Click(u"escape", u"btExit"); }},
             };
@@ -90,18 +69,7 @@ public:
 } // namespace
 
 int main() {
-    if (const char* out = std::getenv("QM_DRIVER_OUT"))
-        g_out = out;
-    if (const char* phase = std::getenv("QM_DRIVER_PHASE"))
-        g_phase = std::atoi(phase);
-    InstallGameParts();
-    InstallGameScenes();
-    SetShellClientFactory([]() -> cShellClient* {
-        auto* garden = new cGarden;
-        oxa::cWindow* dump = Gui().AddWindow(cString(u"dump"), std::make_unique<MapDriverWF>());
-        dump->active = false;
-        Gui().ShowWindow(cString(u"dump"));
-        return garden;
-    });
-    return WinMain(nullptr, nullptr, nullptr, SW_SHOWNORMAL);
+    return RunDriver(
+        []() -> std::unique_ptr<oxa::cWindowFunction> { return std::make_unique<MapDriverWF>(); },
+        InstallGameScenes);
 }

@@ -8,64 +8,41 @@
 // volume and the locale to report.txt, then quit the same way. QM_DRIVER_OUT: the folder for
 // the screenshots (PNG) and the report.
 
-#include "game/GameParts.h"
 #include "game/Garden.h"
 
-#include "app/BaseWF.h"
 #include "app/PlayerBase.h"
 
-#include "engine/core/Game.h"
-#include "engine/gui/GUI.h"
 #include "engine/gui/InputCtrls.h"
 #include "engine/gui/SysCtrls.h"
 #include "engine/gui/SysLists.h"
-#include "engine/gui/Window.h"
-#include "engine/platform/Shell.h"
-#include "engine/platform/ShellClient.h"
-#include "engine/render/Render.h"
 #include "engine/sound/SoundManager.h"
-
-#include <d3d8_test.h>
-#include <png.h>
-#include <win32_test.h>
 
 #include "tests/e2e/DriverSupport.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
-#include <functional>
 #include <string>
-#include <vector>
 
 namespace {
-
-int g_phase = 1;
 
 class DriverWF : public StepDriverWF {
 public:
     DriverWF() {
-        auto shot = [](const char* name) {
-            return [name] { Note(std::string("shot ") + name + (Screenshot(name) ? "" : " FAILED")); };
-        };
         if (g_phase == 1) {
             m_steps = {
                 {u"profile_new",
                  [=] {
-                     shot("profile_new")();
-                     for (int i = 0; i < 10; ++i)
-                         Key("Backspace");
-                     Win32TestPushText("Ann");
-                     Key("Return");
+                     Shot("profile_new")();
+                     TypeProfileName("Ann");
                  }},
                 {u"main",
                  [=] {
-                     shot("main")();
+                     Shot("main")();
                      Click(u"main", u"btProfile");
                  }},
                 {u"profile_select",
                  [=] {
-                     shot("profile_select")();
+                     Shot("profile_select")();
                      Click(u"profile_select", u"btAdd");
                  }},
                 {u"profile_add",
@@ -73,14 +50,14 @@ public:
                      for (int i = 0; i < 10; ++i)
                          Key("Backspace");
                      Win32TestPushText("  Bob  ");
-                     shot("profile_add")();
+                     Shot("profile_add")();
                      Key("Return");
                  }},
                 {u"profile_select", [=] { SelectRow(0); }},
                 {u"profile_select",
                  [=] {
                      Note("selected " + std::to_string(Selected()));
-                     shot("profile_select_two")();
+                     Shot("profile_select_two")();
                      Click(u"profile_select", u"btOk");
                  }},
                 {u"main",
@@ -96,7 +73,7 @@ public:
                  }},
                 {u"messagebox",
                  [=] {
-                     shot("messagebox")();
+                     Shot("messagebox")();
                      Click(u"messagebox", u"ok");
                  }},
                 {u"profile_select",
@@ -108,28 +85,27 @@ public:
                 {u"options", [=] { DragMusic(0.25f); }},
                 {u"options",
                  [=] {
-                     shot("options")();
+                     Shot("options")();
                      Click(u"options", u"btLanguage");
                  }},
                 {u"locale",
                  [=] {
-                     shot("locale")();
+                     Shot("locale")();
                      Click(u"locale", u"ru");
                  }},
                 {u"options",
                  [=] {
-                     shot("options_ru")();
+                     Shot("options_ru")();
                      Click(u"options", u"btBack");
                  }},
                 {u"main",
                  [=] {
-                     shot("main_ru")();
-                     if (cGarden* g = cGarden::Get())
-                         g->ShowWindow(cString(u"escape"), 2);
+                     Shot("main_ru")();
+                     ShowEscape();
                  }},
                 {u"escape",
                  [=] {
-                     shot("escape")();
+                     Shot("escape")();
                      Click(u"escape", u"btExit");
                  }},
             };
@@ -137,10 +113,9 @@ public:
             m_steps = {
                 {u"main",
                  [=] {
-                     shot("main_restart")();
+                     Shot("main_restart")();
                      Report();
-                     if (cGarden* g = cGarden::Get())
-                         g->ShowWindow(cString(u"escape"), 2);
+                     ShowEscape();
                  }},
                 {u"escape", [=] { Click(u"escape", u"btExit"); }},
             };
@@ -196,17 +171,5 @@ private:
 } // namespace
 
 int main() {
-    if (const char* out = std::getenv("QM_DRIVER_OUT"))
-        g_out = out;
-    if (const char* phase = std::getenv("QM_DRIVER_PHASE"))
-        g_phase = std::atoi(phase);
-    InstallGameParts();
-    SetShellClientFactory([]() -> cShellClient* {
-        auto* garden = new cGarden;
-        oxa::cWindow* dump = Gui().AddWindow(cString(u"dump"), std::make_unique<DriverWF>());
-        dump->active = false;
-        Gui().ShowWindow(cString(u"dump"));
-        return garden;
-    });
-    return WinMain(nullptr, nullptr, nullptr, SW_SHOWNORMAL);
+    return RunDriver([]() -> std::unique_ptr<oxa::cWindowFunction> { return std::make_unique<DriverWF>(); });
 }

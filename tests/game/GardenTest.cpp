@@ -404,6 +404,21 @@ TEST_F(GardenTest, RandomNumbersStepTheMiddleLayersSeed) {
     EXPECT_NE(garden->randomSeed, 69070u);
 }
 
+TEST_F(GardenTest, AFixedTestSeedOutlastsTheTimeOfDaySeed) {
+    RandomTestFixSeed(0);
+    garden->randomSeed = 12345; // as the start-up seeds it from the time of day, after the fix
+    EXPECT_EQ(RandomInt(0, 9), 1);
+    EXPECT_EQ(RandomInt(0, 9), 4);
+    const uint32_t middle = garden->randomSeed;
+    RandomTestFixSeed(0);
+    EXPECT_EQ(RandomInt(0, 9), 1) << "fixing again starts over";
+    EXPECT_EQ(garden->randomSeed, middle) << "the middle layer's seed is left alone";
+    RandomTestReleaseSeed();
+    garden->randomSeed = 0;
+    EXPECT_EQ(RandomInt(0, 9), 1);
+    EXPECT_EQ(garden->randomSeed, 1u);
+}
+
 TEST_F(GardenTest, StockAndBank) {
     cPlayer* p = Player();
     ASSERT_NE(p, nullptr);

@@ -1,0 +1,526 @@
+// The program with a scripted player of our levels: the game as the real program builds it
+// (scenes included), on the window stand-in's fake clock (one fixed step per frame), with the
+// game's random seed fixed, plus the invisible window "dump" whose function plays through
+// injected input and saves screenshots.
+//
+// The player reads the level's source (content/level/levelNNN.level under QM_SOURCE_DIR): its
+// labels and its plan. Whenever a worker is at the base and the stock covers the next planned
+// object's cost, it clicks that object where a player would (the label's point, turned into
+// window pixels as the GUI maps them) and checks that a worker set out for it; a click that
+// sends nobody is noted with the hint it showed and tried again a second later. The level is won
+// when it reaches state 3 with every goal done and the window "finish" opens, within the time
+// limit's steps.
+//
+// QM_DRIVER_PHASE 1: name the profile, main menu -> map -> "play" -> the start window -> the
+// first level played to a win -> the finish window counted up and booked -> the map; report
+// the play and the map. 2: restart: main menu -> map, report the map, quit. 10 + n: name the
+// profile, then enter level n as the map does (cGarden::SelectLevel, focus "level", the start
+// window "start"), play it to a win and report. QM_DRIVER_OUT: the folder for the screenshots,
+// driver.log and report.txt. A level not won ends the program at once with exit code 4 and a
+// report that names the open goals, the plan step waited on and the time left.
+
+#include "scenes/GameScenes.h"
+#include "scenes/LevelWidget.h"
+
+#include "world/Object.h"
+#include "world/Worker.h"
+
+#include "game/Garden.h"
+#include "game/HintWF.h"
+#include "game/LevelGoals.h"
+#include "game/MapWF.h"
+#include "game/Player.h"
+#include "game/Random.h"
+#include "game/SceneLinks.h"
+
+#include "engine/core/Format.h"
+#include "engine/core/Locale.h"
+
+#include "tools/databuild/LevelSource.h"
+
+#include "tests/e2e/DriverSupport.h"
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kUnitLayer = 6;
+constexpr int kRetryUpdates = 30;       // a click that sent nobody is tried again a second later
+constexpr int kFinishMarginSteps = 900; // state 3 to the finish window: workers home, then 3 s
+
+cLevelWidget* Level() {
+    cGarden* g = cGarden::Get();
+    return g ? dynamic_cast<cLevelWidget*>(g->GetScenes().level) : nullptr;
+}
+
+cPlayer* Player() {
+    cGarden* g = cGarden::Get();
+    return g ? g->GetCurrentPlayer() : nullptr;
+}
+
+std::string Fixed(double value, int decimals = 1) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    return text;
+}
+
+cFinishWF* Finish() {
+    oxa::cWindow* w = Find(u"finish");
+    return w ? dynamic_cast<cFinishWF*>(w->GetWindowFunction()) : nullptr;
+}
+
+// Plays one level from its source's plan; Play is called on every update.
+class cScriptedPlayer {
+public:
+    // Reads the source of level index n and finds every planned label among the level's objects.
+    bool Load(int index, std::string& error) {
+        m_index = index;
+        const char* root = std::getenv("QM_SOURCE_DIR");
+        char name[32];
+        std::snprintf(name, sizeof name, "level%03d.level", index);
+        const std::string file = std::string(root ? root : ".") + "/content/level/" + name;
+        std::ifstream in(file, std::ios::binary);
+        if (!in) {
+            error = file + ": cannot be read";
+            return false;
+        }
+        std::stringstream text;
+        text << in.rdbuf();
+        databuild::LevelSource source;
+        if (!databuild::ParseLevelSource(text.str(), file, source, error))
+            return false;
+        cLevelWidget* level = Level();
+        if (level == nullptr) {
+            error = "no level scene";
+            return false;
+        }
+        m_name = source.name;
+        if (Utf8(level->GetLevelName()) != source.name) {
+            error =
+                file + ": level " + source.name + " expected, the scene holds " + Utf8(level->GetLevelName());
+            return false;
+        }
+        for (const std::string& label : source.plan) {
+            const databuild::LevelObject* wanted = nullptr;
+            for (const databuild::LevelObject& o : source.objects) {
+                if (o.label == label)
+                    wanted = &o;
+            }
+            if (wanted == nullptr) {
+                error = file + ": plan label " + label + " names no object";
+                return false;
+            }
+            // The source's y runs down from the top edge; the scene's design units run up.
+            const vec2 point{wanted->x, 768.0f - wanted->y};
+            cObject* object = FindObject(*level, wanted->kind, point);
+            if (object == nullptr) {
+                error = file + ":" + std::to_string(wanted->line) + ": no " + wanted->kind + " at (" +
+                        Fixed(wanted->x) + ", " + Fixed(wanted->y) + ") in the loaded level";
+                return false;
+            }
+            m_plan.push_back({label, object, point});
+        }
+        // A level without a rule row has no time limit: 100 s then.
+        m_budget = level->GetTimeLimit() > 0.0f ? static_cast<int>(level->GetTimeLimit() * 30.0f) : 3000;
+        Note("level " + m_name + ": " + std::to_string(m_plan.size()) + " planned clicks, budget " +
+             std::to_string(m_budget) + " steps");
+        return true;
+    }
+
+    // One update of the player; true once the level is over, won or not (Won tells).
+    bool Play() {
+        cLevelWidget* level = Level();
+        if (level == nullptr)
+            return Fail("the level scene is gone");
+        const int state = level->GetState();
+        if (state == 2)
+            ++m_steps;
+        if (++m_updates > m_budget + 2 * kFinishMarginSteps)
+            return Fail("the level did not start or end");
+        if (state == 3) {
+            if (m_wonAt < 0) {
+                m_wonAt = m_steps;
+                m_seconds = Player() ? Player()->levelTime : 0.0f;
+                m_timeLeft = level->GetTimeLeft();
+                Note("state 3 after " + std::to_string(m_steps) + " steps, " + Fixed(m_seconds) + " s, " +
+                     Fixed(m_timeLeft) + " s left");
+                Shot("level" + std::to_string(m_index) + "_won")();
+            }
+            if (Finish() && Gui().IsShown(Find(u"finish"))) {
+                if (!AreGoalsDone(level->GetGoals()))
+                    return Fail("the finish window opened with goals open");
+                m_won = true;
+                return true;
+            }
+            if (++m_finishWait > kFinishMarginSteps)
+                return Fail("state 3, but the finish window did not open");
+            return false;
+        }
+        if (m_steps > m_budget)
+            return Fail("not won within the time limit's " + std::to_string(m_budget) + " steps");
+        if (m_pending) {
+            CheckClick(*level);
+            return false;
+        }
+        if (m_updates % 900 == 0)
+            Note("update " + std::to_string(m_updates) + ": state " + std::to_string(state) + ", " +
+                 Fixed(level->GetTimeLeft()) + " s left, plan " + std::to_string(m_next) + "/" +
+                 std::to_string(m_plan.size()));
+        if (m_next >= m_plan.size()) {
+            // The plan is done: the goals and the road must finish the level. A level still
+            // waiting for its start gets the key a player presses.
+            if (state == 1 && Settled(u"level") && m_cooldown-- <= 0) {
+                Key("Space");
+                m_cooldown = kRetryUpdates;
+            }
+            return false;
+        }
+        if (m_cooldown > 0) {
+            --m_cooldown;
+            return false;
+        }
+        if (!Settled(u"level"))
+            return false; // the briefing still fades out and would take the press
+        PlanStep& step = m_plan[m_next];
+        if (!InPlay(*level, step.object)) {
+            Note("step " + std::to_string(m_next) + " " + step.label + ": gone from play, skipped");
+            ++m_next;
+            return false;
+        }
+        cGarden* g = cGarden::Get();
+        if (!WorkerAtBase(*level) ||
+            (step.object->CountBusyNodes() == 0 && !g->HasResources(step.object->GetCost())))
+            return false;
+        vec2 aim;
+        if (!Aim(*level, step, aim)) {
+            m_reason = "nothing under the pointer takes the click";
+            Note("step " + std::to_string(m_next) + " " + step.label + ": " + m_reason);
+            m_cooldown = kRetryUpdates;
+            return false;
+        }
+        m_sentBefore = CountSent(*level, step.object);
+        m_pending = true;
+        ++m_clicks;
+        ClickAt(aim.x, aim.y);
+        return false;
+    }
+
+    bool Won() const { return m_won; }
+    int Index() const { return m_index; }
+
+    // What happened, as key=value lines.
+    std::string Report() const {
+        cLevelWidget* level = Level();
+        std::ostringstream out;
+        out << "level=" << m_index << "\n";
+        out << "name=" << m_name << "\n";
+        out << "won=" << (m_won ? 1 : 0) << "\n";
+        out << "steps=" << (m_wonAt >= 0 ? m_wonAt : m_steps) << "\n";
+        out << "seconds=" << Fixed(m_wonAt >= 0 ? m_seconds : (Player() ? Player()->levelTime : 0.0f))
+            << "\n";
+        out << "timeleft=" << Fixed(m_wonAt >= 0 ? m_timeLeft : (level ? level->GetTimeLeft() : 0.0f), 3)
+            << "\n";
+        out << "limit=" << Fixed(level ? level->GetTimeLimit() : 0.0f, 3) << "\n";
+        out << "clicks=" << m_clicks << "\n";
+        out << "plan=" << m_next << "/" << m_plan.size() << "\n";
+        if (level) {
+            const LevelGoalList& goals = level->GetGoals();
+            for (size_t i = 0; i < goals.size(); ++i)
+                out << "goal" << i << "=" << Utf8(goals[i].textKey) << " " << goals[i].done << "/"
+                    << goals[i].required << "\n";
+        }
+        if (!m_failure.empty())
+            out << "failure=" << m_failure << "\n";
+        return out.str();
+    }
+
+private:
+    struct PlanStep {
+        std::string label;
+        cObject* object;
+        vec2 point; // the label's point in design units
+    };
+
+    static cObject* FindObject(cLevelWidget& level, const std::string& kind, const vec2& point) {
+        cObject* best = nullptr;
+        float bestDistance = 0.5f; // the builder writes the source's point unchanged
+        for (int l = 0; l < kObjectLayers; ++l) {
+            for (cObject* o : level.GetLayer(l)) {
+                if (Utf8(o->GetKind()) != kind)
+                    continue;
+                const vec2 d = o->GetPos() - point;
+                const float distance = std::sqrt(d.x * d.x + d.y * d.y);
+                if (distance < bestDistance) {
+                    best = o;
+                    bestDistance = distance;
+                }
+            }
+        }
+        return best;
+    }
+
+    static bool InPlay(cLevelWidget& level, const cObject* object) {
+        for (int l = 0; l < kObjectLayers; ++l) {
+            for (const cObject* o : level.GetLayer(l)) {
+                if (o == object)
+                    return true;
+            }
+        }
+        return false;
+    }
+
+    static bool WorkerAtBase(cLevelWidget& level) {
+        for (cObject* o : level.GetLayer(kUnitLayer)) {
+            if (auto* w = dynamic_cast<cWorker*>(o); w && w->IsAtBase())
+                return true;
+        }
+        return false;
+    }
+
+    // Workers walking to or working at the object.
+    static int CountSent(cLevelWidget& level, const cObject* object) {
+        int n = 0;
+        for (cObject* o : level.GetLayer(kUnitLayer)) {
+            auto* w = dynamic_cast<cWorker*>(o);
+            if (w && w->GetTarget() == object &&
+                (w->GetJob() == cWorker::Walking || w->GetJob() == cWorker::Working))
+                ++n;
+        }
+        return n;
+    }
+
+    // Where to click: the label's point when the level's own scan finds the object there, else
+    // the first point of a grid over its select rectangle that does.
+    static bool Aim(cLevelWidget& level, const PlanStep& step, vec2& aim) {
+        if (level.ObjectAt(step.point) == step.object) {
+            aim = step.point;
+            return true;
+        }
+        const QuadRect r = step.object->GetSelectRect();
+        for (int j = 1; j < 8; ++j) {
+            for (int i = 1; i < 8; ++i) {
+                const vec2 p{r.x + r.w * static_cast<float>(i) / 8.0f,
+                             r.y + r.h * static_cast<float>(j) / 8.0f};
+                if (level.ObjectAt(p) == step.object) {
+                    aim = p;
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+
+    void CheckClick(cLevelWidget& level) {
+        m_pending = false;
+        PlanStep& step = m_plan[m_next];
+        if (CountSent(level, step.object) > m_sentBefore) {
+            Note("step " + std::to_string(m_next) + " " + step.label + " sent at step " +
+                 std::to_string(m_steps));
+            m_reason.clear();
+            ++m_next;
+            if (m_next == m_plan.size() / 2)
+                Shot("level" + std::to_string(m_index) + "_play")();
+            return;
+        }
+        auto* hint = dynamic_cast<cHintGDWF*>(level.GetHintWindowFunction());
+        m_reason = hint && hint->GetObject() == step.object && !hint->GetText().IsEmpty()
+                       ? "hint \"" + Utf8(hint->GetText()) + "\""
+                       : "no worker set out and no hint";
+        Note("step " + std::to_string(m_next) + " " + step.label + " at step " + std::to_string(m_steps) +
+             ": " + m_reason);
+        m_cooldown = kRetryUpdates;
+    }
+
+    bool Fail(const std::string& why) {
+        std::string open;
+        if (cLevelWidget* level = Level()) {
+            const LevelGoalList& goals = level->GetGoals();
+            for (const LevelGoal& goal : goals) {
+                if (goal.done != goal.required)
+                    open += (open.empty() ? "" : ", ") + Utf8(goal.textKey) + " " +
+                            std::to_string(goal.done) + "/" + std::to_string(goal.required);
+            }
+            m_failure = "level " + m_name + ": " + why + "; open goals: " + (open.empty() ? "none" : open) +
+                        "; plan step " + std::to_string(m_next) + "/" + std::to_string(m_plan.size()) +
+                        (m_next < m_plan.size() ? " (" + m_plan[m_next].label + ")" : "") +
+                        (m_reason.empty() ? "" : ", last " + m_reason) + "; state " +
+                        std::to_string(level->GetState()) + ", " + Fixed(level->GetTimeLeft()) + " s left";
+        } else {
+            m_failure = why;
+        }
+        Note("FAILED " + m_failure);
+        return true;
+    }
+
+    int m_index = 0;
+    std::string m_name;
+    std::vector<PlanStep> m_plan;
+    size_t m_next = 0;
+    int m_budget = 0;
+    int m_steps = 0; // fixed steps in state 2
+    int m_updates = 0;
+    int m_cooldown = 0;
+    bool m_pending = false;
+    int m_sentBefore = 0;
+    int m_clicks = 0;
+    int m_finishWait = 0;
+    int m_wonAt = -1;
+    float m_seconds = 0.0f;
+    float m_timeLeft = 0.0f;
+    bool m_won = false;
+    std::string m_reason;
+    std::string m_failure;
+};
+
+cScriptedPlayer g_player;
+bool g_failed = false; // the program then ends with exit code 4
+
+void WriteReport(const std::string& extra = std::string()) {
+    std::ofstream(g_out + "/report.txt") << g_player.Report() << extra;
+}
+
+std::string MapReport() {
+    cGarden* g = cGarden::Get();
+    cMapSceneLink* map = g ? g->GetScenes().map : nullptr;
+    std::ostringstream out;
+    if (map) {
+        out << "selected=" << map->GetSelectedLevel() << "\n";
+        out << "medal0=" << map->GetLevelMedal(0) << "\n";
+        out << "medal1=" << map->GetLevelMedal(1) << "\n";
+    }
+    out << "bank=" << (g ? g->GetMoney() : -1) << "\n";
+    return out.str();
+}
+
+class LevelDriverWF : public StepDriverWF {
+public:
+    LevelDriverWF() {
+        m_fakeClock = true;
+        if (g_phase == 1) {
+            m_steps = {
+                {u"profile_new", [] { TypeProfileName("Ann"); }},
+                {u"main", [] { Click(u"main", u"btStart"); }},
+                {u"map",
+                 [] {
+                     Shot("map")();
+                     Click(u"map", u"play");
+                 }},
+                {u"start", [this] { StartPlaying(); }, [this] { return !Playing(); }},
+                {u"finish", [this] { m_finishShown = 0; }, [this] { return CountedUp("finish"); }},
+                {u"map",
+                 [this] {
+                     Shot("map_won")();
+                     WriteReport("medal=" + std::to_string(m_medal) + "\n" + MapReport());
+                     ShowEscape();
+                 }},
+                {u"escape", [] { Click(u"escape", u"btExit"); }},
+            };
+        } else if (g_phase == 2) {
+            m_steps = {
+                {u"main", [] { Click(u"main", u"btStart"); }},
+                {u"map",
+                 [] {
+                     Shot("map_restart")();
+                     std::ofstream(g_out + "/report.txt") << MapReport();
+                     ShowEscape();
+                 }},
+                {u"escape", [] { Click(u"escape", u"btExit"); }},
+            };
+        } else {
+            const int index = g_phase - 10;
+            m_steps = {
+                {u"profile_new", [] { TypeProfileName("Ann"); }},
+                {u"main",
+                 [index] {
+                     // As the map's "play" does, with the level chosen here.
+                     cGarden* g = cGarden::Get();
+                     g->SelectLevel(index);
+                     cGame::Get()->SetFocus(cString(u"level"));
+                     g->ShowWindow(cString(u"start"), 1);
+                 }},
+                {u"start", [this] { StartPlaying(); }, [this] { return !Playing(); }},
+                {u"finish", [this] { m_finishShown = 0; },
+                 [this, index] {
+                     if (!CountedUp("finish" + std::to_string(index), false))
+                         return false;
+                     WriteReport("medal=" + std::to_string(m_medal) + "\n");
+                     ShowEscape();
+                     return true;
+                 }},
+                {u"escape", [] { Click(u"escape", u"btExit"); }},
+            };
+        }
+    }
+
+private:
+    // On the start window: fix the seed, learn the plan, close the briefing.
+    void StartPlaying() {
+        RandomTestFixSeed(1);
+        cGarden* g = cGarden::Get();
+        const int index = g ? g->GetLevelIndex() : -1;
+        Shot("start" + std::to_string(index))();
+        std::string error;
+        if (!g_player.Load(index, error)) {
+            Note("FAILED " + error);
+            std::ofstream(g_out + "/report.txt") << "failure=" << error << "\n";
+            g_failed = true;
+            PostQuitMessage(0);
+            return;
+        }
+        m_playing = true;
+        Click(u"start", u"close");
+    }
+
+    // While the level is played: the player's update; false once it is over (a level not won
+    // ends the program).
+    bool Playing() {
+        if (!m_playing)
+            return false;
+        if (!g_player.Play())
+            return true;
+        m_playing = false;
+        WriteReport();
+        if (!g_player.Won()) {
+            g_failed = true;
+            PostQuitMessage(0);
+        }
+        return false;
+    }
+
+    // The finish window once its count-up has run (about six seconds): its picture, then, when
+    // booking, the click on "close" (a second one when the first only ended the counting).
+    bool CountedUp(const std::string& shot, bool book = true) {
+        cFinishWF* f = Finish();
+        if (f == nullptr || ++m_finishShown < 9 * 30)
+            return false;
+        if (m_medal < 0) {
+            m_medal = f->GetMedal();
+            Note("finish: medal " + std::to_string(m_medal) + ", score " + std::to_string(f->GetScoreNow()) +
+                 " of " + std::to_string(f->GetScoreTarget()));
+            Shot(shot)();
+        }
+        if (!book)
+            return true;
+        if ((m_finishShown - 9 * 30) % 30 == 0)
+            Click(u"finish", u"close"); // again a second later while the window stays
+        return false;
+    }
+
+    bool m_playing = false;
+    int m_finishShown = 0;
+    int m_medal = -1;
+};
+
+} // namespace
+
+int main() {
+    return RunDriver(
+        []() -> std::unique_ptr<oxa::cWindowFunction> { return std::make_unique<LevelDriverWF>(); },
+        InstallGameScenes);
+}
