@@ -254,6 +254,33 @@ TEST_F(Backgrounds, TwoPicturesAtAFixedPlace) {
     EXPECT_EQ(top->GetWidth(), 32);
 }
 
+TEST_F(Backgrounds, EachBackgroundDrawsItsOwnPicturesAfterAnotherReplacedThem) {
+    // The map's background and a level's share the two textures: back from a level, the map
+    // shows its own picture again, and so does the level after the map.
+    Picture("map_t", 8, 4);
+    Picture("map_b", 8, 2);
+    Picture("meadow_t", 32, 4);
+    Picture("meadow_b", 32, 2);
+    cBack* map = host.Add<cBack>();
+    cBack* level = host.Add<cBack>();
+    map->SetKind(u"map");
+    level->SetKind(u"meadow");
+    ASSERT_EQ(map->GetTop(), level->GetTop());
+    EXPECT_EQ(map->GetTop()->GetWidth(), 32);
+    for (int round = 0; round < 2; ++round) {
+        ResetBatch();
+        map->Draw();
+        EXPECT_EQ(map->GetTop()->GetWidth(), 8);
+        EXPECT_EQ(map->GetBottom()->GetWidth(), 8);
+        level->Draw();
+        EXPECT_EQ(level->GetTop()->GetWidth(), 32);
+        EXPECT_EQ(level->GetBottom()->GetWidth(), 32);
+    }
+    // Setting the kind the other one replaced loads it again.
+    map->SetKind(u"map");
+    EXPECT_EQ(map->GetTop()->GetWidth(), 8);
+}
+
 TEST_F(Backgrounds, KindThatIsNoSafeNameIsRefused) {
     Picture("sea_t", 8, 4);
     Picture("sea_b", 8, 2);
