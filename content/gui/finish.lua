@@ -19,7 +19,6 @@ function FillWindow(wnd)
     ignoreCtrl(vals, true)
     local cup = createCupCtrl(wnd, "cup")
     setCtrlRect(cup, skin.rect(622, 400, 150, 150), 0)
-    ignoreCtrl(cup, true)
     skin.label(wnd, "score", "", "tmpCalibriBold25", skin.rect(252, 290, 520, 40), align.Center + align.Middle)
     skin.button(wnd, "close", "[FinishNext]", skin.rect(417, 190, 190, 56))
 end
