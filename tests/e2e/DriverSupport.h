@@ -204,6 +204,8 @@ struct Step {
 // The fake clock's advance per update: one fixed step, 1/30 s, to the nanosecond the shell's
 // single-precision frame time rounds to the step itself.
 inline constexpr int64_t kStepNanoseconds = 33333334;
+// The longest a step may hold on (its own limits come first): ten minutes of updates.
+inline constexpr int kHoldUpdates = 30 * 600;
 
 // Runs the steps in order, each once its window has settled; input queued with ClickAt goes
 // first. A minute without the awaited window ends the program with exit code 3. With the fake
@@ -235,6 +237,12 @@ public:
             if (m_steps[m_next].until()) {
                 m_holding = false;
                 ++m_next;
+                m_waited = 0;
+            } else if (++m_waited > kHoldUpdates) {
+                Note("stuck in step " + std::to_string(m_next) + " " + Utf8(cString(m_steps[m_next].window)));
+                PostQuitMessage(3);
+                m_holding = false;
+                m_next = m_steps.size();
             }
             return cWindowFunction::OnEvent(window, code, wparam, lparam);
         }

@@ -25,6 +25,7 @@
 #include "world/Object.h"
 #include "world/Worker.h"
 
+#include "game/GameControls.h"
 #include "game/Garden.h"
 #include "game/HintWF.h"
 #include "game/LevelGoals.h"
@@ -35,6 +36,7 @@
 
 #include "engine/core/Format.h"
 #include "engine/core/Locale.h"
+#include "engine/gui/SysCtrls.h"
 
 #include "tools/databuild/LevelSource.h"
 
@@ -68,6 +70,11 @@ std::string Fixed(double value, int decimals = 1) {
     char text[64];
     std::snprintf(text, sizeof text, "%.*f", decimals, value);
     return text;
+}
+
+std::string ButtonText(const char16_t* window, const char16_t* name) {
+    auto* button = dynamic_cast<oxa::cButtonSysCtrl*>(Ctrl(window, name));
+    return button ? Utf8(button->GetCaption().GetText()) : std::string();
 }
 
 cFinishWF* Finish() {
@@ -139,8 +146,6 @@ public:
         if (level == nullptr)
             return Fail("the level scene is gone");
         const int state = level->GetState();
-        if (state == 2)
-            ++m_steps;
         if (++m_updates > m_budget + 2 * kFinishMarginSteps)
             return Fail("the level did not start or end");
         if (state == 3) {
@@ -209,6 +214,13 @@ public:
         ++m_clicks;
         ClickAt(aim.x, aim.y);
         return false;
+    }
+
+    // Counts the fixed steps of play, also those in which input waits its turn and Play is not
+    // called; once for every update.
+    void CountStep() {
+        if (cLevelWidget* level = Level(); level && level->GetState() == 2)
+            ++m_steps;
     }
 
     bool Won() const { return m_won; }
@@ -416,7 +428,7 @@ public:
                 {u"map",
                  [this] {
                      Shot("map_won")();
-                     WriteReport("medal=" + std::to_string(m_medal) + "\n" + MapReport());
+                     WriteReport(FinishReport() + MapReport());
                      ShowEscape();
                  }},
                 {u"escape", [] { Click(u"escape", u"btExit"); }},
@@ -449,13 +461,19 @@ public:
                  [this, index] {
                      if (!CountedUp("finish" + std::to_string(index), false))
                          return false;
-                     WriteReport("medal=" + std::to_string(m_medal) + "\n");
+                     WriteReport(FinishReport());
                      ShowEscape();
                      return true;
                  }},
                 {u"escape", [] { Click(u"escape", u"btExit"); }},
             };
         }
+    }
+
+    int32_t OnEvent(oxa::cWindow* window, int32_t code, int32_t wparam, int32_t lparam) override {
+        if (code == evUpdate && m_playing)
+            g_player.CountStep();
+        return StepDriverWF::OnEvent(window, code, wparam, lparam);
     }
 
 private:
@@ -474,6 +492,8 @@ private:
             return;
         }
         m_playing = true;
+        m_texts = "startbutton=" + ButtonText(u"start", u"close") + "\n" +
+                  "menubutton=" + ButtonText(u"level", u"menu") + "\n";
         Click(u"start", u"close");
     }
 
@@ -497,13 +517,20 @@ private:
     // booking, the click on "close" (a second one when the first only ended the counting).
     bool CountedUp(const std::string& shot, bool book = true) {
         cFinishWF* f = Finish();
-        if (f == nullptr || ++m_finishShown < 9 * 30)
+        if (f == nullptr)
+            return false;
+        if (m_medal >= 0 && !Gui().IsShown(Find(u"finish")))
+            return true; // booked: the window has gone
+        if (++m_finishShown < 9 * 30)
             return false;
         if (m_medal < 0) {
             m_medal = f->GetMedal();
             Note("finish: medal " + std::to_string(m_medal) + ", score " + std::to_string(f->GetScoreNow()) +
                  " of " + std::to_string(f->GetScoreTarget()));
             Shot(shot)();
+            // The medal as the player sees it: the cup shown and grown into place.
+            auto* cup = dynamic_cast<cCupCtrl*>(Ctrl(u"finish", u"cup"));
+            m_cup = cup && cup->TestFlags(oxa::CtrlVisible) && cup->GetTime() == 0.0f ? cup->GetMedal() : -1;
         }
         if (!book)
             return true;
@@ -512,9 +539,15 @@ private:
         return false;
     }
 
+    std::string FinishReport() const {
+        return "medal=" + std::to_string(m_medal) + "\ncup=" + std::to_string(m_cup) + "\n" + m_texts;
+    }
+
     bool m_playing = false;
+    std::string m_texts; // what the briefing's and the panel's buttons read
     int m_finishShown = 0;
     int m_medal = -1;
+    int m_cup = -1;
 };
 
 } // namespace

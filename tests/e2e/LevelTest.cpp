@@ -70,6 +70,10 @@ protected:
                 }
             }
         }
+        // What the player reads: the briefing's and the panel's buttons, the medal's cup.
+        EXPECT_FALSE(report["startbutton"].empty());
+        EXPECT_FALSE(report["menubutton"].empty());
+        EXPECT_EQ(report["cup"], std::to_string(4 - static_cast<int>(Number(report, "medal"))));
         EXPECT_EQ(static_cast<int>(Number(report, "medal")),
                   ExpectedMedal(Number(report, "timeleft"), Number(report, "limit")))
             << Report(phase);
@@ -96,6 +100,7 @@ TEST_F(LevelTest, AWinLeadsThroughTheFinishWindowToTheMapAndItsMedalStays) {
     EXPECT_EQ(won["level"], "0");
     const int medal = ExpectedMedal(Number(won, "timeleft"), Number(won, "limit"));
     EXPECT_EQ(won["medal"], std::to_string(medal)) << Report(1);
+    EXPECT_EQ(won["cup"], std::to_string(4 - medal)) << Report(1);
     // Booked: the medal on level 0, level 1 opened and selected, the score in the bank.
     EXPECT_EQ(won["medal0"], std::to_string(medal)) << Report(1);
     EXPECT_EQ(won["medal1"], "1") << Report(1);
