@@ -5,6 +5,7 @@
 #include "engine/core/Locale.h"
 #include "engine/gui/Ctrl.h"
 #include "engine/gui/GUI.h"
+#include "engine/gui/SysLists.h"
 #include "engine/gui/Window.h"
 
 namespace {
@@ -69,11 +70,23 @@ void cHintGDWF::Place() {
     const QuadRect b = g_access.bounds(m_object);
     const float bw = b.w / 3, bh = b.h / 3;
     const oxa::Rect f0 = m_frame->GetRect();
-    const oxa::Rect t0 = m_textCtrl->GetRect();
-    const float mw = f0.w - t0.w, mh = f0.h - t0.h;
-    m_textCtrl->SetText(m_text, 0);
-    const oxa::Rect t = m_textCtrl->GetRect();
-    m_frame->SetRect(f0.x, f0.y, t.w + mw, t.h + mh, 0);
+    if (auto* box = dynamic_cast<oxa::cTextBoxSysCtrl*>(m_textCtrl)) {
+        // A text box keeps its rectangle (its wrap width and line room) and lays the lines out
+        // from its bottom, so the frame is fitted to the lines, with the margins of the script.
+        // A trailing line break would only add an empty line.
+        cString shown = m_text;
+        while (!shown.IsEmpty() && shown[static_cast<size_t>(shown.Length() - 1)] == u'\n')
+            shown = shown.Left(shown.Length() - 1);
+        box->SetText(shown, 0);
+        const oxa::Rect t = box->GetTextRect();
+        m_frame->SetRect(f0.x, f0.y, t.w + m_boxMargin.x, t.h + m_boxMargin.y, 0);
+    } else {
+        const oxa::Rect t0 = m_textCtrl->GetRect();
+        const float mw = f0.w - t0.w, mh = f0.h - t0.h;
+        m_textCtrl->SetText(m_text, 0);
+        const oxa::Rect t = m_textCtrl->GetRect();
+        m_frame->SetRect(f0.x, f0.y, t.w + mw, t.h + mh, 0);
+    }
     const oxa::Rect f = m_frame->GetRect();
     const vec2 p = g_access.pos(m_object);
     float x = p.x + bw;
@@ -92,8 +105,12 @@ int32_t cHintGDWF::OnEvent(oxa::cWindow* window, int32_t code, int32_t wparam, i
             m_window = window;
             m_frame = FindCtrl(window, u"frame");
             m_textCtrl = FindCtrl(window, u"text");
-            if (!m_frame || !m_textCtrl)
+            if (!m_frame || !m_textCtrl) {
                 m_disabled = true;
+            } else {
+                const oxa::Rect f = m_frame->GetRect(), t = m_textCtrl->GetRect();
+                m_boxMargin = vec2(f.w - t.w, f.h - t.h);
+            }
             break;
         case evDraw: {
             const bool faded = m_alpha < 1.0f;

@@ -44,7 +44,8 @@ public:
     // Starts the fade-out and forgets the text and object, so that nothing stale survives into
     // the next show (a level restart deletes the objects).
     virtual void Hide();
-    // Sizes the box to the text and puts the window beside the object, flipped at the edges.
+    // Sizes the box to the text and puts the window beside the object, flipped at the edges. A
+    // "text" that is a text box shows the hint's lines; a label shows one line.
     virtual void Place();
 
     float GetAlpha() const { return m_alpha; }
@@ -65,4 +66,5 @@ private:
     cString m_text;
     cObject* m_object = nullptr;
     bool m_long = false;
+    vec2 m_boxMargin; // frame size minus text size, as the script laid them out
 };

@@ -3,7 +3,9 @@
 #include "engine/core/Locale.h"
 #include "engine/gui/Ctrl.h"
 #include "engine/gui/GUI.h"
+#include "engine/gui/SysLists.h"
 #include "engine/gui/Window.h"
+#include "tests/support/TestFont.h"
 
 #include <gtest/gtest.h>
 
@@ -165,5 +167,48 @@ TEST(HintWindowControls, WithoutTextControlTheHintNeverShows) {
     hint->Show(cString(u"x"), reinterpret_cast<cObject*>(&o), false);
     EXPECT_FALSE(hint->IsShowing());
     EXPECT_TRUE(hint->GetText().IsEmpty());
+    DestroyLocaleTable();
+}
+
+// The game's hint script uses a text box: the price and profit lines of a world object's hint
+// stand one above the other, and the frame fits the lines (a label would run them together).
+TEST(HintTextBox, FrameFitsTheLinesWithTheScriptsMargins) {
+    CreateLocaleTable();
+    MakeTestFont(u"hintfont", 20, 10);
+    SetHintObjectAccess(
+        {[](const cObject* o) { return F(o)->pos; }, [](const cObject* o) { return F(o)->bounds; }, nullptr});
+    cGUI gui{1024, 768};
+    auto fn = std::make_unique<cHintGDWF>();
+    cHintGDWF* hint = fn.get();
+    oxa::cWindow* window = gui.AddWindow(cString(u"hint"), std::move(fn));
+    auto* frame = new SizedCtrl(window, cString(u"frame"));
+    auto* text = new oxa::cTextBoxSysCtrl(window, cString(u"text"));
+    text->SetFont(cString(u"hintfont"), 0);
+    frame->SetRect(0, 0, 224, 134, 0); // margins 24 x 24 around a 200 x 110 box
+    text->SetRect(12, 12, 200, 110, 0);
+    gui.SendEvent(window, evLoaded, 0, 0);
+
+    struct Case {
+        const char16_t* text;
+        size_t lines;
+        float w, h; // the frame
+    };
+    // Letters, digits and blanks only: the test font has glyphs for those.
+    const Case cases[] = {
+        {u"Tree\nPrice 10\nBrings 20\n", 3, 90 + 24, 60 + 24}, // the trailing break adds nothing
+        {u"Blocked", 1, 70 + 24, 20 + 24},
+        {u"Tree\nPrice 10", 2, 80 + 24, 40 + 24}, // a later, smaller hint shrinks the frame
+    };
+    for (const Case& c : cases) {
+        FakeObject o{{100, 100}, {0, 0, 90, 60}, cString()};
+        hint->Show(cString(c.text), reinterpret_cast<cObject*>(&o), false);
+        EXPECT_EQ(text->GetLines().size(), c.lines) << cString(c.text).ToUtf8();
+        EXPECT_EQ(frame->GetRect().w, c.w) << cString(c.text).ToUtf8();
+        EXPECT_EQ(frame->GetRect().h, c.h) << cString(c.text).ToUtf8();
+        EXPECT_EQ(text->GetTextRect().y, text->GetRect().y); // the lines sit on the box's bottom
+        hint->Hide();
+        gui.SendEvent(window, evUpdate, 1000, 0);
+    }
+    SetHintObjectAccess({});
     DestroyLocaleTable();
 }
