@@ -92,4 +92,20 @@ TEST_F(StartupTest, FirstStartMakesFirstProfileAndShutdownWritesFiles) {
     EXPECT_EQ(again.GetProfileCounter(), 1);
 }
 
+// A data folder without level files still starts: the game adds one empty level to play.
+TEST_F(StartupTest, NoLevelFilesAddsTheDefaultLevel) {
+    namespace fs = std::filesystem;
+    const fs::path data = fs::path(std::getenv("QM_BINARY_DIR")) / "data";
+    const fs::path bare = Posix("bare_data");
+    fs::create_directories(bare / "level");
+    for (const auto& e : fs::directory_iterator(data))
+        if (e.path().filename() != "level")
+            fs::create_directory_symlink(e.path(), bare / e.path().filename());
+    SetPathMacro(ePathMacro::Static, WinForm(bare.string()));
+    cGarden garden;
+    EXPECT_EQ(garden.InitApplication(), 0);
+    EXPECT_TRUE(Logged("Levels not found, add default level"));
+    EXPECT_EQ(garden.GetLevelCount(), 1u);
+}
+
 } // namespace
