@@ -173,10 +173,8 @@ public:
             CheckClick(*level);
             return false;
         }
-        if (m_updates % 900 == 0)
-            Note("update " + std::to_string(m_updates) + ": state " + std::to_string(state) + ", " +
-                 Fixed(level->GetTimeLeft()) + " s left, plan " + std::to_string(m_next) + "/" +
-                 std::to_string(m_plan.size()));
+        if (m_updates % 900 == 0) // every 30 s of play, also for a run that is ended from outside
+            Note("update " + std::to_string(m_updates) + ": " + Status());
         if (m_next >= m_plan.size()) {
             // The plan is done: the goals and the road must finish the level. A level still
             // waiting for its start gets the key a player presses.
@@ -349,23 +347,27 @@ private:
         m_cooldown = kRetryUpdates;
     }
 
-    bool Fail(const std::string& why) {
+    // Where the play stands: the open goals, the plan step waited on and why, the state and the
+    // time left.
+    std::string Status() const {
+        cLevelWidget* level = Level();
+        if (level == nullptr)
+            return "no level scene";
         std::string open;
-        if (cLevelWidget* level = Level()) {
-            const LevelGoalList& goals = level->GetGoals();
-            for (const LevelGoal& goal : goals) {
-                if (goal.done != goal.required)
-                    open += (open.empty() ? "" : ", ") + Utf8(goal.textKey) + " " +
-                            std::to_string(goal.done) + "/" + std::to_string(goal.required);
-            }
-            m_failure = "level " + m_name + ": " + why + "; open goals: " + (open.empty() ? "none" : open) +
-                        "; plan step " + std::to_string(m_next) + "/" + std::to_string(m_plan.size()) +
-                        (m_next < m_plan.size() ? " (" + m_plan[m_next].label + ")" : "") +
-                        (m_reason.empty() ? "" : ", last " + m_reason) + "; state " +
-                        std::to_string(level->GetState()) + ", " + Fixed(level->GetTimeLeft()) + " s left";
-        } else {
-            m_failure = why;
+        for (const LevelGoal& goal : level->GetGoals()) {
+            if (goal.done != goal.required)
+                open += (open.empty() ? "" : ", ") + Utf8(goal.textKey) + " " + std::to_string(goal.done) +
+                        "/" + std::to_string(goal.required);
         }
+        return "open goals: " + (open.empty() ? std::string("none") : open) + "; plan step " +
+               std::to_string(m_next) + "/" + std::to_string(m_plan.size()) +
+               (m_next < m_plan.size() ? " (" + m_plan[m_next].label + ")" : "") +
+               (m_reason.empty() ? "" : ", last " + m_reason) + "; state " +
+               std::to_string(level->GetState()) + ", " + Fixed(level->GetTimeLeft()) + " s left";
+    }
+
+    bool Fail(const std::string& why) {
+        m_failure = "level " + m_name + ": " + why + "; " + Status();
         Note("FAILED " + m_failure);
         return true;
     }
@@ -553,7 +555,8 @@ private:
 } // namespace
 
 int main() {
-    return RunDriver(
-        []() -> std::unique_ptr<oxa::cWindowFunction> { return std::make_unique<LevelDriverWF>(); },
-        InstallGameScenes);
+    const int code =
+        RunDriver([]() -> std::unique_ptr<oxa::cWindowFunction> { return std::make_unique<LevelDriverWF>(); },
+                  InstallGameScenes);
+    return g_failed ? 4 : code;
 }
