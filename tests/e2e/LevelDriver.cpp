@@ -319,6 +319,10 @@ private:
                              r.y + r.h * static_cast<float>(j) / 8.0f};
                 if (level.ObjectAt(p) == step.object) {
                     aim = p;
+                    Note(step.label + ": the label's point is not on it (" +
+                         Utf8(level.ObjectAt(step.point) ? level.ObjectAt(step.point)->GetKind()
+                                                         : cString(u"nothing")) +
+                         " there); aimed at (" + Fixed(p.x) + ", " + Fixed(768.0f - p.y) + ")");
                     return true;
                 }
             }
