@@ -69,6 +69,24 @@ inline cGUI& Gui() {
     return *cGame::Get()->gui;
 }
 
+// Pixels of the last presented frame, client pixels (y down), as 0xRRGGBB; false without a frame
+// or for a point outside it.
+inline bool PresentedPixels(const std::vector<std::pair<int, int>>& points, std::vector<uint32_t>& rgb) {
+    cRender* render = GetRender();
+    std::vector<unsigned char> bgra;
+    UINT w = 0, h = 0;
+    if (!render || !CompatD3D8ReadPresentedFrame(render->Device(), bgra, w, h))
+        return false;
+    rgb.clear();
+    for (const auto& [x, y] : points) {
+        if (x < 0 || y < 0 || static_cast<UINT>(x) >= w || static_cast<UINT>(y) >= h)
+            return false;
+        const unsigned char* p = bgra.data() + (static_cast<size_t>(y) * w + static_cast<size_t>(x)) * 4;
+        rgb.push_back((uint32_t{p[2]} << 16) | (uint32_t{p[1]} << 8) | p[0]);
+    }
+    return true;
+}
+
 // The last presented frame as an RGB PNG.
 inline bool Screenshot(const std::string& name) {
     cRender* render = GetRender();

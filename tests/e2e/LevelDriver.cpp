@@ -53,7 +53,10 @@
 namespace {
 
 constexpr int kUnitLayer = 6;
-constexpr int kRetryUpdates = 30;       // a click that sent nobody is tried again a second later
+constexpr int kRetryUpdates = 30; // a click that sent nobody is tried again a second later
+// Pixels of the map's picture (its mountains), away from the points, the path, the window and
+// where the pointer rests.
+const std::vector<std::pair<int, int>> kMapPicture = {{860, 80}, {720, 60}, {950, 110}};
 constexpr int kFinishMarginSteps = 900; // state 3 to the finish window: workers home, then 3 s
 
 cLevelWidget* Level() {
@@ -425,8 +428,9 @@ public:
                 {u"profile_new", [] { TypeProfileName("Ann"); }},
                 {u"main", [] { Click(u"main", u"btStart"); }},
                 {u"map",
-                 [] {
+                 [this] {
                      Shot("map")();
+                     PresentedPixels(kMapPicture, m_mapPicture);
                      Click(u"map", u"play");
                  }},
                 {u"start", [this] { StartPlaying(); }, [this] { return !Playing(); }},
@@ -434,7 +438,11 @@ public:
                 {u"map",
                  [this] {
                      Shot("map_won")();
-                     WriteReport(FinishReport() + MapReport());
+                     // Back from the level, the map shows its own picture, not the level's.
+                     std::vector<uint32_t> again;
+                     const bool same =
+                         PresentedPixels(kMapPicture, again) && !again.empty() && again == m_mapPicture;
+                     WriteReport(FinishReport() + MapReport() + "mappicture=" + (same ? "1" : "0") + "\n");
                      ShowEscape();
                  }},
                 {u"escape", [] { Click(u"escape", u"btExit"); }},
@@ -554,6 +562,7 @@ private:
     int m_finishShown = 0;
     int m_medal = -1;
     int m_cup = -1;
+    std::vector<uint32_t> m_mapPicture; // the map's picture before the level
 };
 
 } // namespace

@@ -106,6 +106,7 @@ TEST_F(LevelTest, AWinLeadsThroughTheFinishWindowToTheMapAndItsMedalStays) {
     EXPECT_EQ(won["medal1"], "1") << Report(1);
     EXPECT_EQ(won["selected"], "1") << Report(1);
     EXPECT_GT(Number(won, "bank"), 0) << Report(1);
+    EXPECT_EQ(won["mappicture"], "1") << "the map after the level shows another picture";
     for (const char* shot : {"map", "start0", "level0_play", "level0_won", "finish", "map_won"})
         EXPECT_GT(ShotSize(shot), 1000u) << shot;
 
