@@ -4,18 +4,19 @@
 #include "engine/gui/GUI.h"
 #include "engine/gui/Window.h"
 
-#include <vector>
+#include <cstddef>
 
 namespace oxa {
 namespace {
 
-// Controls in creation order as they are now: a handler may add controls while we walk.
-std::vector<cCtrl*> Snapshot(const cWindow* window) {
-    std::vector<cCtrl*> out;
-    for (const auto& c : window->GetControls()) {
-        out.push_back(c.get());
+// Calls f for each control in creation order as they are when the walk starts: a handler may add
+// controls while we walk. Controls are only ever appended (they go only with their window), so
+// the first count of them are the same objects throughout, wherever the vector moves them.
+template <typename F> void ForEachCtrlAtStart(const cWindow* window, F f) {
+    const size_t count = window->GetControls().size();
+    for (size_t i = 0; i < count; ++i) {
+        f(window->GetControls()[i].get());
     }
-    return out;
 }
 
 } // namespace
@@ -37,11 +38,11 @@ int32_t cWindowFunction::OnEvent(cWindow* window, int32_t code, int32_t wparam, 
             return 0;
         }
         case evUpdate: {
-            for (cCtrl* c : Snapshot(window)) {
+            ForEachCtrlAtStart(window, [&](cCtrl* c) {
                 if (c->IsLive()) {
                     c->OnEvent(evUpdate, wparam, lparam);
                 }
-            }
+            });
             if (window->hoverTimer >= 0) {
                 window->hoverTimer -= static_cast<float>(wparam) / 1000.0f;
                 if (window->hoverTimer <= 0) {
@@ -133,12 +134,12 @@ int32_t cWindowFunction::OnEvent(cWindow* window, int32_t code, int32_t wparam, 
             return 0;
         }
         case evRelocalise: {
-            for (cCtrl* c : Snapshot(window)) {
+            ForEachCtrlAtStart(window, [&](cCtrl* c) {
                 const cString key = c->GetTextKey();
                 if (!key.IsEmpty() && key[0] == u'[') {
                     c->SetText(gui::LocaleText(key), 0);
                 }
-            }
+            });
             return 0;
         }
         default:
