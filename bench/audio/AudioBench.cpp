@@ -86,6 +86,38 @@ double DecodeFloorSeconds() {
     return CpuSince(start);
 }
 
+// The same decode as a mixer must do it: the 16 streams side by side, one block of each in
+// turn, so that each decoder's tables meet caches that the other fifteen have filled since.
+double DecodeInTurnSeconds() {
+    const Data& data = GetData();
+    const ov_callbacks callbacks = {ReadMemory, nullptr, nullptr, nullptr};
+    const std::clock_t start = std::clock();
+    std::vector<Memory> memory;
+    memory.reserve(data.streams.size());
+    std::vector<OggVorbis_File> files(data.streams.size());
+    for (size_t i = 0; i < data.streams.size(); ++i) {
+        memory.push_back(Memory{&data.streams[i], 0});
+        if (ov_open_callbacks(&memory[i], &files[i], nullptr, 0, callbacks) != 0)
+            return 0;
+    }
+    double sum = 0.0;
+    for (size_t live = files.size(); live > 0;) {
+        live = 0;
+        for (OggVorbis_File& vf : files) {
+            float** pcm = nullptr;
+            int link = 0;
+            if (ov_read_float(&vf, &pcm, 4096, &link) > 0) {
+                sum += pcm[0][0];
+                ++live;
+            }
+        }
+    }
+    for (OggVorbis_File& vf : files)
+        ov_clear(&vf);
+    benchmark::DoNotOptimize(sum);
+    return CpuSince(start);
+}
+
 // 16 streams and 16 looping sample channels playing, mixed for kSeconds of output: CPU seconds
 // of the mixing alone (making and freeing the channels is not counted).
 double MixSeconds(double seconds) {
@@ -137,21 +169,25 @@ int main(int argc, char** argv) {
     const int rounds = BenchRounds(7);
     std::vector<std::vector<double>> cpu;
     const std::vector<Side> sides = {{"mix", [&] { return MixSeconds(seconds); }},
-                                     {"floor", [] { return DecodeFloorSeconds(); }}};
+                                     {"floor", [] { return DecodeFloorSeconds(); }},
+                                     {"floor-in-turn", [] { return DecodeInTurnSeconds(); }}};
     const bool ran = RunRounds(rounds, sides, cpu);
     BASS_Free();
     BASS_TestForceNoDevice(FALSE);
     if (!ran)
         return 1;
-    Ratios ratios;
+    Ratios ratios, inTurn;
     for (int r = 0; r < rounds; ++r) {
         const size_t i = static_cast<size_t>(r);
-        std::printf("round %d: mix %.2f ms, decode floor %.2f ms CPU per second of audio\n", r + 1,
-                    1000.0 * cpu[0][i] / seconds, 1000.0 * cpu[1][i] / kSeconds);
+        std::printf("round %d: mix %.2f ms, decode floor %.2f ms, in turn %.2f ms CPU per second of audio\n",
+                    r + 1, 1000.0 * cpu[0][i] / seconds, 1000.0 * cpu[1][i] / kSeconds,
+                    1000.0 * cpu[2][i] / kSeconds);
         ratios.Add(cpu[0][i] / seconds, cpu[1][i] / kSeconds);
+        inTurn.Add(cpu[0][i] / seconds, cpu[2][i] / kSeconds);
     }
     std::printf("mixing 32 channels: %.2f ms CPU per second of audio (%.2f %% of one core)\n",
                 1000.0 * MedianOf(cpu[0]) / seconds, 100.0 * MedianOf(cpu[0]) / seconds);
     PrintRatios("CPU time mix / vorbisfile decode floor", ratios, "<= 1.10");
+    PrintRatios("CPU time mix / the floor decoding the streams in turn, as a mixer must", inTurn, "<= 1.10");
     return 0;
 }

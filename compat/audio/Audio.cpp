@@ -328,6 +328,7 @@ HSTREAM BASS_StreamCreateFile(BOOL mem, const void* file, QWORD offset, QWORD le
     }
     st->channel.stream = st.get();
     ResetChannel(st->channel, flags & BASS_SAMPLE_LOOP);
+    StartStream(*st);
 
     State& s = GetState();
     std::lock_guard<std::mutex> guard(s.lock);

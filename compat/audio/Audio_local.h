@@ -41,8 +41,6 @@ struct OggDecoder {
     bool failed = false;
     uint32_t rate = 0;     // of the first logical stream
     uint32_t channels = 0; // of the first logical stream (1 or 2)
-    // Read fills a right block: the first logical stream or a later one had two channels.
-    bool twoSides = false;
 
     OggDecoder() = default;
     OggDecoder(const OggDecoder&) = delete;
@@ -51,10 +49,13 @@ struct OggDecoder {
 
     // Opens the bytes; false for anything that is not mono or stereo Vorbis with a usable rate.
     bool Open(const void* data, size_t size);
-    // Appends up to maxFrames decoded frames to left and, once twoSides is set, to right (mono
-    // data leaves right alone); answers the frames appended, 0 at the end of the data or after an
-    // error (which ends it for good).
+    // Appends up to maxFrames decoded frames to left and right (the left channel again for one
+    // channel); answers the frames appended, 0 at the end of the data or after an error (which
+    // ends it for good).
     uint32_t Read(std::vector<float>& left, std::vector<float>& right, uint32_t maxFrames);
+    // The same without a copy: left and right (the left block again for one channel) point into
+    // the decoder's own buffer until it is called again.
+    uint32_t ReadInPlace(const float*& left, const float*& right, uint32_t maxFrames);
     // Back to the first frame; false when the data cannot seek or the decoder has failed.
     bool Rewind();
 };
@@ -101,16 +102,23 @@ struct Sample {
     std::vector<std::unique_ptr<Channel>> channels;
 };
 
+// Where a stream's position starts: index 1, the first frame of the first block (see Stream).
+constexpr uint64_t kStreamStart = uint64_t{1} << 32;
+
+// A stream mixes the decoder's latest block where the decoder keeps it (no copy, no
+// interleaving pass): valid until the decoder is called again. Its channel's position counts
+// from the carry, the block's predecessor frame kept by value (index 0); the block's frame k is
+// index k + 1, so a step across blocks finds both frames. A position starts at index 1, and only
+// passing a block (which sets the carry) brings it down to index 0.
 struct Stream {
     Channel channel;
     std::unique_ptr<OggDecoder> decoder;
-    // Decoded frames not yet passed, one block per channel as the decoder gives them (no
-    // interleaving pass); mono data has only the left block, which stands for both sides.
-    std::vector<float> left;
-    std::vector<float> right;
+    const float* left = nullptr;
+    const float* right = nullptr; // the left block again for one channel
+    uint32_t frames = 0;          // in the block; 0 before the first and after the end
+    float carryLeft = 0.0f;
+    float carryRight = 0.0f;
     bool atEnd = false; // the decoder has delivered its last frame
-    size_t Frames() const { return left.size(); }
-    const float* Right() const { return decoder->twoSides ? right.data() : left.data(); }
 };
 
 struct State {
@@ -139,8 +147,10 @@ int16_t ToS16(float v);
 void StopChannel(Channel& c);
 // Resets a channel to its sample's defaults (stopped at the start, volume 1, no slide).
 void ResetChannel(Channel& c, DWORD flags);
-// Rewinds a stream's decoder and drops its buffer.
+// Rewinds a stream's decoder and drops its block.
 void RewindStream(Stream& st);
+// A stream's block and position as at its start (the decoder untouched).
+void StartStream(Stream& st);
 // Mixes frames stereo frames into out (overwritten). The caller holds the lock.
 void MixLocked(State& s, float* out, uint32_t frames);
 

@@ -10,7 +10,7 @@
 namespace qm_audio {
 namespace {
 
-constexpr uint64_t kOne = uint64_t{1} << 32;
+constexpr uint64_t kOne = kStreamStart;
 constexpr float kFracScale = 1.0f / 4294967296.0f;
 // Frames decoded per refill of a stream's buffer.
 constexpr uint32_t kStreamChunk = 8192;
@@ -175,79 +175,55 @@ uint32_t RenderSample(Channel& c, float* out, uint32_t len, float g, float dg) {
                                          : RenderSampleOf<2>(c, out, len, g, dg);
 }
 
-// Makes frame index `need` of the stream's buffer available, decoding (and looping) as
-// needed; passed frames before `keep` are dropped. False at the end of a stream that does
-// not loop (or of one that gives no data at all).
-bool FillStream(Stream& st, uint64_t keep, uint64_t need) {
+// The decoder's next block into the stream, looping when the channel loops. False at the end
+// of a stream that does not loop (or of one that gives no data at all).
+bool NextBlock(Stream& st) {
     Channel& c = st.channel;
-    uint64_t have = st.Frames();
-    if (need < have) {
-        return true;
-    }
-    uint64_t drop = std::min(keep, have);
-    if (drop > 0) {
-        st.left.erase(st.left.begin(), st.left.begin() + static_cast<ptrdiff_t>(drop));
-        if (!st.right.empty()) {
-            st.right.erase(st.right.begin(), st.right.begin() + static_cast<ptrdiff_t>(drop));
-        }
-        c.pos -= drop << 32;
-        need -= drop;
-        keep -= drop;
-        have -= drop;
-    }
+    st.frames = 0;
     bool rewound = false;
-    while (need >= have) {
+    for (;;) {
         if (st.atEnd) {
             return false;
         }
-        if (keep > have) {
-            // Frames skipped over entirely (high source rates): decode and throw away.
-            st.left.clear();
-            st.right.clear();
-            c.pos -= have << 32;
-            need -= have;
-            keep -= have;
-            have = 0;
+        const uint32_t n = st.decoder->ReadInPlace(st.left, st.right, kStreamChunk);
+        if (n > 0) {
+            st.frames = n;
+            return true;
         }
-        // Decoding a longer run at once keeps the decoder's tables in the caches.
-        uint32_t got = 0;
-        while (got < kStreamChunk) {
-            const uint32_t n = st.decoder->Read(st.left, st.right, kStreamChunk - got);
-            if (n == 0) {
-                break;
-            }
-            got += n;
+        if ((c.flags & BASS_SAMPLE_LOOP) == 0 || rewound || !st.decoder->Rewind()) {
+            st.atEnd = true;
+            return false;
         }
-        if (got == 0) {
-            if ((c.flags & BASS_SAMPLE_LOOP) == 0 || rewound || !st.decoder->Rewind()) {
-                st.atEnd = true;
-                return false;
-            }
-            // A second end with nothing decoded since the rewind means empty data.
-            rewound = true;
-            continue;
-        }
-        rewound = false;
-        have += got;
+        // A second end with nothing decoded since the rewind means empty data.
+        rewound = true;
     }
-    return true;
 }
 
+// Index 0 of a stream's position is the carry (the frame before the block), index k + 1 the
+// block's frame k: see Stream.
 uint32_t RenderStream(Stream& st, float* out, uint32_t len, float g, float dg) {
     Channel& c = st.channel;
     const uint64_t step = StepFor(st.decoder->rate);
     uint32_t k = 0;
     while (k < len) {
-        uint64_t i = c.pos >> 32;
-        if (!FillStream(st, i, i + 1)) {
+        const uint64_t i = c.pos >> 32;
+        if (i >= st.frames) {
+            // The block is passed: its last frame becomes the carry, and the next is decoded
+            // (more than one when the source rate skips whole blocks).
+            if (st.frames > 0) {
+                st.carryLeft = st.left[st.frames - 1];
+                st.carryRight = st.right[st.frames - 1];
+                c.pos -= static_cast<uint64_t>(st.frames) << 32;
+            }
+            if (NextBlock(st)) {
+                continue;
+            }
             // At the end: the last frame fades into silence, then the stream is over.
-            i = c.pos >> 32;
-            uint64_t have = st.Frames();
-            if (i >= have) {
+            if ((c.pos >> 32) != 0) {
                 break;
             }
-            const float al = st.left[i];
-            const float ar = st.Right()[i];
+            const float al = st.carryLeft;
+            const float ar = st.carryRight;
             float frac = static_cast<float>(c.pos & 0xffffffffu) * kFracScale;
             out[2 * k] += (al - al * frac) * g;
             out[2 * k + 1] += (ar - ar * frac) * g;
@@ -256,11 +232,24 @@ uint32_t RenderStream(Stream& st, float* out, uint32_t len, float g, float dg) {
             ++k;
             continue;
         }
-        const uint64_t have = st.Frames();
-        // Run while the successor frame stays inside the buffer.
-        uint64_t reach = ((have - 1) << 32) - c.pos;
-        uint32_t run = static_cast<uint32_t>(std::min<uint64_t>(len - k, (reach + step - 1) / step));
-        g = RunKernel<float, 1>(st.left.data(), st.Right(), c.pos, step, out + 2 * k, run, g, dg);
+        if (i == 0) {
+            // Between the carry and the block's first frame.
+            const float frac = static_cast<float>(static_cast<uint32_t>(c.pos)) * kFracScale;
+            const float al = st.carryLeft;
+            const float ar = st.carryRight;
+            out[2 * k] += (al + (st.left[0] - al) * frac) * g;
+            out[2 * k + 1] += (ar + (st.right[0] - ar) * frac) * g;
+            g += dg;
+            c.pos += step;
+            ++k;
+            continue;
+        }
+        // Inside the block: run while the successor frame stays inside it.
+        uint64_t pos = c.pos - kOne;
+        const uint64_t reach = ((static_cast<uint64_t>(st.frames) - 1) << 32) - pos;
+        const uint32_t run = static_cast<uint32_t>(std::min<uint64_t>(len - k, (reach + step - 1) / step));
+        g = RunKernel<float, 1>(st.left, st.right, pos, step, out + 2 * k, run, g, dg);
+        c.pos = pos + kOne;
         k += run;
     }
     return k;
@@ -354,10 +343,14 @@ void ResetChannel(Channel& c, DWORD flags) {
 }
 
 void RewindStream(Stream& st) {
-    st.left.clear();
-    st.right.clear();
-    st.channel.pos = 0;
+    StartStream(st);
     st.atEnd = !st.decoder->Rewind();
+}
+
+void StartStream(Stream& st) {
+    st.left = st.right = nullptr;
+    st.frames = 0;
+    st.channel.pos = kStreamStart;
 }
 
 void MixLocked(State& s, float* out, uint32_t frames) {

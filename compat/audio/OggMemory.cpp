@@ -78,11 +78,19 @@ bool OggDecoder::Open(const void* data, size_t size) {
     }
     rate = static_cast<uint32_t>(info->rate);
     channels = static_cast<uint32_t>(info->channels);
-    twoSides = channels >= 2;
     return true;
 }
 
 uint32_t OggDecoder::Read(std::vector<float>& left, std::vector<float>& right, uint32_t maxFrames) {
+    const float* l = nullptr;
+    const float* r = nullptr;
+    const uint32_t n = ReadInPlace(l, r, maxFrames);
+    left.insert(left.end(), l, l + n);
+    right.insert(right.end(), r, r + n);
+    return n;
+}
+
+uint32_t OggDecoder::ReadInPlace(const float*& left, const float*& right, uint32_t maxFrames) {
     if (!open || failed || maxFrames == 0) {
         return 0;
     }
@@ -102,23 +110,13 @@ uint32_t OggDecoder::Read(std::vector<float>& left, std::vector<float>& right, u
             return 0;
         }
         const vorbis_info* info = ov_info(&file, -1);
-        int chans = info != nullptr ? info->channels : 0;
+        const int chans = info != nullptr ? info->channels : 0;
         if (chans < 1) {
             return 0;
         }
-        const size_t n = static_cast<size_t>(got);
-        if (chans >= 2 && !twoSides) {
-            // A later logical stream with two channels: the frames before it sound on both sides.
-            right.assign(left.begin(), left.end());
-            twoSides = true;
-        }
-        left.insert(left.end(), pcm[0], pcm[0] + n);
-        if (twoSides) {
-            // A logical stream with one channel plays it on both sides.
-            const float* r = chans >= 2 ? pcm[1] : pcm[0];
-            right.insert(right.end(), r, r + n);
-        }
-        return static_cast<uint32_t>(n);
+        left = pcm[0];
+        right = chans >= 2 ? pcm[1] : pcm[0];
+        return static_cast<uint32_t>(got);
     }
     failed = true;
     return 0;
