@@ -228,6 +228,9 @@ private:
     int m_enabledUnits = 0;         // units with GL_TEXTURE_2D enabled
     int m_texcoordArrays = 0;       // units with a texture-coordinate array enabled
     std::vector<uint8_t> m_colours; // RGBA copies when BGRA arrays are unavailable
+    // The draw being prepared reaches the first stage with opaque white as its diffuse colour
+    // (lighting off, every vertex colour 0xFFFFFFFF or none given).
+    bool m_diffuseWhite = false;
 };
 
 class Direct3D final : public IDirect3D8 {

@@ -991,7 +991,13 @@ bool Device::PrepareArrays(const uint8_t* vertices, UINT stride, UINT vertexCoun
         glDisableClientState(GL_NORMAL_ARRAY);
         glNormal3f(0.0f, 0.0f, 0.0f);
     }
+    m_diffuseWhite = !m_rs[D3DRS_LIGHTING];
     if (m_fvf & D3DFVF_DIFFUSE) {
+        for (UINT i = 0; i < vertexCount && m_diffuseWhite; ++i) {
+            uint32_t c;
+            std::memcpy(&c, vertices + static_cast<size_t>(i) * stride + diffuse, 4);
+            m_diffuseWhite = c == 0xFFFFFFFFu;
+        }
         glEnableClientState(GL_COLOR_ARRAY);
         if (gl.hasBgraColours && !Ctx().forceColourConversion) {
             // D3DCOLOR is ARGB in a little-endian word: bytes B, G, R, A.
@@ -1114,7 +1120,10 @@ void Device::PrepareStages() {
         // formats have colour, and a missing alpha reads 1, so the two agree.
         if (TextureTimesCurrent(unit, t[D3DTSS_COLOROP], t[D3DTSS_COLORARG1], t[D3DTSS_COLORARG2]) &&
             TextureTimesCurrent(unit, t[D3DTSS_ALPHAOP], t[D3DTSS_ALPHAARG1], t[D3DTSS_ALPHAARG2])) {
-            glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+            // Times opaque white is the texture itself, for every texture format (1.0 is exact in
+            // the driver's arithmetic), and replacing spares every pixel a product.
+            glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE,
+                      unit == 0 && m_diffuseWhite ? GL_REPLACE : GL_MODULATE);
             continue;
         }
         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
