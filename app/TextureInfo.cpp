@@ -9,8 +9,9 @@
 namespace {
 
 // Never destroyed: atlases held by the registries die at process end, possibly after any
-// ordinary static would.
-std::set<const void*>& LiveSet() {
+// ordinary static would. One set per class, so that a script's handle of one kind is never
+// taken for the other.
+template <class T> std::set<const void*>& LiveSet() {
     static auto* live = new std::set<const void*>;
     return *live;
 }
@@ -46,15 +47,15 @@ const FrameSize* SpriteInfo::Size(int32_t i) const {
 }
 
 cTextureInfo::cTextureInfo(cString name) : m_name(std::move(name)) {
-    LiveSet().insert(this);
+    LiveSet<cTextureInfo>().insert(this);
 }
 
 cTextureInfo::~cTextureInfo() {
-    LiveSet().erase(this);
+    LiveSet<cTextureInfo>().erase(this);
 }
 
 bool cTextureInfo::IsLive(const void* handle) {
-    return handle && LiveSet().count(handle) != 0;
+    return handle && LiveSet<cTextureInfo>().count(handle) != 0;
 }
 
 int cTextureInfo::AddGridNode(const cString& area, const FrameRect& rect, int columns, int rows, float fps) {
@@ -124,15 +125,15 @@ void cTextureInfo::SetFrameCount(int index, int count) {
 cTextureInfoEx::cTextureInfoEx(cString name)
     : m_name(std::move(name)), m_uvs(EmptyList<FrameRect>()), m_offsets(EmptyList<FrameOffset>()),
       m_sizes(EmptyList<FrameSize>()) {
-    LiveSet().insert(this);
+    LiveSet<cTextureInfoEx>().insert(this);
 }
 
 cTextureInfoEx::~cTextureInfoEx() {
-    LiveSet().erase(this);
+    LiveSet<cTextureInfoEx>().erase(this);
 }
 
 bool cTextureInfoEx::IsLive(const void* handle) {
-    return handle && LiveSet().count(handle) != 0;
+    return handle && LiveSet<cTextureInfoEx>().count(handle) != 0;
 }
 
 int cTextureInfoEx::SetFrames(const cString& texture, const std::vector<TextureFrameEx>& frames, float fps) {

@@ -158,6 +158,8 @@ TEST_F(ResourceFunctionsTest, AtlasFunctionsFillTheRegistriesAndCheckTheirHandle
                   "e = createTextureInfoEx('walk')\n"
                   "r0 = addTextureInfoExNodes(e, 'sheet', {{dx = 1, u = 0.5, w = 8}, 7, {h = 2}}, 10)\n"
                   "r1 = addTextureInfoExNodes(5, 'sheet', {}, 10)\n"
+                  "r2 = addTextureInfoExNodes(a, 'sheet', {{dx = 2}}, 10)\n"
+                  "i4 = addTextureInfoNode2f(e, 'ex', {})\n"
                   "stale = a; a = createTextureInfo('sheet')\n"
                   "i3 = addTextureInfoNode2f(stale, 'gone', {})\n")),
               0);
@@ -167,6 +169,9 @@ TEST_F(ResourceFunctionsTest, AtlasFunctionsFillTheRegistriesAndCheckTheirHandle
     EXPECT_EQ(GetGlobalNumber("i3", -9), -1.0f); // a released atlas is no handle
     EXPECT_EQ(GetGlobalNumber("r0", -9), 0.0f);
     EXPECT_EQ(GetGlobalNumber("r1", -9), 1.0f);
+    // A handle of the other kind is no handle either: each kind is looked up in its own set.
+    EXPECT_EQ(GetGlobalNumber("r2", -9), 1.0f);
+    EXPECT_EQ(GetGlobalNumber("i4", -9), -1.0f);
 
     // The replaced atlas is empty; the lookups still see the old frames through held records.
     EXPECT_EQ(GetSpriteCount(cString(u"sheet")), 0);
