@@ -24,7 +24,7 @@ namespace {
 
 constexpr int kWidth = 1024, kHeight = 768;
 constexpr float kStep = 0.033333335f;
-const double kSeconds = BenchSeconds(1.0); // per side and round
+const double kSeconds = BenchSeconds(0.5); // per side and round
 const int kRounds = BenchRounds(10);
 constexpr int kExplosionsPerStep = 40; // keeps the explosion pool full at 1.28 s each
 

@@ -180,7 +180,7 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
             if (!run.error_occurred && run.run_type == Run::RT_Iteration) {
-                times[run.run_name.str()] = run.GetAdjustedRealTime();
+                times[run.run_name.function_name] = run.GetAdjustedRealTime();
             }
         }
         ConsoleReporter::ReportRuns(runs);
@@ -210,6 +210,7 @@ int main(int argc, char** argv) {
             const auto& loop = loops[(round + k) % 3];
             benchmark::RegisterBenchmark(RoundName(loop.first, round).c_str(), loop.second)
                 ->Unit(benchmark::kMillisecond)
+                ->MinTime(BenchSeconds(0.25))
                 ->UseRealTime();
         }
     }
@@ -218,7 +219,7 @@ int main(int argc, char** argv) {
     // Same frames per iteration, so each round's frame-rate ratio is the inverse time ratio.
     Ratios ratios, same;
     const auto time = [&](const char* loop, int round) {
-        const auto it = reporter.times.find(RoundName(loop, round) + "/real_time");
+        const auto it = reporter.times.find(RoundName(loop, round));
         return it != reporter.times.end() ? it->second : 0.0;
     };
     for (int round = 1; round <= kRounds; ++round) {
