@@ -1,6 +1,7 @@
 #include "game/MenuWF.h"
 
 #include "game/Garden.h"
+#include "game/LevelPanel.h"
 #include "game/Player.h"
 
 #include "engine/core/Format.h"
@@ -100,6 +101,10 @@ int32_t cEscapeGDWF::OnEvent(oxa::cWindow* window, int32_t code, int32_t wparam,
                 garden->ReloadLevel();
             ShowMenuWindow(u"level", 2);
             RequestClose(window);
+            // After the reload, whose clear resets it: the restarted level does not wait for the
+            // briefing again.
+            if (cLevelPanelSource* level = GetLevelPanelSource())
+                level->SetStartWindowClosed(true);
         } else if (code == evClick && IsCtrl(window, lparam, u"btEnd")) {
             ChangeModalCounter(-1);
             if (garden)

@@ -2,8 +2,10 @@
 // profile rules, over a real application core, the game object and windows built in the test.
 
 #include "game/Garden.h"
+#include "game/LevelPanel.h"
 #include "game/MenuWF.h"
 #include "game/Player.h"
+#include "game/SceneLinks.h"
 
 #include "engine/core/Locale.h"
 #include "engine/gui/GUI.h"
@@ -149,6 +151,49 @@ TEST_F(MenuWindowsTest, EscapeOnTheMainMenuAsksOnce) {
     EXPECT_TRUE(game->gui->IsWindowShown(mb->GetName()));
     EXPECT_EQ(box->GetTag(), cString(u"exit_game"));
     EXPECT_EQ(game->modalCounter, 1); // each showing raises it: the question came once
+}
+
+// The pause window's restart reloads the level and then marks its briefing closed, so that the
+// restarted level does not wait for the briefing (the reload's clear resets the flag).
+TEST_F(MenuWindowsTest, RestartReloadsTheLevelAndSkipsItsBriefing) {
+    struct Level : cLevelSceneLink, cLevelPanelSource {
+        std::vector<std::string>* calls;
+        explicit Level(std::vector<std::string>* c) : calls(c) {}
+        oxa::cWidget* GetWidget() override { return nullptr; }
+        void Clear() override {}
+        bool LoadProgress(cBitStream&) override { return true; }
+        void SaveProgress(cBitStream&, uint32_t) override {}
+        void NewLevel() override {}
+        void LoadLevel(cBitStream&) override { calls->push_back("load"); }
+        void SaveLevel(cBitStream&) override {}
+        void QueueEvent(cObject*, int32_t, int32_t) override {}
+        void RefreshVehicleItems() override {}
+        const LevelGoalList& GetGoals() const override { return goals; }
+        const cString& GetLevelHint() const override { return hint; }
+        float GetTimeLimit() const override { return 0; }
+        float GetTimeLeft() const override { return 0; }
+        float GetProductionTimer() const override { return 0; }
+        void SetStartWindowClosed(bool closed) override { calls->push_back(closed ? "closed" : "open"); }
+        LevelGoalList goals;
+        cString hint;
+    };
+    std::vector<std::string> calls;
+    Level level(&calls);
+    GameScenes scenes;
+    scenes.level = &level;
+    garden->SetScenes(scenes);
+    SetLevelPanelSource(&level);
+    garden->AddLevel();
+    garden->SelectLevel(0);
+    calls.clear();
+
+    oxa::cWindow* pause = Window<cEscapeGDWF>(u"escape");
+    new oxa::cButtonSysCtrl(pause, cString(u"btRestart"));
+    Open(pause);
+    Send(pause, evClick, 0, Index(pause, u"btRestart"));
+    EXPECT_EQ(calls, (std::vector<std::string>{"load", "closed"}));
+    SetLevelPanelSource(nullptr);
+    garden->SetScenes({});
 }
 
 TEST_F(MenuWindowsTest, NewProfileNamesAreTrimmedAndUniqueInAnyCase) {
