@@ -1,7 +1,9 @@
 #pragma once
 // Shared by every benchmark: rounds that alternate which side goes first, so that a slow spell of
 // a shared machine hits ours and the peer alike, and one summary line per ratio (median, lowest
-// and highest round, the goal, the load average), judged within the run.
+// and highest round, the goal, the load average), judged within the run. Knobs, from the
+// environment: QM_BENCH_SHORT (one brief round), QM_BENCH_ROUNDS=n, QM_BENCH_ONLY=side (that side
+// alone, to profile it), QM_BENCH_TRACE (each side's wall time per round on stderr).
 
 #include <algorithm>
 #include <chrono>
