@@ -7,6 +7,7 @@
 
 #include <unzip.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -26,12 +27,16 @@ namespace {
 
 // minizip reads the archive through the wide file calls, so archive paths take the same road
 // (drive mapping, no folders) as every other file. The name passed through unzOpen2_64 is the
-// archive's UTF-16 path.
-voidpf ZipOpen(voidpf, const void* filename, int mode) {
+// archive's UTF-16 path; the opaque pointer is where the opened stream is noted for the record.
+voidpf ZipOpen(voidpf opened, const void* filename, int mode) {
     if ((mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) != ZLIB_FILEFUNC_MODE_READ || filename == nullptr) {
         return nullptr;
     }
-    return _wfopen(static_cast<const char16_t*>(filename), u"rb");
+    FILE* stream = _wfopen(static_cast<const char16_t*>(filename), u"rb");
+    if (opened != nullptr) {
+        *static_cast<FILE**>(opened) = stream;
+    }
+    return stream;
 }
 uLong ZipRead(voidpf, voidpf stream, void* buf, uLong size) {
     return static_cast<uLong>(fread(buf, 1, size, static_cast<FILE*>(stream)));
@@ -62,7 +67,7 @@ int ZipError(voidpf, voidpf stream) {
     return ferror(static_cast<FILE*>(stream));
 }
 
-unzFile OpenArchive(const cString& path) {
+unzFile OpenArchive(const cString& path, FILE** stream) {
     zlib_filefunc64_def functions{};
     functions.zopen64_file = ZipOpen;
     functions.zread_file = ZipRead;
@@ -71,7 +76,7 @@ unzFile OpenArchive(const cString& path) {
     functions.zseek64_file = ZipSeek;
     functions.zclose_file = ZipClose;
     functions.zerror_file = ZipError;
-    functions.opaque = nullptr;
+    functions.opaque = stream;
     return unzOpen2_64(path.c_str(), &functions);
 }
 
@@ -141,7 +146,7 @@ int cFile::Open(cFile*& file, const cPath& path, const char16_t* mode) {
 
         unzFile archive = nullptr;
         auto attempt = [&]() -> oxa::cZipCatch {
-            archive = OpenArchive(archivePath);
+            archive = OpenArchive(archivePath, &file->m_stream);
             if (archive == nullptr) {
                 return {u"ZIP file %s not found\n", FILE_CANNOT_OPEN, archivePath};
             }
@@ -156,6 +161,12 @@ int cFile::Open(cFile*& file, const cPath& path, const char16_t* mode) {
             file->m_entrySize = info.uncompressed_size;
             if (unzOpenCurrentFile(archive) != UNZ_OK) {
                 return {u"Internal error in ZIP file - couldn't open file\n", FILE_ZIP_ERROR, cString()};
+            }
+            const ZPOS64_T at = unzGetCurrentFileZStreamPos64(archive);
+            if (info.compression_method == 0 && (info.flag & 1) == 0 && at != 0 &&
+                file->m_stream != nullptr) {
+                file->m_storedAt = at;
+                file->m_storedLeft = std::min<uint64_t>(info.compressed_size, info.uncompressed_size);
             }
             return {nullptr, FILE_OK, cString()};
         };
@@ -242,6 +253,31 @@ void cFile::Close(cFile*& file) {
     file = nullptr;
 }
 
+size_t cFile::ReadStored(cFile& file, void* buffer, size_t total) {
+    const size_t wanted = static_cast<size_t>(std::min<uint64_t>(total, file.m_storedLeft));
+    if (wanted == 0) {
+        return 0;
+    }
+    // minizip left the stream after the entry's header; nothing moves it while the entry is open.
+    if (!file.m_storedPositioned) {
+        if (file.m_storedAt > static_cast<uint64_t>(LONG_MAX) ||
+            fseek(file.m_stream, static_cast<long>(file.m_storedAt), SEEK_SET) != 0) {
+            Log(u"^5", u"File", u"Internal error in ZIP file - couldn't read file");
+            return 0;
+        }
+        file.m_storedPositioned = true;
+    }
+    const size_t n = fread(buffer, 1, wanted, file.m_stream);
+    file.m_storedLeft -= n;
+    // An archive cut inside the entry is a read error, as minizip reports it.
+    if (n < wanted) {
+        file.m_storedLeft = 0;
+        Log(u"^5", u"File", u"Internal error in ZIP file - couldn't read file");
+        return 0;
+    }
+    return n;
+}
+
 size_t cFile::Read(cFile* file, size_t count, void* buffer, size_t size) {
     if (file == nullptr || size == 0 || count == 0 || buffer == nullptr) {
         return 0;
@@ -256,6 +292,9 @@ size_t cFile::Read(cFile* file, size_t count, void* buffer, size_t size) {
         count = SIZE_MAX / size;
     }
     const size_t total = count * size;
+    if (file->m_storedAt != 0) {
+        return ReadStored(*file, buffer, total) / size;
+    }
     size_t done = 0;
     char* out = static_cast<char*>(buffer);
     while (done < total) {

@@ -57,11 +57,19 @@ public:
 private:
     cFile() = default;
     ~cFile() = default;
+    // A stored entry's read of up to total bytes; bytes read, 0 on a read error (logged).
+    static size_t ReadStored(cFile& file, void* buffer, size_t total);
 
     eKind m_kind = KIND_NONE;
     void* m_archive = nullptr; // minizip unzFile, kind zip
     uint64_t m_entrySize = 0;  // uncompressed size from the entry information, kind zip
-    FILE* m_stream = nullptr;  // kind disk
+    FILE* m_stream = nullptr;  // kind disk; kind zip: the archive's own stream, which minizip reads
+    // A stored (not compressed, not encrypted) entry is read straight from the archive's stream
+    // into the caller's buffer, without minizip's copy through its own buffer: where its bytes
+    // begin (0 for any other entry) and how many are still to come.
+    uint64_t m_storedAt = 0;
+    uint64_t m_storedLeft = 0;
+    bool m_storedPositioned = false;
 };
 
 // Why a disk file could not be opened, in words, from the errno value the open left: "not found",

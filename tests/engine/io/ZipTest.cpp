@@ -61,6 +61,7 @@ protected:
                                             {"win\\style.txt", "backslash", false},
                                             {"empty.txt", "", false},
                                             {"big.bin", big, true},
+                                            {"big-stored.bin", big, false},
                                             {longName, "long", false},
                                         });
     }
@@ -108,21 +109,28 @@ TEST_F(ZipEntries, NamesMatchRegardlessOfCaseAndSeparator) {
 }
 
 TEST_F(ZipEntries, SizeAndReadsOfAnEntry) {
-    cFile* f = nullptr;
-    cFileGuard guard(f);
-    ASSERT_EQ(cFile::Open(f, P("data/gui.zip/big.bin"), u"rb"), FILE_OK);
-    EXPECT_EQ(cFile::GetSize(f), static_cast<int64_t>(big.size()));
-    std::vector<char> buf(big.size() + 64);
-    // Item size 0 reads nothing and does not divide by it.
-    EXPECT_EQ(cFile::Read(f, 10, buf.data(), 0), 0u);
-    EXPECT_EQ(cFile::Read(f, 3, buf.data(), 1000), 3u);
-    EXPECT_EQ(std::string(buf.data(), 3000), big.substr(0, 3000));
-    // More than remains: 97000 bytes left, items of 1000 -> 97 whole items.
-    EXPECT_EQ(cFile::Read(f, 500, buf.data(), 1000), 97u);
-    EXPECT_EQ(std::string(buf.data(), 97000), big.substr(3000));
-    EXPECT_EQ(cFile::Read(f, 1, buf.data(), 1), 0u);
-    EXPECT_EQ(cFile::Write(f, 1, "x", 1), 0u);
-    EXPECT_TRUE(lines.empty());
+    // A deflated entry goes through minizip's inflate, a stored one is read straight from the
+    // archive: both read the same.
+    for (const char* name : {"data/gui.zip/big.bin", "data/gui.zip/big-stored.bin"}) {
+        SCOPED_TRACE(name);
+        cFile* f = nullptr;
+        cFileGuard guard(f);
+        ASSERT_EQ(cFile::Open(f, P(name), u"rb"), FILE_OK);
+        EXPECT_EQ(cFile::GetSize(f), static_cast<int64_t>(big.size()));
+        std::vector<char> buf(big.size() + 64);
+        // Item size 0 reads nothing and does not divide by it.
+        EXPECT_EQ(cFile::Read(f, 10, buf.data(), 0), 0u);
+        EXPECT_EQ(cFile::Read(f, 3, buf.data(), 1000), 3u);
+        EXPECT_EQ(std::string(buf.data(), 3000), big.substr(0, 3000));
+        EXPECT_EQ(cFile::Read(f, 1, buf.data(), 1), 1u);
+        EXPECT_EQ(buf[0], big[3000]);
+        // More than remains: 96999 bytes left, items of 1000 -> 96 whole items.
+        EXPECT_EQ(cFile::Read(f, 500, buf.data(), 1000), 96u);
+        EXPECT_EQ(std::string(buf.data(), 96000), big.substr(3001, 96000));
+        EXPECT_EQ(cFile::Read(f, 1, buf.data(), 1), 0u);
+        EXPECT_EQ(cFile::Write(f, 1, "x", 1), 0u);
+        EXPECT_TRUE(lines.empty());
+    }
 }
 
 TEST_F(ZipEntries, FailuresAnswerTheirCodesAndLog) {
@@ -202,6 +210,31 @@ TEST_F(ZipEntries, DamagedEntryDataIsAReadError) {
     cFileGuard guard(f);
     ASSERT_EQ(cFile::Open(f, P("data/bad.zip/a.bin"), u"rb"), FILE_OK);
     std::vector<char> buf(payload.size());
+    EXPECT_EQ(cFile::Read(f, buf.size(), buf.data(), 1), 0u);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "^7File^6: ^5Internal error in ZIP file - couldn't read file\n");
+}
+
+TEST_F(ZipEntries, StoredEntryLongerThanTheArchiveIsAReadError) {
+    const std::string payload(4000, 'z');
+    MakeZip(root + "/data/cut.zip", {{"a.bin", payload, false}});
+    // Both headers claim a million bytes: the data runs out into the end of the archive.
+    std::fstream zip(root + "/data/cut.zip", std::ios::in | std::ios::out | std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(zip)), {});
+    const size_t central = bytes.find("PK\x01\x02");
+    ASSERT_NE(central, std::string::npos);
+    const char claimed[4] = {0x40, 0x42, 0x0f, 0x00}; // 1,000,000
+    for (const size_t at : {size_t{18}, size_t{22}, central + 20, central + 24}) {
+        zip.seekp(static_cast<std::streamoff>(at));
+        zip.write(claimed, 4);
+    }
+    zip.close();
+
+    cFile* f = nullptr;
+    cFileGuard guard(f);
+    ASSERT_EQ(cFile::Open(f, P("data/cut.zip/a.bin"), u"rb"), FILE_OK);
+    EXPECT_EQ(cFile::GetSize(f), 1000000);
+    std::vector<char> buf(1000000);
     EXPECT_EQ(cFile::Read(f, buf.size(), buf.data(), 1), 0u);
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back(), "^7File^6: ^5Internal error in ZIP file - couldn't read file\n");
