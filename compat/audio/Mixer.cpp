@@ -7,6 +7,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace qm_audio {
 namespace {
 
@@ -25,6 +29,72 @@ float Gain(const State& s, const Channel& c) {
 }
 
 constexpr float kS16Scale = 1.0f / 32768.0f;
+
+#if defined(__SSE2__)
+// The low four 16-bit values of x, as floats.
+__m128 Widen(__m128i x) {
+    return _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpacklo_epi16(x, x), 16));
+}
+
+// Four 16-bit values or floats from p on, as floats.
+__m128 Load4(const int16_t* p) {
+    return Widen(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
+}
+__m128 Load4(const float* p) {
+    return _mm_loadu_ps(p);
+}
+
+void Add4(float* out, __m128 v) {
+    _mm_storeu_ps(out, _mm_add_ps(_mm_loadu_ps(out), v));
+}
+
+// The halfway point from a to b, times g: the scalar loop's arithmetic, four lanes at once.
+__m128 HalfwayTimes(__m128 a, __m128 b, __m128 g) {
+    return _mm_mul_ps(_mm_add_ps(a, _mm_mul_ps(_mm_sub_ps(b, a), _mm_set1_ps(0.5f))), g);
+}
+
+// Twice the source rate: pairs of a source frame and the halfway point to the next, added into
+// out several pairs at a time (the data as Kernel reads it); answers the pairs done, the rest
+// being left to the scalar loop.
+template <typename T, int S, bool Mono>
+size_t AddHalves(const T* l, const T* r, float* out, size_t pairs, float g) {
+    const __m128 vg = _mm_set1_ps(g);
+    size_t m = 0;
+    if constexpr (S == 2) {
+        // Interleaved frames are already in the output's order.
+        for (; m + 2 <= pairs; m += 2) {
+            const __m128 a = Load4(l + 2 * m);
+            const __m128 mid = HalfwayTimes(a, Load4(l + 2 * m + 2), vg);
+            const __m128 ag = _mm_mul_ps(a, vg);
+            Add4(out + 4 * m, _mm_movelh_ps(ag, mid));
+            Add4(out + 4 * m + 4, _mm_movehl_ps(mid, ag));
+        }
+    } else {
+        for (; m + 4 <= pairs; m += 4) {
+            const __m128 al = Load4(l + m);
+            const __m128 ar = Mono ? al : Load4(r + m);
+            const __m128 ml = HalfwayTimes(al, Load4(l + m + 1), vg);
+            const __m128 mr = Mono ? ml : HalfwayTimes(ar, Load4(r + m + 1), vg);
+            const __m128 agl = _mm_mul_ps(al, vg);
+            const __m128 agr = Mono ? agl : _mm_mul_ps(ar, vg);
+            float* q = out + 4 * m;
+            const __m128 a01 = _mm_unpacklo_ps(agl, agr);
+            const __m128 m01 = _mm_unpacklo_ps(ml, mr);
+            const __m128 a23 = _mm_unpackhi_ps(agl, agr);
+            const __m128 m23 = _mm_unpackhi_ps(ml, mr);
+            Add4(q, _mm_movelh_ps(a01, m01));
+            Add4(q + 4, _mm_movehl_ps(m01, a01));
+            Add4(q + 8, _mm_movelh_ps(a23, m23));
+            Add4(q + 12, _mm_movehl_ps(m23, a23));
+        }
+    }
+    return m;
+}
+#else
+template <typename T, int S, bool Mono> size_t AddHalves(const T*, const T*, float*, size_t, float) {
+    return 0;
+}
+#endif
 
 // The inner loop: adds run frames into out, reading frame k's left and right values at
 // left[S * k] and right[S * k] (interleaved stereo: right = left + 1, S = 2; mono: right = left,
@@ -52,7 +122,8 @@ float Kernel(const T* __restrict left, const T* __restrict right, uint64_t& pos,
     }
     if (!Ramp && step == kOne / 2 && n >= 2) {
         // Twice the source rate (22.05 kHz data): frames alternate between a source frame and
-        // the halfway point to the next, which the compiler can vectorise.
+        // the halfway point to the next. The bulk goes through AddHalves: GCC's own vectors of
+        // this loop convert and scale mono data twice and shuffle more.
         size_t j = 0;
         if (static_cast<uint32_t>(p) != 0) {
             // Start on a halfway point (the fraction is exactly 0.5).
@@ -69,7 +140,9 @@ float Kernel(const T* __restrict left, const T* __restrict right, uint64_t& pos,
         const T* __restrict r = right + i;
         float* __restrict o = out + 2 * j;
         const size_t pairs = (n - j) / 2;
-        for (size_t m = 0; m < pairs; ++m) {
+        const size_t done =
+            l == r ? AddHalves<T, S, true>(l, r, o, pairs, g) : AddHalves<T, S, false>(l, r, o, pairs, g);
+        for (size_t m = done; m < pairs; ++m) {
             const float al = static_cast<float>(l[S * m]);
             const float ar = static_cast<float>(r[S * m]);
             const float bl = static_cast<float>(l[S * m + S]);
