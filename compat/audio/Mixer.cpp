@@ -334,7 +334,9 @@ void EndChannel(Channel& c) {
     c.pos = 0;
     c.played = 0;
     if (c.stream != nullptr) {
-        RewindStream(*c.stream);
+        // The decoder is left at its end: an ended channel's next play rewinds it anyway, so
+        // seeking here would only do that work twice, in the audio callback.
+        StartStream(*c.stream);
     }
 }
 
