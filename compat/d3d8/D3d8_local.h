@@ -22,6 +22,10 @@ struct Context {
     GLuint white = 0;                       // 1 x 1 opaque white: what untextured stages sample
     std::array<GLuint, kMaxStages> bound{}; // texture name bound to each unit
     int activeUnit = 0;
+    // The clear colour the context holds (a new context's is unknown): scenes clear every frame
+    // with the same colour, and the driver would take the same one again for each.
+    D3DCOLOR clearColour = 0;
+    bool clearColourKnown = false;
     int d3dObjects = 0; // live IDirect3D8 objects
     int devices = 0;
     bool videoStartedHere = false;
@@ -31,14 +35,24 @@ struct Context {
     bool forceColourConversion = false;
     bool windowBackBuffer = true; // devices may draw straight into a window that keeps its buffer
 };
-Context& Ctx();
+// Constant-initialised, so reaching it needs no guard: every call of the device reaches it.
+extern constinit Context g_context;
+inline Context& Ctx() {
+    return g_context;
+}
 
+// The part of MakeCurrent that creates the context or switches its window.
+bool MakeCurrentSlow(SDL_Window* window);
 // Makes the context current with window, creating it on first use; false when it cannot.
-bool MakeCurrent(SDL_Window* window);
+inline bool MakeCurrent(SDL_Window* window) {
+    return (window && g_context.context && g_context.currentWindow == window) || MakeCurrentSlow(window);
+}
 // True when a context is current with some window (GL calls then reach it).
 bool ContextUsable();
 // Binds name on a unit through the cache.
 void BindTexture(int unit, GLuint name);
+// Sets the clear colour through the cache.
+void SetClearColour(D3DCOLOR colour);
 void SelectUnit(int unit);
 // Called when a texture name dies: forget every unit it is bound to.
 void ForgetTextureName(GLuint name);

@@ -8,16 +8,13 @@
 
 namespace d3d8compat {
 
-Context& Ctx() {
-    static Context context;
-    return context;
-}
+constinit Context g_context;
 
 bool ContextUsable() {
     return Ctx().context && Ctx().currentWindow;
 }
 
-bool MakeCurrent(SDL_Window* window) {
+bool MakeCurrentSlow(SDL_Window* window) {
     Context& c = Ctx();
     if (!window) {
         return false;
@@ -42,6 +39,7 @@ bool MakeCurrent(SDL_Window* window) {
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         c.bound.fill(0);
         c.activeUnit = 0;
+        c.clearColourKnown = false;
         glGenTextures(1, &c.white);
         glBindTexture(GL_TEXTURE_2D, c.white);
         const uint8_t white[4] = {255, 255, 255, 255};
@@ -75,6 +73,18 @@ void BindTexture(int unit, GLuint name) {
     if (c.bound[unit] != name) {
         glBindTexture(GL_TEXTURE_2D, name);
         c.bound[unit] = name;
+    }
+}
+
+void SetClearColour(D3DCOLOR colour) {
+    Context& c = Ctx();
+    if (!c.clearColourKnown || c.clearColour != colour) {
+        glClearColor(static_cast<float>((colour >> 16) & 0xff) / 255.0f,
+                     static_cast<float>((colour >> 8) & 0xff) / 255.0f,
+                     static_cast<float>(colour & 0xff) / 255.0f,
+                     static_cast<float>((colour >> 24) & 0xff) / 255.0f);
+        c.clearColour = colour;
+        c.clearColourKnown = true;
     }
 }
 

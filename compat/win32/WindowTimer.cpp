@@ -44,6 +44,9 @@ bool FakeClockOn() {
 }
 
 bool TakeDueTimer(MSG* msg) {
+    if (g_timers.empty()) {
+        return false; // no clock read: the main loop asks on every frame
+    }
     int64_t now = NowNanoseconds();
     for (Timer& t : g_timers) {
         if (t.due <= now) {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -214,6 +215,41 @@ TEST_P(D3d8Test, ClearFillsTheViewportOnlyAndFramesKeepTheirContent) {
 
     const D3DVIEWPORT8 outside{30, 0, 8, 8, 0.0f, 1.0f};
     EXPECT_EQ(device->SetViewport(&outside), D3DERR_INVALIDCALL);
+}
+
+// The clear colour is sent only when it changes; what sets it in between (the black start of a
+// reset's back buffer, a new context) must not leave the next clear of the same colour stale.
+TEST_P(D3d8Test, ClearKeepsItsColourAcrossAResetAndANewContext) {
+    const D3DCOLOR teal = D3DCOLOR_ARGB(255, 0, 64, 64);
+    const struct {
+        const char* between;
+        std::function<void()> step;
+    } cases[] = {
+        {"reset",
+         [&] {
+             D3DPRESENT_PARAMETERS p = Params();
+             ASSERT_EQ(device->Reset(&p), D3D_OK);
+         }},
+        {"new context",
+         [&] {
+             device->Release();
+             device = nullptr;
+             d3d->Release(); // the last object: the context goes with it
+             d3d = Direct3DCreate8(D3D_SDK_VERSION);
+             ASSERT_NE(d3d, nullptr);
+             ASSERT_EQ(CreateDevice(D3DCREATE_HARDWARE_VERTEXPROCESSING, &device), D3D_OK);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.between);
+        Frame(teal);
+        Show();
+        EXPECT_PIXEL(At(3, 3), 0, 64, 64);
+        c.step();
+        Frame(teal);
+        Show();
+        EXPECT_PIXEL(At(3, 3), 0, 64, 64);
+    }
 }
 
 // The read-back hook answers the presented frame even after the next frame has begun, and
