@@ -2,9 +2,12 @@
 // SDL2 + GL loop that clears and swaps, measured in the same run on the same driver, in
 // alternating rounds. Prints frames per second of both and the median, lowest and highest of the
 // rounds' ratios (goal >= 1.0). Beside it the same bare loop doing the work the shell must do
-// besides: a frame clock read for dt, and, on a window whose buffer does not keep its content
-// (double-buffered), the clear into a framebuffer object that is copied to the window before the
-// swap, as the COPY swap effect needs. Run with SDL_VIDEODRIVER=offscreen for a headless machine.
+// besides: a frame clock read for dt, the device's reading of the GL error flags after each swap
+// (every error is counted, frame by frame), and, on a window whose buffer does not keep its
+// content (double-buffered), the clear into a framebuffer object that is copied to the window
+// before the swap, as the COPY swap effect needs. The shell's loop has no timer here, so its
+// timer check finds none and reads no clock. Run with SDL_VIDEODRIVER=offscreen for a headless
+// machine.
 
 #include "engine/core/Console.h"
 #include "engine/core/Game.h"
@@ -37,8 +40,8 @@ constexpr int kFramesPerIteration = 50;
 // framebuffer object copied to the window (0); -1 before the first round.
 int g_oursDrawsIntoWindow = -1;
 
-// The bare loop; sameWork adds the frame clock and, on a double-buffered window, the
-// framebuffer object and its copy to the window.
+// The bare loop; sameWork adds the frame clock, the GL error check and, on a double-buffered
+// window, the framebuffer object and its copy to the window.
 void BareLoop(benchmark::State& state, bool sameWork) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         state.SkipWithError("no video");
@@ -75,6 +78,7 @@ void BareLoop(benchmark::State& state, bool sameWork) {
     }
     Uint64 last = SDL_GetPerformanceCounter();
     float dt = 0;
+    unsigned errors = 0;
     for (auto _ : state) {
         for (int i = 0; i < kFramesPerIteration; ++i) {
             SDL_Event e;
@@ -96,9 +100,15 @@ void BareLoop(benchmark::State& state, bool sameWork) {
             if (fbo) {
                 bindFramebuffer(GL_FRAMEBUFFER, fbo);
             }
+            if (sameWork) {
+                for (GLenum e = glGetError(); e != GL_NO_ERROR; e = glGetError()) {
+                    ++errors;
+                }
+            }
         }
     }
     benchmark::DoNotOptimize(dt);
+    benchmark::DoNotOptimize(errors);
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()) * kFramesPerIteration,
                                                benchmark::Counter::kIsRate);
     state.counters["copied"] = fbo ? 1 : 0;

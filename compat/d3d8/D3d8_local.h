@@ -52,7 +52,12 @@ bool ContextUsable();
 // Binds name on a unit through the cache.
 void BindTexture(int unit, GLuint name);
 // Sets the clear colour through the cache.
-void SetClearColour(D3DCOLOR colour);
+void SendClearColour(D3DCOLOR colour);
+inline void SetClearColour(D3DCOLOR colour) {
+    if (!g_context.clearColourKnown || g_context.clearColour != colour) {
+        SendClearColour(colour);
+    }
+}
 void SelectUnit(int unit);
 // Called when a texture name dies: forget every unit it is bound to.
 void ForgetTextureName(GLuint name);
@@ -71,7 +76,15 @@ LevelLayout LayoutOf(D3DFORMAT format, UINT width, UINT height);
 // Reads every pending GL error: each is counted (CompatD3D8GlErrorCount) and, in debug builds,
 // logged with the place that found it. Every build checks at each Present and before a call
 // whose own error is examined (so no earlier error is lost); debug builds also after each draw.
-void CheckGl(const char* file, int line);
+void CountGlError(GLenum error, const char* file, int line);
+inline void CheckGl(const char* file, int line) {
+    if (!g_context.context || !g_context.currentWindow) {
+        return; // no context: GL calls reach nothing
+    }
+    for (GLenum e = glGetError(); e != GL_NO_ERROR; e = glGetError()) {
+        CountGlError(e, file, line);
+    }
+}
 unsigned GlErrorCount();
 void ResetGlErrorCount();
 #define D3D8_CHECK_GL_ALWAYS() ::d3d8compat::CheckGl(__FILE__, __LINE__)
@@ -196,7 +209,16 @@ private:
     void SendViewport();
     void SendMaterial();
     // Called before anything writes the back buffer.
-    void BackBufferChanging();
+    void BackBufferChanging() {
+        if (m_backIsShown) {
+            m_backIsShown = false;
+            if (m_keepShown) {
+                KeepShownFrame();
+            }
+        }
+    }
+    // Copies the presented frame, still in the back buffer, into the shown copy.
+    void KeepShownFrame();
     HRESULT Draw(D3DPRIMITIVETYPE type, UINT primitiveCount, UINT vertexCount, const void* indices,
                  D3DFORMAT indexFormat, const void* vertices, UINT stride);
     bool PrepareArrays(const uint8_t* vertices, UINT stride, UINT vertexCount);

@@ -533,7 +533,7 @@ HRESULT Device::Reset(D3DPRESENT_PARAMETERS* params) {
     return D3D_OK;
 }
 
-HRESULT Device::Present(const RECT*, const RECT*, HWND, const void*) {
+[[gnu::hot]] HRESULT Device::Present(const RECT*, const RECT*, HWND, const void*) {
     if (m_state != D3D_OK) {
         return D3DERR_DEVICELOST;
     }
@@ -559,14 +559,7 @@ HRESULT Device::Present(const RECT*, const RECT*, HWND, const void*) {
     return D3D_OK;
 }
 
-void Device::BackBufferChanging() {
-    if (!m_backIsShown) {
-        return;
-    }
-    m_backIsShown = false;
-    if (!m_keepShown) {
-        return;
-    }
+void Device::KeepShownFrame() {
     const GLint w = static_cast<GLint>(m_width), h = static_cast<GLint>(m_height);
     gl.BindFramebuffer(GL_READ_FRAMEBUFFER, m_back);
     gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, m_shownFbo);
@@ -634,7 +627,7 @@ HRESULT Device::GetDepthStencilSurface(IDirect3DSurface8** surface) {
                                      surface);
 }
 
-HRESULT Device::BeginScene() {
+[[gnu::hot]] HRESULT Device::BeginScene() {
     if (m_inScene) {
         return D3DERR_INVALIDCALL;
     }
@@ -642,7 +635,7 @@ HRESULT Device::BeginScene() {
     return D3D_OK;
 }
 
-HRESULT Device::EndScene() {
+[[gnu::hot]] HRESULT Device::EndScene() {
     if (!m_inScene) {
         return D3DERR_INVALIDCALL;
     }
@@ -650,7 +643,8 @@ HRESULT Device::EndScene() {
     return D3D_OK;
 }
 
-HRESULT Device::Clear(DWORD count, const RECT* rects, DWORD flags, D3DCOLOR colour, float z, DWORD) {
+[[gnu::hot]] HRESULT Device::Clear(DWORD count, const RECT* rects, DWORD flags, D3DCOLOR colour, float z,
+                                   DWORD) {
     if ((count > 0 && !rects) || (flags & ~(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) != 0) {
         return D3DERR_INVALIDCALL;
     }

@@ -76,16 +76,13 @@ void BindTexture(int unit, GLuint name) {
     }
 }
 
-void SetClearColour(D3DCOLOR colour) {
+void SendClearColour(D3DCOLOR colour) {
+    glClearColor(
+        static_cast<float>((colour >> 16) & 0xff) / 255.0f, static_cast<float>((colour >> 8) & 0xff) / 255.0f,
+        static_cast<float>(colour & 0xff) / 255.0f, static_cast<float>((colour >> 24) & 0xff) / 255.0f);
     Context& c = Ctx();
-    if (!c.clearColourKnown || c.clearColour != colour) {
-        glClearColor(static_cast<float>((colour >> 16) & 0xff) / 255.0f,
-                     static_cast<float>((colour >> 8) & 0xff) / 255.0f,
-                     static_cast<float>(colour & 0xff) / 255.0f,
-                     static_cast<float>((colour >> 24) & 0xff) / 255.0f);
-        c.clearColour = colour;
-        c.clearColourKnown = true;
-    }
+    c.clearColour = colour;
+    c.clearColourKnown = true;
 }
 
 void ForgetTextureName(GLuint name) {
@@ -100,17 +97,13 @@ namespace {
 unsigned g_glErrors = 0;
 }
 
-void CheckGl([[maybe_unused]] const char* file, [[maybe_unused]] int line) {
-    if (!Ctx().context || !Ctx().currentWindow) {
-        return; // no context: GL calls reach nothing
-    }
-    for (GLenum e = glGetError(); e != GL_NO_ERROR; e = glGetError()) {
-        ++g_glErrors;
+void CountGlError([[maybe_unused]] GLenum error, [[maybe_unused]] const char* file,
+                  [[maybe_unused]] int line) {
+    ++g_glErrors;
 #ifndef NDEBUG
-        SDL_LogError(SDL_LOG_CATEGORY_RENDER, "%s:%d: OpenGL error 0x%04X", file, line,
-                     static_cast<unsigned>(e));
+    SDL_LogError(SDL_LOG_CATEGORY_RENDER, "%s:%d: OpenGL error 0x%04X", file, line,
+                 static_cast<unsigned>(error));
 #endif
-    }
 }
 
 unsigned GlErrorCount() {

@@ -14,7 +14,6 @@ namespace {
 constexpr int kMaxRoutines = 8;
 std::atomic<PHANDLER_ROUTINE> g_routines[kMaxRoutines];
 std::atomic<int> g_routineCount{0};
-std::atomic<bool> g_pending{false};
 
 constexpr int kSignals[] = {SIGINT, SIGHUP, SIGTERM};
 
@@ -37,7 +36,7 @@ void OnSignal(int signalNumber) {
         handled = routine != nullptr && routine(EventFor(signalNumber)) != FALSE;
     }
     if (handled) {
-        g_pending.store(true);
+        win32compat::g_consoleCtrlPending.store(true);
     } else {
         // As Windows' default routine would: the process ends (by the signal, once this returns).
         signal(signalNumber, SIG_DFL);
@@ -63,14 +62,13 @@ void Install(void (*handler)(int)) {
 
 namespace win32compat {
 
+std::atomic<bool> g_consoleCtrlPending{false};
+
 bool ConsoleCtrlActive() {
     return g_routineCount.load() > 0;
 }
-bool ConsoleCtrlPending() {
-    return g_pending.load();
-}
 bool TakeConsoleCtrlEvent() {
-    return g_pending.exchange(false);
+    return g_consoleCtrlPending.exchange(false);
 }
 
 } // namespace win32compat

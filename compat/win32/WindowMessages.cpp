@@ -307,7 +307,7 @@ void SetActive(HWND window, bool active) {
 
 using namespace win32compat;
 
-BOOL PeekMessageW(LPMSG msg, HWND window, UINT filterMin, UINT filterMax, UINT remove) {
+[[gnu::hot]] BOOL PeekMessageW(LPMSG msg, HWND window, UINT filterMin, UINT filterMax, UINT remove) {
     if (msg == nullptr) {
         return FALSE;
     }

@@ -32,7 +32,6 @@ std::map<std::u16string, WindowClass> g_classes;
 std::vector<HWND> g_windows; // live, in creation order
 SDL_Window* g_parked = nullptr;
 uint32_t g_parkedId = 0;
-bool g_videoUp = false;
 bool g_captureBoxes = false;
 std::string g_lastBox;
 HICON__ g_richEdit{20};
@@ -64,12 +63,12 @@ void SendSize(HWND window, WPARAM kind) {
 
 } // namespace
 
-bool EnsureVideo() {
-    if (!g_videoUp) {
-        // The shell minimises a full-screen window itself when it loses the focus.
-        SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-        g_videoUp = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
-    }
+bool g_videoUp = false;
+
+bool StartVideo() {
+    // The shell minimises a full-screen window itself when it loses the focus.
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    g_videoUp = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
     return g_videoUp;
 }
 

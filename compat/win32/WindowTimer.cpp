@@ -43,7 +43,7 @@ bool FakeClockOn() {
     return g_fake;
 }
 
-bool TakeDueTimer(MSG* msg) {
+[[gnu::hot]] bool TakeDueTimer(MSG* msg) {
     if (g_timers.empty()) {
         return false; // no clock read: the main loop asks on every frame
     }
@@ -90,7 +90,7 @@ void DropAllTimers() {
 
 using namespace win32compat;
 
-BOOL QueryPerformanceCounter(LARGE_INTEGER* count) {
+[[gnu::hot]] BOOL QueryPerformanceCounter(LARGE_INTEGER* count) {
     if (count == nullptr) {
         return FALSE;
     }

@@ -4,6 +4,7 @@
 
 #include "compat/win32/internal/Bridge.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -48,7 +49,12 @@ WindowState* StateOf(HWND window); // null unless the window is alive
 HWND WindowForSdlId(uint32_t id);
 HWND NewestWindow();
 std::vector<HWND> LiveWindows();
-bool EnsureVideo();
+// SDL video (with its events) is started on first use and stays up; the pump asks every frame.
+extern bool g_videoUp;
+bool StartVideo();
+inline bool EnsureVideo() {
+    return g_videoUp || StartVideo();
+}
 
 std::string ToUtf8(const char16_t* text);
 std::u16string FromUtf8(const char* text);
@@ -70,9 +76,12 @@ void DropTimersFor(HWND window);
 void DropAllTimers();
 
 // Console control events (ConsoleCtrl.cpp): whether a routine is installed, whether a handled
-// event waits for the pump, and taking it.
+// event waits for the pump (set inside the signal handler), and taking it.
 bool ConsoleCtrlActive();
-bool ConsoleCtrlPending();
+extern std::atomic<bool> g_consoleCtrlPending;
+inline bool ConsoleCtrlPending() {
+    return g_consoleCtrlPending.load();
+}
 bool TakeConsoleCtrlEvent();
 
 // Keys (WindowKeys.cpp).

@@ -340,9 +340,6 @@ bool cConsole::AcquireFont() {
 }
 
 bool cConsole::Draw(float dt, cSpriteBatch* target) {
-    if (m_height <= 0 && m_speed == 0) {
-        return false; // closed and still: nothing to slide or draw, so no font to look for
-    }
     if (!AcquireFont()) {
         return false;
     }

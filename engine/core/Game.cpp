@@ -35,7 +35,7 @@ void SetGuiLocale(const cString& name) {
 
 } // namespace
 
-cGame* cGame::Get() {
+[[gnu::hot]] cGame* cGame::Get() {
     return g_game;
 }
 float cGame::GetAccumulator() {
@@ -121,7 +121,7 @@ void cGame::RegisterScene(oxa::cWidget* scene) {
         m_scenes.push_back(scene);
 }
 
-void cGame::Render() {
+[[gnu::hot]] void cGame::Render() {
     cRender* render = GetRender();
     if (render != nullptr)
         render->BeginFrameStats();
@@ -137,15 +137,17 @@ void cGame::Render() {
         if (gui != nullptr)
             gui->Draw();
     }
-    // drawn whether or not the console switch is set: an open console stays visible
-    if (m_log != nullptr && m_log->GetConsole() != nullptr)
-        m_log->GetConsole()->Draw(frameTime, batch.get());
+    // drawn whether or not the console switch is set: an open console stays visible; a closed
+    // one that is not sliding has nothing to draw, and its font is not looked for every frame
+    cConsole* console = m_log != nullptr ? m_log->GetConsole() : nullptr;
+    if (console != nullptr && (console->Height() > 0 || console->SlideSpeed() != 0))
+        console->Draw(frameTime, batch.get());
     if (render != nullptr)
         render->EndFrameStats();
     ++frameCount;
 }
 
-void cGame::Update(float dt) {
+[[gnu::hot]] void cGame::Update(float dt) {
     frameTime = dt;
     // decided before the GUI update: a window shown during it does not stop this frame's step
     const bool mayRun = SceneMayRun();

@@ -185,7 +185,7 @@ void DX8ReleaseDevice() {
     }
 }
 
-bool Begin() {
+[[gnu::hot]] bool Begin() {
     IDirect3DDevice8* device = g_dx8.device;
     if (!device) {
         return false;
@@ -229,7 +229,7 @@ bool Begin() {
     return true;
 }
 
-void End() {
+[[gnu::hot]] void End() {
     if (!g_dx8.device) {
         return;
     }
@@ -239,7 +239,7 @@ void End() {
     }
 }
 
-void SwapBuffers() {
+[[gnu::hot]] void SwapBuffers() {
     if (!g_dx8.device) {
         return;
     }

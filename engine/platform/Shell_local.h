@@ -8,7 +8,6 @@
 struct ShellState {
     HINSTANCE instance = nullptr;
     HWND window = nullptr;
-    char16_t title[255] = u"Quillmarsh";
     bool fullscreen = true;
     bool inactive = false;
     int64_t frequency = 1;
@@ -16,6 +15,7 @@ struct ShellState {
     UINT_PTR timer = 0;
     HCURSOR gameCursor = nullptr;
     HCURSOR arrowCursor = nullptr;
+    char16_t title[255] = u"Quillmarsh"; // last: the loop reads the fields above every frame
 };
 
 ShellState& Shell();

@@ -116,7 +116,7 @@ void CALLBACK FpsTimerProc(HWND, UINT, UINT_PTR, DWORD) {
     }
 }
 
-void RunMainLoop() {
+[[gnu::hot]] void RunMainLoop() {
     ShellState& shell = Shell();
     LARGE_INTEGER frequency{};
     if (QueryPerformanceFrequency(&frequency) && frequency.QuadPart > 0) {
