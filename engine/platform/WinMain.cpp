@@ -116,6 +116,9 @@ void CALLBACK FpsTimerProc(HWND, UINT, UINT_PTR, DWORD) {
     }
 }
 
+// [[gnu::hot]] marks what runs on every frame, here and in the device and the stand-ins below
+// it: the compiler keeps those functions together, so that a frame's own code, run between the
+// driver's, comes back into the cache from few lines and pages.
 [[gnu::hot]] void RunMainLoop() {
     ShellState& shell = Shell();
     LARGE_INTEGER frequency{};
