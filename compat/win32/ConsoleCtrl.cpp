@@ -36,7 +36,7 @@ void OnSignal(int signalNumber) {
         handled = routine != nullptr && routine(EventFor(signalNumber)) != FALSE;
     }
     if (handled) {
-        win32compat::g_consoleCtrlPending.store(true);
+        win32compat::g_pump.consoleCtrlPending.store(true);
     } else {
         // As Windows' default routine would: the process ends (by the signal, once this returns).
         signal(signalNumber, SIG_DFL);
@@ -62,13 +62,11 @@ void Install(void (*handler)(int)) {
 
 namespace win32compat {
 
-std::atomic<bool> g_consoleCtrlPending{false};
-
 bool ConsoleCtrlActive() {
     return g_routineCount.load() > 0;
 }
 bool TakeConsoleCtrlEvent() {
-    return g_consoleCtrlPending.exchange(false);
+    return g_pump.consoleCtrlPending.exchange(false);
 }
 
 } // namespace win32compat

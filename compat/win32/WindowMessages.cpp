@@ -10,10 +10,12 @@
 #include <deque>
 
 namespace win32compat {
+
+constinit PumpFlags g_pump;
+
 namespace {
 
 std::deque<MSG> g_queue;
-bool g_quitPosted = false;
 int g_quitCode = 0;
 
 MSG Make(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -321,11 +323,11 @@ using namespace win32compat;
         }
         return TRUE;
     }
-    if (g_quitPosted && window == nullptr && (filterMin == 0 || filterMin <= WM_QUIT) &&
+    if (g_pump.quitPosted && window == nullptr && (filterMin == 0 || filterMin <= WM_QUIT) &&
         (filterMax == 0 || filterMax >= WM_QUIT)) {
         *msg = Make(nullptr, WM_QUIT, static_cast<WPARAM>(static_cast<intptr_t>(g_quitCode)), 0);
         if (remove & PM_REMOVE) {
-            g_quitPosted = false;
+            g_pump.quitPosted = false;
         }
         return TRUE;
     }
@@ -350,7 +352,7 @@ BOOL GetMessageW(LPMSG msg, HWND window, UINT filterMin, UINT filterMax) {
 }
 
 BOOL WaitMessage() {
-    if (!g_queue.empty() || g_quitPosted || SessionEndWaiting()) {
+    if (!g_queue.empty() || g_pump.quitPosted || SessionEndWaiting()) {
         return TRUE;
     }
     if (!EnsureVideo()) {
@@ -422,7 +424,7 @@ LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void PostQuitMessage(int exitCode) {
-    g_quitPosted = true;
+    g_pump.quitPosted = true;
     g_quitCode = exitCode;
 }
 
@@ -522,7 +524,7 @@ void Win32TestResetQueue() {
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     }
     g_queue.clear();
-    g_quitPosted = false;
+    g_pump.quitPosted = false;
     g_quitCode = 0;
     TakeConsoleCtrlEvent();
     DropAllTimers();

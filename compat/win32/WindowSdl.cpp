@@ -63,13 +63,11 @@ void SendSize(HWND window, WPARAM kind) {
 
 } // namespace
 
-bool g_videoUp = false;
-
 bool StartVideo() {
     // The shell minimises a full-screen window itself when it loses the focus.
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-    g_videoUp = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
-    return g_videoUp;
+    g_pump.videoUp = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+    return g_pump.videoUp;
 }
 
 WindowState* StateOf(HWND window) {

@@ -49,11 +49,19 @@ WindowState* StateOf(HWND window); // null unless the window is alive
 HWND WindowForSdlId(uint32_t id);
 HWND NewestWindow();
 std::vector<HWND> LiveWindows();
-// SDL video (with its events) is started on first use and stays up; the pump asks every frame.
-extern bool g_videoUp;
+
+// The flags the pump reads on every frame, in one cache line (WindowMessages.cpp).
+struct alignas(64) PumpFlags {
+    bool videoUp = false; // SDL video (with its events) is started on first use and stays up
+    // A handled console control event waits for the pump; set inside the signal handler.
+    std::atomic<bool> consoleCtrlPending{false};
+    bool quitPosted = false;
+};
+extern constinit PumpFlags g_pump;
+
 bool StartVideo();
 inline bool EnsureVideo() {
-    return g_videoUp || StartVideo();
+    return g_pump.videoUp || StartVideo();
 }
 
 std::string ToUtf8(const char16_t* text);
@@ -76,11 +84,10 @@ void DropTimersFor(HWND window);
 void DropAllTimers();
 
 // Console control events (ConsoleCtrl.cpp): whether a routine is installed, whether a handled
-// event waits for the pump (set inside the signal handler), and taking it.
+// event waits for the pump, and taking it.
 bool ConsoleCtrlActive();
-extern std::atomic<bool> g_consoleCtrlPending;
 inline bool ConsoleCtrlPending() {
-    return g_consoleCtrlPending.load();
+    return g_pump.consoleCtrlPending.load();
 }
 bool TakeConsoleCtrlEvent();
 
