@@ -25,6 +25,20 @@ struct cZipCatch {
 
 namespace {
 
+// An open archive as minizip sees it: the stream and the buffer it reads through. minizip looks
+// for the central directory by reading the archive's last 64 KiB backwards in 1 KiB steps (first
+// for a zip64 locator, which most archives lack); with the default 4 KiB buffer every step costs
+// a seek and a read of the system, with this one the steps are answered from memory.
+struct ArchiveStream {
+    static constexpr size_t kBuffer = size_t{1} << 16; // a power of two: reads stay block-aligned
+    FILE* file = nullptr;
+    char buffer[kBuffer];
+};
+
+FILE* FileOf(voidpf stream) {
+    return static_cast<ArchiveStream*>(stream)->file;
+}
+
 // minizip reads the archive through the wide file calls, so archive paths take the same road
 // (drive mapping, no folders) as every other file. The name passed through unzOpen2_64 is the
 // archive's UTF-16 path; the opaque pointer is where the opened stream is noted for the record.
@@ -32,20 +46,26 @@ voidpf ZipOpen(voidpf opened, const void* filename, int mode) {
     if ((mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) != ZLIB_FILEFUNC_MODE_READ || filename == nullptr) {
         return nullptr;
     }
-    FILE* stream = _wfopen(static_cast<const char16_t*>(filename), u"rb");
+    FILE* file = _wfopen(static_cast<const char16_t*>(filename), u"rb");
+    if (file == nullptr) {
+        return nullptr;
+    }
+    auto* stream = new ArchiveStream;
+    stream->file = file;
+    setvbuf(file, stream->buffer, _IOFBF, ArchiveStream::kBuffer);
     if (opened != nullptr) {
-        *static_cast<FILE**>(opened) = stream;
+        *static_cast<FILE**>(opened) = file;
     }
     return stream;
 }
 uLong ZipRead(voidpf, voidpf stream, void* buf, uLong size) {
-    return static_cast<uLong>(fread(buf, 1, size, static_cast<FILE*>(stream)));
+    return static_cast<uLong>(fread(buf, 1, size, FileOf(stream)));
 }
 uLong ZipWrite(voidpf, voidpf, const void*, uLong) {
     return 0;
 }
 ZPOS64_T ZipTell(voidpf, voidpf stream) {
-    const long pos = ftell(static_cast<FILE*>(stream));
+    const long pos = ftell(FileOf(stream));
     return pos < 0 ? static_cast<ZPOS64_T>(-1) : static_cast<ZPOS64_T>(pos);
 }
 long ZipSeek(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
@@ -58,13 +78,16 @@ long ZipSeek(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
     } else if (origin == ZLIB_FILEFUNC_SEEK_END) {
         whence = SEEK_END;
     }
-    return fseek(static_cast<FILE*>(stream), static_cast<long>(offset), whence) == 0 ? 0 : -1;
+    return fseek(FileOf(stream), static_cast<long>(offset), whence) == 0 ? 0 : -1;
 }
 int ZipClose(voidpf, voidpf stream) {
-    return fclose(static_cast<FILE*>(stream));
+    auto* archive = static_cast<ArchiveStream*>(stream);
+    const int result = fclose(archive->file); // before its buffer goes
+    delete archive;
+    return result;
 }
 int ZipError(voidpf, voidpf stream) {
-    return ferror(static_cast<FILE*>(stream));
+    return ferror(FileOf(stream));
 }
 
 unzFile OpenArchive(const cString& path, FILE** stream) {
