@@ -19,7 +19,9 @@ for t in "${targets[@]}"; do
     mkdir -p "$corpus"
     seeds=()
     [ -d "fuzz/seeds/$n" ] && seeds=("fuzz/seeds/$n")
-    (cd build-fuzz/runs && "../../$t" -max_total_time="$seconds" -rss_limit_mb=2048 -print_final_stats=0 \
+    # A single allocation of 1 GiB is a finding: nothing a hostile input may ask for comes near it.
+    (cd build-fuzz/runs && "../../$t" -max_total_time="$seconds" -rss_limit_mb=2048 -malloc_limit_mb=1024 \
+        -print_final_stats=0 \
         "$n" "${seeds[@]/#/../../}" >"$n.log" 2>&1) &
     pids+=($!) ; names+=("$n")
 done

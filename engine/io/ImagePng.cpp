@@ -9,6 +9,7 @@
 
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -54,6 +55,22 @@ extern "C" void PngReadCallback(png_structp png, png_bytep data, size_t length) 
 }
 
 namespace {
+
+// A chunk's length is read before its data and the chunk is allocated whole: a file of a few
+// hundred bytes that claims a 2 GB text chunk made libpng ask for 2 GB (the library's own chunk
+// limit does not reach its text chunks). Nothing libpng needs for an image we accept comes near
+// this (its rows are at most 16,384 pixels of 8 bytes; the image itself is ours); a refused
+// allocation is a failed chunk or a failed image, as libpng handles any failed allocation.
+constexpr png_alloc_size_t kLibpngAllocationMax = png_alloc_size_t{16} << 20;
+constexpr png_uint_32 kChunkCacheMax = 1000; // ancillary chunks kept at most, libpng's own advice
+
+extern "C" png_voidp PngAllocate(png_structp, png_alloc_size_t size) {
+    return size <= kLibpngAllocationMax ? std::malloc(size) : nullptr;
+}
+
+extern "C" void PngFree(png_structp, png_voidp pointer) {
+    std::free(pointer);
+}
 
 // Runs libpng from the header to the end of the image; false after a libpng error or a refused
 // size. Only plain data lives in this frame.
@@ -164,11 +181,13 @@ int DecodePng(cImageSource& source, const cString& name, cImage& image, bool dev
     std::memset(&job, 0, sizeof(job));
     job.source = &source;
     job.deviceOrder = deviceOrder;
-    job.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &job, PngError, PngWarning);
+    job.png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &job, PngError, PngWarning, nullptr,
+                                       PngAllocate, PngFree);
     if (!job.png) {
         ImageWarning(kSender, u"Create 'png_struct' - failed");
         return LOAD_FAILED;
     }
+    png_set_chunk_cache_max(job.png, kChunkCacheMax);
     job.info = png_create_info_struct(job.png);
     if (!job.info) {
         png_destroy_read_struct(&job.png, nullptr, nullptr);
