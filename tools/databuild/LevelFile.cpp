@@ -18,14 +18,6 @@ namespace databuild {
 namespace {
 
 constexpr uint32_t kVersion = 2;
-constexpr uint32_t kRoadMask = 0x1;
-constexpr uint32_t kBackMask = 0x4000;
-constexpr uint32_t kBaseMask = 0x40;
-constexpr uint32_t kDecorMask = 0x10;
-constexpr uint32_t kItemMask = 0x20;
-constexpr uint32_t kBuildMask = 0x8;
-constexpr uint32_t kNodeMask = 0x80;
-constexpr uint32_t kWorkerMask = 0x2;
 constexpr uint32_t kRoadLayer = 0;
 constexpr uint32_t kBackLayer = 2;
 constexpr int kJpegQuality = 92;

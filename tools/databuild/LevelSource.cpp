@@ -1,6 +1,7 @@
 #include "tools/databuild/LevelSource.h"
 
 #include "tools/databuild/Recipe.h"
+#include "tools/databuild/RecordWriter.h"
 
 #include <algorithm>
 #include <map>
@@ -10,8 +11,7 @@ namespace databuild {
 
 namespace {
 
-constexpr uint32_t kBuildings = 0x8 | 0x800 | 0x20000 | 0x200000 | 0x1000000;
-constexpr uint32_t kWorker = 0x2;
+constexpr uint32_t kBuildings = kBuildMask | kHeliportMask | kSeaportMask | kTunnelBuildMask | kHospitalMask;
 constexpr int kWorkerLayer = 6;
 
 struct ClassRow {
@@ -22,27 +22,27 @@ struct ClassRow {
 };
 
 const ClassRow kClasses[] = {
-    {"worker", 0x2, 6, true},
-    {"barrier", 0x4, 4, true},
-    {"build", 0x8, 5, true},
-    {"decor", 0x10, 3, true},
-    {"item", 0x20, 4, true},
-    {"base", 0x40, 5, true},
-    {"node", 0x80, 3, true},
-    {"barrier_dyn", 0x100, 4, true},
-    {"heliport", 0x800, 5, true},
-    {"seaport", 0x20000, 5, true},
-    {"tunnel_build", 0x200000, 5, true},
-    {"hospital", 0x1000000, 5, true},
+    {"worker", kWorkerMask, 6, true},
+    {"barrier", kBarrierMask, 4, true},
+    {"build", kBuildMask, 5, true},
+    {"decor", kDecorMask, 3, true},
+    {"item", kItemMask, 4, true},
+    {"base", kBaseMask, 5, true},
+    {"node", kNodeMask, 3, true},
+    {"barrier_dyn", kBarrierDynMask, 4, true},
+    {"heliport", kHeliportMask, 5, true},
+    {"seaport", kSeaportMask, 5, true},
+    {"tunnel_build", kTunnelBuildMask, 5, true},
+    {"hospital", kHospitalMask, 5, true},
     // The units and targets of the vehicles, people and medics come with those classes.
-    {"helicopter", 0x400, 8, false},
-    {"helicopter_item", 0x1000, 4, false},
-    {"person", 0x2000, 6, false},
-    {"boat", 0x10000, 6, false},
-    {"boat_item", 0x40000, 4, false},
-    {"boat_node", 0x80000, 3, false},
-    {"medic", 0x800000, 6, false},
-    {"medic_item", 0x2000000, 6, false},
+    {"helicopter", kHelicopterMask, 8, false},
+    {"helicopter_item", kHelicopterItemMask, 4, false},
+    {"person", kPersonMask, 6, false},
+    {"boat", kBoatMask, 6, false},
+    {"boat_item", kBoatItemMask, 4, false},
+    {"boat_node", kBoatNodeMask, 3, false},
+    {"medic", kMedicMask, 6, false},
+    {"medic_item", kMedicItemMask, 6, false},
 };
 
 struct KindRow {
@@ -55,43 +55,43 @@ struct KindRow {
 // The kinds of the world's tables (barriers, buildings, items, workers, base, finish) and the
 // look each one takes first: the broken look of a building, the standing one of a barrier.
 const KindRow kKinds[] = {
-    {0x2, "in_base", "", "worker010_wait270a"},
-    {0x2, "in_barrier", "", "worker010_wait270a"},
-    {0x2, "hidden", "", "worker010_wait270a"},
-    {0x4, "tree00", "bar00", "tree00"},
-    {0x4, "stone00", "bar00", "stone00"},
-    {0x4, "stone_big00", "bar00", "stone_big00"},
-    {0x4, "road00_br", "bar00", "road00_br"},
-    {0x4, "road01_br", "bar00", "road01_br"},
-    {0x4, "new_road00_br", "", "new_road00_br"},
-    {0x4, "new_road01_br", "", "new_road01_br"},
-    {0x4, "bridge_wood00", "bar00", "bridge_wood00_br"},
-    {0x4, "bridge_wood01", "bar00", "bridge_wood01_br"},
-    {0x4, "bridge_auto00", "bar00", "bridge_auto00_br"},
-    {0x4, "bridge_auto01", "bar00", "bridge_auto01_br"},
-    {0x8, "house00", "build00", "house00_br"},
-    {0x8, "burger00", "build00", "burger00_br"},
-    {0x8, "sawmill00", "build00", "sawmill00_br"},
-    {0x8, "tower00", "", "tower00_br"},
-    {0x10, "finish", "icon00", "finish"},
-    {0x20, "food", "icon00", "food"},
-    {0x20, "wood", "icon00", "wood"},
-    {0x20, "money", "icon00", "money"},
-    {0x20, "gas", "icon00", "gas"},
-    {0x20, "dynamite", "icon00", "dynamite"},
-    {0x20, "picture", "icon00", "diamond0"},
-    {0x20, "bonus_run", "icon00", "bonus_run"},
-    {0x20, "bonus_food", "icon00", "bonus_food"},
-    {0x20, "bonus_wood", "icon00", "bonus_wood"},
-    {0x20, "bonus_money", "icon00", "bonus_gold"},
-    {0x20, "bonus_helicopter", "icon00", "bonus_helicopter"},
-    {0x20, "bonus_boat", "icon00", "bonus_boat"},
-    {0x40, "base00", "build00", "base00"},
-    {0x100, "avalanche00", "bar01", "avalanche00"},
-    {0x800, "heliport", "heliport", "broken"},
-    {0x20000, "seaport00", "build00", "seaport00_br"},
-    {0x200000, "tunnelbuild00", "", "tunnelbuild00_br"},
-    {0x1000000, "hospital00", "", "hospital00_br"},
+    {kWorkerMask, "in_base", "", "worker010_wait270a"},
+    {kWorkerMask, "in_barrier", "", "worker010_wait270a"},
+    {kWorkerMask, "hidden", "", "worker010_wait270a"},
+    {kBarrierMask, "tree00", "bar00", "tree00"},
+    {kBarrierMask, "stone00", "bar00", "stone00"},
+    {kBarrierMask, "stone_big00", "bar00", "stone_big00"},
+    {kBarrierMask, "road00_br", "bar00", "road00_br"},
+    {kBarrierMask, "road01_br", "bar00", "road01_br"},
+    {kBarrierMask, "new_road00_br", "", "new_road00_br"},
+    {kBarrierMask, "new_road01_br", "", "new_road01_br"},
+    {kBarrierMask, "bridge_wood00", "bar00", "bridge_wood00_br"},
+    {kBarrierMask, "bridge_wood01", "bar00", "bridge_wood01_br"},
+    {kBarrierMask, "bridge_auto00", "bar00", "bridge_auto00_br"},
+    {kBarrierMask, "bridge_auto01", "bar00", "bridge_auto01_br"},
+    {kBuildMask, "house00", "build00", "house00_br"},
+    {kBuildMask, "burger00", "build00", "burger00_br"},
+    {kBuildMask, "sawmill00", "build00", "sawmill00_br"},
+    {kBuildMask, "tower00", "", "tower00_br"},
+    {kDecorMask, "finish", "icon00", "finish"},
+    {kItemMask, "food", "icon00", "food"},
+    {kItemMask, "wood", "icon00", "wood"},
+    {kItemMask, "money", "icon00", "money"},
+    {kItemMask, "gas", "icon00", "gas"},
+    {kItemMask, "dynamite", "icon00", "dynamite"},
+    {kItemMask, "picture", "icon00", "diamond0"},
+    {kItemMask, "bonus_run", "icon00", "bonus_run"},
+    {kItemMask, "bonus_food", "icon00", "bonus_food"},
+    {kItemMask, "bonus_wood", "icon00", "bonus_wood"},
+    {kItemMask, "bonus_money", "icon00", "bonus_gold"},
+    {kItemMask, "bonus_helicopter", "icon00", "bonus_helicopter"},
+    {kItemMask, "bonus_boat", "icon00", "bonus_boat"},
+    {kBaseMask, "base00", "build00", "base00"},
+    {kBarrierDynMask, "avalanche00", "bar01", "avalanche00"},
+    {kHeliportMask, "heliport", "heliport", "broken"},
+    {kSeaportMask, "seaport00", "build00", "seaport00_br"},
+    {kTunnelBuildMask, "tunnelbuild00", "", "tunnelbuild00_br"},
+    {kHospitalMask, "hospital00", "", "hospital00_br"},
 };
 
 const std::pair<const char*, uint32_t> kFlagWords[] = {
@@ -168,7 +168,7 @@ bool IsLevelBuilding(uint32_t mask) {
 
 bool FindLevelLook(uint32_t mask, const std::string& kind, LevelLook& look) {
     // Scenery names its look itself: ";atlas;area", or ";;area" for an extended entry.
-    if (mask == 0x10 && kind.size() > 1 && kind[0] == ';') {
+    if (mask == kDecorMask && kind.size() > 1 && kind[0] == ';') {
         const size_t split = kind.find(';', 1);
         if (split == std::string::npos || split + 1 >= kind.size())
             return false;
@@ -265,7 +265,7 @@ bool ParseLevelSource(const std::string& text, const std::string& file, LevelSou
             o.cls = key;
             o.line = number;
             size_t at = 1;
-            if (o.mask != 0x80) {
+            if (o.mask != kNodeMask) {
                 if (w.size() < 2)
                     return fail(number, key + " needs KIND X Y");
                 o.kind = w[1];
@@ -275,7 +275,7 @@ bool ParseLevelSource(const std::string& text, const std::string& file, LevelSou
                 at = 2;
             }
             if (w.size() < at + 2 || !ParseFloat(w[at], o.x) || !ParseFloat(w[at + 1], o.y))
-                return fail(number, key + (o.mask == 0x80 ? " needs X Y" : " needs KIND X Y"));
+                return fail(number, key + (o.mask == kNodeMask ? " needs X Y" : " needs KIND X Y"));
             if (o.x < 0 || o.x > kLevelWidth || o.y < 0 || o.y > kLevelHeight)
                 return fail(number, "the point lies off the 1024 x 768 screen");
             for (at += 2; at < w.size(); ++at) {
@@ -304,7 +304,7 @@ bool ParseLevelSource(const std::string& text, const std::string& file, LevelSou
                 }
             }
             // A worker's kind moves it to layer 6 whatever the file says.
-            if (o.mask == kWorker && o.layer != kWorkerLayer)
+            if (o.mask == kWorkerMask && o.layer != kWorkerLayer)
                 return fail(number, "workers stand on layer 6");
             out.objects.push_back(std::move(o));
         }

@@ -11,9 +11,6 @@ namespace databuild {
 
 namespace {
 
-constexpr uint32_t kPointMask = 0x200;
-constexpr uint32_t kDecorMask = 0x10;
-constexpr uint32_t kBackMask = 0x4000;
 constexpr uint32_t kPointLayer = 5;
 constexpr uint32_t kMaxLevel = 1000;
 
