@@ -171,7 +171,7 @@ int main(int argc, char** argv) {
     const std::vector<Side> sides = {{"mix", [&] { return MixSeconds(seconds); }},
                                      {"floor", [] { return DecodeFloorSeconds(); }},
                                      {"floor-in-turn", [] { return DecodeInTurnSeconds(); }}};
-    const bool ran = RunRounds(rounds, sides, cpu);
+    const bool ran = RunRounds(rounds, sides, cpu, 5);
     BASS_Free();
     BASS_TestForceNoDevice(FALSE);
     if (!ran)

@@ -189,15 +189,16 @@ void BM_DirectBatch(benchmark::State& state) {
 }
 BENCHMARK(BM_DirectBatch)->Unit(benchmark::kMicrosecond);
 
-// One round of a side: batches of 50 frames for a fixed time after a few warm-up frames; the
+// One pass of a side: batches of 50 frames for a fixed time after a few warm-up frames; the
 // seconds per frame of the fastest batch, the one least disturbed by other work on the machine
-// (which only ever makes a batch slower).
+// (which only ever makes a batch slower). A round takes the median of its passes, the sides
+// taking turns (RunRounds).
 template <class F> double SecondsPerCall(F&& f) {
     for (int i = 0; i < 20; ++i) {
         f();
     }
     constexpr int kBatch = 50;
-    const double seconds = BenchSeconds(0.2);
+    const double seconds = BenchSeconds(0.02);
     double fastest = 0;
     const auto start = std::chrono::steady_clock::now();
     do {
@@ -224,7 +225,7 @@ int main(int argc, char** argv) {
         {"batch", [&] { return SecondsPerCall([&] { s.DirectFrame(batch); }); }}};
     const int rounds = BenchRounds(11);
     std::vector<std::vector<double>> t;
-    if (!RunRounds(rounds, sides, t))
+    if (!RunRounds(rounds, sides, t, 10))
         return 1;
     Ratios ratios;
     for (int r = 0; r < rounds; ++r) {

@@ -1,7 +1,8 @@
 // cDataManager::LoadImage of a 1024 x 1024 RGBA PNG and a 1024 x 1024 JPEG, from a loose file and
 // from a zip entry (stored), against a bare libpng / libjpeg decode of the same bytes from memory,
-// in alternating rounds of the same run. Prints our time over the peer's for each case; the goal
-// is at most 1.05. QM_BENCH_ONLY=<side> runs one side alone (to profile it).
+// in alternating rounds of the same run, the sides decoding in turn within a round. Prints our
+// time over the peer's for each case; the goal is at most 1.05. QM_BENCH_ONLY=<side> runs one
+// side alone (to profile it).
 
 #include "engine/io/DataManager.h"
 #include "engine/io/Image.h"
@@ -338,20 +339,15 @@ bool LoadImageOnce(const cPath& path) {
     return true;
 }
 
-// One round of a side: the fastest of a few decodes, the one least disturbed by other work on
-// the machine (which only ever makes a decode slower); 0 when a decode fails.
-template <typename Decode> double FastestDecode(Decode decode) {
-    const int decodes = BenchShortMode() ? 1 : 4;
-    double fastest = 0;
-    for (int i = 0; i < decodes; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        if (!decode())
-            return 0;
-        const double seconds = SecondsSince(start);
-        fastest = i == 0 ? seconds : std::min(fastest, seconds);
-    }
-    return fastest;
+// One pass of a side: one decode, timed; 0 when it fails. A round takes the median of its
+// passes, the sides decoding in turn (RunRounds).
+template <typename Decode> double TimedDecode(Decode decode) {
+    const auto start = std::chrono::steady_clock::now();
+    return decode() ? SecondsSince(start) : 0;
 }
+
+// Passes per round: a decode takes a few milliseconds, far less than a slow spell of the machine.
+constexpr int kPasses = 8;
 
 } // namespace
 
@@ -360,20 +356,20 @@ int main(int argc, char** argv) {
     PrintLoad("at start");
     const Fixture& f = TheFixture();
     const std::vector<Side> sides = {
-        {"png", [] { return FastestDecode([] { return BarePng(); }); }},
-        {"png-bgr", [] { return FastestDecode([] { return BarePng(true); }); }},
-        {"png-bgr-unzip", [] { return FastestDecode([] { return BarePng(true, true); }); }},
-        {"png-loose", [&] { return FastestDecode([&] { return LoadImageOnce(f.pngLoose); }); }},
-        {"png-zip", [&] { return FastestDecode([&] { return LoadImageOnce(f.pngZip); }); }},
-        {"jpeg", [] { return FastestDecode([] { return BareJpeg(); }); }},
-        {"jpeg-pieces", [] { return FastestDecode([] { return BareJpeg(true); }); }},
-        {"jpeg-pieces-unzip", [] { return FastestDecode([] { return BareJpeg(true, true); }); }},
-        {"jpeg-loose", [&] { return FastestDecode([&] { return LoadImageOnce(f.jpegLoose); }); }},
-        {"jpeg-zip", [&] { return FastestDecode([&] { return LoadImageOnce(f.jpegZip); }); }},
+        {"png", [] { return TimedDecode([] { return BarePng(); }); }},
+        {"png-bgr", [] { return TimedDecode([] { return BarePng(true); }); }},
+        {"png-bgr-unzip", [] { return TimedDecode([] { return BarePng(true, true); }); }},
+        {"png-loose", [&] { return TimedDecode([&] { return LoadImageOnce(f.pngLoose); }); }},
+        {"png-zip", [&] { return TimedDecode([&] { return LoadImageOnce(f.pngZip); }); }},
+        {"jpeg", [] { return TimedDecode([] { return BareJpeg(); }); }},
+        {"jpeg-pieces", [] { return TimedDecode([] { return BareJpeg(true); }); }},
+        {"jpeg-pieces-unzip", [] { return TimedDecode([] { return BareJpeg(true, true); }); }},
+        {"jpeg-loose", [&] { return TimedDecode([&] { return LoadImageOnce(f.jpegLoose); }); }},
+        {"jpeg-zip", [&] { return TimedDecode([&] { return LoadImageOnce(f.jpegZip); }); }},
     };
     const int rounds = BenchRounds(9);
     std::vector<std::vector<double>> t;
-    if (!RunRounds(rounds, sides, t))
+    if (!RunRounds(rounds, sides, t, kPasses))
         return 1;
     // Sides: 0 png, 1 png-bgr, 2 png-bgr-unzip, 3 png-loose, 4 png-zip, 5 jpeg, 6 jpeg-pieces,
     // 7 jpeg-pieces-unzip, 8 jpeg-loose, 9 jpeg-zip.

@@ -1,7 +1,8 @@
 #pragma once
-// Shared by every benchmark: rounds that alternate which side goes first, so that a slow spell of
-// a shared machine hits ours and the peer alike, and one summary line per ratio (median, lowest
-// and highest round, the goal, the load average), judged within the run. Knobs, from the
+// Shared by every benchmark: rounds that alternate which side goes first (and, where a side's
+// work is short, passes within a round that take turns), so that a slow spell of a shared
+// machine hits ours and the peer alike, and one summary line per ratio (median, lowest and
+// highest round, the goal, the load average), judged within the run. Knobs, from the
 // environment: QM_BENCH_SHORT (one brief round), QM_BENCH_ROUNDS=n, QM_BENCH_ONLY=side (that side
 // alone, to profile it), QM_BENCH_TRACE (each side's wall time per round on stderr).
 
@@ -71,7 +72,7 @@ inline void PrintRatios(const char* label, const Ratios& ratios, const char* goa
     std::fflush(stdout);
 }
 
-// One side of a comparison: its name and what it measures in one round (above 0), or 0 when it
+// One side of a comparison: its name and what it measures in one pass (above 0), or 0 when it
 // cannot run.
 struct Side {
     const char* name;
@@ -84,27 +85,40 @@ inline bool SideSelected(const char* name) {
     return only == nullptr || std::string(only) == name;
 }
 
-// Runs rounds of the sides: round r starts at side r mod n and goes round, so each side goes
-// first in turn. figures[s][r] is side s's figure of round r (0 for a side not selected).
-// False as soon as a side cannot run.
-inline bool RunRounds(int rounds, const std::vector<Side>& sides, std::vector<std::vector<double>>& figures) {
+// Runs rounds of the sides. A round is `passes` passes over every side, the sides taking turns
+// (pass p of round r starts at side (r + p) mod n), and a side's figure for the round is the
+// median of its passes. On this kind of machine the speed drifts both ways over spells of a
+// second or so: passes much shorter than a spell put every side of a round under the same
+// spells, and the median keeps one pass that met a spell of its own from deciding the round.
+// figures[s][r] is side s's figure of round r (0 for a side not selected). False as soon as a
+// side cannot run.
+inline bool RunRounds(int rounds, const std::vector<Side>& sides, std::vector<std::vector<double>>& figures,
+                      int passes = 1) {
     const size_t n = sides.size();
     figures.assign(n, std::vector<double>(static_cast<size_t>(rounds), 0.0));
-    for (int r = 0; r < rounds; ++r)
-        for (size_t k = 0; k < n; ++k) {
-            const size_t s = (static_cast<size_t>(r) + k) % n;
-            if (!SideSelected(sides[s].name))
-                continue;
-            const auto t0 = std::chrono::steady_clock::now();
-            const double figure = sides[s].measure();
-            if (std::getenv("QM_BENCH_TRACE"))
-                std::fprintf(stderr, "%s: %.2f s\n", sides[s].name, SecondsSince(t0));
-            if (!(figure > 0)) {
-                std::fprintf(stderr, "%s cannot run\n", sides[s].name);
-                return false;
+    passes = BenchShortMode() ? 1 : std::max(1, passes);
+    std::vector<std::vector<double>> pass(n);
+    for (int r = 0; r < rounds; ++r) {
+        for (auto& figuresOfSide : pass)
+            figuresOfSide.clear();
+        for (int p = 0; p < passes; ++p)
+            for (size_t k = 0; k < n; ++k) {
+                const size_t s = (static_cast<size_t>(r + p) + k) % n;
+                if (!SideSelected(sides[s].name))
+                    continue;
+                const auto t0 = std::chrono::steady_clock::now();
+                const double figure = sides[s].measure();
+                if (std::getenv("QM_BENCH_TRACE"))
+                    std::fprintf(stderr, "%s: %.6f s\n", sides[s].name, SecondsSince(t0));
+                if (!(figure > 0)) {
+                    std::fprintf(stderr, "%s cannot run\n", sides[s].name);
+                    return false;
+                }
+                pass[s].push_back(figure);
             }
-            figures[s][static_cast<size_t>(r)] = figure;
-        }
+        for (size_t s = 0; s < n; ++s)
+            figures[s][static_cast<size_t>(r)] = MedianOf(pass[s]);
+    }
     return true;
 }
 
