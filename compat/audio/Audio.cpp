@@ -209,11 +209,10 @@ HSAMPLE BASS_SampleLoad(BOOL mem, const void* file, QWORD offset, DWORD length, 
         smp->rate = decoder.rate;
         smp->channelsInData = decoder.channels;
         const size_t chans = decoder.channels;
-        std::vector<float> left, right;
         for (;;) {
-            left.clear();
-            right.clear();
-            const uint32_t got = decoder.Read(left, right, 4096);
+            const float* left = nullptr;
+            const float* right = nullptr;
+            const uint32_t got = decoder.ReadInPlace(left, right, 4096);
             if (got == 0) {
                 break;
             }
@@ -222,13 +221,7 @@ HSAMPLE BASS_SampleLoad(BOOL mem, const void* file, QWORD offset, DWORD length, 
             }
             const size_t at = smp->data.size();
             smp->data.resize(at + got * chans);
-            int16_t* dst = smp->data.data() + at;
-            for (size_t i = 0; i < got; ++i) {
-                dst[i * chans] = ToS16(left[i]);
-                if (chans == 2) {
-                    dst[i * chans + 1] = ToS16(right[i]);
-                }
-            }
+            ToS16Frames(left, right, got, chans == 2, smp->data.data() + at);
         }
         if (smp->data.empty()) {
             return 0;

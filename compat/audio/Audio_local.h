@@ -5,6 +5,8 @@
 
 #include <bass.h>
 
+#include "compat/audio/S16.h"
+
 #include <vorbis/vorbisfile.h>
 
 #include <cstddef>
@@ -49,12 +51,9 @@ struct OggDecoder {
 
     // Opens the bytes; false for anything that is not mono or stereo Vorbis with a usable rate.
     bool Open(const void* data, size_t size);
-    // Appends up to maxFrames decoded frames to left and right (the left channel again for one
-    // channel); answers the frames appended, 0 at the end of the data or after an error (which
-    // ends it for good).
-    uint32_t Read(std::vector<float>& left, std::vector<float>& right, uint32_t maxFrames);
-    // The same without a copy: left and right (the left block again for one channel) point into
-    // the decoder's own buffer until it is called again.
+    // Up to maxFrames decoded frames, without a copy: left and right (the left block again for
+    // one channel) point into the decoder's own buffer until it is called again. Answers the
+    // frames, 0 at the end of the data or after an error (which ends it for good).
     uint32_t ReadInPlace(const float*& left, const float*& right, uint32_t maxFrames);
     // Back to the first frame; false when the data cannot seek or the decoder has failed.
     bool Rewind();
@@ -139,9 +138,6 @@ struct State {
 State& GetState();
 // A handle not 0 and not in use; the caller holds the lock.
 DWORD NewHandle(State& s);
-
-// Float -1..1 to 16 bits, rounded and clipped.
-int16_t ToS16(float v);
 
 // Stops a channel: a sample channel goes back to its start, a stream keeps its position.
 void StopChannel(Channel& c);

@@ -387,17 +387,6 @@ void MixChannel(const State& s, Channel& c, float* out, uint32_t frames) {
 
 } // namespace
 
-int16_t ToS16(float v) {
-    const float scaled = v * 32768.0f;
-    if (!(scaled > -32768.0f)) {
-        return -32768;
-    }
-    if (scaled >= 32767.0f) {
-        return 32767;
-    }
-    return static_cast<int16_t>(std::lround(scaled));
-}
-
 void StopChannel(Channel& c) {
     c.state = ePlayState::Stopped;
     if (c.sample != nullptr) {

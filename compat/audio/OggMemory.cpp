@@ -81,15 +81,6 @@ bool OggDecoder::Open(const void* data, size_t size) {
     return true;
 }
 
-uint32_t OggDecoder::Read(std::vector<float>& left, std::vector<float>& right, uint32_t maxFrames) {
-    const float* l = nullptr;
-    const float* r = nullptr;
-    const uint32_t n = ReadInPlace(l, r, maxFrames);
-    left.insert(left.end(), l, l + n);
-    right.insert(right.end(), r, r + n);
-    return n;
-}
-
 uint32_t OggDecoder::ReadInPlace(const float*& left, const float*& right, uint32_t maxFrames) {
     if (!open || failed || maxFrames == 0) {
         return 0;
