@@ -60,7 +60,10 @@ std::unique_ptr<cImage> ExpandedTo32(const cImage& image) {
 
 namespace oxa {
 
-cTexture::cTexture(const cString& name, const cImage& image) : m_name(name), m_pending(image.Clone()) {
+cTexture::cTexture(const cString& name, const cImage& image) : cTexture(name, image.Clone()) {}
+
+cTexture::cTexture(const cString& name, std::unique_ptr<cImage> image)
+    : m_name(name), m_pending(std::move(image)) {
     LiveTextures().push_back(this);
     OnCreateContext();
 }
@@ -198,7 +201,11 @@ TextureHandle FindTexture(const cString& name) {
 }
 
 TextureHandle CreateNamedTexture(const cString& name, const cImage& image) {
-    auto texture = std::make_shared<oxa::cTexture>(name, image);
+    return CreateNamedTexture(name, image.Clone());
+}
+
+TextureHandle CreateNamedTexture(const cString& name, std::unique_ptr<cImage> image) {
+    auto texture = std::make_shared<oxa::cTexture>(name, std::move(image));
     GetTextureRegistry()[name] = texture;
     return texture;
 }

@@ -23,6 +23,8 @@ class cTexture {
 public:
     // Keeps a deep copy of image as the pending image, address mode wrap, then OnCreateContext.
     cTexture(const cString& name, const cImage& image);
+    // The same with an image it takes over, which spares the copy (image is not null).
+    cTexture(const cString& name, std::unique_ptr<cImage> image);
     ~cTexture();
     cTexture(const cTexture&) = delete;
     cTexture& operator=(const cTexture&) = delete;
@@ -66,6 +68,8 @@ TextureHandle FindTexture(const cString& name);
 // A new texture under name; an older texture of that name leaves the registry (handles held to
 // it keep it alive and drawing).
 TextureHandle CreateNamedTexture(const cString& name, const cImage& image);
+// The same, taking the image over (a freshly decoded file's, say) instead of copying it.
+TextureHandle CreateNamedTexture(const cString& name, std::unique_ptr<cImage> image);
 // OnCreateContext / OnDeleteContext for every live texture: after the device is created, and
 // before it is released.
 void CreateAllDeviceTextures();

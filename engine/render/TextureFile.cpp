@@ -6,6 +6,8 @@
 #include "engine/render/Texture.h"
 #include "engine/script/Script.h"
 
+#include <memory>
+
 namespace {
 
 cPath WithExtension(const cPath& path, const char16_t* extension) {
@@ -51,11 +53,11 @@ void RunTextureScript(const cPath& file) {
 
 int LoadTextureFile(const cPath& path) {
     cPath file;
-    cImage image;
-    const int result = DecodeTextureFile(path, file, image);
+    auto image = std::make_unique<cImage>();
+    const int result = DecodeTextureFile(path, file, *image);
     if (result != 0)
         return result;
-    CreateNamedTexture(file.GetName(), image);
+    CreateNamedTexture(file.GetName(), std::move(image));
     RunTextureScript(file);
     return 0;
 }

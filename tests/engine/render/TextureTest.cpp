@@ -123,18 +123,35 @@ TEST_F(TextureTest, AlphaTestAndBlendingThroughTheCache) {
 }
 
 TEST_F(TextureTest, TextureMadeWithoutADeviceWaitsAndUploadsWhenOneComes) {
-    TextureHandle t =
-        CreateNamedTexture(u"early", *MakeImage(kImageRgba32, 4, 2, std::vector<uint8_t>(32, 7)));
-    EXPECT_EQ(t->GetDeviceTexture(), nullptr);
-    ASSERT_NE(t->GetPendingImage(), nullptr);
-    EXPECT_EQ(t->GetWidth(), 4);
-    EXPECT_EQ(t->GetHeight(), 2);
+    // One texture copies its image, the other takes the very image it is handed.
+    const auto source = MakeImage(kImageRgba32, 4, 2, std::vector<uint8_t>(32, 7));
+    auto handed = MakeImage(kImageRgba32, 4, 2, std::vector<uint8_t>(32, 9));
+    const cImage* handedAt = handed.get();
+    const TextureHandle copied = CreateNamedTexture(u"early", *source);
+    const TextureHandle taken = CreateNamedTexture(u"taken", std::move(handed));
+    ASSERT_NE(copied->GetPendingImage(), nullptr);
+    EXPECT_NE(copied->GetPendingImage(), source.get());
+    EXPECT_EQ(taken->GetPendingImage(), handedAt);
+    EXPECT_EQ(FindTexture(u"taken"), taken);
+    for (const TextureHandle& t : {copied, taken}) {
+        EXPECT_EQ(t->GetDeviceTexture(), nullptr);
+        EXPECT_EQ(t->GetWidth(), 4);
+        EXPECT_EQ(t->GetHeight(), 2);
+    }
     MakeDevice();
     CreateAllDeviceTextures();
-    ASSERT_NE(t->GetDeviceTexture(), nullptr);
-    EXPECT_EQ(t->GetPendingImage(), nullptr);
-    EXPECT_EQ(t->GetWidth(), 4);
-    EXPECT_FALSE(t->OnCreateContext()); // already on the device
+    for (const TextureHandle& t : {copied, taken}) {
+        ASSERT_NE(t->GetDeviceTexture(), nullptr);
+        EXPECT_EQ(t->GetPendingImage(), nullptr);
+        EXPECT_EQ(t->GetWidth(), 4);
+        EXPECT_FALSE(t->OnCreateContext()); // already on the device
+    }
+    // What each uploaded comes back byte for byte when the device goes.
+    DeleteAllDeviceTextures();
+    ASSERT_NE(copied->GetPendingImage(), nullptr);
+    ASSERT_NE(taken->GetPendingImage(), nullptr);
+    EXPECT_EQ(LevelBytes(*copied->GetPendingImage(), 0), std::vector<uint8_t>(32, 7));
+    EXPECT_EQ(LevelBytes(*taken->GetPendingImage(), 0), std::vector<uint8_t>(32, 9));
 }
 
 TEST_F(TextureTest, DeviceRoundTripKeepsEveryLevelByteForByte) {
