@@ -271,8 +271,10 @@ int main(int argc, char** argv) {
     Ratios ratios, same;
     for (int r = 0; r < kRounds; ++r) {
         const size_t i = static_cast<size_t>(r);
-        std::printf("round %d: shell %.0f, bare %.0f, same work %.0f frames per second\n", r + 1, 1 / t[0][i],
-                    1 / t[1][i], 1 / t[2][i]);
+        // A side left out (QM_BENCH_ONLY) shows 0.
+        const auto fps = [&](size_t side) { return t[side][i] > 0 ? 1 / t[side][i] : 0.0; };
+        std::printf("round %d: shell %.0f, bare %.0f, same work %.0f frames per second\n", r + 1, fps(0),
+                    fps(1), fps(2));
         ratios.Add(t[1][i], t[0][i]);
         same.Add(t[2][i], t[0][i]);
     }
