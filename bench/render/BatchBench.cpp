@@ -30,8 +30,11 @@ namespace {
 constexpr int kQuads = 10000;
 constexpr int kTextures = 4;
 constexpr int kWidth = 1024, kHeight = 768;
-const double kSeconds = BenchSeconds(0.4); // per side and round
-const int kRounds = BenchRounds(12);       // alternating, so a slow spell of a shared machine hits both sides
+// A round is kPasses passes of the sides in turn, each side's figure the median of its passes
+// (RunRounds); a pass is one warm-up frame and frames for kSeconds.
+const double kSeconds = BenchSeconds(0.12);
+constexpr int kPasses = 4;
+const int kRounds = BenchRounds(8); // alternating, so a slow spell of a shared machine hits both sides
 
 struct Quad {
     float x, y;
@@ -62,7 +65,7 @@ std::vector<uint8_t> TexturePixels(int which) {
 }
 
 template <typename Frame> double FramesPerSecond(Frame frame) {
-    return 1.0 / SecondsPerFrame(frame, kSeconds);
+    return 1.0 / SecondsPerFrame(frame, kSeconds, 1);
 }
 
 // Each side makes its window, context and textures once and keeps them for every round, so a
@@ -351,7 +354,7 @@ int main(int argc, char** argv) {
             {"sdl", [&] { return sdl.Fps(); }},
             {"gl", [&] { return gl.Fps(); }},
         };
-        if (!RunRounds(kRounds, sides, fps))
+        if (!RunRounds(kRounds, sides, fps, kPasses))
             return 1;
     }
     Ratios sdl, gl;

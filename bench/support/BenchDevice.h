@@ -41,12 +41,12 @@ inline void FinishDrawing() {
         finish();
 }
 
-// Five warm-up frames, then frames for at least seconds; answers seconds per frame. The driver
-// may keep two frames in hand, as a swap chain of two buffers lets it, and no more: left alone,
-// the offscreen driver takes frames far faster than it draws them, and a round of one second
-// would wait many seconds for the frames it queued.
-template <typename Frame> double SecondsPerFrame(Frame frame, double seconds) {
-    for (int i = 0; i < 5; ++i)
+// Warm-up frames (five unless asked), then frames for at least seconds; answers seconds per
+// frame. The driver may keep two frames in hand, as a swap chain of two buffers lets it, and no
+// more: left alone, the offscreen driver takes frames far faster than it draws them, and a round
+// of one second would wait many seconds for the frames it queued.
+template <typename Frame> double SecondsPerFrame(Frame frame, double seconds, int warmUps = 5) {
+    for (int i = 0; i < warmUps; ++i)
         frame();
     FinishDrawing();
     int frames = 0;
