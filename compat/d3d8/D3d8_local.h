@@ -48,7 +48,9 @@ inline bool MakeCurrent(SDL_Window* window) {
     return (window && g_context.context && g_context.currentWindow == window) || MakeCurrentSlow(window);
 }
 // True when a context is current with some window (GL calls then reach it).
-bool ContextUsable();
+inline bool ContextUsable() {
+    return g_context.context && g_context.currentWindow;
+}
 // Binds name on a unit through the cache.
 void BindTexture(int unit, GLuint name);
 // Sets the clear colour through the cache.
@@ -78,7 +80,7 @@ LevelLayout LayoutOf(D3DFORMAT format, UINT width, UINT height);
 // whose own error is examined (so no earlier error is lost); debug builds also after each draw.
 void CountGlError(GLenum error, const char* file, int line);
 inline void CheckGl(const char* file, int line) {
-    if (!g_context.context || !g_context.currentWindow) {
+    if (!ContextUsable()) {
         return; // no context: GL calls reach nothing
     }
     for (GLenum e = glGetError(); e != GL_NO_ERROR; e = glGetError()) {

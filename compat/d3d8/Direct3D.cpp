@@ -10,10 +10,6 @@ namespace d3d8compat {
 
 constinit Context g_context;
 
-bool ContextUsable() {
-    return Ctx().context && Ctx().currentWindow;
-}
-
 bool MakeCurrentSlow(SDL_Window* window) {
     Context& c = Ctx();
     if (!window) {

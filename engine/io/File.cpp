@@ -276,6 +276,14 @@ void cFile::Close(cFile*& file) {
     file = nullptr;
 }
 
+namespace {
+
+void LogZipReadError() {
+    Log(u"^5", u"File", u"Internal error in ZIP file - couldn't read file");
+}
+
+} // namespace
+
 size_t cFile::ReadStored(cFile& file, void* buffer, size_t total) {
     const size_t wanted = static_cast<size_t>(std::min<uint64_t>(total, file.m_storedLeft));
     if (wanted == 0) {
@@ -285,7 +293,7 @@ size_t cFile::ReadStored(cFile& file, void* buffer, size_t total) {
     if (!file.m_storedPositioned) {
         if (file.m_storedAt > static_cast<uint64_t>(LONG_MAX) ||
             fseek(file.m_stream, static_cast<long>(file.m_storedAt), SEEK_SET) != 0) {
-            Log(u"^5", u"File", u"Internal error in ZIP file - couldn't read file");
+            LogZipReadError();
             return 0;
         }
         file.m_storedPositioned = true;
@@ -295,7 +303,7 @@ size_t cFile::ReadStored(cFile& file, void* buffer, size_t total) {
     // An archive cut inside the entry is a read error, as minizip reports it.
     if (n < wanted) {
         file.m_storedLeft = 0;
-        Log(u"^5", u"File", u"Internal error in ZIP file - couldn't read file");
+        LogZipReadError();
         return 0;
     }
     return n;
@@ -324,7 +332,7 @@ size_t cFile::Read(cFile* file, size_t count, void* buffer, size_t size) {
         const size_t chunk = total - done < (1u << 30) ? total - done : (1u << 30);
         const int n = unzReadCurrentFile(file->m_archive, out + done, static_cast<unsigned>(chunk));
         if (n < 0) {
-            Log(u"^5", u"File", u"Internal error in ZIP file - couldn't read file");
+            LogZipReadError();
             return 0;
         }
         if (n == 0) {
