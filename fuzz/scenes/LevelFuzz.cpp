@@ -1,6 +1,8 @@
 // Level file bytes through the level scene's reader (cLevelWidget::LoadLevel), then 100 steps of
-// play: no crash, no read past the end, no endless loop; what was read writes back and reads
-// back to the same bytes.
+// play: no crash, no read past the end, no endless loop; a saved level, once read and saved
+// again, writes back to the same bytes. One pass may still change what it saves: a file with two
+// backgrounds gives the level's background kind to the later one, and saving puts the objects in
+// layer order, so the next read may find the other one later and give it the kind as well.
 #include "scenes/LevelWidget.h"
 
 #include "engine/io/BitStream.h"
@@ -22,6 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     cBitStream file;
     file.SetData(data, size);
     level.LoadLevel(file);
+    cBitStream saved;
+    level.SaveLevel(saved);
+    level.LoadLevel(saved);
     cBitStream once;
     level.SaveLevel(once);
     level.LoadLevel(once);
