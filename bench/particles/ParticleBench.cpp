@@ -1,8 +1,9 @@
 // The particle system with all nine pools full, updated at the fixed step and drawn in its three
 // passes, against the same quads drawn straight through cSpriteBatch (one Allocate and copy per
 // quad, the same textures and blending per pass), 1024 x 768 offscreen, in the same run.
-// Rounds alternate which side goes first; the printed figure is the median of the per-round
-// ratios of frame times, ours / batch (goal: at most 1.15). Also the CPU cost of one update.
+// A round is several short passes of both sides in turn, each side's figure the median of its
+// passes (RunRounds); the printed figure is the median of the rounds' ratios of frame times,
+// ours / batch, with the lowest and highest (goal: at most 1.15). Also the CPU cost of one update.
 //
 // Each side's clock stops only once the driver has drawn every frame it was given (glFinish).
 
@@ -24,7 +25,8 @@ namespace {
 
 constexpr int kWidth = 1024, kHeight = 768;
 constexpr float kStep = 0.033333335f;
-const double kSeconds = BenchSeconds(0.5); // per side and round
+const double kSeconds = BenchSeconds(0.1); // per side and pass
+constexpr int kRoundPasses = 5;
 const int kRounds = BenchRounds(10);
 constexpr int kExplosionsPerStep = 40; // keeps the explosion pool full at 1.28 s each
 
@@ -137,7 +139,7 @@ double OursSeconds(Device& d, cParticleSystem& system, std::mt19937& rng) {
                 system.Draw(pass.number);
             d.EndFrame();
         },
-        kSeconds);
+        kSeconds, 1);
 }
 
 double BatchSeconds(Device& d, cSpriteBatch& batch, const Snapshot& s) {
@@ -161,7 +163,7 @@ double BatchSeconds(Device& d, cSpriteBatch& batch, const Snapshot& s) {
             batch.SetRunCount(0);
             d.EndFrame();
         },
-        kSeconds);
+        kSeconds, 1);
 }
 
 void BM_ParticleUpdate(benchmark::State& state) {
@@ -212,19 +214,17 @@ int main(int argc, char** argv) {
     const Snapshot snapshot = Take(system);
     cSpriteBatch batch;
 
+    const std::vector<Side> sides = {{"particles", [&] { return OursSeconds(device, system, rng); }},
+                                     {"batch", [&] { return BatchSeconds(device, batch, snapshot); }}};
+    std::vector<std::vector<double>> t;
+    if (!RunRounds(kRounds, sides, t, kRoundPasses))
+        return 1;
     Ratios ratios;
     for (int round = 0; round < kRounds; ++round) {
-        double ours = 0, peer = 0;
-        if (round % 2 == 0) {
-            ours = OursSeconds(device, system, rng);
-            peer = BatchSeconds(device, batch, snapshot);
-        } else {
-            peer = BatchSeconds(device, batch, snapshot);
-            ours = OursSeconds(device, system, rng);
-        }
-        ratios.Add(ours, peer);
-        std::printf("round %d: particles %.3f ms, batch %.3f ms per frame, ratio %.3f\n", round + 1,
-                    ours * 1e3, peer * 1e3, ours / peer);
+        const size_t i = static_cast<size_t>(round);
+        ratios.Add(t[0][i], t[1][i]);
+        std::printf("round %d: particles %.3f ms, batch %.3f ms per frame\n", round + 1, t[0][i] * 1e3,
+                    t[1][i] * 1e3);
     }
     std::printf("%d particles in 9 pools, %dx%d:\n", particles, kWidth, kHeight);
     PrintRatios("frame time particle system / cSpriteBatch", ratios, "<= 1.15");

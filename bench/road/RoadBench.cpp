@@ -1,12 +1,14 @@
 // The road network's path search, corner to corner on a 64 x 64 grid of road cells, against
 // Boost.Graph's breadth_first_search with a predecessor map over a compressed_sparse_row_graph of
 // the same adjacency (each node's neighbours in the same descending order), measured in the same
-// run in alternating rounds. Both sides end with the path's cell centres in a reused container:
-// ours through FindPath into a route curve, the peer by walking its predecessor map. Prints the
-// median of the rounds' time ratios, ours / peer (goal <= 1.0).
+// run in alternating rounds of short passes. Both sides end with the path's cell centres in a
+// reused container: ours through FindPath into a route curve, the peer by walking its predecessor
+// map. Prints the median, lowest and highest of the rounds' time ratios, ours / peer (goal <= 1.0).
 
 #include "world/Road.h"
 #include "world/curves/NURBS.h"
+
+#include "bench/support/Rounds.h"
 
 #include <boost/graph/breadth_first_search.hpp>
 #include <boost/graph/compressed_sparse_row_graph.hpp>
@@ -15,10 +17,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <map>
-#include <string>
 #include <utility>
 #include <vector>
 
@@ -54,26 +54,45 @@ const CsrGraph& Peer() {
     return graph;
 }
 
-void BM_FindPath(benchmark::State& state) {
+// A pass: searches for this long; a round is kPasses passes of both sides in turn, each side's
+// figure the median of its passes (RunRounds). A search takes some 40 microseconds, and this
+// kind of machine's speed drifts over spells of a second or so.
+const double kPassSeconds = BenchSeconds(0.02);
+constexpr int kPasses = 10;
+
+// Seconds per search of searches run for at least a pass.
+template <typename Search> double SecondsPerSearch(Search search) {
+    int searches = 0;
+    const auto start = std::chrono::steady_clock::now();
+    do {
+        for (int i = 0; i < 16; ++i)
+            search();
+        searches += 16;
+    } while (SecondsSince(start) < kPassSeconds);
+    return SecondsSince(start) / searches;
+}
+
+// Ours: FindPath into a reused route curve; 0 when the route is wrong.
+double FindPathSeconds() {
     cRoad& road = Road();
-    curve_NURBS<vec2> route;
-    for (auto _ : state) {
+    static curve_NURBS<vec2> route;
+    const double seconds = SecondsPerSearch([&] {
         const int answer = road.FindPath(route, 0, kCells - 1);
         benchmark::DoNotOptimize(answer);
         benchmark::DoNotOptimize(route.GetPoint(route.GetPointCount() - 1));
-    }
-    if (route.GetPointCount() != 2 * kSide - 1)
-        state.SkipWithError("wrong path");
+    });
+    return route.GetPointCount() == 2 * kSide - 1 ? seconds : 0;
 }
 
-void BM_BoostBfs(benchmark::State& state) {
+// The peer: breadth-first search with a predecessor map, the path walked back into a reused
+// vector of cell centres; 0 when the path is wrong.
+double BoostBfsSeconds() {
     const CsrGraph& graph = Peer();
     const cRoad& road = Road();
-    std::vector<CsrGraph::vertex_descriptor> predecessors(kCells);
-    std::vector<boost::default_color_type> colours(kCells);
-    std::vector<vec2> path;
-    path.reserve(kCells);
-    for (auto _ : state) {
+    static std::vector<CsrGraph::vertex_descriptor> predecessors(kCells);
+    static std::vector<boost::default_color_type> colours(kCells);
+    static std::vector<vec2> path(kCells);
+    const double seconds = SecondsPerSearch([&] {
         predecessors[0] = 0;
         boost::breadth_first_search(graph, 0,
                                     boost::visitor(boost::make_bfs_visitor(boost::record_predecessors(
@@ -86,63 +105,31 @@ void BM_BoostBfs(benchmark::State& state) {
         path.push_back(road.GetCellCentre(0));
         std::reverse(path.begin(), path.end());
         benchmark::DoNotOptimize(path.data());
-    }
-    if (path.size() != 2 * kSide - 1)
-        state.SkipWithError("wrong path");
-}
-
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (!run.error_occurred && run.run_type == Run::RT_Iteration)
-                times[run.run_name.str()] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
-
-// Alternating rounds, so a slow spell of a shared machine hits both sides; one in the short mode
-// (QM_BENCH_SHORT set, as CI runs every benchmark), which only shows that it runs.
-int Rounds() {
-    return std::getenv("QM_BENCH_SHORT") ? 1 : 7;
-}
-
-std::string RoundName(const char* name, int round) {
-    return std::string(name) + "/round:" + std::to_string(round);
+    });
+    return path.size() == 2 * kSide - 1 ? seconds : 0;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    for (int round = 1; round <= Rounds(); ++round) {
-        benchmark::RegisterBenchmark(RoundName("BM_BoostBfs", round).c_str(), BM_BoostBfs)
-            ->Unit(benchmark::kMicrosecond)
-            ->UseRealTime();
-        benchmark::RegisterBenchmark(RoundName("BM_FindPath", round).c_str(), BM_FindPath)
-            ->Unit(benchmark::kMicrosecond)
-            ->UseRealTime();
+    benchmark::Initialize(&argc, argv); // accepts the common flags; the rounds below are the measure
+    PrintLoad("at start");
+    Road();
+    Peer(); // built before anything is timed
+    const int rounds = BenchRounds(7);
+    const std::vector<Side> sides = {{"findpath", [] { return FindPathSeconds(); }},
+                                     {"boost", [] { return BoostBfsSeconds(); }}};
+    std::vector<std::vector<double>> t;
+    if (!RunRounds(rounds, sides, t, kPasses))
+        return 1;
+    Ratios ratios;
+    for (int r = 0; r < rounds; ++r) {
+        const size_t i = static_cast<size_t>(r);
+        std::printf("round %d: FindPath %.1f us, Boost BFS %.1f us per search\n", r + 1, t[0][i] * 1e6,
+                    t[1][i] * 1e6);
+        ratios.Add(t[0][i], t[1][i]);
     }
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::vector<double> ratios;
-    for (int round = 1; round <= Rounds(); ++round) {
-        const auto ours = reporter.times.find(RoundName("BM_FindPath", round) + "/real_time");
-        const auto peer = reporter.times.find(RoundName("BM_BoostBfs", round) + "/real_time");
-        if (ours != reporter.times.end() && peer != reporter.times.end() && peer->second > 0)
-            ratios.push_back(ours->second / peer->second);
-    }
-    if (!ratios.empty()) {
-        std::sort(ratios.begin(), ratios.end());
-        const size_t mid = ratios.size() / 2;
-        const double median = ratios.size() % 2 ? ratios[mid] : (ratios[mid - 1] + ratios[mid]) / 2;
-        std::printf(
-            "%d x %d road, corner to corner: median ratio time FindPath / Boost BFS = %.3f over %zu rounds "
-            "(lowest %.3f, highest %.3f; goal <= 1.0)\n",
-            kSide, kSide, median, ratios.size(), ratios.front(), ratios.back());
-    }
-    benchmark::Shutdown();
+    std::printf("%d x %d road, corner to corner:\n", kSide, kSide);
+    PrintRatios("time FindPath / Boost BFS", ratios, "<= 1.0");
     return 0;
 }
