@@ -133,6 +133,32 @@ TEST(CurveEdit, EqualParameterGoesBeforeAndBadIndexIsRefused) {
     EXPECT_EQ(c.GetOrder(), 3);
 }
 
+TEST(CurveEdit, OnlyAParameterPastTheLastGoesOnTheEnd) {
+    struct Case {
+        float t;
+        int index;
+    };
+    // Into parameters 0, 1, 2: equal to the last goes before it; past it, on the end.
+    const Case cases[] = {{2.0f, 2}, {2.5f, 3}, {-1.0f, 0}, {1.5f, 2}, {100.0f, 3}};
+    for (const Case& k : cases) {
+        curve_NURBS<vec2> c = Make<curve_NURBS<vec2>>({{0, 0}, {1, 0}, {2, 0}}, {0, 1, 2});
+        c.FindSegment(5.0f); // a cached segment from before the change
+        EXPECT_EQ(c.AddWeightedPoint({9, 9}, 3.0f, k.t), k.index) << k.t;
+        EXPECT_EQ(c.GetPoint(k.index), vec2(9, 9)) << k.t;
+        EXPECT_EQ(c.GetWeight(k.index), 3.0f) << k.t;
+        EXPECT_EQ(c.GetParameter(k.index), k.t) << k.t;
+        for (int i = 1; i < c.GetPointCount(); ++i)
+            EXPECT_LE(c.GetParameter(i - 1), c.GetParameter(i)) << k.t;
+        // The cache answers for the new points too.
+        EXPECT_EQ(c.FindSegment(1000.0f), 4) << k.t;
+        EXPECT_EQ(c.FindSegment(k.t), k.index) << k.t;
+    }
+    curve<vec2> empty;
+    EXPECT_EQ(empty.AddPoint({1, 2}, 7.0f), 0);
+    EXPECT_EQ(empty.AddPoint({3, 4}, 8.0f), 1);
+    EXPECT_EQ(empty.Evaluate(7.5f), vec2(3, 4));
+}
+
 TEST(CurveParameters, UniformInSinglePrecision) {
     curve<vec2> c = Make<curve<vec2>>({{0, 0}, {1, 0}, {2, 0}, {3, 0}}, {0, 5, 7, 8});
     c.SetUniformParameters(3.0f);

@@ -53,6 +53,12 @@ public:
 
     // Inserts the point with parameter t at FindSegment(t) and answers that index.
     virtual int AddPoint(const T& point, float t) {
+        // Routes are built in parameter order: a point past the last one goes on the end.
+        if (m_params.empty() || m_params.back() < t) {
+            m_params.push_back(t);
+            m_points.push_back(point);
+            return GetPointCount() - 1;
+        }
         const int i = FindSegment(t);
         m_params.insert(m_params.begin() + i, t);
         m_points.insert(m_points.begin() + i, point);
