@@ -1,7 +1,8 @@
 // The audio stand-in's mixer against its decode floor: 32 playing channels (16 looping samples
 // and 16 streams, at 22.05 and 44.1 kHz) mixed for 10 s of output, against decoding the same
 // streams' OGG data with vorbisfile alone, in alternating rounds of the same run, each side
-// timed by the CPU it takes. The goal is at most 10 % over the floor.
+// timed by the CPU it takes. The goal is at most 10 % over the floor. Beside it the floor as a
+// mixer meets it: the streams decoded side by side, and so again reading every decoded value.
 
 #include "tests/compat/audio/OggFixture.h"
 
@@ -87,8 +88,9 @@ double DecodeFloorSeconds() {
 }
 
 // The same decode as a mixer must do it: the 16 streams side by side, one block of each in
-// turn, so that each decoder's tables meet caches that the other fifteen have filled since.
-double DecodeInTurnSeconds() {
+// turn, so that each decoder's tables meet caches that the other fifteen have filled since;
+// readAll also reads every decoded value once, as mixing them must.
+double DecodeInTurnSeconds(bool readAll = false) {
     const Data& data = GetData();
     const ov_callbacks callbacks = {ReadMemory, nullptr, nullptr, nullptr};
     const std::clock_t start = std::clock();
@@ -106,8 +108,24 @@ double DecodeInTurnSeconds() {
         for (OggVorbis_File& vf : files) {
             float** pcm = nullptr;
             int link = 0;
-            if (ov_read_float(&vf, &pcm, 4096, &link) > 0) {
-                sum += pcm[0][0];
+            const long got = ov_read_float(&vf, &pcm, 4096, &link);
+            if (got > 0) {
+                if (readAll) {
+                    // Four sums side by side, so that the adds do not wait on each other.
+                    float a = 0.0f, b = 0.0f, c = 0.0f, d = 0.0f;
+                    long i = 0;
+                    for (; i + 2 <= got; i += 2) {
+                        a += pcm[0][i];
+                        b += pcm[1][i];
+                        c += pcm[0][i + 1];
+                        d += pcm[1][i + 1];
+                    }
+                    for (; i < got; ++i)
+                        a += pcm[0][i] + pcm[1][i];
+                    sum += (a + b) + (c + d);
+                } else {
+                    sum += pcm[0][0];
+                }
                 ++live;
             }
         }
@@ -170,24 +188,29 @@ int main(int argc, char** argv) {
     std::vector<std::vector<double>> cpu;
     const std::vector<Side> sides = {{"mix", [&] { return MixSeconds(seconds); }},
                                      {"floor", [] { return DecodeFloorSeconds(); }},
-                                     {"floor-in-turn", [] { return DecodeInTurnSeconds(); }}};
+                                     {"floor-in-turn", [] { return DecodeInTurnSeconds(); }},
+                                     {"floor-in-turn-read", [] { return DecodeInTurnSeconds(true); }}};
     const bool ran = RunRounds(rounds, sides, cpu, 5);
     BASS_Free();
     BASS_TestForceNoDevice(FALSE);
     if (!ran)
         return 1;
-    Ratios ratios, inTurn;
+    Ratios ratios, inTurn, inTurnRead;
     for (int r = 0; r < rounds; ++r) {
         const size_t i = static_cast<size_t>(r);
-        std::printf("round %d: mix %.2f ms, decode floor %.2f ms, in turn %.2f ms CPU per second of audio\n",
-                    r + 1, 1000.0 * cpu[0][i] / seconds, 1000.0 * cpu[1][i] / kSeconds,
-                    1000.0 * cpu[2][i] / kSeconds);
+        std::printf(
+            "round %d: mix %.2f ms, decode floor %.2f ms, in turn %.2f ms, in turn reading every value "
+            "%.2f ms CPU per second of audio\n",
+            r + 1, 1000.0 * cpu[0][i] / seconds, 1000.0 * cpu[1][i] / kSeconds, 1000.0 * cpu[2][i] / kSeconds,
+            1000.0 * cpu[3][i] / kSeconds);
         ratios.Add(cpu[0][i] / seconds, cpu[1][i] / kSeconds);
         inTurn.Add(cpu[0][i] / seconds, cpu[2][i] / kSeconds);
+        inTurnRead.Add(cpu[0][i] / seconds, cpu[3][i] / kSeconds);
     }
     std::printf("mixing 32 channels: %.2f ms CPU per second of audio (%.2f %% of one core)\n",
                 1000.0 * MedianOf(cpu[0]) / seconds, 100.0 * MedianOf(cpu[0]) / seconds);
     PrintRatios("CPU time mix / vorbisfile decode floor", ratios, "<= 1.10");
     PrintRatios("CPU time mix / the floor decoding the streams in turn, as a mixer must", inTurn, "<= 1.10");
+    PrintRatios("CPU time mix / the floor decoding in turn and reading every value", inTurnRead, "<= 1.10");
     return 0;
 }
