@@ -17,7 +17,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <utility>
 #include <vector>
@@ -60,16 +59,14 @@ const CsrGraph& Peer() {
 const double kPassSeconds = BenchSeconds(0.02);
 constexpr int kPasses = 10;
 
-// Seconds per search of searches run for at least a pass.
+// Seconds per search of batches of 16 searches run for at least a pass.
 template <typename Search> double SecondsPerSearch(Search search) {
-    int searches = 0;
-    const auto start = std::chrono::steady_clock::now();
-    do {
-        for (int i = 0; i < 16; ++i)
-            search();
-        searches += 16;
-    } while (SecondsSince(start) < kPassSeconds);
-    return SecondsSince(start) / searches;
+    return SecondsPerItem(
+        [&] {
+            for (int i = 0; i < 16; ++i)
+                search();
+        },
+        16, kPassSeconds);
 }
 
 // Ours: FindPath into a reused route curve; 0 when the route is wrong.

@@ -23,7 +23,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -44,17 +43,6 @@ const int kRounds = BenchRounds(7);
 // copied to the window (0); -1 before it ran.
 int g_oursDrawsIntoWindow = -1;
 
-// Seconds per frame of whole batches run for at least a pass.
-template <typename Batch> double SecondsPerFrameOf(Batch batch) {
-    int frames = 0;
-    const auto start = std::chrono::steady_clock::now();
-    do {
-        batch();
-        frames += kFramesPerIteration;
-    } while (SecondsSince(start) < kPassSeconds);
-    return SecondsSince(start) / frames;
-}
-
 // The bare loop; sameWork adds the frame clock, the GL error check and, on a double-buffered
 // window, the framebuffer object and its copy to the window. Its window and context are made
 // once and kept for every pass; a pass makes its context current first.
@@ -71,7 +59,7 @@ public:
         if (!m_context && !Open())
             return 0;
         SDL_GL_MakeCurrent(m_window, m_context);
-        return SecondsPerFrameOf([&] { Frames(); });
+        return SecondsPerItem([&] { Frames(); }, kFramesPerIteration, kPassSeconds);
     }
 
 private:
@@ -192,7 +180,7 @@ public:
         if (!m_context && !Open())
             return 0;
         SDL_GL_MakeCurrent(m_window, m_context);
-        return SecondsPerFrameOf([] { RunMainLoop(); });
+        return SecondsPerItem([] { RunMainLoop(); }, kFramesPerIteration, kPassSeconds);
     }
 
 private:

@@ -52,6 +52,18 @@ inline double SecondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// Seconds per item of whole batches of perBatch items, run for at least the given seconds: a pass
+// of a side whose single item is too short to time.
+template <typename Batch> double SecondsPerItem(Batch batch, int perBatch, double seconds) {
+    int items = 0;
+    const auto start = std::chrono::steady_clock::now();
+    do {
+        batch();
+        items += perBatch;
+    } while (SecondsSince(start) < seconds);
+    return SecondsSince(start) / items;
+}
+
 // The ratios of one comparison, round by round.
 struct Ratios {
     std::vector<double> values;
