@@ -2,8 +2,10 @@
 // Direct3D stand-in against SDL's own renderer (SDL_RenderGeometry on its OpenGL back end)
 // drawing the same quads, offscreen, in alternating rounds of the same run. Beside it the raw GL
 // floor: the same quads filled into one vertex buffer each frame and drawn with one call per
-// texture run, no state cache, straight into the window; no 2-D layer can beat it. Also the CPU
-// cost of filling the batch. QM_BENCH_ONLY=ours, sdl or gl runs one side alone (to profile it).
+// texture run, no state cache, straight into the window through fixed function, as a plain GL
+// program draws them. (The stand-in draws an untinted texture on flat geometry with a program
+// of its own that the driver runs for less per pixel, which is how ours passes that floor.) Also
+// the CPU cost of filling the batch. QM_BENCH_ONLY=ours, sdl or gl runs one side alone (to profile it).
 //
 // Each side's clock stops only once the driver has finished every frame it was given: on the
 // offscreen driver a swap shows nothing, so SDL's present returns before llvmpipe has drawn

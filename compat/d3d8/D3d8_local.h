@@ -34,6 +34,12 @@ struct Context {
     bool forceDxtDecode = false;
     bool forceColourConversion = false;
     bool windowBackBuffer = true; // devices may draw straight into a window that keeps its buffer
+    bool forceFixedFunction = false;
+    // The program for a first stage that is its texture alone (Device::PrepareProgram), made on
+    // first use; 0 with programTried when the driver has none.
+    GLuint textureProgram = 0;
+    bool programTried = false;
+    GLuint program = 0; // the program in use; 0 is fixed function
 };
 // Constant-initialised, so reaching it needs no guard: every call of the device reaches it.
 extern constinit Context g_context;
@@ -226,6 +232,7 @@ private:
     bool PrepareArrays(const uint8_t* vertices, UINT stride, UINT vertexCount);
     void PrepareStages();
     void PrepareMatrices();
+    void PrepareProgram();
 
     ULONG m_refs = 1;
     Direct3D* m_owner;
@@ -269,6 +276,10 @@ private:
     // The draw being prepared reaches the first stage with opaque white as its diffuse colour
     // (lighting off, every vertex colour 0xFFFFFFFF or none given).
     bool m_diffuseWhite = false;
+    // The first stage is its texture alone and the only stage (PrepareStages).
+    bool m_stageIsTexture = false;
+    // World, view and projection keep every vertex's w at exactly 1 (PrepareMatrices).
+    bool m_affine = false;
 };
 
 class Direct3D final : public IDirect3D8 {

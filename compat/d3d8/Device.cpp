@@ -945,6 +945,7 @@ HRESULT Device::Draw(D3DPRIMITIVETYPE type, UINT primitiveCount, UINT vertexCoun
     BackBufferChanging();
     PrepareMatrices();
     PrepareStages();
+    PrepareProgram();
     const UINT count = VertexCountOf(type, primitiveCount);
     if (indices) {
         glDrawElements(GlPrimitive(type), static_cast<GLsizei>(count),
@@ -1050,6 +1051,11 @@ void Device::PrepareMatrices() {
     shift._42 = -1.0f / static_cast<float>(m_viewport.Height);
     const D3DMATRIX projection = Multiply(m_projection, shift);
     const D3DMATRIX modelView = Multiply(m_world, m_view);
+    // A last column of (0, 0, 0, 1) in both keeps w at 1 exactly, whatever the products round to.
+    const auto affine = [](const D3DMATRIX& m) {
+        return m._14 == 0.0f && m._24 == 0.0f && m._34 == 0.0f && m._44 == 1.0f;
+    };
+    m_affine = affine(projection) && affine(modelView);
     // Row-vector row-major arrays are GL's column-vector column-major arrays: load unchanged.
     glMatrixMode(GL_PROJECTION);
     glLoadMatrixf(&projection.m[0][0]);
@@ -1091,6 +1097,7 @@ void Device::PrepareMatrices() {
 void Device::PrepareStages() {
     Context& c = Ctx();
     const int units = std::min(gl.maxTextureUnits, kMaxStages);
+    m_stageIsTexture = false;
     int active = 0;
     while (active < units && m_tss[active][D3DTSS_COLOROP] != D3DTOP_DISABLE) {
         ++active;
@@ -1117,6 +1124,7 @@ void Device::PrepareStages() {
             // the driver's arithmetic), and replacing spares every pixel a product.
             glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE,
                       unit == 0 && m_diffuseWhite ? GL_REPLACE : GL_MODULATE);
+            m_stageIsTexture = unit == 0 && m_diffuseWhite && active == 1;
             continue;
         }
         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
@@ -1130,6 +1138,83 @@ void Device::PrepareStages() {
     }
     m_enabledUnits = active;
     SelectUnit(0);
+}
+
+namespace {
+
+// The first stage as its texture alone, which fixed function draws with GL_REPLACE, for geometry
+// whose w is 1 at every vertex: interpolating without perspective then gives the same values,
+// and the driver does it for less per pixel. ftransform keeps the fixed-function positions.
+constexpr const char* kTextureVertexShader = R"(#version 130
+noperspective out vec2 coordinate;
+void main() {
+    gl_Position = ftransform();
+    coordinate = (gl_TextureMatrix[0] * gl_MultiTexCoord0).xy;
+}
+)";
+constexpr const char* kTextureFragmentShader = R"(#version 130
+uniform sampler2D picture;
+noperspective in vec2 coordinate;
+void main() {
+    gl_FragColor = texture(picture, coordinate);
+}
+)";
+
+GLuint CompileShader(GLenum type, const char* source) {
+    const GLuint shader = gl.CreateShader(type);
+    gl.ShaderSource(shader, 1, &source, nullptr);
+    gl.CompileShader(shader);
+    return shader;
+}
+
+// 0 when the driver has no programs or refuses this one (no GLSL 1.30, say).
+GLuint MakeTextureProgram() {
+    if (!gl.hasPrograms) {
+        return 0;
+    }
+    const GLuint program = gl.CreateProgram();
+    const GLuint vertex = CompileShader(GL_VERTEX_SHADER, kTextureVertexShader);
+    const GLuint fragment = CompileShader(GL_FRAGMENT_SHADER, kTextureFragmentShader);
+    gl.AttachShader(program, vertex);
+    gl.AttachShader(program, fragment);
+    gl.LinkProgram(program);
+    gl.DeleteShader(vertex); // freed with the program
+    gl.DeleteShader(fragment);
+    GLint linked = GL_FALSE;
+    gl.GetProgramiv(program, GL_LINK_STATUS, &linked);
+    if (linked != GL_TRUE) {
+        gl.DeleteProgram(program);
+        return 0;
+    }
+    return program;
+}
+
+} // namespace
+
+void Device::PrepareProgram() {
+    Context& c = Ctx();
+    GLuint wanted = 0;
+    if (m_stageIsTexture && m_affine && !c.forceFixedFunction) {
+        // Two coordinates, and a texture matrix that keeps q at 1 (PrepareMatrices): fixed
+        // function's s / q is then s.
+        const auto& t = m_tss[0];
+        const DWORD flags = t[D3DTSS_TEXTURETRANSFORMFLAGS] & 0xff;
+        const int set = static_cast<int>(t[D3DTSS_TEXCOORDINDEX] & 0xffff);
+        const int sets =
+            static_cast<int>(std::min<DWORD>((m_fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT, 8));
+        if (set < sets && TexcoordSize(m_fvf, set) == 2 &&
+            (flags == D3DTTFF_DISABLE || flags == D3DTTFF_COUNT1 || flags == D3DTTFF_COUNT2)) {
+            if (!c.programTried) {
+                c.textureProgram = MakeTextureProgram();
+                c.programTried = true;
+            }
+            wanted = c.textureProgram;
+        }
+    }
+    if (c.program != wanted) {
+        gl.UseProgram(wanted);
+        c.program = wanted;
+    }
 }
 
 bool Device::SetState(HRESULT state) {

@@ -36,6 +36,8 @@ bool MakeCurrentSlow(SDL_Window* window) {
         c.bound.fill(0);
         c.activeUnit = 0;
         c.clearColourKnown = false;
+        c.textureProgram = c.program = 0;
+        c.programTried = false;
         glGenTextures(1, &c.white);
         glBindTexture(GL_TEXTURE_2D, c.white);
         const uint8_t white[4] = {255, 255, 255, 255};
@@ -144,6 +146,8 @@ Direct3D::~Direct3D() {
             c.currentWindow = nullptr;
             c.white = 0;
             c.bound.fill(0);
+            c.textureProgram = c.program = 0;
+            c.programTried = false;
         }
         if (c.videoStartedHere) {
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -337,6 +341,14 @@ bool CompatD3D8ReadPresentedFrame(IDirect3DDevice8* device, std::vector<unsigned
 void CompatD3D8ForceFallbacks(bool decodeDxt, bool convertVertexColours) {
     d3d8compat::Ctx().forceDxtDecode = decodeDxt;
     d3d8compat::Ctx().forceColourConversion = convertVertexColours;
+}
+
+void CompatD3D8ForceFixedFunction(bool force) {
+    d3d8compat::Ctx().forceFixedFunction = force;
+}
+
+bool CompatD3D8LastDrawUsedProgram() {
+    return d3d8compat::Ctx().program != 0;
 }
 
 void CompatD3D8AllowWindowBackBuffer(bool allow) {

@@ -45,6 +45,11 @@ bool GlEntry::Load() {
     ok &= LoadOne(ClientActiveTexture, "glClientActiveTexture");
     ok &= LoadOne(CompressedTexImage2D, "glCompressedTexImage2D");
     ok &= LoadOne(BlendEquation, "glBlendEquation");
+    hasPrograms = LoadOne(CreateShader, "glCreateShader") && LoadOne(ShaderSource, "glShaderSource") &&
+                  LoadOne(CompileShader, "glCompileShader") && LoadOne(DeleteShader, "glDeleteShader") &&
+                  LoadOne(CreateProgram, "glCreateProgram") && LoadOne(AttachShader, "glAttachShader") &&
+                  LoadOne(LinkProgram, "glLinkProgram") && LoadOne(GetProgramiv, "glGetProgramiv") &&
+                  LoadOne(DeleteProgram, "glDeleteProgram") && LoadOne(UseProgram, "glUseProgram");
     hasS3tc = HasExtension("GL_EXT_texture_compression_s3tc");
     hasBgraColours = HasExtension("GL_EXT_vertex_array_bgra") || HasExtension("GL_ARB_vertex_array_bgra");
     GLint units = 1;

@@ -31,9 +31,22 @@ struct GlEntry {
     GlActiveTextureFn ClientActiveTexture = nullptr;
     GlCompressedTexImage2DFn CompressedTexImage2D = nullptr;
     GlBlendEquationFn BlendEquation = nullptr;
+    // Shader programs (GL 2.0; the one program the stand-in has needs GLSL 1.30). Optional: with
+    // any of them missing, or the program refused, every draw is fixed function.
+    PFNGLCREATESHADERPROC CreateShader = nullptr;
+    PFNGLSHADERSOURCEPROC ShaderSource = nullptr;
+    PFNGLCOMPILESHADERPROC CompileShader = nullptr;
+    PFNGLDELETESHADERPROC DeleteShader = nullptr;
+    PFNGLCREATEPROGRAMPROC CreateProgram = nullptr;
+    PFNGLATTACHSHADERPROC AttachShader = nullptr;
+    PFNGLLINKPROGRAMPROC LinkProgram = nullptr;
+    PFNGLGETPROGRAMIVPROC GetProgramiv = nullptr;
+    PFNGLDELETEPROGRAMPROC DeleteProgram = nullptr;
+    PFNGLUSEPROGRAMPROC UseProgram = nullptr;
 
     bool hasS3tc = false;
     bool hasBgraColours = false;
+    bool hasPrograms = false;
     int maxTextureUnits = 1;
     int maxTextureSize = 0;
 

@@ -29,6 +29,11 @@ bool CompatD3D8ReadPresentedFrame(IDirect3DDevice8* device, std::vector<unsigned
 // vertex colours (colours converted at draw time). Affects textures created afterwards.
 void CompatD3D8ForceFallbacks(bool decodeDxt, bool convertVertexColours);
 
+// Forces fixed-function drawing where the stand-in would draw a plain texture with its
+// program; and whether the last draw used that program.
+void CompatD3D8ForceFixedFunction(bool force);
+bool CompatD3D8LastDrawUsedProgram();
+
 // Whether devices created or reset afterwards may draw straight into their window when its
 // buffer keeps its content between frames (true at start). False makes every back buffer a
 // framebuffer object copied to the window, as on a double-buffered window.

@@ -59,6 +59,7 @@ protected:
         EXPECT_EQ(CompatD3D8GlErrorCount(), 0u) << "OpenGL errors during the test";
         CompatD3D8AllowWindowBackBuffer(true);
         CompatD3D8ForceFallbacks(false, false);
+        CompatD3D8ForceFixedFunction(false);
         CompatD3D8RefuseBehaviour(0);
         CompatD3D8SetDesktopFormat(D3DFMT_UNKNOWN);
         if (device) {
@@ -602,6 +603,132 @@ TEST_P(D3d8Test, TwoComponentTextureMatrixTakesItsTranslationFromTheThirdRow) {
     EXPECT_PIXEL(At(1, 1), 255, 0, 0);
     device->SetTexture(0, nullptr);
     t->Release();
+}
+
+// A first stage that is its texture alone, on geometry whose w stays 1, draws through the
+// stand-in's program; every other state through fixed function. Both must give the very pixels
+// fixed function gives: translucent, filtered texels at fractional positions, after a plain
+// draw in the same frame (so the program is also put away again where it does not serve).
+TEST_P(D3d8Test, PlainTextureDrawsTheFixedFunctionPixelsThroughTheProgram) {
+    std::vector<uint8_t> texels;
+    for (int i = 0; i < 16; ++i) {
+        texels.insert(texels.end(), {static_cast<uint8_t>(i * 16), static_cast<uint8_t>(255 - i * 9),
+                                     static_cast<uint8_t>(i * 37 % 256), static_cast<uint8_t>(40 + i * 13)});
+    }
+    IDirect3DTexture8* t = MakeTexture(4, 4, D3DFMT_A8R8G8B8, texels);
+    IDirect3DTexture8* second = MakeSolidTexture(D3DFMT_A8R8G8B8, {0x80, 0xC0, 0x40, 0xFF});
+    // Formats without alpha, or with luminance only: fixed function's replace takes what the
+    // texture lacks from the diffuse colour, the program reads 1 there.
+    IDirect3DTexture8* luminance = MakeTexture(2, 2, D3DFMT_L8, {0x10, 0x80, 0xC0, 0xF0});
+    IDirect3DTexture8* luminanceAlpha =
+        MakeTexture(2, 2, D3DFMT_A8L8, {0x20, 0x90, 0xE0, 0x30, 0x70, 0xFF, 0x00, 0x50});
+    IDirect3DTexture8* rgb565 =
+        MakeTexture(2, 2, D3DFMT_R5G6B5, {0xE4, 0x79, 0x1F, 0x00, 0xE0, 0x07, 0x00, 0xF8});
+    for (IDirect3DTexture8* made : {t, second, luminance, luminanceAlpha, rgb565}) {
+        ASSERT_NE(made, nullptr);
+    }
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
+    device->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
+    device->SetTextureStageState(0, D3DTSS_ADDRESSU, D3DTADDRESS_CLAMP);
+    device->SetTextureStageState(0, D3DTSS_ADDRESSV, D3DTADDRESS_CLAMP);
+    D3DMATRIX textureMatrix = Identity(); // the engine's flip, scaled and shifted
+    textureMatrix._11 = 0.75f;
+    textureMatrix._22 = -0.8f;
+    textureMatrix._31 = 0.1f;
+    textureMatrix._32 = 0.9f;
+    D3DMATRIX perspective = Identity(); // w = 1 + z
+    perspective._11 = perspective._22 = 2.0f / kSize;
+    perspective._41 = perspective._42 = -1.0f;
+    perspective._34 = 1.0f;
+    D3DMATRIX flat = Identity();
+    flat._11 = flat._22 = 2.0f / kSize;
+    flat._41 = flat._42 = -1.0f;
+
+    struct Case {
+        const char* name;
+        std::function<void()> state; // undone by the next case's
+        IDirect3DTexture8* texture;
+        D3DCOLOR colour;
+        bool deep; // z from 0 to 1 across the quad
+        bool program;
+    };
+    const auto plain = [&] {
+        device->SetTransform(D3DTS_PROJECTION, &flat);
+        device->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE);
+        device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
+        device->SetTexture(1, nullptr);
+    };
+    const Case cases[] = {
+        {"plain", plain, t, 0xFFFFFFFF, false, true},
+        {"luminance", plain, luminance, 0xFFFFFFFF, false, true},
+        {"luminance and alpha", plain, luminanceAlpha, 0xFFFFFFFF, false, true},
+        {"5-6-5", plain, rgb565, 0xFFFFFFFF, false, true},
+        {"through a texture matrix",
+         [&] {
+             plain();
+             device->SetTransform(D3DTS_TEXTURE0, &textureMatrix);
+             device->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT2);
+         },
+         t, 0xFFFFFFFF, false, true},
+        {"tinted", plain, t, D3DCOLOR_ARGB(0xC0, 0xFF, 0x80, 0x40), false, false},
+        {"under perspective",
+         [&] {
+             plain();
+             device->SetTransform(D3DTS_PROJECTION, &perspective);
+         },
+         t, 0xFFFFFFFF, true, false},
+        {"a projected texture matrix",
+         [&] {
+             plain();
+             device->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT3);
+         },
+         t, 0xFFFFFFFF, false, false},
+        {"with a second stage",
+         [&] {
+             plain();
+             device->SetTexture(1, second);
+             device->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 0);
+             device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_MODULATE);
+             device->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+             device->SetTextureStageState(1, D3DTSS_COLORARG2, D3DTA_CURRENT);
+         },
+         t, 0xFFFFFFFF, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<unsigned char> frames[2];
+        bool used[2] = {};
+        for (int fixed = 0; fixed < 2; ++fixed) {
+            CompatD3D8ForceFixedFunction(fixed == 1);
+            device->SetTexture(0, t);
+            plain();
+            Frame(D3DCOLOR_ARGB(255, 0x30, 0x50, 0x70));
+            Quad(1.3f, 2.7f, 13.4f, 11.2f, 0xFFFFFFFF, 0.1f, 0.05f, 0.9f, 1.0f);
+            c.state();
+            device->SetTexture(0, c.texture);
+            const float x = 6.6f, y = 5.2f, w = 17.5f, h = 19.3f;
+            const float zb = c.deep ? 1.0f : 0.0f;
+            const Vertex v[6] = {{x, y, 0, c.colour, 0, 1},      {x + w, y, 0, c.colour, 1, 1},
+                                 {x, y + h, zb, c.colour, 0, 0}, {x, y + h, zb, c.colour, 0, 0},
+                                 {x + w, y, 0, c.colour, 1, 1},  {x + w, y + h, zb, c.colour, 1, 0}};
+            ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, v, sizeof(Vertex)), D3D_OK);
+            used[fixed] = CompatD3D8LastDrawUsedProgram();
+            Show();
+            frames[fixed] = frame;
+        }
+        CompatD3D8ForceFixedFunction(false);
+        EXPECT_EQ(used[0], c.program);
+        EXPECT_FALSE(used[1]);
+        EXPECT_TRUE(frames[0] == frames[1]) << "the two paths drew different pixels";
+    }
+    plain();
+    device->SetTexture(0, nullptr);
+    for (IDirect3DTexture8* made : {t, second, luminance, luminanceAlpha, rgb565}) {
+        made->Release();
+    }
 }
 
 TEST_P(D3d8Test, IndexedDrawsChecksItsIndices) {
