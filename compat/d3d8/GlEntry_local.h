@@ -1,7 +1,8 @@
 #pragma once
 // The one entry to OpenGL inside compat/d3d8: OpenGL 2.1 compatibility profile (fixed
-// function, client-side arrays), GL 1.1 calls straight from the library, everything newer
-// through pointers loaded from the context once it exists. Nothing else includes GL.
+// function, client-side arrays, and one optional program where the driver has GLSL 1.30), GL 1.1
+// calls straight from the library, everything newer through pointers loaded from the context
+// once it exists. Nothing else includes GL.
 
 // windows.h first: both it and the GL headers define APIENTRY, GL only when it is not yet.
 #include <windows.h>
