@@ -229,6 +229,11 @@ GLenum GlPrimitive(D3DPRIMITIVETYPE type) {
     }
 }
 
+// Texture-coordinate sets of an FVF, at most the 8 the platform has.
+int TexcoordSets(DWORD fvf) {
+    return static_cast<int>(std::min<DWORD>((fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT, 8));
+}
+
 // Components of a texture-coordinate set of an FVF.
 int TexcoordSize(DWORD fvf, int set) {
     switch ((fvf >> (set * 2 + 16)) & 3) {
@@ -965,8 +970,7 @@ bool Device::PrepareArrays(const uint8_t* vertices, UINT stride, UINT vertexCoun
     const UINT diffuse = offset;
     offset += (m_fvf & D3DFVF_DIFFUSE) ? 4 : 0;
     offset += (m_fvf & D3DFVF_SPECULAR) ? 4 : 0;
-    const int sets =
-        static_cast<int>(std::min<DWORD>((m_fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT, 8));
+    const int sets = TexcoordSets(m_fvf);
     UINT texOffsets[8] = {};
     for (int s = 0; s < sets; ++s) {
         texOffsets[s] = offset;
@@ -1062,7 +1066,7 @@ void Device::PrepareMatrices() {
     glMatrixMode(GL_MODELVIEW);
     glLoadMatrixf(&modelView.m[0][0]);
     glMatrixMode(GL_TEXTURE);
-    const int sets = static_cast<int>((m_fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT);
+    const int sets = TexcoordSets(m_fvf);
     for (int unit = 0; unit < std::min(gl.maxTextureUnits, kMaxStages); ++unit) {
         SelectUnit(unit);
         const DWORD flags = m_tss[unit][D3DTSS_TEXTURETRANSFORMFLAGS] & 0xff;
@@ -1200,8 +1204,7 @@ void Device::PrepareProgram() {
         const auto& t = m_tss[0];
         const DWORD flags = t[D3DTSS_TEXTURETRANSFORMFLAGS] & 0xff;
         const int set = static_cast<int>(t[D3DTSS_TEXCOORDINDEX] & 0xffff);
-        const int sets =
-            static_cast<int>(std::min<DWORD>((m_fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT, 8));
+        const int sets = TexcoordSets(m_fvf);
         if (set < sets && TexcoordSize(m_fvf, set) == 2 &&
             (flags == D3DTTFF_DISABLE || flags == D3DTTFF_COUNT1 || flags == D3DTTFF_COUNT2)) {
             if (!c.programTried) {
