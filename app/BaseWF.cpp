@@ -2,10 +2,10 @@
 
 #include "app/Middle.h"
 
-#include "engine/core/Format.h"
+#include "engine/base/Format.h"
+#include "engine/base/Locale.h"
+#include "engine/base/Log.h"
 #include "engine/core/Game.h"
-#include "engine/core/Locale.h"
-#include "engine/core/Log.h"
 #include "engine/gui/GUI.h"
 #include "engine/gui/InputCtrls.h"
 #include "engine/gui/SysCtrls.h"
@@ -101,12 +101,12 @@ oxa::cCtrl* FindControl(const cString& window, const cString& control) {
     cGUI* gui = Gui();
     oxa::cWindow* w = gui && gui->HasWindow(window) ? gui->FindWindow(window) : nullptr;
     if (!w) {
-        Log(u"^5", u"FindControl", u"window '%s' not found", window);
+        Log(eLogColor::Warning, u"FindControl", u"window '%s' not found", window);
         return nullptr;
     }
     oxa::cCtrl* c = GetCtrl(w, control);
     if (!c)
-        Log(u"^5", u"FindControl", u"control '%s' not found in wondow '%s'", control, window);
+        Log(eLogColor::Warning, u"FindControl", u"control '%s' not found in wondow '%s'", control, window);
     return c;
 }
 
@@ -127,7 +127,7 @@ bool cBaseWF::IsEnabled() const {
 int32_t cBaseWF::ReportError(oxa::cWindow* window, const cString& message) {
     m_error = true;
     if (!message.IsEmpty())
-        Log(u"^5", u"GUI", u"[%s] %s", window ? window->GetName() : cString(), message);
+        Log(eLogColor::Warning, u"GUI", u"[%s] %s", window ? window->GetName() : cString(), message);
     return 0;
 }
 

@@ -8,8 +8,8 @@
 
 #include "app/MessageBoxLink.h"
 
-#include "engine/core/Animation.h"
-#include "engine/core/String.h"
+#include "engine/base/Animation.h"
+#include "engine/base/String.h"
 #include "engine/gui/WindowFunction.h"
 
 #include <cstdint>

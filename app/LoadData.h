@@ -4,7 +4,7 @@
 // is constructed, and the scene owns it from then on. An item made while no loading scene
 // exists is refused: MakeLoadItem deletes it and answers null, so nothing leaks. Main thread only.
 
-#include "engine/core/Path.h"
+#include "engine/base/Path.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "app/LoadQueue.h"
 
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "engine/gui/Ctrl.h"
 #include "engine/gui/SysCtrls.h"
 
@@ -18,7 +18,7 @@ void cLoadQueue::SetCurrent(cLoadQueue* queue) {
 
 bool QueueLoadItem(std::unique_ptr<cLoadData> item) {
     if (!g_current) {
-        Log(u"^5", u"cLoadData", u"cLoadingWidget is unavailable. Memory leak!");
+        Log(eLogColor::Warning, u"cLoadData", u"cLoadingWidget is unavailable. Memory leak!");
         return false; // the item dies here instead of leaking
     }
     g_current->Enqueue(std::move(item));

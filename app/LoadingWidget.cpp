@@ -3,8 +3,8 @@
 #include "app/BackColor.h"
 #include "app/Middle.h"
 
+#include "engine/base/Log.h"
 #include "engine/core/Game.h"
-#include "engine/core/Log.h"
 #include "engine/gui/GUI.h"
 #include "engine/gui/SysCtrls.h"
 #include "engine/gui/Window.h"
@@ -37,7 +37,7 @@ cLoadingWidget::cLoadingWidget(cMiddle& owner) : cWidget(cString(u"loading")), m
 
 cLoadingWidget::~cLoadingWidget() {
     if (m_queue.GetQueued() > 0)
-        Log(u"^5", u"cLoadingWidget", u"~cLoadingWidget: not all data was loaded.");
+        Log(eLogColor::Warning, u"cLoadingWidget", u"~cLoadingWidget: not all data was loaded.");
     // m_queue's destructor deletes the items and stops taking new ones.
 }
 

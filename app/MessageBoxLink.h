@@ -3,7 +3,7 @@
 // window function of "messagebox" implements it, and the game object finds it there when it
 // builds the windows. Main thread only.
 
-#include "engine/core/String.h"
+#include "engine/base/String.h"
 
 #include <cstdint>
 

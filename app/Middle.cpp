@@ -4,10 +4,10 @@
 #include "app/PlayerBase.h"
 #include "app/TextureInfo.h"
 
-#include "engine/core/Format.h"
+#include "engine/base/Format.h"
+#include "engine/base/Log.h"
+#include "engine/base/Path.h"
 #include "engine/core/Game.h"
-#include "engine/core/Log.h"
-#include "engine/core/Path.h"
 #include "engine/gui/GUI.h"
 #include "engine/gui/Window.h"
 #include "engine/io/BitStream.h"
@@ -30,11 +30,11 @@ constexpr int32_t kDeleteProfileEvent = 0x9001;
 
 void Info(const char16_t* text, const FormatArg& a1 = FormatArg::Empty(),
           const FormatArg& a2 = FormatArg::Empty()) {
-    Log(u"^6", u"cMiddle", text, a1, a2);
+    Log(eLogColor::Info, u"cMiddle", text, a1, a2);
 }
 
 void Warn(const char16_t* text, const FormatArg& a1 = FormatArg::Empty()) {
-    Log(u"^5", u"cMiddle", text, a1);
+    Log(eLogColor::Warning, u"cMiddle", text, a1);
 }
 
 cGUI* Gui() {

@@ -12,7 +12,7 @@
 //  - the game's random seed and the clear colour of the splash and loading scenes.
 // From the end of loading the current player always exists. Main thread only.
 
-#include "engine/core/String.h"
+#include "engine/base/String.h"
 #include "engine/platform/ShellClient.h"
 
 #include <cstdint>

@@ -3,7 +3,7 @@
 // concrete class (cMiddle::CreatePlayer); the middle layer owns the objects in its list and
 // calls only these operations. Main thread only.
 
-#include "engine/core/String.h"
+#include "engine/base/String.h"
 
 class cPlayerBase {
 public:

@@ -3,6 +3,7 @@
 #include "app/BackColor.h"
 #include "app/Middle.h"
 
+#include "engine/base/Numbers.h"
 #include "engine/core/Game.h"
 #include "engine/gui/GUI.h"
 #include "engine/io/FileSystem.h"
@@ -19,8 +20,6 @@ std::set<cSplashWidget*>& LiveSplashes() {
     static std::set<cSplashWidget*> live;
     return live;
 }
-
-constexpr float kStep = 1.0f / 30.0f;
 
 } // namespace
 
@@ -81,9 +80,9 @@ void cSplashWidget::Tick() {
         m_owner.OnEndSplash();
         return;
     }
-    m_fade.Step(kStep);
+    m_fade.Step(kFixedStep);
     Slide& slide = m_slides[m_current];
-    slide.remaining -= kStep;
+    slide.remaining -= kFixedStep;
     if (!m_fadingOut && slide.remaining <= 0.5f) {
         m_fade.SetTarget(0.0f);
         m_fadingOut = true;

@@ -6,7 +6,7 @@
 // slides through the resource-script functions. A key or button press skips the current slide.
 // Main thread only.
 
-#include "engine/core/Animation.h"
+#include "engine/base/Animation.h"
 #include "engine/core/Widget.h"
 #include "engine/render/Texture.h"
 

@@ -1,6 +1,6 @@
 #include "app/TextureInfo.h"
 
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 
 #include <algorithm>
 #include <set>
@@ -65,7 +65,7 @@ int cTextureInfo::AddGridNode(const cString& area, const FrameRect& rect, int co
     const float fh = rect.h / static_cast<float>(rows);
     const int64_t total = std::min<int64_t>(static_cast<int64_t>(columns) * rows, kMaxFrames);
     if (total < static_cast<int64_t>(columns) * rows)
-        Log(u"^5", u"cTextureInfo", u"[AddGridNode] Too many frames in area: %s", area);
+        Log(eLogColor::Warning, u"cTextureInfo", u"[AddGridNode] Too many frames in area: %s", area);
     auto frames = std::make_shared<FrameList>();
     frames->reserve(static_cast<size_t>(total));
     for (int i = 0; i < rows && static_cast<int64_t>(frames->size()) < total; ++i) {
@@ -81,7 +81,7 @@ int cTextureInfo::AddNode(const cString& area, int32_t x, int32_t y, int32_t w, 
                           int rows, float fps) {
     const TextureHandle texture = FindTexture(m_name);
     if (!texture) {
-        Log(u"^5", u"cTextureInfo", u"[AddNode] Can't find texture with this name: %s", m_name);
+        Log(eLogColor::Warning, u"cTextureInfo", u"[AddNode] Can't find texture with this name: %s", m_name);
         return AddGridNode(area, {0.0f, 0.0f, 1.0f, 1.0f}, 1, 1, 30.0f);
     }
     const int width = texture->GetWidth();
@@ -89,7 +89,7 @@ int cTextureInfo::AddNode(const cString& area, int32_t x, int32_t y, int32_t w, 
     if (width <= 0 || height <= 0) {
         // A texture whose upload failed has no size: zero-sized frames keep the area's indices
         // valid and draw nothing.
-        Log(u"^5", u"cTextureInfo", u"[AddNode] Texture has no size: %s", m_name);
+        Log(eLogColor::Warning, u"cTextureInfo", u"[AddNode] Texture has no size: %s", m_name);
         return AddGridNode(area, {}, columns, rows, fps);
     }
     const float W = static_cast<float>(width), H = static_cast<float>(height);
@@ -202,7 +202,8 @@ SpriteInfo GetSpriteInfo(const cString& texture, const cString& area) {
             }
         }
     }
-    Log(u"^5", u"cGarden::GetSpriteInfo", u"Sprite in texture %s with area %s not found", texture, area);
+    Log(eLogColor::Warning, u"cGarden::GetSpriteInfo", u"Sprite in texture %s with area %s not found",
+        texture, area);
     return info;
 }
 
@@ -223,7 +224,7 @@ SpriteInfo GetSpriteInfoEx(const cString& name) {
         }
     }
     if (!info.texture)
-        Log(u"^5", u"cGarden::GetSpriteInfoEx", u"SpriteEx with area %s not found", name);
+        Log(eLogColor::Warning, u"cGarden::GetSpriteInfoEx", u"SpriteEx with area %s not found", name);
     return info;
 }
 

@@ -12,7 +12,7 @@
 // texture script replaced the atlas (locale change). Registries hold atlases by shared handle
 // for the whole run. Main thread only.
 
-#include "engine/core/String.h"
+#include "engine/base/String.h"
 #include "engine/render/Texture.h"
 
 #include <cstdint>

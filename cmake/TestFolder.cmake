@@ -4,7 +4,7 @@
 #
 # The library is qm_<folder name> (tests/engine/io: qm_io; tests/app: qm_app) unless the folder
 # sets QM_TEST_LIB before the include; QM_TEST_LIB_<TestName> picks another library of the
-# folder for one binary (tests/engine/core: the base's tests link qm_core_base), and
+# folder for one binary (tests/scenes: the level content test also links the data builder), and
 # QM_TEST_EXTRA_DEPS adds fixtures and outside libraries the tests themselves call.
 file(GLOB qm_test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Test.cpp)
 file(GLOB qm_test_support_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Support.cpp)

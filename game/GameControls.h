@@ -8,7 +8,7 @@
 
 #include "app/TextureInfo.h"
 
-#include "engine/core/Animation.h"
+#include "engine/base/Animation.h"
 #include "engine/gui/InputCtrls.h"
 #include "engine/gui/PlainCtrls.h"
 #include "engine/gui/SysCtrls.h"

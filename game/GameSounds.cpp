@@ -3,7 +3,7 @@
 
 #include "game/Garden.h"
 
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "engine/sound/SoundManager.h"
 
 namespace {
@@ -56,12 +56,12 @@ void cGarden::ParseSounds() {
         }
         if (!known && !(sample->m_name == u"click") && !(sample->m_name == u"typing") &&
             !(sample->m_name == u"mouse_in")) {
-            Log(u"^5", u"cGarden", u"ParseSounds: unusable sound found: %s", sample->m_name);
+            Log(eLogColor::Warning, u"cGarden", u"ParseSounds: unusable sound found: %s", sample->m_name);
         }
     }
     for (int32_t id = 0; id < kSoundCount; ++id) {
         if (m_sounds[static_cast<size_t>(id)] == 0) {
-            Log(u"^5", u"cGarden", u"ParseResources: sound not loaded: %i", id);
+            Log(eLogColor::Warning, u"cGarden", u"ParseResources: sound not loaded: %i", id);
         }
     }
 }

@@ -4,10 +4,11 @@
 #include "app/ResourceFunctions.h"
 #include "game/Player.h"
 
-#include "engine/core/Format.h"
+#include "engine/base/Format.h"
+#include "engine/base/Locale.h"
+#include "engine/base/Log.h"
+#include "engine/base/Numbers.h"
 #include "engine/core/Game.h"
-#include "engine/core/Locale.h"
-#include "engine/core/Log.h"
 #include "engine/gui/GUI.h"
 #include "engine/gui/Window.h"
 #include "engine/io/BitStream.h"
@@ -149,7 +150,7 @@ int cGarden::InitApplication() {
     if (const int result = cMiddle::InitApplication(); result != 0) {
         return result;
     }
-    Log(u"^6", u"cGarden", u"Start game initialization...");
+    Log(eLogColor::Info, u"cGarden", u"Start game initialization...");
     if (cGame* game = Game()) {
         game->keepRunning = true;
     }
@@ -165,10 +166,10 @@ int cGarden::InitApplication() {
                 game->SetFocus(scene->GetName());
             }
         }
-        Log(u"^6", u"cGarden", u"Show splash screen...");
+        Log(eLogColor::Info, u"cGarden", u"Show splash screen...");
     } else {
         // No splash to show: the stage passes on to loading at once.
-        Log(u"^5", u"cGarden", u"No splash scene, splash skipped");
+        Log(eLogColor::Warning, u"cGarden", u"No splash scene, splash skipped");
         OnEndSplash();
     }
     return 0;
@@ -194,17 +195,17 @@ void cGarden::OnEndLoading() {
     }
     ParseSounds();
     if (m_scenes.map != nullptr && !m_scenes.map->LoadLevel()) {
-        Log(u"^5", u"cGarden::OnEndLoading", u"Map not found. New widget created.");
+        Log(eLogColor::Warning, u"cGarden::OnEndLoading", u"Map not found. New widget created.");
         m_scenes.map->NewLevel();
     }
     if (m_scenes.achieve != nullptr && !m_scenes.achieve->LoadLevel()) {
-        Log(u"^5", u"cGarden::OnEndLoading", u"Achieve not found. New widget created.");
+        Log(eLogColor::Warning, u"cGarden::OnEndLoading", u"Achieve not found. New widget created.");
         m_scenes.achieve->NewLevel();
     }
     if (const int32_t count = LoadLevels(); count > 0) {
-        Log(u"^6", u"cGarden::OnEndLoading", u"%i levels loaded", count);
+        Log(eLogColor::Info, u"cGarden::OnEndLoading", u"%i levels loaded", count);
     } else {
-        Log(u"^5", u"cGarden::OnEndLoading", u"Levels not found, add default level");
+        Log(eLogColor::Warning, u"cGarden::OnEndLoading", u"Levels not found, add default level");
         AddLevel();
     }
     cMiddle::OnEndLoading();
@@ -351,7 +352,7 @@ void cGarden::SwitchScene(const cString& destination, const cString& origin) {
 
 void cGarden::ShowMessageBox(int32_t icon, int32_t buttons, const cString& text, const cString& tag) {
     if (messageBox == nullptr) {
-        Log(u"^5", u"cGarden", u"No message box for '%s'", text);
+        Log(eLogColor::Warning, u"cGarden", u"No message box for '%s'", text);
         return;
     }
     static const char16_t* const kIcons[] = {u"icon_error", u"icon_info", u"icon_warning", u"icon_question"};
@@ -383,7 +384,6 @@ int32_t cGarden::GetDirectionIndex(const vec2& v, uint32_t n) {
     if (n == 0 || std::isnan(v.x) || std::isnan(v.y)) {
         return 0;
     }
-    constexpr float kTwoPi = 6.2831855f;
     const float sector = kTwoPi / static_cast<float>(n);
     float a = std::atan2(v.y, v.x) + sector * 0.5f;
     if (a < 0) {

@@ -3,8 +3,8 @@
 
 #include "game/Garden.h"
 
-#include "engine/core/Format.h"
-#include "engine/core/Log.h"
+#include "engine/base/Format.h"
+#include "engine/base/Log.h"
 #include "engine/io/BitStream.h"
 #include "engine/io/DataManager.h"
 #include "engine/io/FileReplace.h"
@@ -43,13 +43,13 @@ bool cGarden::SaveLevels(const cString& folder) {
         const cString name = FormatString(u"level%03i.lvl", static_cast<int32_t>(i));
         const cPath target = cPath::Join(base, name);
         if (replacement.Stage(target, m_levels[i]->Data(), m_levels[i]->SizeBytes()) != 0) {
-            Log(u"^5", u"cGarden::SaveLevels", u"Levels not saved: %s", target.GetFull());
+            Log(eLogColor::Warning, u"cGarden::SaveLevels", u"Levels not saved: %s", target.GetFull());
             return false;
         }
         written.push_back(name);
     }
     if (!replacement.Commit()) {
-        Log(u"^5", u"cGarden::SaveLevels", u"Levels not saved");
+        Log(eLogColor::Warning, u"cGarden::SaveLevels", u"Levels not saved");
         return false;
     }
     // Level files of the old set that the new one does not have (it had more levels).

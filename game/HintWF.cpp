@@ -1,8 +1,8 @@
 #include "game/HintWF.h"
 
 #include "app/Middle.h"
-#include "engine/core/Animation.h"
-#include "engine/core/Locale.h"
+#include "engine/base/Animation.h"
+#include "engine/base/Locale.h"
 #include "engine/gui/Ctrl.h"
 #include "engine/gui/GUI.h"
 #include "engine/gui/SysLists.h"

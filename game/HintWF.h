@@ -10,7 +10,7 @@
 // an object has no place and no text, and no hint is placed.
 
 #include "app/Vec2.h"
-#include "engine/core/String.h"
+#include "engine/base/String.h"
 #include "engine/gui/WindowFunction.h"
 #include "engine/render/SpriteBatch.h"
 

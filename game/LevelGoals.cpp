@@ -1,7 +1,7 @@
 #include "game/LevelGoals.h"
 
-#include "engine/core/Format.h"
-#include "engine/core/Locale.h"
+#include "engine/base/Format.h"
+#include "engine/base/Locale.h"
 
 void AddGoal(uint32_t typeMask, LevelGoalList& goals, const cString& textKey, const cString& kindName,
              int32_t required, int32_t goalKind) {

@@ -3,7 +3,7 @@
 // of one exact type mask and kind name. The level scene owns the list, in its rule row's order;
 // the index into the list is how the level panel names a goal.
 
-#include "engine/core/String.h"
+#include "engine/base/String.h"
 
 #include <cstdint>
 #include <vector>

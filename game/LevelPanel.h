@@ -5,7 +5,7 @@
 
 #include "game/LevelGoals.h"
 
-#include "engine/core/String.h"
+#include "engine/base/String.h"
 
 class cLevelPanelSource {
 public:

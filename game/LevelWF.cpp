@@ -4,7 +4,7 @@
 #include "game/Garden.h"
 #include "game/LevelPanel.h"
 
-#include "engine/core/Format.h"
+#include "engine/base/Format.h"
 #include "engine/gui/GUI.h"
 #include "engine/gui/GuiDraw.h"
 #include "engine/gui/PlainCtrls.h"

@@ -9,7 +9,7 @@
 
 #include "app/BaseWF.h"
 
-#include "engine/core/String.h"
+#include "engine/base/String.h"
 
 #include <cstdint>
 

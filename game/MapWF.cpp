@@ -6,8 +6,8 @@
 #include "game/Player.h"
 #include "game/SceneLinks.h"
 
-#include "engine/core/Format.h"
-#include "engine/core/Locale.h"
+#include "engine/base/Format.h"
+#include "engine/base/Locale.h"
 #include "engine/gui/Ctrl.h"
 #include "engine/gui/GUI.h"
 #include "engine/gui/SysCtrls.h"

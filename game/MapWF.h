@@ -8,7 +8,7 @@
 
 #include "app/BaseWF.h"
 
-#include "engine/core/Animation.h"
+#include "engine/base/Animation.h"
 
 namespace oxa {
 class cTextBoxSysCtrl;

@@ -4,9 +4,9 @@
 #include "game/LevelPanel.h"
 #include "game/Player.h"
 
-#include "engine/core/Format.h"
+#include "engine/base/Format.h"
+#include "engine/base/Locale.h"
 #include "engine/core/Game.h"
-#include "engine/core/Locale.h"
 #include "engine/gui/GUI.h"
 #include "engine/gui/InputCtrls.h"
 #include "engine/gui/SysCtrls.h"

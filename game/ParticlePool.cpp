@@ -1,4 +1,5 @@
 #include "game/ParticlePool.h"
+#include "engine/base/Numbers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +7,6 @@
 
 namespace {
 
-constexpr float kTwoPi = 6.2831855f;
 // Below this a velocity has no direction.
 constexpr float kTiny = 1.1920929e-7f;
 

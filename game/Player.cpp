@@ -2,8 +2,8 @@
 
 #include "game/Garden.h"
 
-#include "engine/core/Format.h"
-#include "engine/core/Log.h"
+#include "engine/base/Format.h"
+#include "engine/base/Log.h"
 #include "engine/io/BitStream.h"
 #include "engine/io/DataManager.h"
 #include "engine/io/FileSystem.h"
@@ -102,7 +102,7 @@ bool cPlayer::LoadProfile() {
     if (!ReadRecord(stream)) {
         const cString what =
             FormatString(u"%s: player.dat has %i bytes", m_folder, static_cast<int32_t>(stream.SizeBytes()));
-        Log(u"^5", u"cPlayer", u"%s, a profile record %i; missing fields read as 0", what,
+        Log(eLogColor::Warning, u"cPlayer", u"%s, a profile record %i; missing fields read as 0", what,
             static_cast<int32_t>(RecordSize(displayName)));
     }
     return true;
@@ -115,7 +115,7 @@ bool cPlayer::SaveProfile() {
     cBitStream stream;
     WriteRecord(stream);
     if (cDataManager::ReplaceBinaryFile(&stream, FileOf(u"player.dat")) != 0) {
-        Log(u"^5", u"cPlayer", u"Profile %s not saved", m_folder);
+        Log(eLogColor::Warning, u"cPlayer", u"Profile %s not saved", m_folder);
         return false;
     }
     return true;
@@ -148,7 +148,7 @@ bool cPlayer::SaveProgressFiles() {
         ok = cDataManager::ReplaceBinaryFile(&stream, FileOf(u"achieve.dat")) == 0 && ok;
     }
     if (!ok) {
-        Log(u"^5", u"cPlayer", u"Progress of %s not saved", m_folder);
+        Log(eLogColor::Warning, u"cPlayer", u"Progress of %s not saved", m_folder);
     }
     return true;
 }

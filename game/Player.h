@@ -14,7 +14,7 @@
 #include "app/PlayerBase.h"
 #include "game/Resources.h"
 
-#include "engine/core/Path.h"
+#include "engine/base/Path.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 #include "game/Resources.h"
 
-#include "engine/core/Format.h"
+#include "engine/base/Format.h"
 
 namespace {
 

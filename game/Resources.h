@@ -3,7 +3,7 @@
 // money and gas, in that order everywhere (stock, costs, rewards, cargo, shortfalls). Texts use
 // the game font's icon characters, one per element.
 
-#include "engine/core/String.h"
+#include "engine/base/String.h"
 
 #include <cstdint>
 

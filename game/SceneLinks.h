@@ -6,7 +6,7 @@
 // needs one does nothing (the destinations of SwitchScene then find no scene to focus).
 // Main thread only.
 
-#include "engine/core/String.h"
+#include "engine/base/String.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 #include "game/TrainWF.h"
 
 #include "app/Middle.h"
-#include "engine/core/Locale.h"
+#include "engine/base/Locale.h"
 #include "engine/gui/Ctrl.h"
 #include "engine/gui/GUI.h"
 #include "engine/gui/GuiDraw.h"

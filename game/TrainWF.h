@@ -6,8 +6,8 @@
 // Without the controls "arrow", "text" and "frame" the balloon is disabled: ShowAt does
 // nothing and nothing is drawn. Main thread only.
 
-#include "engine/core/Animation.h"
-#include "engine/core/String.h"
+#include "engine/base/Animation.h"
+#include "engine/base/String.h"
 #include "engine/gui/WindowFunction.h"
 
 #include <cstdint>

@@ -3,7 +3,7 @@
 #include "scenes/ObjectFactory.h"
 
 #include "app/BaseWF.h"
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "engine/gui/InputCtrls.h"
 #include "engine/io/BitStream.h"
 #include "game/GameControls.h"
@@ -159,14 +159,14 @@ void cBaseWidget::LoadObjectRecords(cBitStream& stream, int32_t version, const c
         const uint32_t mask = static_cast<uint32_t>(stream.ReadInt());
         cObject* object = CreateObject(mask);
         if (object == nullptr) {
-            Log(u"^5", sender, u"Invalid object type: %i", static_cast<int32_t>(mask));
+            Log(eLogColor::Warning, sender, u"Invalid object type: %i", static_cast<int32_t>(mask));
             return;
         }
         if (created)
             created(object);
         if (!object->Load(stream, version)) {
-            Log(u"^5", sender, u"Can't load object. Object type: %i, version: %i", static_cast<int32_t>(mask),
-                version);
+            Log(eLogColor::Warning, sender, u"Can't load object. Object type: %i, version: %i",
+                static_cast<int32_t>(mask), version);
             return;
         }
         if (loaded)

@@ -3,7 +3,7 @@
 // stock, time limit, music, weather, first lesson, disaster and goals. The level files hold
 // only the layout; cLevelWidget::StartLevel applies the row that matches the name exactly.
 
-#include "engine/core/String.h"
+#include "engine/base/String.h"
 #include "game/Resources.h"
 
 #include <cstdint>

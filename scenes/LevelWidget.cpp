@@ -18,10 +18,11 @@
 #include "game/Player.h"
 #include "game/Resources.h"
 
-#include "engine/core/Format.h"
+#include "engine/base/Format.h"
+#include "engine/base/Locale.h"
+#include "engine/base/Log.h"
+#include "engine/base/Numbers.h"
 #include "engine/core/Game.h"
-#include "engine/core/Locale.h"
-#include "engine/core/Log.h"
 #include "engine/core/Widget.h"
 #include "engine/gui/Ctrl.h"
 #include "engine/gui/GUI.h"
@@ -49,7 +50,6 @@ constexpr uint32_t kSoundIncome = 3;
 constexpr uint32_t kSoundAlarm = 29;
 
 constexpr float kStep = 1.0f / 30.0f;
-constexpr float kTwoPi = 6.2831855f;
 // Below this a float counts as zero.
 constexpr float kZero = 1.1920929e-7f;
 constexpr float kMusicFade = 1.0f; // seconds
@@ -97,7 +97,8 @@ cLevelWidget::~cLevelWidget() {
     if (GetLevelPanelSource() == this)
         SetLevelPanelSource(nullptr);
     if (!m_safeDeleted.empty())
-        Log(u"^5", u"cLevelWidget", u"List of Safe Delete Objects is not empty. Clear method not called!");
+        Log(eLogColor::Warning, u"cLevelWidget",
+            u"List of Safe Delete Objects is not empty. Clear method not called!");
 }
 
 void cLevelWidget::Clear() {
@@ -255,7 +256,7 @@ void cLevelWidget::SaveLevel(cBitStream& stream) {
 
 void cLevelWidget::Compile() {
     if (m_road == nullptr || m_base == nullptr) {
-        Log(u"^5", u"cLevelWidget::Compile", u"Can't find base or road. Level: %s.", m_name);
+        Log(eLogColor::Warning, u"cLevelWidget::Compile", u"Can't find base or road. Level: %s.", m_name);
         return;
     }
     if (!IsEditorMode())
@@ -290,7 +291,7 @@ void cLevelWidget::Compile() {
         else
             static_cast<cBuild*>(o)->SetReady(true);
     }
-    Log(u"^6", u"cLevelWidget::Compile", u"Build succeeded.");
+    Log(eLogColor::Info, u"cLevelWidget::Compile", u"Build succeeded.");
 }
 
 void cLevelWidget::SetupMeteors() {

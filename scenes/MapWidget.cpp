@@ -3,9 +3,9 @@
 #include "world/Point.h"
 
 #include "app/BaseWF.h"
+#include "engine/base/Log.h"
+#include "engine/base/Path.h"
 #include "engine/core/Game.h"
-#include "engine/core/Log.h"
-#include "engine/core/Path.h"
 #include "engine/gui/GUI.h"
 #include "engine/gui/GuiDraw.h"
 #include "engine/gui/Window.h"
@@ -42,7 +42,8 @@ cMapWidget::cMapWidget() : cBaseWidget(cString(u"map")) {
 
 cMapWidget::~cMapWidget() {
     if (!m_safeDeleted.empty())
-        Log(u"^5", u"cMapWidget", u"List of Safe Delete Objects is not empty. Clear method not called!");
+        Log(eLogColor::Warning, u"cMapWidget",
+            u"List of Safe Delete Objects is not empty. Clear method not called!");
 }
 
 std::vector<cPoint*> cMapWidget::Points() {

@@ -1,7 +1,7 @@
 #include "world/Back.h"
 
-#include "engine/core/Log.h"
-#include "engine/core/Path.h"
+#include "engine/base/Log.h"
+#include "engine/base/Path.h"
 #include "engine/render/TextureFile.h"
 #include "game/Garden.h"
 
@@ -33,7 +33,7 @@ void cBack::SetKind(const cString& kind) {
     if (kind == m_kind && kind == g_loadedKind)
         return;
     if (!IsSafeKind(kind)) {
-        Log(u"^5", u"cBack::SetKind", u"Background kind %s refused: only a-z, 0-9 and _", kind);
+        Log(eLogColor::Warning, u"cBack::SetKind", u"Background kind %s refused: only a-z, 0-9 and _", kind);
         return;
     }
     cObject::SetKind(kind);

@@ -4,8 +4,8 @@
 #include "world/UnitKinds.h"
 #include "world/UnitServices.h"
 
-#include "engine/core/Format.h"
-#include "engine/core/Locale.h"
+#include "engine/base/Format.h"
+#include "engine/base/Locale.h"
 #include "game/Garden.h"
 #include "game/Random.h"
 
@@ -13,8 +13,6 @@
 #include <cmath>
 
 namespace {
-
-constexpr float kStep = kObjectStep;
 
 // Half the smaller side of the current animation's frame: how close units come.
 float HalfSmallerSide(const SpriteInfo& info) {
@@ -169,7 +167,7 @@ void cBarrierDyn::Update() {
     if (GetState() == 0)
         SetState(2);
     if (GetState() == 2 && m_fuse > 0.0f) {
-        m_fuse -= kStep;
+        m_fuse -= kFixedStep;
         if (m_fuse <= 0.0f) {
             SetState(3);
             cObject::Update();
@@ -182,7 +180,7 @@ void cBarrierDyn::Update() {
             m_puff = particles->AddPuff(std::sqrt(b.w * b.w + b.h * b.h) * 0.5f + 10.0f);
             if (ParticleEmitter* puff = particles->GetEmitter(m_puff)) {
                 puff->position = ParticleVec3{p.x, p.y, 0.0f};
-                puff->interval = kStep;
+                puff->interval = kFixedStep;
             }
         }
         if (m_fuse > 1.0f && m_fuse < 4.5f) {
@@ -195,7 +193,7 @@ void cBarrierDyn::Update() {
                 UnitServices().PlaySound(static_cast<uint32_t>(RandomInt(26, 28)));
                 m_explosionTimer = 0.3f;
             } else {
-                m_explosionTimer -= kStep;
+                m_explosionTimer -= kFixedStep;
             }
         }
     }

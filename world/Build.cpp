@@ -6,15 +6,14 @@
 #include "world/UnitServices.h"
 #include "world/Worker.h"
 
-#include "engine/core/Locale.h"
+#include "engine/base/Locale.h"
+#include "engine/base/Numbers.h"
 #include "game/Garden.h"
 
 #include <cmath>
 
 namespace {
 
-constexpr float kStep = kObjectStep;
-constexpr float kTwoPi = 6.2831855f;
 // Below this a float counts as zero ("nothing has happened yet").
 constexpr float kNothing = 1.1920929e-7f;
 
@@ -145,7 +144,7 @@ void cBuild::Update() {
         else
             SetFrame(static_cast<int>(static_cast<float>(GetFrameCount()) * m_workDone / m_workAmount));
         if (GetState() == 1 && m_reachable && CanPay()) {
-            m_iconPhase += kStep;
+            m_iconPhase += kFixedStep;
             if (m_iconPhase >= kTwoPi)
                 m_iconPhase = 0.0f;
         }
@@ -166,7 +165,7 @@ void cBuild::StepItem() {
     if (host == nullptr || host->GetLevelState() != 2 || IsZero(m_profit) || m_item == nullptr ||
         m_item->GetState() != 3)
         return;
-    const int32_t r = m_itemCountdown.Step(kStep);
+    const int32_t r = m_itemCountdown.Step(kFixedStep);
     if (r == cTween::Idle) {
         const float t = m_itemCountdown.to;
         SetItemPeriod(0.0f);

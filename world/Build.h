@@ -14,7 +14,7 @@
 
 #include "world/Object.h"
 
-#include "engine/core/Animation.h"
+#include "engine/base/Animation.h"
 #include "game/ParticleSystem.h"
 #include "game/Resources.h"
 

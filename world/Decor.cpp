@@ -1,6 +1,6 @@
 #include "world/Decor.h"
 
-#include "engine/core/String.h"
+#include "engine/base/String.h"
 #include "game/Garden.h"
 #include "game/Random.h"
 

@@ -3,8 +3,9 @@
 #include "world/Geometry.h"
 #include "world/ObjectHost.h"
 
-#include "engine/core/Format.h"
-#include "engine/core/Locale.h"
+#include "engine/base/Format.h"
+#include "engine/base/Locale.h"
+#include "engine/base/Numbers.h"
 #include "game/Garden.h"
 #include "game/Random.h"
 
@@ -32,8 +33,6 @@ const ItemKind kItemKinds[] = {
     {u"bonus_helicopter", u"bonus_helicopter", -1},
     {u"bonus_boat", u"bonus_boat", -1},
 };
-
-constexpr float kTwoPi = 6.2831855f;
 
 } // namespace
 
@@ -78,7 +77,7 @@ void cItem::SetKind(const cString& kind) {
 void cItem::Update() {
     if (m_state == 0)
         SetState(2);
-    m_glowStepper.Step(kObjectStep);
+    m_glowStepper.Step(kFixedStep);
     m_bobPhase += 0.1f;
     if (m_bobPhase >= kTwoPi)
         m_bobPhase = 0.0f;

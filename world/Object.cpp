@@ -2,7 +2,7 @@
 
 #include "world/ObjectHost.h"
 
-#include "engine/core/Locale.h"
+#include "engine/base/Locale.h"
 #include "engine/io/BitStream.h"
 #include "engine/render/Font.h"
 #include "game/Garden.h"
@@ -54,9 +54,9 @@ cObject::~cObject() {
 }
 
 void cObject::Update() {
-    m_stepper.Step(kObjectStep);
+    m_stepper.Step(kFixedStep);
     if (m_idleMin != 0.0f && m_idleMax != 0.0f && m_stepper.mode == cFrameStepper::Stopped) {
-        m_idleCountdown -= kObjectStep;
+        m_idleCountdown -= kFixedStep;
         if (m_idleCountdown <= 0.0f) {
             m_idleCountdown = RandomFloat(m_idleMin, m_idleMax);
             m_stepper.mode = cFrameStepper::OnceForward;

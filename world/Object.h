@@ -17,8 +17,9 @@
 
 #include "app/TextureInfo.h"
 #include "app/Vec2.h"
-#include "engine/core/Animation.h"
-#include "engine/core/String.h"
+#include "engine/base/Animation.h"
+#include "engine/base/Numbers.h"
+#include "engine/base/String.h"
 #include "engine/render/SpriteBatch.h"
 #include "game/Resources.h"
 
@@ -70,7 +71,6 @@ enum eEditorFlag : uint32_t {
 };
 
 // The fixed step of every object, in seconds.
-inline constexpr float kObjectStep = 1.0f / 30.0f;
 inline constexpr int kObjectLayers = 10;
 
 class cObject {

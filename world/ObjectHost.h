@@ -8,7 +8,7 @@
 // background, texts and fireworks dropped, nothing hovered or selected). Main thread only.
 
 #include "app/Vec2.h"
-#include "engine/core/String.h"
+#include "engine/base/String.h"
 
 #include <cstdint>
 #include <vector>

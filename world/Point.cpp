@@ -3,8 +3,8 @@
 #include "world/Geometry.h"
 #include "world/ObjectHost.h"
 
-#include "engine/core/Format.h"
-#include "engine/core/Locale.h"
+#include "engine/base/Format.h"
+#include "engine/base/Locale.h"
 #include "engine/io/BitStream.h"
 #include "engine/render/Font.h"
 #include "game/Garden.h"
@@ -56,7 +56,7 @@ void cPoint::SetKind(const cString& kind) {
 
 void cPoint::Update() {
     cObject::Update();
-    m_badgeStepper.Step(kObjectStep);
+    m_badgeStepper.Step(kFixedStep);
     const char16_t* look = nullptr;
     if (InEditor(m_owner)) {
         look = u"start";

@@ -1,7 +1,7 @@
 #include "world/UnitKinds.h"
 
-#include "engine/core/Format.h"
-#include "engine/core/Locale.h"
+#include "engine/base/Format.h"
+#include "engine/base/Locale.h"
 #include "game/Garden.h"
 
 #include <string_view>

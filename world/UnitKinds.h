@@ -5,7 +5,7 @@
 //
 // The hint texts that barriers and buildings share are here too.
 
-#include "engine/core/String.h"
+#include "engine/base/String.h"
 #include "game/Resources.h"
 
 #include <cstdint>

@@ -4,7 +4,7 @@
 #include "world/UnitKinds.h"
 #include "world/UnitServices.h"
 
-#include "engine/core/Locale.h"
+#include "engine/base/Locale.h"
 #include "game/Garden.h"
 #include "game/Random.h"
 
@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr float kStep = kObjectStep;
 constexpr float kDefaultSoundRun = 0.526f;
 // The sprite sits this far above the anchor.
 constexpr float kLift = 15.0f;
@@ -122,7 +121,7 @@ void cWorker::ReportArrival() {
 
 void cWorker::Update() {
     cObject::Update();
-    m_loop.Step(kStep);
+    m_loop.Step(kFixedStep);
     switch (m_job) {
         case Trapped:
             StepTrapped();
@@ -153,7 +152,7 @@ void cWorker::StepTrapped() {
 }
 
 void cWorker::StepWalking() {
-    m_t += m_speed * kStep * SpeedFactor();
+    m_t += m_speed * kFixedStep * SpeedFactor();
     if (m_route.IsFinished(m_t)) {
         SetJob(Working);
         return;
@@ -178,7 +177,7 @@ void cWorker::StepWorking() {
     }
     if (m_loop.GetState() == cWorkLoop::Tail)
         return;
-    if (m_target->Work(kStep)) {
+    if (m_target->Work(kFixedStep)) {
         if (m_loop.IsOn())
             m_loop.BeginTail();
         else if (m_target->IsKindOf(OBJ_BARRIER_DYN))
@@ -192,7 +191,7 @@ void cWorker::StepWorking() {
 void cWorker::StepWorkSound() {
     if (m_workSound < 0)
         return;
-    if (m_soundTimer.Step(kStep) == cTween::Moving)
+    if (m_soundTimer.Step(kFixedStep) == cTween::Moving)
         return;
     bool play = true;
     if (m_workSound == 2 && m_target != nullptr &&
@@ -228,7 +227,7 @@ void cWorker::StepFleeing() {
         ReportArrival(); // nowhere to run: it reports where it stands
         return;
     }
-    m_t -= m_speed * kStep * SpeedFactor();
+    m_t -= m_speed * kFixedStep * SpeedFactor();
     const int previous = n >= 2 ? n - 2 : 0;
     if (m_t > m_route.GetParameter(previous)) {
         SetPos(m_route.Evaluate(m_t));

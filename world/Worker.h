@@ -13,7 +13,7 @@
 #include "world/WorkLoop.h"
 #include "world/curves/NURBS.h"
 
-#include "engine/core/Animation.h"
+#include "engine/base/Animation.h"
 #include "game/Resources.h"
 
 class cWorker : public cObject, public cTargetHolder {

@@ -20,8 +20,8 @@
 #include "world/Worker.h"
 
 #include "app/ResourceFunctions.h"
+#include "engine/base/Path.h"
 #include "engine/core/Game.h"
-#include "engine/core/Path.h"
 #include "engine/io/BitStream.h"
 #include "engine/render/Texture.h"
 #include "engine/render/TextureFile.h"

@@ -10,6 +10,7 @@
 #include "game/ParticleSystem.h"
 
 #include "bench/support/BenchDevice.h"
+#include "engine/base/Numbers.h"
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
@@ -24,7 +25,6 @@
 namespace {
 
 constexpr int kWidth = 1024, kHeight = 768;
-constexpr float kStep = 0.033333335f;
 const double kSeconds = BenchSeconds(0.1); // per side and pass
 constexpr int kRoundPasses = 5;
 const int kRounds = BenchRounds(10);
@@ -95,7 +95,7 @@ void FillWithEmitters(cParticleSystem& system) {
 void Step(cParticleSystem& system, std::mt19937& rng) {
     for (int i = 0; i < kExplosionsPerStep; ++i)
         system.AddExplosion({Uniform(rng, 0, kWidth), Uniform(rng, 0, kHeight)});
-    system.Update(kStep);
+    system.Update(kFixedStep);
 }
 
 // The device with the 2-D pass of a frame around it.

@@ -8,9 +8,9 @@
 // needs. The shell's loop has no timer here, so its timer check finds none and reads no clock. Run with
 // SDL_VIDEODRIVER=offscreen for a headless machine.
 
+#include "engine/base/Path.h"
 #include "engine/core/Console.h"
 #include "engine/core/Game.h"
-#include "engine/core/Path.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/Shell.h"
 #include "engine/render/Render.h"

@@ -13,9 +13,9 @@
 #include "app/ResourceFunctions.h"
 #include "app/SplashWidget.h"
 
+#include "engine/base/Path.h"
 #include "engine/core/Console.h"
 #include "engine/core/Game.h"
-#include "engine/core/Path.h"
 #include "engine/render/Texture.h"
 
 #include <cstdio>

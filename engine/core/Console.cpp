@@ -1,7 +1,7 @@
 #include "engine/core/Console.h"
 
+#include "engine/base/Path.h"
 #include "engine/core/LogSystem.h"
-#include "engine/core/Path.h"
 #include "engine/io/DataManager.h"
 #include "engine/io/FileSystem.h"
 #include "engine/render/Font.h"

@@ -8,8 +8,8 @@
 // units per second. The command history is read once from "{StaticPath}/conf/concom.txt"
 // (UTF-16LE) and never written.
 
-#include "engine/core/Format.h"
-#include "engine/core/String.h"
+#include "engine/base/Format.h"
+#include "engine/base/String.h"
 
 #include <cstdint>
 #include <functional>

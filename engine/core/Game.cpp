@@ -1,9 +1,9 @@
 #include "engine/core/Game.h"
 
+#include "engine/base/Locale.h"
+#include "engine/base/Path.h"
 #include "engine/core/Console.h"
-#include "engine/core/Locale.h"
 #include "engine/core/LogSystem.h"
-#include "engine/core/Path.h"
 #include "engine/gui/GUI.h"
 #include "engine/gui/GuiDraw.h"
 #include "engine/io/FileSystem.h"
@@ -57,7 +57,7 @@ cGame::cGame() {
     host.playSample = PlayGuiSample;
 
     m_log = std::make_unique<cLog>(1024, 768);
-    Log(u"^6", u"cGame", u"System paths:");
+    Log(eLogColor::Info, u"cGame", u"System paths:");
     const struct {
         const char16_t* line;
         ePathMacro macro;
@@ -88,10 +88,10 @@ cGame::~cGame() {
     }
 
     if (GetRender() != nullptr) {
-        Log(u"^6", u"cRender", u"Destroyed.");
+        Log(eLogColor::Info, u"cRender", u"Destroyed.");
         DestroyRender();
     }
-    Log(u"^6", u"DestroyRender", u"Ok");
+    Log(eLogColor::Info, u"DestroyRender", u"Ok");
     DestroyScript();
     DestroySoundManager();
 
@@ -152,13 +152,13 @@ void cGame::RegisterScene(oxa::cWidget* scene) {
     // decided before the GUI update: a window shown during it does not stop this frame's step
     const bool mayRun = SceneMayRun();
     g_accumulator = g_accumulator + dt;
-    if (g_accumulator >= kStep) {
+    if (g_accumulator >= kFixedStep) {
         if (gui)
-            gui->Update(kStep);
+            gui->Update(kFixedStep);
         if (mayRun && m_focused != nullptr)
             m_focused->Tick();
-        while (g_accumulator >= kStep)
-            g_accumulator = g_accumulator - kStep;
+        while (g_accumulator >= kFixedStep)
+            g_accumulator = g_accumulator - kFixedStep;
     }
     if (mayRun && m_focused != nullptr)
         m_focused->Update(dt);
@@ -216,7 +216,7 @@ int cGame::OnMouseMove(int x, int y) {
 
 void cGame::SetFocus(const cString& name) {
     if (m_focused != nullptr && m_focused->GetName() == name) {
-        Log(u"^5", u"cGame", u"Widget with name '%s' is focused already.", name);
+        Log(eLogColor::Warning, u"cGame", u"Widget with name '%s' is focused already.", name);
         return;
     }
     if (m_focused != nullptr) {
@@ -228,11 +228,11 @@ void cGame::SetFocus(const cString& name) {
             m_focused = scene;
             modalCounter = 0;
             scene->OnFocus();
-            Log(u"^6", u"cGame", u"Set focus to widget with name '%s'.", name);
+            Log(eLogColor::Info, u"cGame", u"Set focus to widget with name '%s'.", name);
             return;
         }
     }
-    Log(u"^5", u"cGame", u"Widget with name '%s' not found.", name);
+    Log(eLogColor::Warning, u"cGame", u"Widget with name '%s' not found.", name);
 }
 
 const cString& cGame::GetFocusName() const {
@@ -245,7 +245,7 @@ void cGame::SetLocale(const cString& name) {
     // An unsafe name is treated as a missing locale: it would otherwise reach a file path.
     if (!IsSafeLocaleName(localeName) ||
         luafile(cPath(FormatString(u"{StaticPath}/conf/locale_%s.lua", localeName))) != 0) {
-        Log(u"^5", u"cGame", u"Locale with name %s not found, change to en", name);
+        Log(eLogColor::Warning, u"cGame", u"Locale with name %s not found, change to en", name);
         localeName = cString(u"en");
         luafile(cPath(u"{StaticPath}/conf/locale_en.lua"));
     }

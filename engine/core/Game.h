@@ -13,7 +13,8 @@
 // (cleared after "autoexec.lua"), batch (the 2-D vertex batch), gui, localeName, frameTime (the console), fps
 // and frameCount (the 500 ms timer).
 
-#include "engine/core/String.h"
+#include "engine/base/Numbers.h"
+#include "engine/base/String.h"
 #include "engine/core/Widget.h"
 
 #include <cstdint>
@@ -28,7 +29,6 @@ class cGame {
 public:
     // The fixed step: the single-precision value of 1/30, used both for the test and the
     // subtraction.
-    static constexpr float kStep = 1.0f / 30.0f;
 
     cGame();
     ~cGame();

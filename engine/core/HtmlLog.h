@@ -7,7 +7,7 @@
 // Owned by cLog; one thread only; the formatting buffer is shared, so no operation may be
 // re-entered.
 
-#include "engine/core/Format.h"
+#include "engine/base/Format.h"
 
 class cFile;
 

@@ -4,7 +4,7 @@
 // opened). One instance, owned by cGame, reachable through cLog::Get() and installed as the log
 // sink from its construction to its destruction. One thread only.
 
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 
 class cConsole;
 class cHtmlLog;

@@ -5,7 +5,7 @@
 // the scene list. Construct scenes with new while cGame exists; a scene made without cGame is not
 // registered and stays its creator's to delete.
 
-#include "engine/core/String.h"
+#include "engine/base/String.h"
 
 #include <cstdint>
 

@@ -6,7 +6,7 @@
 // control alike. A control constructed with a window must be created with new: the window owns
 // and deletes it. Geometry is in design units, (x, y) the lower-left corner, y up.
 
-#include "engine/core/String.h"
+#include "engine/base/String.h"
 #include "engine/gui/GuiDraw.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "engine/gui/GUI.h"
 
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "engine/gui/Ctrl.h"
 #include "engine/gui/Window.h"
 #include "engine/gui/WindowFunction.h"
@@ -80,12 +80,12 @@ std::vector<oxa::cWindow*> cGUI::GetShownStack() const {
 int32_t cGUI::ShowWindow(const cString& name) {
     auto it = m_registry.find(name);
     if (it == m_registry.end()) {
-        Log(u"^5", u"cGUI", u"Window with name '%s' not found!", name);
+        Log(eLogColor::Warning, u"cGUI", u"Window with name '%s' not found!", name);
         return 0;
     }
     std::shared_ptr<oxa::cWindow> window = it->second;
     if (!window) {
-        Log(u"^4", u"cGUI", u"Window with name '%s' not found! After checking!!!", name);
+        Log(eLogColor::Error, u"cGUI", u"Window with name '%s' not found! After checking!!!", name);
         return 0;
     }
     if (window->modal) {

@@ -10,7 +10,7 @@
 // input walk work on what was current when each step began and never touch a window that has
 // left the stack or has been destroyed meanwhile. Main thread only.
 
-#include "engine/core/String.h"
+#include "engine/base/String.h"
 #include "engine/gui/GuiDraw.h"
 #include "engine/gui/WindowFunction.h"
 

@@ -1,7 +1,7 @@
 // The seam's bodies: each forwards to the folder that owns the call.
 #include "engine/gui/GuiDraw.h"
 
-#include "engine/core/Locale.h"
+#include "engine/base/Locale.h"
 #include "engine/gui/GUI.h"
 #include "engine/render/Font.h"
 #include "engine/render/SpriteBatch.h"

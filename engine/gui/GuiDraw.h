@@ -9,7 +9,7 @@
 // Called by the GUI toolkit only (and by its tests). Main thread only. Nothing here throws.
 // Positions and sizes are design units unless a function says pixels.
 
-#include "engine/core/String.h"
+#include "engine/base/String.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,7 +1,7 @@
 #include "engine/gui/LuaGui.h"
 
-#include "engine/core/Locale.h"
-#include "engine/core/Log.h"
+#include "engine/base/Locale.h"
+#include "engine/base/Log.h"
 #include "engine/gui/GUI.h"
 #include "engine/gui/GuiDraw.h"
 #include "engine/gui/SysCtrls.h"
@@ -83,7 +83,7 @@ int L_changeLocale(lua_State* L) {
         if (IsSafeLocaleName(name)) {
             gui::AppSetLocale(name);
         } else {
-            Log(u"^5", u"changeLocale", u"Locale name '%s' refused, using 'en'.", name);
+            Log(eLogColor::Warning, u"changeLocale", u"Locale name '%s' refused, using 'en'.", name);
             gui::AppSetLocale(cString(u"en"));
         }
     }

@@ -8,7 +8,7 @@
 // from a string (or number), a number only from a number (integers truncated toward zero, a
 // missing one is 0), a boolean only from a Lua boolean.
 
-#include "engine/core/String.h"
+#include "engine/base/String.h"
 
 struct lua_State;
 

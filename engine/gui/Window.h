@@ -4,7 +4,7 @@
 // control's index is its place there) and its window function. Controls join a window by being
 // constructed with it (new oxa::cXxxCtrl(window, name)) and are deleted with the window.
 
-#include "engine/core/String.h"
+#include "engine/base/String.h"
 
 #include <cstdint>
 #include <memory>

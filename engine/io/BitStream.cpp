@@ -1,6 +1,6 @@
 #include "engine/io/BitStream.h"
 
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 
 #include <algorithm>
 #include <cstring>
@@ -35,8 +35,8 @@ void cBitStream::WriteString(const cString& text) {
         const char16_t last = text.Text()[count - 1];
         if (last >= 0xD800 && last <= 0xDBFF)
             --count;
-        Log(u"^5", u"cBitStream", u"String of %d units cut to %d", static_cast<int32_t>(text.Length()),
-            static_cast<int32_t>(count));
+        Log(eLogColor::Warning, u"cBitStream", u"String of %d units cut to %d",
+            static_cast<int32_t>(text.Length()), static_cast<int32_t>(count));
     }
     WriteByte(static_cast<uint8_t>(count));
     WriteByte(static_cast<uint8_t>(count >> 8));

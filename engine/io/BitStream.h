@@ -14,7 +14,7 @@
 // never inside a surrogate pair, with a logged warning), so every string written reads back.
 // Not thread-safe; one owner at a time.
 
-#include "engine/core/String.h"
+#include "engine/base/String.h"
 
 #include <cstddef>
 #include <cstdint>

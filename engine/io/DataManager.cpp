@@ -1,6 +1,6 @@
 #include "engine/io/DataManager.h"
 
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 
 #include "engine/io/BitStream.h"
 #include "engine/io/DataManager_local.h"
@@ -29,7 +29,7 @@ private:
 };
 
 void Warn(const char16_t* format, const cString& path) {
-    Log(u"^5", u"cDataManager", format, path);
+    Log(eLogColor::Warning, u"cDataManager", format, path);
 }
 
 int DecodeFile(const cPath& path, cImage& image, int (*decoder)(cImageSource&, const cString&, cImage&, bool),

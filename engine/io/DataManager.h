@@ -8,8 +8,8 @@
 // byte-order character, binary files are exactly a cBitStream's bytes, sounds go to the audio
 // library from memory. Main thread only; nothing throws.
 
-#include "engine/core/Path.h"
-#include "engine/core/String.h"
+#include "engine/base/Path.h"
+#include "engine/base/String.h"
 
 #include <cstdint>
 #include <memory>

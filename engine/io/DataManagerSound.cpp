@@ -2,7 +2,7 @@
 // audio library, as a sample (the library keeps its own decoded copy) or as a stream (which
 // plays from the block, so the block goes to the caller with the handle).
 
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "engine/io/DataManager.h"
 #include "engine/io/DataManager_local.h"
 #include "engine/io/File.h"
@@ -38,7 +38,7 @@ int ReadWholeFile(const cPath& path, std::unique_ptr<uint8_t[]>& block, uint32_t
 }
 
 void Warn(const char16_t* format, const cPath& path) {
-    Log(u"^5", u"cDataManager", format, path.GetFull());
+    Log(eLogColor::Warning, u"cDataManager", format, path.GetFull());
 }
 
 } // namespace

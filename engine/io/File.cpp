@@ -1,6 +1,6 @@
 #include "engine/io/File.h"
 
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "engine/io/FileSystem.h"
 
 #include <windows.h>
@@ -200,9 +200,9 @@ int cFile::Open(cFile*& file, const cPath& path, const char16_t* mode) {
             return FILE_OK;
         }
         if (result.argument.IsEmpty()) {
-            Log(u"^5", u"File", result.format);
+            Log(eLogColor::Warning, u"File", result.format);
         } else {
-            Log(u"^5", u"File", result.format, result.argument);
+            Log(eLogColor::Warning, u"File", result.format, result.argument);
         }
         if (archive != nullptr) {
             unzClose(archive);
@@ -219,9 +219,10 @@ int cFile::Open(cFile*& file, const cPath& path, const char16_t* mode) {
     if (stream == nullptr) {
         const int error = errno;
         if (error == ENOENT || error == ENOTDIR) {
-            Log(u"^5", u"File", u"File %s not found on disk", path.GetFull());
+            Log(eLogColor::Warning, u"File", u"File %s not found on disk", path.GetFull());
         } else {
-            Log(u"^5", u"File", u"File %s cannot be opened: %s", path.GetFull(), DescribeFileError(error));
+            Log(eLogColor::Warning, u"File", u"File %s cannot be opened: %s", path.GetFull(),
+                DescribeFileError(error));
         }
         delete file;
         file = nullptr;
@@ -233,7 +234,7 @@ int cFile::Open(cFile*& file, const cPath& path, const char16_t* mode) {
     if (first == u'w' || first == u'a') {
         cFileSystem fs;
         if (!fs.GrantEveryoneAccess(path)) {
-            Log(u"^5", u"File", u"File %s security info not changed", path.GetFull());
+            Log(eLogColor::Warning, u"File", u"File %s security info not changed", path.GetFull());
         }
     }
     return FILE_OK;
@@ -279,7 +280,7 @@ void cFile::Close(cFile*& file) {
 namespace {
 
 void LogZipReadError() {
-    Log(u"^5", u"File", u"Internal error in ZIP file - couldn't read file");
+    Log(eLogColor::Warning, u"File", u"Internal error in ZIP file - couldn't read file");
 }
 
 } // namespace

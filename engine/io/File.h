@@ -10,7 +10,7 @@
 // Failures are logged as warnings with the sender "File"; nothing throws. A disk file that cannot
 // be opened leaves errno as the platform's open set it, for callers that say why.
 
-#include "engine/core/Path.h"
+#include "engine/base/Path.h"
 
 #include <cstddef>
 #include <cstdint>

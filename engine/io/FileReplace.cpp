@@ -1,6 +1,6 @@
 #include "engine/io/FileReplace.h"
 
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "engine/io/File.h"
 #include "engine/io/LoadResult.h"
 
@@ -12,7 +12,7 @@ cFileReplacement::BeforeRenameHook g_beforeRename = nullptr;
 
 void Warn(const char16_t* format, const cString& path) {
     if (LogAvailable()) {
-        Log(u"^5", u"cFileReplacement", format, path);
+        Log(eLogColor::Warning, u"cFileReplacement", format, path);
     }
 }
 

@@ -10,7 +10,7 @@
 // written, so a set of files (the levels) is never left half old and half new by a failed
 // write. Main thread only; nothing throws.
 
-#include "engine/core/Path.h"
+#include "engine/base/Path.h"
 
 #include <cstddef>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "engine/io/FileSystem.h"
 
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 
 #include <windows.h>
 
@@ -155,7 +155,7 @@ bool cFileSystem::CreateFolder(const cString& path) {
         return false;
     }
     if (!GrantEveryoneAccess(cPath(cString(prefix)))) {
-        Log(u"^5", u"cFileSystem", u"Folder %s security info not changed", expanded);
+        Log(eLogColor::Warning, u"cFileSystem", u"Folder %s security info not changed", expanded);
     }
     return true;
 }

@@ -3,7 +3,7 @@
 // open enumeration; create a temporary object for the single tests. Listings never yield "." or
 // "..". Not for use from more than one thread.
 
-#include "engine/core/Path.h"
+#include "engine/base/Path.h"
 
 #include <cstdint>
 #include <memory>

@@ -9,8 +9,8 @@
 // image is left empty (no levels). The decoders log their own warnings; name is the full path
 // shown in them.
 
-#include "engine/core/Format.h"
-#include "engine/core/String.h"
+#include "engine/base/Format.h"
+#include "engine/base/String.h"
 #include "engine/io/Image.h"
 
 #include <cstddef>

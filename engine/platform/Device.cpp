@@ -1,6 +1,6 @@
 #include "engine/platform/Device.h"
 
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "engine/render/Render.h"
 
 #include <chrono>
@@ -109,14 +109,15 @@ bool DX8CreateDevice() {
         return false;
     }
     if (!g_dx8.d3d) {
-        Log(u"^4", u"DX8", u"Direct3D driver not found");
+        Log(eLogColor::Error, u"DX8", u"Direct3D driver not found");
         return false;
     }
     static constexpr DWORD kProcessing[3] = {D3DCREATE_HARDWARE_VERTEXPROCESSING,
                                              D3DCREATE_MIXED_VERTEXPROCESSING,
                                              D3DCREATE_SOFTWARE_VERTEXPROCESSING};
     for (int attempt = 0; attempt < 3 && !g_dx8.device; ++attempt) {
-        Log(u"^6", u"  DX8", u"Attempt #%i to create Direct3D device", static_cast<int32_t>(attempt));
+        Log(eLogColor::Info, u"  DX8", u"Attempt #%i to create Direct3D device",
+            static_cast<int32_t>(attempt));
         D3DPRESENT_PARAMETERS params = g_dx8.params;
         IDirect3DDevice8* device = nullptr;
         if (SUCCEEDED(g_dx8.d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, g_dx8.window,
@@ -126,12 +127,12 @@ bool DX8CreateDevice() {
         }
     }
     if (!g_dx8.device) {
-        Log(u"^4", u"DX8", u"Was not able to create Direct3D8 device");
+        Log(eLogColor::Error, u"DX8", u"Was not able to create Direct3D8 device");
         return false;
     }
     D3DCAPS8 caps{};
     if (FAILED(g_dx8.d3d->GetDeviceCaps(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, &caps))) {
-        Log(u"^5", u"DX8", u"Can't get Direct3D caps");
+        Log(eLogColor::Warning, u"DX8", u"Can't get Direct3D caps");
     }
     d3dRecreateDepthStencil();
     return true;
@@ -143,18 +144,19 @@ bool d3dRecreateDepthStencil() {
     }
     ReleaseDepth();
     if (!g_dx8.params.EnableAutoDepthStencil) {
-        Log(u"^6", u"DX8", u"Depth&stencil surface not used");
+        Log(eLogColor::Info, u"DX8", u"Depth&stencil surface not used");
     } else {
         IDirect3DSurface8* own = nullptr;
         const bool gotOwn = SUCCEEDED(g_dx8.device->GetDepthStencilSurface(&own)) && own;
         if (g_dx8.params.BackBufferFormat == D3DFMT_R5G6B5) {
             D3DSURFACE_DESC desc{};
             if (!gotOwn || FAILED(own->GetDesc(&desc))) {
-                Log(u"^5", u"DX8", u"d3dRecreateDepthStencil. Can't get backbuffer surface");
+                Log(eLogColor::Warning, u"DX8", u"d3dRecreateDepthStencil. Can't get backbuffer surface");
             } else if (FAILED(g_dx8.device->CreateDepthStencilSurface(desc.Width, desc.Height, D3DFMT_D16,
                                                                       D3DMULTISAMPLE_NONE, &g_dx8.depth))) {
                 g_dx8.depth = nullptr;
-                Log(u"^5", u"DX8", u"d3dRecreateDepthStencil. Can't create 16bit depth&stencil surface");
+                Log(eLogColor::Warning, u"DX8",
+                    u"d3dRecreateDepthStencil. Can't create 16bit depth&stencil surface");
             }
             if (own) {
                 own->Release();
@@ -162,7 +164,7 @@ bool d3dRecreateDepthStencil() {
         } else if (gotOwn) {
             g_dx8.depth = own;
         } else {
-            Log(u"^5", u"DX8", u"d3dRecreateDepthStencil. Can't get depth&stencil surface");
+            Log(eLogColor::Warning, u"DX8", u"d3dRecreateDepthStencil. Can't get depth&stencil surface");
         }
     }
     if (cRender* render = GetRender()) {
@@ -194,12 +196,12 @@ void DX8ReleaseDevice() {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         const HRESULT level = device->TestCooperativeLevel();
         if (level == D3DERR_DEVICELOST) {
-            Log(u"^6", u"DX8", u"Begin. TestCooperativeLevel return 'device lost'");
+            Log(eLogColor::Info, u"DX8", u"Begin. TestCooperativeLevel return 'device lost'");
             return false;
         }
         if (level == D3DERR_DEVICENOTRESET || g_dx8.forcedReset) {
             g_dx8.forcedReset = false;
-            Log(u"^6", u"DX8", u"Begin. TestCooperativeLevel return 'device not reset'");
+            Log(eLogColor::Info, u"DX8", u"Begin. TestCooperativeLevel return 'device not reset'");
             ReleaseDepth();
             D3DDISPLAYMODE mode{};
             if (g_dx8.d3d && SUCCEEDED(g_dx8.d3d->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, &mode))) {
@@ -215,7 +217,7 @@ void DX8ReleaseDevice() {
             return false;
         }
         if (FAILED(level)) {
-            Log(u"^5", u"DX8", u"Begin. TestCooperativeLevel return code: 0x%08X",
+            Log(eLogColor::Warning, u"DX8", u"Begin. TestCooperativeLevel return code: 0x%08X",
                 static_cast<int32_t>(level));
             return false;
         }
@@ -223,7 +225,8 @@ void DX8ReleaseDevice() {
     }
     const HRESULT hr = device->BeginScene();
     if (FAILED(hr)) {
-        Log(u"^5", u"DX8", u"Begin. BeginScene failed. Return code: 0x%08X", static_cast<int32_t>(hr));
+        Log(eLogColor::Warning, u"DX8", u"Begin. BeginScene failed. Return code: 0x%08X",
+            static_cast<int32_t>(hr));
         return false;
     }
     return true;
@@ -235,7 +238,8 @@ void DX8ReleaseDevice() {
     }
     const HRESULT hr = g_dx8.device->EndScene();
     if (FAILED(hr)) {
-        Log(u"^5", u"cRender", u"End. EndScene failed. Return code: 0x%08X", static_cast<int32_t>(hr));
+        Log(eLogColor::Warning, u"cRender", u"End. EndScene failed. Return code: 0x%08X",
+            static_cast<int32_t>(hr));
     }
 }
 
@@ -245,9 +249,10 @@ void DX8ReleaseDevice() {
     }
     const HRESULT hr = g_dx8.device->Present(nullptr, nullptr, nullptr, nullptr);
     if (hr == D3DERR_DEVICELOST) {
-        Log(u"^6", u"cRender", u"SwapBuffers. Device lost");
+        Log(eLogColor::Info, u"cRender", u"SwapBuffers. Device lost");
         g_dx8.check = true;
     } else if (FAILED(hr)) {
-        Log(u"^5", u"cRender", u"SwapBuffers. Present failed. Return code: 0x%08X", static_cast<int32_t>(hr));
+        Log(eLogColor::Warning, u"cRender", u"SwapBuffers. Present failed. Return code: 0x%08X",
+            static_cast<int32_t>(hr));
     }
 }

@@ -11,7 +11,7 @@
 
 #include <windows.h>
 
-#include "engine/core/String.h"
+#include "engine/base/String.h"
 
 constexpr int kExitNoWindowClass = 1; // the window class cannot be registered
 constexpr int kExitNoDirect3D = 2;    // Direct3D 8 is not available

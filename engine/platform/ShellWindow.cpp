@@ -4,7 +4,7 @@
 #include "engine/platform/Shell.h"
 #include "engine/platform/Shell_local.h"
 
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "engine/gui/GuiDraw.h"
 #include "engine/platform/Device.h"
 #include "engine/render/Render.h"
@@ -31,7 +31,7 @@ bool CreateWindow(bool fullscreen) {
     gui::Host().cursorPos = HostCursorPos;
     ShellState& shell = Shell();
     shell.fullscreen = fullscreen;
-    Log(u"^6", u"cGame", u"CreateWindow Started...");
+    Log(eLogColor::Info, u"cGame", u"CreateWindow Started...");
 
     DWORD style = 0, exStyle = 0;
     WindowPlacement place{0, 0, 0, 0};
@@ -50,10 +50,10 @@ bool CreateWindow(bool fullscreen) {
     shell.window = CreateWindowExW(exStyle, u"QuillmarshClass", shell.title, style, place.x, place.y,
                                    place.width, place.height, nullptr, nullptr, shell.instance, nullptr);
     if (shell.window == nullptr) {
-        Log(u"^4", u"cGame", u"CreateWindowEx failed!");
+        Log(eLogColor::Error, u"cGame", u"CreateWindowEx failed!");
         return false;
     }
-    Log(u"^6", u"cGame", u"CreateWindowEx... Ok");
+    Log(eLogColor::Info, u"cGame", u"CreateWindowEx... Ok");
     HMENU menu = GetSystemMenu(shell.window, FALSE);
     AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
     AppendMenuW(menu, MF_STRING, kAboutCommand, u"&About");
@@ -61,13 +61,13 @@ bool CreateWindow(bool fullscreen) {
     ShowWindow(shell.window, SW_SHOWNORMAL);
     SetActiveWindow(shell.window);
     UpdateWindow(shell.window);
-    Log(u"^6", u"cGame", u"Resizing and Updating Window... Ok");
+    Log(eLogColor::Info, u"cGame", u"Resizing and Updating Window... Ok");
 
     DX8SetWindow(shell.window, fullscreen);
     if (!DX8CreateDevice()) {
         return false;
     }
-    Log(u"^6", u"  cRender", u"Change viewport. Ok");
+    Log(eLogColor::Info, u"  cRender", u"Change viewport. Ok");
     if (cRender* render = GetRender()) {
         render->SetHardwareDefaults();
     }
@@ -81,15 +81,15 @@ void DestroyWindowAndDevice() {
     if (cRender* render = GetRender()) {
         render->SetFullViewport(0, 0, 0, 0);
     }
-    Log(u"^6", u"cRender", u"Render is Free");
+    Log(eLogColor::Info, u"cRender", u"Render is Free");
     DX8ReleaseDevice();
     if (shell.window != nullptr) {
         DestroyWindow(shell.window);
         shell.window = nullptr;
     }
-    Log(u"^6", u"cGame", u"DestroyWindow... Ok");
+    Log(eLogColor::Info, u"cGame", u"DestroyWindow... Ok");
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
     }
-    Log(u"^6", u"cGame", u"Clear message's queue... Ok");
+    Log(eLogColor::Info, u"cGame", u"Clear message's queue... Ok");
 }

@@ -3,9 +3,9 @@
 #include "engine/platform/Shell.h"
 #include "engine/platform/Shell_local.h"
 
+#include "engine/base/Path.h"
 #include "engine/core/Console.h"
 #include "engine/core/Game.h"
-#include "engine/core/Path.h"
 #include "engine/gui/GUI.h"
 #include "engine/io/FileSystem.h"
 #include "engine/platform/Device.h"

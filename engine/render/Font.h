@@ -5,7 +5,7 @@
 // handles in one process-wide registry by name; the drawing calls (SpriteBatch.h) read them.
 // Nothing here fails: a unit without a glyph draws as the zero glyph. One thread only.
 
-#include "engine/core/String.h"
+#include "engine/base/String.h"
 #include "engine/render/Texture.h"
 
 #include <map>

@@ -1,6 +1,6 @@
 #include "engine/render/Render.h"
 
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 
 #include <memory>
 
@@ -119,7 +119,7 @@ void cRender::SetHardwareDefaults() {
     flipV._22 = -1.0f;
     flipV._42 = 1.0f;
     SetTransform(3, flipV);
-    Log(u"^6", u"  cRender", u"Set hardware defaults - ok");
+    Log(eLogColor::Info, u"  cRender", u"Set hardware defaults - ok");
 }
 
 void cRender::SetSoftwareDefaults() {
@@ -135,7 +135,7 @@ void cRender::SetSoftwareDefaults() {
     m_blendOp = D3DBLENDOP_ADD;
     m_stage = 0;
     m_stages.fill(StageRecord{});
-    Log(u"^6", u"  cRender", u"Set software defaults - ok");
+    Log(eLogColor::Info, u"  cRender", u"Set software defaults - ok");
 }
 
 void cRender::SendViewport(const RenderViewport& v) {
@@ -449,7 +449,7 @@ cDeviceTexture* cRender::CreateDeviceTexture(const DeviceTextureDesc* desc) {
 
 void cRender::DrawPrimitives(int triangles, int vertexCount, const void* vertices, const uint16_t* indices) {
     if (triangles == 0 || vertexCount == 0 || !vertices) {
-        Log(u"^5", u"cRender", u"Trying to draw empty primitive.");
+        Log(eLogColor::Warning, u"cRender", u"Trying to draw empty primitive.");
         return;
     }
     if (m_holder.device) {
@@ -464,7 +464,8 @@ void cRender::DrawPrimitives(int triangles, int vertexCount, const void* vertice
                                                   stride);
         }
         if (FAILED(hr)) {
-            Log(u"^5", u"cRender", u"DrawPrimitives. DIP return code: 0x%08X", static_cast<int32_t>(hr));
+            Log(eLogColor::Warning, u"cRender", u"DrawPrimitives. DIP return code: 0x%08X",
+                static_cast<int32_t>(hr));
         }
     }
     m_frame.vertices += vertexCount;
@@ -474,11 +475,11 @@ void cRender::DrawPrimitives(int triangles, int vertexCount, const void* vertice
 
 void CreateRender() {
     if (g_render) {
-        Log(u"^5", u"CreateRender", u"Already exist");
+        Log(eLogColor::Warning, u"CreateRender", u"Already exist");
     } else {
         g_render = std::make_unique<cRender>();
     }
-    Log(u"^6", u"CreateRender", u"Ok");
+    Log(eLogColor::Info, u"CreateRender", u"Ok");
 }
 
 void DestroyRender() {

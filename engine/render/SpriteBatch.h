@@ -9,7 +9,7 @@
 // words (PackARGB). A full batch drops further draws silently; nothing else fails.
 // Main thread only.
 
-#include "engine/core/String.h"
+#include "engine/base/String.h"
 #include "engine/render/Font.h"
 #include "engine/render/Texture.h"
 

@@ -1,6 +1,6 @@
 #include "engine/render/Texture.h"
 
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 
 #include <algorithm>
 #include <cstring>
@@ -75,7 +75,7 @@ cTexture::~cTexture() {
 
 bool cTexture::OnCreateContext() {
     if (m_device) {
-        Log(u"^5", u"cTexture", u"OnCreateContext '%s'. Device texture already exist.", m_name);
+        Log(eLogColor::Warning, u"cTexture", u"OnCreateContext '%s'. Device texture already exist.", m_name);
         return false;
     }
     if (!m_pending) {
@@ -91,10 +91,10 @@ bool cTexture::OnCreateContext() {
     const int width = std::max(m_pending->GetWidth(), 1);
     const int height = std::max(m_pending->GetHeight(), 1);
     if (!IsPowerOfTwo(width)) {
-        Log(u"^5", u"cTexture", u"OnCreateContext '%s'. NPOT texture width", m_name);
+        Log(eLogColor::Warning, u"cTexture", u"OnCreateContext '%s'. NPOT texture width", m_name);
     }
     if (!IsPowerOfTwo(height)) {
-        Log(u"^5", u"cTexture", u"OnCreateContext '%s'. NPOT texture height", m_name);
+        Log(eLogColor::Warning, u"cTexture", u"OnCreateContext '%s'. NPOT texture height", m_name);
     }
     DeviceTextureDesc desc;
     desc.width = width;
@@ -123,7 +123,7 @@ bool cTexture::OnCreateContext() {
             m_device->texture->UnlockRect(index);
         }
     } else {
-        Log(u"^5", u"cTexture", u"OnCreateContext '%s'. Can't create texture", m_name);
+        Log(eLogColor::Warning, u"cTexture", u"OnCreateContext '%s'. Can't create texture", m_name);
     }
     m_pending.reset();
     return true;
@@ -131,7 +131,7 @@ bool cTexture::OnCreateContext() {
 
 void cTexture::OnDeleteContext() {
     if (!m_device) {
-        Log(u"^5", u"cTexture", u"OnDeleteContext '%s'. Device texture not found.", m_name);
+        Log(eLogColor::Warning, u"cTexture", u"OnDeleteContext '%s'. Device texture not found.", m_name);
         return;
     }
     auto image =

@@ -10,7 +10,7 @@
 // process-wide registry. Every live texture, also one replaced in the registry but still held
 // elsewhere, takes part in Create/DeleteAllDeviceTextures. One thread only.
 
-#include "engine/core/String.h"
+#include "engine/base/String.h"
 #include "engine/io/Image.h"
 #include "engine/render/Render.h"
 

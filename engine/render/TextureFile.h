@@ -5,8 +5,8 @@
 // Results are the file layer's codes (0 success, 2 no candidate file, else the loader's).
 // Main thread only.
 
-#include "engine/core/Path.h"
-#include "engine/core/String.h"
+#include "engine/base/Path.h"
+#include "engine/base/String.h"
 
 // A path without extension tries ".png", ".jpg" and ".pvr" in that order. The texture is named
 // by the file title and replaces any registry entry of that name.

@@ -1,6 +1,6 @@
 #include "engine/script/LuaArgs.h"
 
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 
 #include <cmath>
 #include <limits>
@@ -94,7 +94,7 @@ void LogCaughtException(lua_State* L, const char* what) {
     try {
         const cString fn = cString::FromUtf8(name != nullptr ? name : "?");
         const cString message = cString::FromUtf8(what != nullptr ? what : "unknown exception");
-        Log(u"^4", u"cScript", u"%s: C++ exception caught: %s", fn, message);
+        Log(eLogColor::Error, u"cScript", u"%s: C++ exception caught: %s", fn, message);
     } catch (...) {
         // out of memory while reporting: the call still answers nothing
     }

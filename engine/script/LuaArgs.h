@@ -8,7 +8,7 @@
 // Guarded<F> keeps C++ exceptions out of the interpreter (Lua unwinds with longjmp): it logs
 // what it caught and answers no values. Publish the functions through it.
 
-#include "engine/core/String.h"
+#include "engine/base/String.h"
 
 #include <lua.hpp>
 

@@ -1,6 +1,6 @@
 #include "engine/script/Script.h"
 
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "engine/io/DataManager.h"
 #include "engine/io/File.h"
 #include "engine/io/FileSystem.h"
@@ -147,14 +147,14 @@ int RunText(const cString& text, const Limits& limits) {
     // a copy: the chunk may change the string the caller passed (a console line, say)
     std::u16string units = text.Text();
     if (const size_t bad = RepairSurrogates(units); bad != std::u16string::npos)
-        Log(u"^5", u"cScript", u"bad encoding at offset %d: a lone surrogate, read as U+FFFD",
+        Log(eLogColor::Warning, u"cScript", u"bad encoding at offset %d: a lone surrogate, read as U+FFFD",
             static_cast<int32_t>(bad));
     const cString script(std::move(units));
     const char* utf8 = script.ToUtf8();
     const size_t len = std::string_view(utf8).size();
     int rc = luaL_loadbuffer(L, utf8, len, utf8);
     if (rc != 0) {
-        Log(u"^5", u"cScript", u"Invalid buffer: %s", Quote(script));
+        Log(eLogColor::Warning, u"cScript", u"Invalid buffer: %s", Quote(script));
         lua_pop(L, 1);
         return rc;
     }
@@ -163,7 +163,7 @@ int RunText(const cString& text, const Limits& limits) {
         rc = lua_pcall(L, 0, 0, 0);
     }
     if (rc != 0) {
-        Log(u"^5", u"cScript", u"%s", ErrorText(L, -1));
+        Log(eLogColor::Warning, u"cScript", u"%s", ErrorText(L, -1));
         lua_pop(L, 1);
     }
     return rc;
@@ -196,14 +196,14 @@ int RunFile(const cPath& path, long long maxBytes, const Limits& limits) {
     cDataManager::eTextProblem problem = cDataManager::eTextProblem::None;
     int openError = 0;
     if (cDataManager::ReadTextFile(path, &text, maxBytes, problem, openError) != 0) {
-        Log(u"^5", u"cScript", u"luafile: error in file %s: %s", path.GetFull(),
+        Log(eLogColor::Warning, u"cScript", u"luafile: error in file %s: %s", path.GetFull(),
             ProblemText(problem, openError));
         return 1;
     }
     std::u16string units = text.Text();
     if (const size_t bad = RepairSurrogates(units); bad != std::u16string::npos) {
         // bytes into the file: the byte-order character and two per unit before it
-        Log(u"^5", u"cScript",
+        Log(eLogColor::Warning, u"cScript",
             u"luafile: bad encoding in file %s at offset %d: a lone surrogate, read as U+FFFD",
             path.GetFull(), static_cast<int32_t>(2 + 2 * bad));
     }
@@ -275,7 +275,7 @@ bool ReadGlobal(lua_State* L, GlobalRead& read, const char16_t* caller) {
         rc = lua_cpcall(L, ReadGlobalProtected, &read);
     }
     if (rc != 0) {
-        Log(u"^5", u"cScript", u"%s: %s", caller, ErrorText(L, -1));
+        Log(eLogColor::Warning, u"cScript", u"%s: %s", caller, ErrorText(L, -1));
         lua_pop(L, 1);
         return false;
     }
@@ -338,12 +338,12 @@ int HostPrint(lua_State* L) {
 
 bool CreateScript() {
     if (g_state != nullptr) {
-        Log(u"^5", u"CreateScript", u"Script system already exists");
+        Log(eLogColor::Warning, u"CreateScript", u"Script system already exists");
         return false;
     }
     lua_State* L = luaL_newstate();
     if (L == nullptr) {
-        Log(u"^5", u"CreateScript", u"Can't open Lua core.");
+        Log(eLogColor::Warning, u"CreateScript", u"Can't open Lua core.");
         return false;
     }
     luaL_openlibs(L);
@@ -354,19 +354,19 @@ bool CreateScript() {
     // Always on, so that an interrupt reaches any script; without a budget it only looks at the flag.
     lua_sethook(L, CountHook, LUA_MASKCOUNT, kHookEvery);
     g_state = L;
-    Log(u"^6", u"cScript", u"CreateScript: Ok");
+    Log(eLogColor::Info, u"cScript", u"CreateScript: Ok");
     return true;
 }
 
 bool DestroyScript() {
     if (g_state == nullptr) {
-        Log(u"^5", u"DestroyScript", u"Script system does not exist");
+        Log(eLogColor::Warning, u"DestroyScript", u"Script system does not exist");
         return false;
     }
     lua_State* L = g_state;
     g_state = nullptr;
     lua_close(L);
-    Log(u"^6", u"DestroyScript", u"Ok");
+    Log(eLogColor::Info, u"DestroyScript", u"Ok");
     return true;
 }
 
@@ -389,21 +389,22 @@ int luafile(const cPath& path) {
 int RunUserScript(const cPath& path) {
     const std::vector<cPath> folders = UserScriptFolders(path);
     if (folders.empty()) {
-        Log(u"^5", u"cScript", u"luafile: %s not run: it is not in the per-user folder", path.GetFull());
+        Log(eLogColor::Warning, u"cScript", u"luafile: %s not run: it is not in the per-user folder",
+            path.GetFull());
         return 1;
     }
     cFileSystem fs;
     cString problem;
     for (const cPath& folder : folders) {
         if (!fs.MakeFolderPrivate(folder, problem)) {
-            Log(u"^5", u"cScript", u"luafile: %s not run: %s", path.GetFull(),
+            Log(eLogColor::Warning, u"cScript", u"luafile: %s not run: %s", path.GetFull(),
                 FormatString(u"its folder %s: %s", folder.GetFull(), problem));
             return 1;
         }
     }
     // A missing file (the first start) is read and reported as luafile reports it.
     if (fs.Exists(path) && !fs.IsPrivateFile(path, problem)) {
-        Log(u"^5", u"cScript", u"luafile: %s not run: %s", path.GetFull(), problem);
+        Log(eLogColor::Warning, u"cScript", u"luafile: %s not run: %s", path.GetFull(), problem);
         return 1;
     }
     return RunFile(path, kUserScriptMaxBytes, kUserLimits);
@@ -458,7 +459,7 @@ bool CallScriptFunction(const char* name, void* object) {
     if (rc != 0) {
         // The function's own errors stay silent, as a missing function does.
         if (!call.lookedUp)
-            Log(u"^5", u"cScript", u"CallScriptFunction: %s", ErrorText(L, -1));
+            Log(eLogColor::Warning, u"cScript", u"CallScriptFunction: %s", ErrorText(L, -1));
         lua_pop(L, 1);
         return false;
     }
@@ -468,7 +469,7 @@ int ScriptAlert(lua_State* L) {
     bool outOfMemory = false;
     try {
         const cString message = StringArg(L, 1);
-        Log(u"^5", u"cScript", u"%s", message);
+        Log(eLogColor::Warning, u"cScript", u"%s", message);
     } catch (...) {
         outOfMemory = true;
     }

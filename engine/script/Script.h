@@ -9,8 +9,8 @@
 // C functions registered on the state must not let a C++ exception escape (Lua unwinds with
 // longjmp) and must not hold objects with destructors across a call that can raise a Lua error.
 
-#include "engine/core/Path.h"
-#include "engine/core/String.h"
+#include "engine/base/Path.h"
+#include "engine/base/String.h"
 
 struct lua_State;
 

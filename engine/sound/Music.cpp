@@ -1,4 +1,4 @@
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "engine/sound/SoundManager.h"
 #include "engine/sound/Sound_local.h"
 
@@ -41,7 +41,7 @@ bool cMusic::IsValid() const {
 bool cMusic::Play() {
     const uint32_t channel = GetChannel();
     if (channel == 0) {
-        Log(u"^5", u"cMusic", u"Play: invalid music '%s'", m_name);
+        Log(eLogColor::Warning, u"cMusic", u"Play: invalid music '%s'", m_name);
         return false;
     }
     cSoundManager* manager = GetSoundManager();

@@ -1,4 +1,4 @@
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "engine/sound/SoundManager.h"
 #include "engine/sound/Sound_local.h"
 
@@ -27,7 +27,7 @@ cSound::cSound(const cString& name) {
     if (index != 0) {
         Init(index);
     } else if (!(name == u"unnamed")) {
-        Log(u"^5", u"cSound", u"constructor: sound buffer not found '%s'", name);
+        Log(eLogColor::Warning, u"cSound", u"constructor: sound buffer not found '%s'", name);
     }
 }
 
@@ -54,14 +54,14 @@ void cSound::Init(int32_t index) {
     m_sampleIndex = index;
     m_channel = BASS_SampleGetChannel(buffer->m_handle, FALSE);
     if (m_channel == 0) {
-        Log(u"^5", u"cSound", u"Init: BASS_SampleGetChannel '%s'", buffer->m_name);
+        Log(eLogColor::Warning, u"cSound", u"Init: BASS_SampleGetChannel '%s'", buffer->m_name);
     }
 }
 
 bool cSound::Play() {
     if (m_channel == 0) {
         if (m_invalidReported == 0) {
-            Log(u"^5", u"cSound", u"Play: invalid sound (id = %i)", m_sampleIndex);
+            Log(eLogColor::Warning, u"cSound", u"Play: invalid sound (id = %i)", m_sampleIndex);
             m_invalidReported = 1;
         }
         return false;

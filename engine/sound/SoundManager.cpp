@@ -1,6 +1,6 @@
 #include "engine/sound/SoundManager.h"
 
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 
 #include <bass.h>
 
@@ -89,7 +89,7 @@ bool cSoundManager::Init() {
     g_manager = previous;
 
     if (!BASS_Init(1, 44100, 0, nullptr, nullptr)) {
-        Log(u"^5", u"cSoundManager", u"Init: BASS_Init");
+        Log(eLogColor::Warning, u"cSoundManager", u"Init: BASS_Init");
         return false;
     }
     m_outputPaused = 0;
@@ -103,7 +103,7 @@ bool cSoundManager::Free() {
     DeleteAll(m_samples);
     DeleteAll(m_streams);
     if (!BASS_Free()) {
-        Log(u"^5", u"cSoundManager", u"Free: BASS_Free");
+        Log(eLogColor::Warning, u"cSoundManager", u"Free: BASS_Free");
         return false;
     }
     return true;
@@ -112,13 +112,14 @@ bool cSoundManager::Free() {
 void cSoundManager::SetVolume(int32_t kind, float volume) {
     // Written so that NaN is refused too.
     if (!(volume >= 0.0f && volume <= 1.0f)) {
-        Log(u"^5", u"cSoundManager", u"SetVolume: volume invalid");
+        Log(eLogColor::Warning, u"cSoundManager", u"SetVolume: volume invalid");
         return;
     }
     const DWORD n = static_cast<DWORD>(volume * 10000.0f);
     if (kind == KIND_EFFECTS) {
         if (BASS_SetConfig(BASS_CONFIG_GVOL_SAMPLE, n) == kConfigFailed) {
-            Log(u"^5", u"cSoundManager", u"SetVolume: BASS_SetConfig( BASS_CONFIG_GVOL_SAMPLE )");
+            Log(eLogColor::Warning, u"cSoundManager",
+                u"SetVolume: BASS_SetConfig( BASS_CONFIG_GVOL_SAMPLE )");
         }
     } else if (kind == KIND_MUSIC) {
         bool failed = BASS_SetConfig(BASS_CONFIG_GVOL_MUSIC, n) == kConfigFailed;
@@ -126,7 +127,7 @@ void cSoundManager::SetVolume(int32_t kind, float volume) {
             failed = BASS_SetConfig(BASS_CONFIG_GVOL_STREAM, n) == kConfigFailed;
         }
         if (failed) {
-            Log(u"^5", u"cSoundManager", u"SetVolume: BASS_SetConfig( BASS_CONFIG_GVOL_MUSIC )");
+            Log(eLogColor::Warning, u"cSoundManager", u"SetVolume: BASS_SetConfig( BASS_CONFIG_GVOL_MUSIC )");
         }
         for (size_t i = 1; i < m_music.size(); ++i) {
             if (m_music[i] != nullptr && m_music[i]->IsPlaying()) {
@@ -178,25 +179,25 @@ void cSoundManager::SetOutputPaused(bool paused) {
 
 bool CreateSoundManager() {
     if (oxa::g_manager != nullptr) {
-        Log(u"^5", u"CreateSoundManager", u"Manager already exists");
+        Log(eLogColor::Warning, u"CreateSoundManager", u"Manager already exists");
         return false;
     }
     oxa::g_manager = new oxa::cSoundManager();
     if (oxa::g_manager->Init()) {
-        Log(u"^6", u"CreateSoundManager", u"Ok");
+        Log(eLogColor::Info, u"CreateSoundManager", u"Ok");
         return true;
     }
-    Log(u"^5", u"CreateSoundManager", u"Init");
+    Log(eLogColor::Warning, u"CreateSoundManager", u"Init");
     return false;
 }
 
 bool DestroySoundManager() {
     if (oxa::g_manager == nullptr) {
-        Log(u"^5", u"DestroySoundManager", u"Manager does not exist");
+        Log(eLogColor::Warning, u"DestroySoundManager", u"Manager does not exist");
         return false;
     }
     delete oxa::g_manager;
     oxa::g_manager = nullptr;
-    Log(u"^6", u"DestroySoundManager", u"Ok");
+    Log(eLogColor::Info, u"DestroySoundManager", u"Ok");
     return true;
 }

@@ -12,7 +12,7 @@
 // A missing or unloadable sound never stops the program: a silent sound or an invalid track
 // answers false from every operation and logs a warning where the operation says so.
 
-#include "engine/core/String.h"
+#include "engine/base/String.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,5 +1,5 @@
 // Format text and typed arguments from arbitrary bytes; also the UTF-8 conversions.
-#include "engine/core/Format.h"
+#include "engine/base/Format.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -7,7 +7,7 @@
 
 #include "app/TextureInfo.h"
 
-#include "engine/core/Locale.h"
+#include "engine/base/Locale.h"
 #include "engine/gui/GUI.h"
 #include "engine/gui/GuiDraw.h"
 #include "engine/gui/PlainCtrls.h"

@@ -1,7 +1,7 @@
 // Lua text from the fuzzer's bytes, run against the GUI functions with live, stale, forged and
 // wrong-kind handles. Each input gets a fresh interpreter (base, table, string and math only)
 // with an instruction and a memory budget, and a window holding one control of each class.
-#include "engine/core/Locale.h"
+#include "engine/base/Locale.h"
 #include "engine/gui/GUI.h"
 #include "engine/gui/LuaGui.h"
 #include "engine/gui/SysCtrls.h"

@@ -6,7 +6,7 @@
 
 #include "world/Point.h"
 
-#include "engine/core/Path.h"
+#include "engine/base/Path.h"
 #include "engine/io/BitStream.h"
 
 #include "fuzz/support/FuzzFile.h"

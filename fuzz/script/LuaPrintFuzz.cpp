@@ -1,9 +1,9 @@
 // Lua's print with arbitrary text: every piece reaches the console and the HTML log as a format
 // text, so any "%" sequence a script prints must stay bounded.
+#include "engine/base/Log.h"
+#include "engine/base/Path.h"
 #include "engine/core/Console.h"
 #include "engine/core/Game.h"
-#include "engine/core/Log.h"
-#include "engine/core/Path.h"
 #include "engine/script/Script.h"
 #include "fuzz/support/FuzzFile.h"
 

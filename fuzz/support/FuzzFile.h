@@ -2,7 +2,7 @@
 // Shared by the fuzz targets that read files: the input is written to a file in a private
 // temporary folder and loaded through the real path (cPath, cFile and the loaders).
 
-#include "engine/core/Path.h"
+#include "engine/base/Path.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -7,7 +7,7 @@
 #include "app/MessageBoxLink.h"
 #include "app/PlayerBase.h"
 
-#include "engine/core/Format.h"
+#include "engine/base/Format.h"
 #include "engine/gui/GUI.h"
 #include "engine/gui/Window.h"
 #include "engine/gui/WindowFunction.h"

@@ -34,8 +34,8 @@
 #include "game/Random.h"
 #include "game/SceneLinks.h"
 
-#include "engine/core/Format.h"
-#include "engine/core/Locale.h"
+#include "engine/base/Format.h"
+#include "engine/base/Locale.h"
 #include "engine/gui/SysCtrls.h"
 
 #include "tools/databuild/LevelSource.h"

@@ -3,7 +3,7 @@
 
 #include "game/Garden.h"
 
-#include "engine/core/Path.h"
+#include "engine/base/Path.h"
 #include "engine/io/Image.h"
 #include "engine/render/SpriteBatch.h"
 

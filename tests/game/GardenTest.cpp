@@ -8,7 +8,7 @@
 #include "game/Player.h"
 #include "game/Random.h"
 
-#include "engine/core/Locale.h"
+#include "engine/base/Locale.h"
 #include "engine/core/Widget.h"
 #include "engine/gui/GUI.h"
 #include "engine/gui/Window.h"

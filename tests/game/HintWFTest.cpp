@@ -1,6 +1,6 @@
 #include "game/HintWF.h"
 
-#include "engine/core/Locale.h"
+#include "engine/base/Locale.h"
 #include "engine/gui/Ctrl.h"
 #include "engine/gui/GUI.h"
 #include "engine/gui/SysLists.h"

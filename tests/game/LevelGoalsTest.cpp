@@ -1,6 +1,6 @@
 #include "game/LevelGoals.h"
 
-#include "engine/core/Locale.h"
+#include "engine/base/Locale.h"
 
 #include <gtest/gtest.h>
 

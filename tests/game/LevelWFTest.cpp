@@ -5,7 +5,7 @@
 #include "game/GameControls.h"
 #include "game/LevelPanel.h"
 
-#include "engine/core/Locale.h"
+#include "engine/base/Locale.h"
 #include "engine/gui/GUI.h"
 #include "engine/gui/PlainCtrls.h"
 #include "engine/gui/SysCtrls.h"

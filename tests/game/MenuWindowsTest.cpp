@@ -7,7 +7,7 @@
 #include "game/Player.h"
 #include "game/SceneLinks.h"
 
-#include "engine/core/Locale.h"
+#include "engine/base/Locale.h"
 #include "engine/gui/GUI.h"
 #include "engine/gui/InputCtrls.h"
 #include "engine/gui/PlainCtrls.h"

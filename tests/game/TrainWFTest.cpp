@@ -1,6 +1,6 @@
 #include "game/TrainWF.h"
 
-#include "engine/core/Locale.h"
+#include "engine/base/Locale.h"
 #include "engine/gui/GUI.h"
 #include "engine/gui/PlainCtrls.h"
 #include "engine/gui/Window.h"

@@ -6,7 +6,7 @@
 
 #include "tests/scenes/LevelSupport.h"
 
-#include "engine/core/Locale.h"
+#include "engine/base/Locale.h"
 #include "engine/gui/GUI.h"
 #include "engine/gui/SysCtrls.h"
 #include "engine/gui/Window.h"

@@ -7,7 +7,7 @@
 #include "world/Barrier.h"
 #include "world/Worker.h"
 
-#include "engine/core/Locale.h"
+#include "engine/base/Locale.h"
 #include "game/MapWF.h"
 
 #include <gtest/gtest.h>

@@ -8,8 +8,8 @@
 
 #include "app/Middle.h"
 #include "app/TextureInfo.h"
-#include "engine/core/Locale.h"
-#include "engine/core/Log.h"
+#include "engine/base/Locale.h"
+#include "engine/base/Log.h"
 #include "engine/gui/GuiDraw.h"
 #include "engine/io/BitStream.h"
 #include "engine/io/DataManager.h"

@@ -3,11 +3,11 @@
 // console) whose "{AppPath}" is "<temp>/app" and "{StaticPath}" "<temp>/data", both fresh.
 // Lines the console shows are read back with Logged / NewLines.
 
+#include "engine/base/Log.h"
+#include "engine/base/Path.h"
 #include "engine/core/Console.h"
 #include "engine/core/Game.h"
-#include "engine/core/Log.h"
 #include "engine/core/LogSystem.h"
-#include "engine/core/Path.h"
 
 #include "tests/support/TestFiles.h"
 

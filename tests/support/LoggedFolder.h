@@ -3,7 +3,7 @@
 // console would be given, expanded (each UTF-16 unit cut to one byte). The application folder
 // "<root>/app" exists.
 
-#include "engine/core/Path.h"
+#include "engine/base/Path.h"
 #include "tests/support/RecordingLog.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // A log sink for tests: installed for its lifetime (the sink before it comes back afterwards),
 // it keeps every report as given and every line as the developer console would show it.
 
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 
 #include <functional>
 #include <string>

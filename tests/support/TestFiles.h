@@ -3,7 +3,7 @@
 // POSIX path (drive Z: is the POSIX root, "\" separates), ASCII text in UTF-16LE as the engine's
 // script and text files are stored, and plain byte writers.
 
-#include "engine/core/String.h"
+#include "engine/base/String.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "tests/support/TestFont.h"
 
-#include "engine/core/String.h"
+#include "engine/base/String.h"
 #include "engine/gui/GuiDraw.h"
 
 #include <string>

@@ -7,7 +7,7 @@
 
 #include "tests/world/UnitsSupport.h"
 
-#include "engine/core/Locale.h"
+#include "engine/base/Locale.h"
 
 #include <algorithm>
 #include <string>

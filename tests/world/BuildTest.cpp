@@ -9,7 +9,7 @@
 
 #include "tests/world/UnitsSupport.h"
 
-#include "engine/core/Locale.h"
+#include "engine/base/Locale.h"
 #include "game/Player.h"
 
 #include <string>

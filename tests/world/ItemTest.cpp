@@ -5,7 +5,7 @@
 
 #include "world/Item.h"
 
-#include "engine/core/Locale.h"
+#include "engine/base/Locale.h"
 
 #include <gtest/gtest.h>
 
@@ -85,7 +85,7 @@ TEST_F(Items, OneWorkStepCollects) {
     item->Draw();
     EXPECT_EQ(VertexCount(), 6);
 
-    EXPECT_TRUE(item->Work(kObjectStep));
+    EXPECT_TRUE(item->Work(kFixedStep));
     EXPECT_EQ(item->GetState(), 3);
     EXPECT_FALSE(item->IsBusy());
     EXPECT_EQ(item->GetWorkDone(), 0.0f);

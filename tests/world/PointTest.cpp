@@ -5,7 +5,7 @@
 
 #include "world/Point.h"
 
-#include "engine/core/Locale.h"
+#include "engine/base/Locale.h"
 #include "engine/io/BitStream.h"
 
 #include <gtest/gtest.h>

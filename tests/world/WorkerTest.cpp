@@ -10,7 +10,7 @@
 
 #include "tests/world/UnitsSupport.h"
 
-#include "engine/core/Locale.h"
+#include "engine/base/Locale.h"
 
 #include <cmath>
 #include <string>

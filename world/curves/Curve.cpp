@@ -1,7 +1,7 @@
 #include "world/curves/Curve.h"
 
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 
 void LogCurveRefusal(const char16_t* sender, const char16_t* what, int value) {
-    Log(u"^5", sender, u"Refused %s %i", what, value);
+    Log(eLogColor::Warning, sender, u"Refused %s %i", what, value);
 }

@@ -2,10 +2,10 @@
 // colour runs, the history file, and a Lua command whose print output shows up in it.
 
 #include "engine/core/Console.h"
+#include "engine/base/Log.h"
+#include "engine/base/Path.h"
 #include "engine/core/Game.h"
-#include "engine/core/Log.h"
 #include "engine/core/LogSystem.h"
-#include "engine/core/Path.h"
 
 #include "tests/support/TestFiles.h"
 

@@ -2,11 +2,11 @@
 // real skin and fonts and drawn by the application core, the console in the system font, and
 // every file read back. The frames go to "showcase.png" and "console.png" in the test folder.
 
+#include "engine/base/Log.h"
+#include "engine/base/Path.h"
 #include "engine/core/Console.h"
 #include "engine/core/Game.h"
-#include "engine/core/Log.h"
 #include "engine/core/LogSystem.h"
-#include "engine/core/Path.h"
 #include "engine/gui/GUI.h"
 #include "engine/gui/LuaGui.h"
 #include "engine/gui/SysCtrls.h"

@@ -3,10 +3,10 @@
 
 #include "engine/core/Game.h"
 
+#include "engine/base/Log.h"
+#include "engine/base/Path.h"
 #include "engine/core/Console.h"
-#include "engine/core/Log.h"
 #include "engine/core/LogSystem.h"
-#include "engine/core/Path.h"
 #include "engine/gui/GUI.h"
 #include "engine/gui/WindowFunction.h"
 #include "engine/render/Render.h"

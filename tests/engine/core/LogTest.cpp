@@ -1,10 +1,10 @@
 // The log system: console lines, the HTML file's bytes, escaping and colour spans, and an
 // unwritable application folder.
 
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
+#include "engine/base/Path.h"
 #include "engine/core/HtmlLog.h"
 #include "engine/core/LogSystem.h"
-#include "engine/core/Path.h"
 
 #include "tests/support/TestFiles.h"
 
@@ -132,31 +132,31 @@ struct ListSink final : cLogSink {
 TEST_F(LogSystem, MessagesGoToTheInstalledSink) {
     ListSink sink;
     SetLogSink(&sink);
-    Log(u"^5", u"cFile", u"%s of %i", u"one", 2);
+    Log(eLogColor::Warning, u"cFile", u"%s of %i", u"one", 2);
     LogPrint(u"line %s\n", u"x");
     {
         cLog log(1024, 768);
         EXPECT_EQ(GetLogSink(), &log);
-        Log(u"^6", u"cGame", u"to the log system");
+        Log(eLogColor::Info, u"cGame", u"to the log system");
     }
     EXPECT_EQ(GetLogSink(), &sink);
-    Log(u"^4", u"cGame", u"back");
+    Log(eLogColor::Error, u"cGame", u"back");
     SetLogSink(nullptr);
-    Log(u"^4", u"cGame", u"nobody");
+    Log(eLogColor::Error, u"cGame", u"nobody");
     EXPECT_EQ(sink.got, (std::vector<std::string>{"^5 cFile: one of 2", "print line x\n", "^4 cGame: back"}));
 }
 
 TEST_F(LogSystem, LogDoesNothingWithoutALogSystem) {
     EXPECT_FALSE(LogAvailable());
     EXPECT_EQ(cLog::Get(), nullptr);
-    Log(u"^4", u"cGame", u"nobody listens %s", u"x");
+    Log(eLogColor::Error, u"cGame", u"nobody listens %s", u"x");
     {
         cLog log(1024, 768);
         EXPECT_TRUE(LogAvailable());
         EXPECT_EQ(cLog::Get(), &log);
     }
     EXPECT_FALSE(LogAvailable());
-    Log(u"^5", u"cGame", u"after the end");
+    Log(eLogColor::Warning, u"cGame", u"after the end");
     ASSERT_EQ(g_consoles.size(), 0u); // the fake console was deleted with the log
 }
 
@@ -169,7 +169,7 @@ TEST_F(LogSystem, MessageReachesConsoleAndHtmlFile) {
         EXPECT_EQ(console->height, 768.0f);
         EXPECT_EQ(console->maxHeight, 384.0f);
 
-        Log(u"^5", u"cGame", u"Widget with name '%s' not found.", u"menu");
+        Log(eLogColor::Warning, u"cGame", u"Widget with name '%s' not found.", u"menu");
         ASSERT_EQ(console->lines.size(), 1u);
         EXPECT_EQ(console->lines[0], "^7cGame^6: ^5Widget with name 'menu' not found.\n");
         // Flushed at once: the entry is on disk while the log is still open.
@@ -177,8 +177,8 @@ TEST_F(LogSystem, MessageReachesConsoleAndHtmlFile) {
                   "<span class='sender'>cGame: </span><span class='warning'>Widget with name &#39;menu&#39; "
                   "not found.</span><br />\n");
 
-        Log(u"^4", u"cRender", u"%i of %s", 3, u"x");
-        Log(u"^6", u"DX8", u"info");
+        Log(eLogColor::Error, u"cRender", u"%i of %s", 3, u"x");
+        Log(eLogColor::Info, u"DX8", u"info");
         Log(u"^9", u"Other", u"odd colour");
         EXPECT_EQ(console->lines[1], "^7cRender^6: ^4"
                                      "3 of x\n");
@@ -242,9 +242,9 @@ TEST_F(LogSystem, ColourSpanStaysOpenUntilTheNextLineFeedOrCaret) {
     // Through Log the entry's own "</span>" closes the colour span, and the flag stays set.
     {
         cLog log(1024, 768);
-        Log(u"^6", u"s", u"^4abc");
-        Log(u"^6", u"s", u"x\n");
-        Log(u"^6", u"s", u"y");
+        Log(eLogColor::Info, u"s", u"^4abc");
+        Log(eLogColor::Info, u"s", u"x\n");
+        Log(eLogColor::Info, u"s", u"y");
     }
     EXPECT_EQ(Body(ReadLog(g_logFile)), "<span class='sender'>s: </span><span class='text'><span "
                                         "style='color:red'>abc</span><br />\n"
@@ -267,7 +267,7 @@ TEST_F(LogSystem, UnwritableAppFolderKeepsLoggingToTheConsole) {
         EXPECT_EQ(g_consoles[0]->lines[0], "^7File^6: ^5File " +
                                                WinPath(root + "/file/tarvendel/Quillmarsh/_log.html") +
                                                " not found on disk\n");
-        Log(u"^4", u"cGame", u"still %s", u"here");
+        Log(eLogColor::Error, u"cGame", u"still %s", u"here");
         EXPECT_EQ(g_consoles[0]->lines.back(), "^7cGame^6: ^4still here\n");
         log.GetHtmlLog()->Print(u"nothing");
         log.GetHtmlLog()->WriteRaw(u"nothing");
@@ -278,11 +278,11 @@ TEST_F(LogSystem, UnwritableAppFolderKeepsLoggingToTheConsole) {
 TEST_F(LogSystem, RestartReplacesTheOldFile) {
     {
         cLog log(1024, 768);
-        Log(u"^6", u"first", u"run");
+        Log(eLogColor::Info, u"first", u"run");
     }
     {
         cLog log(1024, 768);
-        Log(u"^6", u"second", u"run");
+        Log(eLogColor::Info, u"second", u"run");
     }
     EXPECT_EQ(Body(ReadLog(g_logFile)),
               "<span class='sender'>second: </span><span class='text'>run</span><br />\n");
@@ -296,7 +296,7 @@ TEST_F(LogSystem, WorksWithoutAConsole) {
         cLog log(1024, 768);
         EXPECT_EQ(log.GetConsole(), nullptr);
         log.PrintToConsole(u"dropped");
-        Log(u"^5", u"cGame", u"file only");
+        Log(eLogColor::Warning, u"cGame", u"file only");
     }
     EXPECT_EQ(Body(ReadLog(g_logFile)),
               "<span class='sender'>cGame: </span><span class='warning'>file only</span><br />\n");
@@ -306,15 +306,15 @@ TEST_F(LogSystem, AMessageSentWhileOneIsWrittenIsDropped) {
     ConsoleFactory f = FakeFactory();
     f.print = [](cConsole* c, const char16_t* format, const FormatArg& a1, const FormatArg& a2) {
         reinterpret_cast<FakeConsole*>(c)->lines.push_back(Narrow(FormatString(format, a1, a2).Text()));
-        Log(u"^4", u"nested", u"from inside the console");
+        Log(eLogColor::Error, u"nested", u"from inside the console");
     };
     cLog::SetConsoleFactory(f);
     {
         cLog log(1024, 768);
-        Log(u"^6", u"outer", u"%s", u"kept");
+        Log(eLogColor::Info, u"outer", u"%s", u"kept");
         ASSERT_EQ(g_consoles.size(), 1u);
         EXPECT_EQ(g_consoles[0]->lines, std::vector<std::string>{"^7outer^6: ^6kept\n"});
-        Log(u"^6", u"later", u"still works");
+        Log(eLogColor::Info, u"later", u"still works");
         EXPECT_EQ(g_consoles[0]->lines.size(), 2u);
     }
     EXPECT_EQ(Body(ReadLog(g_logFile)),

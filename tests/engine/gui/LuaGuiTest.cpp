@@ -1,6 +1,6 @@
 #include "GuiTestSupport.h"
 
-#include "engine/core/Locale.h"
+#include "engine/base/Locale.h"
 #include "engine/gui/GuiDraw.h"
 #include "engine/gui/LuaGui.h"
 #include "engine/gui/SysCtrls.h"

@@ -1,7 +1,7 @@
 // cFileSystem: enumeration order and contents, existence tests, folder creation and tree deletion.
 
 #include "engine/io/FileSystem.h"
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 
 #include "tests/support/LoggedFolder.h"
 #include "tests/support/TestFiles.h"

@@ -1,7 +1,7 @@
 // cFile on disk files: open modes, result codes, reads of whole items, sizes, and the log lines.
 
 #include "engine/io/File.h"
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 
 #include "tests/support/LoggedFolder.h"
 #include "tests/support/TestFiles.h"

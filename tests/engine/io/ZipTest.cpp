@@ -1,7 +1,7 @@
 // cFile on zip entries: routing by the path's archive part, name matching, result codes and log
 // lines, sizes and reads, and damaged archives. Fixtures are written with minizip's zip.h.
 
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "engine/io/File.h"
 
 #include "tests/support/LoggedFolder.h"

@@ -5,11 +5,11 @@
 
 #include "engine/platform/Shell.h"
 
+#include "engine/base/Log.h"
+#include "engine/base/Path.h"
 #include "engine/core/Console.h"
 #include "engine/core/Game.h"
-#include "engine/core/Log.h"
 #include "engine/core/LogSystem.h"
-#include "engine/core/Path.h"
 #include "engine/gui/GUI.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/ShellClient.h"

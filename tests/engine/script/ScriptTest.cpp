@@ -3,9 +3,9 @@
 
 #include "engine/script/Script.h"
 
-#include "engine/core/Format.h"
-#include "engine/core/Log.h"
-#include "engine/core/Path.h"
+#include "engine/base/Format.h"
+#include "engine/base/Log.h"
+#include "engine/base/Path.h"
 
 #include "tests/support/RecordingLog.h"
 #include "tests/support/TestFiles.h"

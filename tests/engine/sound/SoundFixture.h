@@ -2,7 +2,7 @@
 // A sound manager on the audio stand-in with no device, so a test can listen to the mixer,
 // and the sound layer's log lines collected as they are reported.
 
-#include "engine/core/String.h"
+#include "engine/base/String.h"
 #include "tests/support/RecordingLog.h"
 
 #include <gtest/gtest.h>

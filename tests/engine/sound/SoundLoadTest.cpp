@@ -1,8 +1,8 @@
 // The data manager's sample and stream loaders: files in a temporary folder handed to the
 // audio stand-in, their log lines read from a recording log sink.
 
-#include "engine/core/Log.h"
-#include "engine/core/Path.h"
+#include "engine/base/Log.h"
+#include "engine/base/Path.h"
 #include "engine/io/DataManager.h"
 #include "engine/sound/SoundManager.h"
 #include "tests/compat/audio/OggFixture.h"

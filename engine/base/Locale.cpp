@@ -1,4 +1,4 @@
-#include "engine/core/Locale.h"
+#include "engine/base/Locale.h"
 
 #include <map>
 

@@ -1,4 +1,4 @@
-#include "engine/core/Format.h"
+#include "engine/base/Format.h"
 
 #include <cmath>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "engine/core/String.h"
+#include "engine/base/String.h"
 
 #include <gtest/gtest.h>
 

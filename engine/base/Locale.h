@@ -4,7 +4,7 @@
 // its own text) and filled by the locale scripts through the Lua function setLocale, which
 // overwrites entries (keys a later locale lacks keep their old texts). Main thread only.
 
-#include "engine/core/String.h"
+#include "engine/base/String.h"
 
 void CreateLocaleTable();
 void DestroyLocaleTable();

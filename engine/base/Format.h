@@ -8,7 +8,7 @@
 // of the format text is copied out as written ("%-5" gives "%-5") and ends the output.
 // A text argument may point into the output string itself.
 
-#include "engine/core/String.h"
+#include "engine/base/String.h"
 
 #include <cstdint>
 

@@ -6,7 +6,7 @@
 // occurrence is the archive file, the rest the entry inside it. There is no search order and no
 // fallback between archives and loose files.
 
-#include "engine/core/String.h"
+#include "engine/base/String.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "engine/core/Path.h"
+#include "engine/base/Path.h"
 
 #include <windows.h>
 

@@ -1,6 +1,6 @@
 // cPath: splitting, rebuilding and joining, the path macros and the routing into zip archives.
 
-#include "engine/core/Path.h"
+#include "engine/base/Path.h"
 
 #include "tests/support/TestFiles.h"
 

@@ -1,4 +1,4 @@
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 
 namespace {
 
@@ -23,6 +23,23 @@ void Log(const char16_t* colour, const char16_t* sender, const char16_t* format,
     if (g_sink != nullptr) {
         g_sink->Message(colour, sender, format, a1, a2);
     }
+}
+
+const char16_t* LogColorCode(eLogColor colour) {
+    switch (colour) {
+        case eLogColor::Error:
+            return u"^4";
+        case eLogColor::Warning:
+            return u"^5";
+        case eLogColor::Info:
+            break;
+    }
+    return u"^6";
+}
+
+void Log(eLogColor colour, const char16_t* sender, const char16_t* format, const FormatArg& a1,
+         const FormatArg& a2) {
+    Log(LogColorCode(colour), sender, format, a1, a2);
 }
 
 void LogPrint(const char16_t* format, const FormatArg& a1, const FormatArg& a2) {

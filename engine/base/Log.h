@@ -5,7 +5,7 @@
 // is safe before the log system exists and after it is gone, and callers need no guard.
 // One thread only.
 
-#include "engine/core/Format.h"
+#include "engine/base/Format.h"
 
 #include <vector>
 
@@ -29,7 +29,15 @@ cLogSink* GetLogSink();
 // True while a sink is installed.
 bool LogAvailable();
 
-// Colour codes: u"^4" error, u"^5" warning, u"^6" information. sender: a class or function name.
+// The colour of a report; the log and the console show it as the code "^" + the value.
+enum class eLogColor : char16_t { Error = u'4', Warning = u'5', Info = u'6' };
+// u"^4", u"^5" or u"^6".
+const char16_t* LogColorCode(eLogColor colour);
+
+// sender: a class or function name.
+void Log(eLogColor colour, const char16_t* sender, const char16_t* format,
+         const FormatArg& a1 = FormatArg::Empty(), const FormatArg& a2 = FormatArg::Empty());
+// The same with a colour code of the text format itself (any "^" code the sink accepts).
 void Log(const char16_t* colour, const char16_t* sender, const char16_t* format,
          const FormatArg& a1 = FormatArg::Empty(), const FormatArg& a2 = FormatArg::Empty());
 // To the sink's Print.

@@ -1,4 +1,4 @@
-#include "engine/core/Animation.h"
+#include "engine/base/Animation.h"
 
 #include <cmath>
 #include <cstring>
