@@ -31,6 +31,9 @@ cBaseWidget::cBaseWidget(const cString& name) : oxa::cWidget(name) {}
 cBaseWidget::~cBaseWidget() = default;
 
 void cBaseWidget::Clear() {
+    // By index: a watcher may be told while another registers.
+    for (size_t i = 0; i < m_watchers.size(); ++i)
+        m_watchers[i]->OnObjectsFreed();
     for (std::vector<cObject*>& layer : m_layers) {
         m_safeDeleted.insert(m_safeDeleted.end(), layer.begin(), layer.end());
         layer.clear();
@@ -54,8 +57,20 @@ void cBaseWidget::SafeDelete(cObject* object) {
     object->SetState(0);
     for (std::vector<cObject*>& layer : m_layers)
         layer.erase(std::remove(layer.begin(), layer.end(), object), layer.end());
-    if (!Contains(m_safeDeleted, object))
-        m_safeDeleted.push_back(object);
+    if (Contains(m_safeDeleted, object))
+        return;
+    m_safeDeleted.push_back(object);
+    for (size_t i = 0; i < m_watchers.size(); ++i)
+        m_watchers[i]->OnObjectRemoved(object);
+}
+
+void cBaseWidget::AddRemovalWatcher(cRemovalWatcher* watcher) {
+    if (watcher != nullptr && !std::count(m_watchers.begin(), m_watchers.end(), watcher))
+        m_watchers.push_back(watcher);
+}
+
+void cBaseWidget::RemoveRemovalWatcher(cRemovalWatcher* watcher) {
+    m_watchers.erase(std::remove(m_watchers.begin(), m_watchers.end(), watcher), m_watchers.end());
 }
 
 cObject* cBaseWidget::CreateObject(uint32_t typeMask) {

@@ -7,7 +7,9 @@
 //
 // Ownership: the scene owns its objects. CreateObject makes them; only Clear deletes them (the
 // safe-delete list included, each object once). Destroying a scene frees its lists but deletes
-// no object, so subclasses clear before they go.
+// no object, so subclasses clear before they go. Whatever holds an object across steps is a
+// removal watcher of the scene (scenes/ObjectRemoval.h), told when an object leaves play and
+// before the objects are freed.
 //
 // Progress stream: version u32 (1), then per object of FindObjects (mask, all layers) its own
 // type mask u32, its id u32 and its progress record. A record whose object is not in the scene
@@ -16,6 +18,8 @@
 // The editor mode and its palette are hooks for the level editor; nothing in the game turns the
 // mode on, and the palette operations act on the window "editor", which the game never builds.
 // Main thread only.
+
+#include "scenes/ObjectRemoval.h"
 
 #include "world/Object.h"
 #include "world/ObjectHost.h"
@@ -38,12 +42,16 @@ public:
     explicit cBaseWidget(const cString& name);
     ~cBaseWidget() override;
 
-    // Takes every object out of its layer (layer 0 first, list order) onto the safe-delete list,
-    // deletes that list's objects in order, sets the next object id to 0 and empties the game's
-    // particle pools.
+    // Tells every removal watcher, takes every object out of its layer (layer 0 first, list
+    // order) onto the safe-delete list, deletes that list's objects in order, sets the next object id to 0
+    // and empties the game's particle pools.
     virtual void Clear();
     // State 0, out of every layer, onto the safe-delete list (once); still allocated until Clear.
+    // The removal watchers hear of it once, when it first goes onto the list.
     void SafeDelete(cObject* object) override;
+    // A watcher stays registered until it removes itself; it must do so before it goes.
+    void AddRemovalWatcher(cRemovalWatcher* watcher);
+    void RemoveRemovalWatcher(cRemovalWatcher* watcher);
     // The object of the mask's class at the end of layer 9; null (nothing changed) for a mask that
     // names no class.
     virtual cObject* CreateObject(uint32_t typeMask);
@@ -108,4 +116,6 @@ protected:
 
 private:
     std::vector<cObject*>* ListOf(cObject* object);
+
+    std::vector<cRemovalWatcher*> m_watchers;
 };

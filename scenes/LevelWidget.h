@@ -7,14 +7,31 @@
 // level name (u16 count + UTF-16LE), next object id u32, then (type mask u32, object record)
 // repeated to the end of the stream; no count, no checksum, no closing record.
 //
-// States: 0 constructed, 1 waiting to start, 2 playing, 3 finished. The game events of the
-// objects are queued (QueueEvent) and handled after the objects' step. Main thread only.
+// The scene owns its parts, called in this order; every operation below keeps its name here and
+// a part may carry it out:
+// - loading and compile (scenes/level/LevelLoad.cpp): the file, the new-level template, the
+//   links, the meteors held back, the reachability, the rule row;
+// - orders (scenes/level/LevelOrders.cpp, cLevelHover): the click scan, the orders, the routes,
+//   the recall, the hovered object;
+// - events (cLevelEvents): the queue of game events and one handler per code;
+// - the run (cLevelRun): the state, the production cycle, the clock and alarm, the finish, music;
+// - hazards (cLevelHazards, scenes/effects/): the weather and the disasters;
+// - drawing (scenes/level/LevelDraw.cpp): the game picture.
+// Whatever a part keeps across steps it holds under the scene's removal rule (ObjectRemoval.h).
+//
+// States: eLevelState (0 constructed, 1 waiting to start, 2 playing, 3 finished). The game
+// events of the objects are queued (QueueEvent) and handled after the objects' step. Main
+// thread only.
 
 #include "game/LevelGoals.h"
 #include "scenes/BaseWidget.h"
+#include "scenes/ObjectRemoval.h"
+#include "scenes/effects/LevelHazards.h"
+#include "scenes/level/LevelEvents.h"
+#include "scenes/level/LevelHover.h"
+#include "scenes/level/LevelRun.h"
 
 #include "game/LevelPanel.h"
-#include "game/ParticleSystem.h"
 #include "game/SceneLinks.h"
 
 #include "app/TextureInfo.h"
@@ -25,44 +42,7 @@
 
 class cRoad;
 class cSpriteBatch;
-class cWorker;
 template <typename T> class curve;
-
-struct LevelEvent {
-    cObject* object = nullptr;
-    int32_t code = 0;
-    int32_t argument = 0;
-};
-
-// A barrier held back for the meteor shower: out of play above the screen until its flight
-// brings it down on its landing point.
-struct MeteorRecord {
-    cObject* barrier = nullptr;
-    // The flight at 700 units per second from its start to the landing point.
-    vec2 from, to, current;
-    float speed = 0.0f;
-    float elapsed = 0.0f;
-    float duration = 0.0f;
-    ParticleEmitterRef smoke;
-    ParticleEmitterRef trail;
-    float angle = 0.0f; // radians
-    bool soundPending = true;
-};
-
-// What the weather and the disasters change while a level runs; a clear resets it whole.
-struct LevelRunState {
-    float nextStrike = 0.0f; // seconds to the storm's next lightning
-    float flashGap = 0.0f;
-    float flashTime = 0.0f; // the storm's screen flash shows while above 0
-    int32_t flashesLeft = 0;
-    float quakeAlert = -1.0f; // alert countdowns: -1 idle
-    float meteorAlert = -1.0f;
-    int32_t quakeStep = -1; // -1 idle; below -1 armed; above 0 shake steps left
-    float shakeStepTimer = 0.0f;
-    bool shakeOnly = false;
-    vec2 shake;              // displacement of the whole game picture
-    int32_t meteorPhase = 0; // 0 none, -1 waiting to fly, 1 flying
-};
 
 class cLevelWF;
 
@@ -89,13 +69,14 @@ public:
     // Reads from the start of the buffer; whatever was read is compiled and started, state 1.
     void LoadLevel(cBitStream& buffer) override;
     void SaveLevel(cBitStream& buffer) override;
+    // The code is an eGameEvent's number.
     void QueueEvent(cObject* object, int32_t code, int32_t argument) override;
     void RefreshVehicleItems() override {}
 
     // The road, the base and the finish stay in play.
     void SafeDelete(cObject* object) override;
-    int GetLevelState() const override { return m_state; }
-    const cObject* GetBackground() const override { return m_background; }
+    int GetLevelState() const override { return static_cast<int>(m_run.GetState()); }
+    const cObject* GetBackground() const override { return m_background.Get(); }
 
     // oxa::cWidget
     void Render() override;
@@ -128,8 +109,10 @@ public:
     virtual bool AllWorkersIdle();
     // The rule row of the name (Part of every load): stock, goals, time, music, weather, lesson.
     virtual void StartLevel(const cString& name);
-    virtual void SetState(int32_t state);
-    virtual bool OnStateChange(int32_t oldState, int32_t newState);
+    // The state is an eLevelState's number (the callers of other layers pass numbers).
+    void SetState(int32_t state) { SetState(static_cast<eLevelState>(state)); }
+    virtual void SetState(eLevelState state);
+    virtual bool OnStateChange(eLevelState oldState, eLevelState newState);
     // Links the loaded objects; stops after a warning when the road or the base is missing.
     virtual void Compile();
     // Every building, heliport, seaport, tunnel and hospital learns whether a road route joins it
@@ -140,103 +123,94 @@ public:
     virtual void OnHoverLong(cObject* object);
     // Every goal done and a road route from the base to the finish.
     virtual bool IsLevelComplete();
-    // The game events that win a level: 1 a barrier cleared, 2 a building done, 3 an item
-    // collected, 5 and 6 hover in and out, 7 goal progress.
+    // The game event of the code (an eGameEvent's number) to its handler (cLevelEvents).
     virtual void OnObjectEvent(cObject* object, int32_t code, int32_t argument);
     // A road route between two objects; true when it reaches the target's cell. False without
     // road, either object, or a path.
     virtual bool FindPath(curve<vec2>& route, cObject* from, cObject* to);
-    virtual void SetWeather(int32_t kind) { m_weather = kind; }
+    virtual void SetWeather(int32_t kind) { m_hazards.SetWeather(kind); }
     // Trapped workers that a route now joins to the base walk home and count as freed.
     virtual void RecallIdleUnits();
     // An achievement's notice on the first idle of the panel's three pop-ups; none when all three
     // are busy.
     virtual void ForwardToPopup(const cString& icon, const cString& text);
     // Handles the queued events in order (events queued meanwhile included).
-    void HandleEvents();
+    void HandleEvents() { m_events.HandleAll(); }
+
+    // The event queue, for the parts that queue events of their own.
+    cLevelEvents& Events() { return m_events; }
 
     const cString& GetLevelName() const { return m_name; }
-    int32_t GetState() const { return m_state; }
-    float GetTimeLeft() const override { return m_timeLeft; }
-    float GetTimeLimit() const override { return m_timeLimit; }
-    float GetProductionTimer() const override { return m_productionTimer; }
-    const cString& GetMusicName() const { return m_music; }
+    int32_t GetState() const { return static_cast<int32_t>(m_run.GetState()); }
+    float GetTimeLeft() const override { return m_run.GetTimeLeft(); }
+    float GetTimeLimit() const override { return m_run.GetTimeLimit(); }
+    float GetProductionTimer() const override { return m_run.GetProductionTimer(); }
+    const cString& GetMusicName() const { return m_run.GetMusicName(); }
     const cString& GetLevelHint() const override { return m_levelHint; }
-    int32_t GetWeather() const { return m_weather; }
-    int32_t GetDisasterTrigger() const { return m_disasterTrigger; }
+    int32_t GetWeather() const { return m_hazards.GetWeather(); }
+    int32_t GetDisasterTrigger() const { return m_hazards.GetDisasterTrigger(); }
     int32_t GetFirstLesson() const { return m_lesson; }
     const LevelGoalList& GetGoals() const override { return m_goals; }
     LevelGoalList& GetGoals() { return m_goals; }
-    const std::vector<LevelEvent>& GetEventQueue() const { return m_events; }
-    const std::vector<cObject*>& GetTrembleBarriers() const { return m_tremble; }
-    const std::vector<MeteorRecord>& GetMeteors() const { return m_meteors; }
-    const LevelRunState& GetRunState() const { return m_run; }
-    float GetHighlightAngle() const { return m_highlightAngle; }
-    float GetHoverTime() const { return m_hoverTime; }
+    const std::vector<LevelEvent>& GetEventQueue() const { return m_events.GetQueue(); }
+    const std::vector<cObject*>& GetTrembleBarriers() const { return m_hazards.GetTrembleBarriers(); }
+    const std::vector<MeteorRecord>& GetMeteors() const { return m_hazards.GetMeteors(); }
+    const LevelRunState& GetRunState() const { return m_hazards.State(); }
+    float GetHighlightAngle() const { return m_hover.GetAngle(); }
+    float GetHoverTime() const { return m_hover.GetTime(); }
     cRoad* GetRoad() const { return m_road; }
     cObject* GetBase() const { return m_base; }
     cObject* GetFinish() const { return m_finish; }
-    bool IsStartWindowClosed() const { return m_startClosed; }
-    void SetStartWindowClosed(bool closed) override { m_startClosed = closed; }
+    bool IsStartWindowClosed() const { return m_run.IsStartWindowClosed(); }
+    void SetStartWindowClosed(bool closed) override { m_run.SetStartWindowClosed(closed); }
     // The panel's function, given by the game object once the windows are built; not owned.
     void SetLevelWindowFunction(cLevelWF* panel) { m_panel = panel; }
-    bool IsFinishPending() const { return m_finishPending; }
-    float GetFinishTimer() const { return m_finishTimer; }
-    const cObject* GetHoveredObject() const override { return m_hovered; }
+    cLevelWF* GetLevelWindowFunction() const { return m_panel; }
+    bool IsFinishPending() const { return m_run.IsFinishPending(); }
+    float GetFinishTimer() const { return m_run.GetFinishTimer(); }
+    const cObject* GetHoveredObject() const override { return m_hover.GetHovered(); }
 
 protected:
     // The pointer in design units (the game object's; tests place it).
     virtual vec2 PointerPos() const;
-
     // Set by the weather and the disasters (and by tests of what a clear leaves).
-    LevelRunState m_run;
+    LevelRunState& RunState() { return m_hazards.State(); }
 
 private:
-    void WorkerArrived(cWorker* worker);
+    // Loading and compile.
     // The barriers flagged "meteor" leave the road for their start points above the screen.
     void SetupMeteors();
-    // The record of a barrier held back for the shower, or null.
-    const MeteorRecord* FindMeteor(const cObject* barrier) const;
     void LinkWorkPlaces();
     void LinkItems();
+    // Drawing.
     void DrawHighlight(cSpriteBatch& batch, const cObject& object, float angle, int frame) const;
     void DrawCentredText(cSpriteBatch& batch, const cString& text, float height, uint32_t colour) const;
 
-    std::vector<LevelEvent> m_events;
+    // What the level is made of (loading): the road, the base and the finish never leave play.
     cString m_name;
-    int32_t m_state = 0;
-    float m_productionTimer = 0.0f;
-    float m_timeLeft = 0.0f;
-    float m_timeLimit = 0.0f;
-    cString m_music;
     cObject* m_base = nullptr;
     cRoad* m_road = nullptr;
     cObject* m_finish = nullptr;
-    cObject* m_background = nullptr;
-    cObject* m_hovered = nullptr;
+    cHeldObject m_background{*this};
     LevelGoalList m_goals;
     cString m_levelHint;
-    bool m_startClosed = false;
-    float m_finishTimer = 0.0f;
-    bool m_finishPending = false;
-    int32_t m_weather = 0;
     int32_t m_lesson = -1; // the lesson trainN the level starts with; -1 none
-    int32_t m_disasterTrigger = -1;
-    std::vector<cObject*> m_tremble;
-    std::vector<MeteorRecord> m_meteors;
-    SpriteInfo m_highlight;
-    cString m_pressAnyKey;
-    mutable FontHandle m_font;
-    // Objects taken out of play during the objects' pass: not updated after.
-    std::vector<cObject*> m_passRemoved;
-    bool m_inPass = false;
-    std::vector<cObject*> m_pass;
+
+    cLevelEvents m_events{*this};
+    cLevelRun m_run;
+    cLevelHazards m_hazards{*this};
+    cLevelHover m_hover{*this};
+    // The objects of this step, each once: one moved to a later layer is not updated twice, one
+    // taken out of play is not updated after.
+    cStepObjects m_pass{*this};
     struct UnitDepth {
         float y;
         cObject* unit;
     };
     std::vector<UnitDepth> m_unitDepths; // the walking units' sort keys of this step
-    float m_highlightAngle = 0.0f;
-    float m_hoverTime = 0.0f;
+
+    SpriteInfo m_highlight;
+    cString m_pressAnyKey;
+    mutable FontHandle m_font;
     cLevelWF* m_panel = nullptr;
 };

@@ -82,7 +82,7 @@ constexpr uint32_t k64 = 0x42800000, k128 = 0x43000000, k192 = 0x43400000, k32 =
 class cProbeLevel : public cLevelWidget {
 public:
     vec2 pointer{-1000.0f, -1000.0f};
-    LevelRunState& Run() { return m_run; }
+    LevelRunState& Run() { return RunState(); }
 
 protected:
     vec2 PointerPos() const override { return pointer; }

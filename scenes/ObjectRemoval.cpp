@@ -1,0 +1,46 @@
+#include "scenes/ObjectRemoval.h"
+
+#include "scenes/BaseWidget.h"
+
+#include <algorithm>
+
+cHeldObject::cHeldObject(cBaseWidget& scene) : m_scene(scene) {
+    m_scene.AddRemovalWatcher(this);
+}
+
+cHeldObject::~cHeldObject() {
+    m_scene.RemoveRemovalWatcher(this);
+}
+
+void cHeldObject::OnObjectRemoved(cObject* object) {
+    if (object == m_object)
+        m_object = nullptr;
+}
+
+void cHeldObject::OnObjectsFreed() {
+    m_object = nullptr;
+}
+
+cStepObjects::cStepObjects(cBaseWidget& scene) : m_scene(scene) {
+    m_scene.AddRemovalWatcher(this);
+}
+
+cStepObjects::~cStepObjects() {
+    m_scene.RemoveRemovalWatcher(this);
+}
+
+void cStepObjects::Take() {
+    m_objects.clear();
+    for (int l = 0; l < kObjectLayers; ++l) {
+        const std::vector<cObject*>& layer = m_scene.GetLayer(l);
+        m_objects.insert(m_objects.end(), layer.begin(), layer.end());
+    }
+}
+
+void cStepObjects::OnObjectRemoved(cObject* object) {
+    std::replace(m_objects.begin(), m_objects.end(), object, static_cast<cObject*>(nullptr));
+}
+
+void cStepObjects::OnObjectsFreed() {
+    m_objects.clear();
+}

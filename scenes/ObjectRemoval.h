@@ -1,0 +1,71 @@
+#pragma once
+// The scene's removal rule. An object leaves play only through cBaseWidget::SafeDelete and is
+// freed only by cBaseWidget::Clear. Whatever keeps an object from one step to the next (the
+// hovered object, a queue, a list of barriers, later passengers, flyers and lesson targets) is
+// a cRemovalWatcher registered with the scene, which tells it when an object leaves play and
+// before it frees its objects; a holder of one object uses cHeldObject, which forgets it then.
+// So nothing holds a pointer the scene has freed, and no holder keeps its own list of what went.
+// Main thread only.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class cBaseWidget;
+class cObject;
+
+class cRemovalWatcher {
+public:
+    // The object has just left play (state 0, out of every layer). It stays allocated, and
+    // readable, until the scene's next clear.
+    virtual void OnObjectRemoved(cObject* object) = 0;
+    // The scene is about to free every object it made: drop every pointer held.
+    virtual void OnObjectsFreed() = 0;
+
+protected:
+    ~cRemovalWatcher() = default;
+};
+
+// One object held across steps: null once it leaves play or the scene is cleared. Registered
+// with the scene for its own lifetime, so it must not outlive the scene.
+class cHeldObject final : public cRemovalWatcher {
+public:
+    explicit cHeldObject(cBaseWidget& scene);
+    ~cHeldObject();
+    cHeldObject(const cHeldObject&) = delete;
+    cHeldObject& operator=(const cHeldObject&) = delete;
+
+    cObject* Get() const { return m_object; }
+    // An object in play of this scene, or null.
+    void Set(cObject* object) { m_object = object; }
+
+private:
+    void OnObjectRemoved(cObject* object) override;
+    void OnObjectsFreed() override;
+
+    cBaseWidget& m_scene;
+    cObject* m_object = nullptr;
+};
+
+// The objects of one step, each visited once in the order taken: one that leaves play before
+// its turn is passed over, and a clear during the step ends the visit.
+class cStepObjects final : public cRemovalWatcher {
+public:
+    explicit cStepObjects(cBaseWidget& scene);
+    ~cStepObjects();
+    cStepObjects(const cStepObjects&) = delete;
+    cStepObjects& operator=(const cStepObjects&) = delete;
+
+    // Every layer of the scene, layer 0 first, each in list order.
+    void Take();
+    size_t Size() const { return m_objects.size(); }
+    // Null for an object that left play since Take.
+    cObject* At(size_t i) const { return m_objects[i]; }
+
+private:
+    void OnObjectRemoved(cObject* object) override;
+    void OnObjectsFreed() override;
+
+    cBaseWidget& m_scene;
+    std::vector<cObject*> m_objects;
+};

@@ -1,0 +1,177 @@
+#include "scenes/level/LevelEvents.h"
+
+#include "scenes/LevelWidget.h"
+#include "scenes/level/Level_local.h"
+
+#include "world/Road.h"
+#include "world/Worker.h"
+#include "world/curves/NURBS.h"
+
+#include "game/LevelWF.h"
+#include "game/Player.h"
+#include "game/Resources.h"
+
+namespace {
+
+cPlayer* CurrentPlayer() {
+    cGarden* garden = cGarden::Get();
+    return garden ? garden->GetCurrentPlayer() : nullptr;
+}
+
+} // namespace
+
+cLevelEvents::cLevelEvents(cLevelWidget& level) : m_level(level) {
+    m_queue.reserve(128);
+    m_level.AddRemovalWatcher(this);
+}
+
+cLevelEvents::~cLevelEvents() {
+    m_level.RemoveRemovalWatcher(this);
+}
+
+void cLevelEvents::Queue(cObject* object, eGameEvent code, int32_t argument) {
+    m_queue.push_back({object, code, argument});
+}
+
+void cLevelEvents::HandleAll() {
+    // By index: a handler may queue further events, which are handled in this pass too; a clear
+    // meanwhile empties the queue and ends the pass.
+    for (size_t i = 0; i < m_queue.size(); ++i) {
+        const LevelEvent e = m_queue[i];
+        m_level.OnObjectEvent(e.object, static_cast<int32_t>(e.code), e.argument);
+    }
+    m_queue.clear();
+}
+
+void cLevelEvents::Handle(cObject* object, eGameEvent code, int32_t argument) {
+    switch (code) {
+        case eGameEvent::BarrierRemoved:
+            BarrierRemoved(object);
+            break;
+        case eGameEvent::BuildingFinished:
+            BuildingFinished();
+            break;
+        case eGameEvent::WorkerArrived:
+            if (object && object->IsKindOf(OBJ_WORKER))
+                WorkerArrived(static_cast<cWorker*>(object));
+            break;
+        case eGameEvent::HoverIn:
+            HoverIn(object);
+            break;
+        case eGameEvent::HoverOut:
+            HoverOut();
+            break;
+        case eGameEvent::GoalProgress:
+            GoalProgress(object, argument);
+            break;
+        // Sent by the vehicles, evacuees and medics, which are not in play yet; their handlers
+        // come with them.
+        case eGameEvent::HelicopterArrived:
+        case eGameEvent::PersonSetsOut:
+        case eGameEvent::BoatArrived:
+        case eGameEvent::RefreshVehicleTargets:
+        case eGameEvent::MedicArrived:
+        case eGameEvent::HealedPersonSafe:
+            break;
+    }
+}
+
+void cLevelEvents::BarrierRemoved(cObject* barrier) {
+    if (barrier && m_level.GetRoad())
+        m_level.GetRoad()->ReleaseCells(barrier);
+    m_level.UpdateReachability();
+    m_level.RecallIdleUnits();
+}
+
+void cLevelEvents::BuildingFinished() {
+    if (cPlayer* player = CurrentPlayer())
+        ++player->lifetimeCounters[2];
+}
+
+void cLevelEvents::WorkerArrived(cWorker* worker) {
+    cObject* target = const_cast<cObject*>(worker->GetTarget());
+    cObject* base = m_level.GetBase();
+    if (target != nullptr && target == base) {
+        if (cObject* carried = worker->GetCarrying()) {
+            Queue(carried, eGameEvent::GoalProgress, kGoalCollect);
+            worker->SetCarrying(nullptr);
+        }
+        const ResourceVector cargo = worker->GetCargo();
+        if (cGarden* garden = cGarden::Get())
+            garden->AddResources(cargo);
+        cString text;
+        FormatResources(text, cargo, false);
+        if (!text.IsEmpty())
+            m_level.AddFloatingText(text, base->GetPos());
+        worker->SetCargo(ResourceVector{});
+        worker->SetJob(cWorker::AtBase);
+        return;
+    }
+    if (target == nullptr)
+        return;
+    if (target->IsKindOf(OBJ_ITEM) && target->GetKind() == u"dynamite") {
+        std::vector<cObject*> dyn;
+        m_level.FindObjects(dyn, OBJ_BARRIER_DYN, -1);
+        if (dyn.empty())
+            return;
+        cObject* place = dyn.front()->OccupyNode(worker);
+        curve_NURBS<vec2> route;
+        m_level.FindPath(route, worker, place);
+        worker->StartTask(route, dyn.front());
+        return;
+    }
+    const ResourceVector reward = target->GetReward();
+    if (!(reward == ResourceVector{}))
+        worker->SetCargo(reward);
+    else if (target->IsKindOf(OBJ_ITEM))
+        worker->SetCarrying(target); // bonus items wait for the bonus timers
+    target->ClearReward();
+    // Without a base the worker stays where it is: there is nowhere to walk home to.
+    if (base == nullptr)
+        return;
+    curve_NURBS<vec2> route;
+    m_level.FindPath(route, worker, base);
+    worker->StartTask(route, base);
+}
+
+void cLevelEvents::HoverIn(cObject* object) {
+    if (cHintGDWF* hint = level::Hint(m_level); object && hint)
+        hint->Show(object->GetHint(), object, true);
+    m_level.OnHoverLong(object);
+}
+
+void cLevelEvents::HoverOut() {
+    if (cHintGDWF* hint = level::Hint(m_level))
+        hint->Hide();
+}
+
+void cLevelEvents::GoalProgress(cObject* object, int32_t goalKind) {
+    if (object == nullptr)
+        return;
+    LevelGoalList& goals = m_level.GetGoals();
+    const int32_t goal = CountGoalProgress(goals, object->GetTypeMask(), object->GetKind(), goalKind);
+    if (cLevelWF* panel = m_level.GetLevelWindowFunction(); goal >= 0 && panel)
+        panel->UpdateTaskList(IsGoalDone(goals, goal) ? goal : -1);
+    cPlayer* player = CurrentPlayer();
+    if (player == nullptr)
+        return;
+    switch (goalKind) {
+        case kGoalBuild:
+            ++player->levelCounters[0];
+            break;
+        case kGoalSave:
+            ++player->levelCounters[1];
+            ++player->lifetimeCounters[3];
+            break;
+        case kGoalCollect:
+            if (object->GetKind() == u"picture")
+                ++player->lifetimeCounters[1];
+            break;
+        case kGoalFire:
+            ++player->levelCounters[2];
+            ++player->lifetimeCounters[0];
+            break;
+        default:
+            break;
+    }
+}

@@ -1,0 +1,59 @@
+#pragma once
+// cLevelEvents: the level's queue of game events (object, code, argument) and one handler per
+// code. The objects' events are queued during the step and worked off after it, in order, the
+// events that the handlers queue included (cLevelWidget::HandleEvents). Owned by the level
+// scene, whose public operations the handlers use.
+//
+// A queued object may leave play before its event is handled: the event is still handled (a
+// person who reaches safety and leaves still counts for the goal), since the object stays
+// allocated until the clear; the clear empties the queue before the objects are freed.
+
+#include "scenes/ObjectRemoval.h"
+
+#include "world/GameCodes.h"
+
+#include <cstdint>
+#include <vector>
+
+class cLevelWidget;
+class cObject;
+class cWorker;
+
+struct LevelEvent {
+    cObject* object = nullptr;
+    eGameEvent code = eGameEvent::BarrierRemoved;
+    int32_t argument = 0;
+};
+
+class cLevelEvents final : public cRemovalWatcher {
+public:
+    explicit cLevelEvents(cLevelWidget& level);
+    ~cLevelEvents();
+    cLevelEvents(const cLevelEvents&) = delete;
+    cLevelEvents& operator=(const cLevelEvents&) = delete;
+
+    void Queue(cObject* object, eGameEvent code, int32_t argument);
+    // Each queued event to cLevelWidget::OnObjectEvent in order, then the queue is empty.
+    void HandleAll();
+    // The handler of the code; a code that no unit in play sends does nothing.
+    void Handle(cObject* object, eGameEvent code, int32_t argument);
+    const std::vector<LevelEvent>& GetQueue() const { return m_queue; }
+
+private:
+    void OnObjectRemoved(cObject*) override {}
+    void OnObjectsFreed() override { m_queue.clear(); }
+
+    // The road cells go back, the buildings learn their reachability and trapped units go home.
+    void BarrierRemoved(cObject* barrier);
+    void BuildingFinished();
+    // Home: the cargo reaches the stock. At a dynamite item: on to the dynamite barrier.
+    // Elsewhere: the reward is taken and the worker walks home.
+    void WorkerArrived(cWorker* worker);
+    void HoverIn(cObject* object);
+    void HoverOut();
+    // The goal that the object counts for, the panel's task list and the player's counters.
+    void GoalProgress(cObject* object, int32_t goalKind);
+
+    cLevelWidget& m_level;
+    std::vector<LevelEvent> m_queue;
+};

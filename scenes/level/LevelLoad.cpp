@@ -1,0 +1,278 @@
+// The level scene's loading and compile: the level file, the new-level template, the links of
+// the loaded objects, the meteors held back, the reachability flags and the rule row.
+
+#include "scenes/LevelRules.h"
+#include "scenes/LevelWidget.h"
+#include "scenes/level/Level_local.h"
+
+#include "world/Barrier.h"
+#include "world/Build.h"
+#include "world/Geometry.h"
+#include "world/Road.h"
+#include "world/Worker.h"
+#include "world/curves/NURBS.h"
+
+#include "game/LevelWF.h"
+#include "game/Resources.h"
+
+#include "engine/base/Format.h"
+#include "engine/base/Locale.h"
+#include "engine/base/Log.h"
+#include "engine/io/BitStream.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr uint32_t kWorkPlaceOwners =
+    OBJ_BUILD | OBJ_BARRIER_DYN | OBJ_HELIPORT | OBJ_SEAPORT | OBJ_TUNNEL_BUILD | OBJ_HOSPITAL;
+constexpr uint32_t kReadyOwners = OBJ_BARRIER | OBJ_BUILD | OBJ_HELIPORT | OBJ_SEAPORT | OBJ_HOSPITAL;
+constexpr uint32_t kReachabilityOwners =
+    OBJ_BUILD | OBJ_HELIPORT | OBJ_SEAPORT | OBJ_TUNNEL_BUILD | OBJ_HOSPITAL;
+
+vec2 Normalize(const vec2& v) {
+    const float length = Length(v);
+    return length > level::kZero ? v / length : vec2{};
+}
+
+} // namespace
+
+void cLevelWidget::NewLevel() {
+    Clear();
+    m_nextId = 1;
+    auto make = [this](uint32_t mask) {
+        cObject* o = CreateObject(mask);
+        if (o)
+            o->SetId(static_cast<uint32_t>(m_nextId));
+        ++m_nextId;
+        return o;
+    };
+    m_road = static_cast<cRoad*>(make(OBJ_ROAD));
+    if ((m_base = make(OBJ_BASE)) != nullptr) {
+        m_base->SetKind(cString(u"base00"));
+        m_base->SetPosXY(512, 384);
+    }
+    if ((m_finish = make(OBJ_DECOR)) != nullptr) {
+        m_finish->SetKind(cString(u"finish"));
+        m_finish->SetPosXY(532, 404);
+    }
+    if (cObject* worker = make(OBJ_WORKER))
+        worker->SetKind(cString(u"in_base"));
+    if (cObject* background = make(OBJ_BACK)) {
+        m_background.Set(background);
+        background->SetKind(cString(u"back00"));
+        background->SetLayer(2);
+    }
+    Compile();
+    StartLevel(cString());
+    SetState(eLevelState::Waiting);
+}
+
+void cLevelWidget::LoadLevel(cBitStream& stream) {
+    Clear();
+    // Read from the start, whoever read the buffer before.
+    if (stream.ReadPosition() != 0) {
+        cBitStream copy;
+        copy.SetData(stream.Data(), stream.SizeBytes());
+        stream = copy;
+    }
+    const int32_t version = stream.ReadInt();
+    m_name = stream.ReadString();
+    m_nextId = stream.ReadInt();
+    LoadObjectRecords(
+        stream, version, u"cLevel::LoadLevel",
+        [this](cObject* object) {
+            if (object->IsKindOf(OBJ_ROAD)) {
+                if (m_road == nullptr)
+                    m_road = static_cast<cRoad*>(object);
+            } else if (object->IsKindOf(OBJ_BASE)) {
+                m_base = object;
+            } else if (object->IsKindOf(OBJ_BACK)) {
+                m_background.Set(object);
+            }
+        },
+        [this](cObject* object) {
+            if (object->IsKindOf(OBJ_DECOR) && object->GetKind() == u"finish")
+                m_finish = object;
+        });
+    Compile();
+    StartLevel(m_name);
+    SetState(eLevelState::Waiting);
+}
+
+void cLevelWidget::SaveLevel(cBitStream& stream) {
+    stream.Clear();
+    stream.WriteInt(kFileVersion);
+    stream.WriteString(m_name);
+    stream.WriteInt(m_nextId);
+    for (const std::vector<cObject*>& layer : m_layers) {
+        for (cObject* object : layer) {
+            stream.WriteInt(static_cast<int32_t>(object->GetTypeMask()));
+            // A meteor's barrier waits out of sight for the shower; the file keeps where it lands,
+            // or every save and load would move it farther out.
+            const MeteorRecord* meteor = m_hazards.FindMeteor(object);
+            if (meteor == nullptr) {
+                object->Save(stream);
+                continue;
+            }
+            const vec2 at = object->GetPos();
+            object->SetPos(meteor->to);
+            object->Save(stream);
+            object->SetPos(at);
+        }
+    }
+}
+
+void cLevelWidget::Compile() {
+    if (m_road == nullptr || m_base == nullptr) {
+        Log(eLogColor::Warning, u"cLevelWidget::Compile", u"Can't find base or road. Level: %s.", m_name);
+        return;
+    }
+    if (!IsEditorMode())
+        SetupMeteors();
+    m_road->BuildGraph();
+    std::vector<cObject*> found;
+    FindObjects(found, level::kFixedToCell, -1);
+    for (cObject* o : found) {
+        // A meteor waits above the screen; it takes its cell when it lands.
+        if (m_hazards.FindMeteor(o) == nullptr)
+            m_road->OccupyCell(o);
+    }
+    FindObjects(found, OBJ_WORKER, level::kUnitLayer);
+    for (cObject* o : found) {
+        if (static_cast<cWorker*>(o)->GetJob() == cWorker::AtBase)
+            o->SetPos(m_base->GetPos());
+    }
+    LinkWorkPlaces();
+    UpdateReachability();
+    LinkItems();
+    FindObjects(found, OBJ_BARRIER, -1);
+    for (cObject* o : found) {
+        if (o->GetEditorFlags() & EDITOR_TREMBLE)
+            m_hazards.AddTrembleBarrier(o);
+    }
+    FindObjects(found, kReadyOwners, -1);
+    for (cObject* o : found) {
+        if (!(o->GetEditorFlags() & EDITOR_READY))
+            continue;
+        if (o->IsKindOf(OBJ_BARRIER))
+            static_cast<cBarrier*>(o)->SetCompleteAtOnce(true);
+        else
+            static_cast<cBuild*>(o)->SetReady(true);
+    }
+    Log(eLogColor::Info, u"cLevelWidget::Compile", u"Build succeeded.");
+}
+
+void cLevelWidget::SetupMeteors() {
+    const vec2 d = Normalize({140.0f, 200.0f});
+    m_hazards.ClearMeteors();
+    std::vector<cObject*> barriers;
+    FindObjects(barriers, OBJ_BARRIER, -1);
+    for (cObject* barrier : barriers) {
+        if (!(barrier->GetEditorFlags() & EDITOR_METEOR))
+            continue;
+        MeteorRecord m;
+        m.barrier = barrier;
+        const vec2 landing = barrier->GetPos();
+        const float i = static_cast<float>(m_hazards.GetMeteors().size());
+        // Each later meteor waits farther out, so they land in order.
+        const vec2 start = landing + 900.0f * (1.0f + 1.1f * i) * d;
+        m.from = m.current = start;
+        m.to = landing;
+        m.speed = 700.0f;
+        m.duration = Distance(m.from, m.to) / m.speed;
+        if (!(m.duration >= 0.0001f)) {
+            m.duration = 0.0f;
+            m.current = m.to;
+        }
+        m_road->ReleaseCells(barrier);
+        barrier->SetPos(start);
+        m_hazards.HoldBackMeteor(m);
+    }
+}
+
+int cLevelWidget::UpdateReachability() {
+    std::vector<cObject*> owners;
+    FindObjects(owners, kReachabilityOwners, -1);
+    int reachable = 0;
+    for (cObject* owner : owners) {
+        curve_NURBS<vec2> route;
+        const bool joined = FindPath(route, owner, m_base);
+        if (auto* build = dynamic_cast<cBuild*>(owner))
+            build->SetReachable(joined);
+        reachable += joined ? 1 : 0;
+    }
+    return reachable;
+}
+
+void cLevelWidget::LinkWorkPlaces() {
+    std::vector<cObject*> owners, nodes;
+    FindObjects(owners, kWorkPlaceOwners, -1);
+    FindObjects(nodes, OBJ_NODE, -1);
+    for (cObject* owner : owners) {
+        owner->ClearNodes();
+        const float radius = HalfDiagonal(owner->GetBounds());
+        const vec2 p = owner->GetPos();
+        for (cObject* node : nodes) {
+            const vec2 d = node->GetPos() - p;
+            if (std::sqrt(d.x * d.x + d.y * d.y) <= radius)
+                owner->AttachNode(node);
+        }
+    }
+}
+
+void cLevelWidget::LinkItems() {
+    std::vector<cObject*> builds, items;
+    FindObjects(builds, OBJ_BUILD, -1);
+    FindObjects(items, OBJ_ITEM, -1);
+    for (cObject* b : builds) {
+        const int cell = m_road->NearestCellToObject(b);
+        for (cObject* item : items) {
+            if (m_road->NearestCellToObject(item) == cell) {
+                static_cast<cBuild*>(b)->LinkItem(item);
+                break;
+            }
+        }
+    }
+    static constexpr float kPeriods[] = {22.0f, 30.0f, 40.0f};
+    for (int r = 0; r < ResourceVector::Count; ++r) {
+        int rank = 0;
+        for (cObject* b : builds) {
+            cBuild* build = static_cast<cBuild*>(b);
+            if (build->GetProfit()[r] > 0) {
+                build->SetItemPeriod(kPeriods[rank < 2 ? rank : 2]);
+                ++rank;
+            }
+        }
+    }
+}
+
+void cLevelWidget::StartLevel(const cString& name) {
+    m_name = name;
+    ClearGoals(m_goals);
+    ResourceVector stock;
+    if (cObject* background = m_background.Get())
+        background->SetKind(cString(u"back") + name);
+    // A level without a hint of its own shows none, not the one of the level before.
+    const cString hintKey = FormatString(u"levelhint%s", name);
+    m_levelHint = HasLocaleText(hintKey) ? GetLocaleText(hintKey) : cString();
+    if (const LevelRules* rules = FindLevelRules(name)) {
+        for (int i = 0; i < rules->goalCount; ++i) {
+            const LevelRuleGoal& g = rules->goals[i];
+            AddGoal(g.typeMask, m_goals, cString(g.textKey), cString(g.kindName), g.required, g.goalKind);
+        }
+        m_run.SetTimeLimit(rules->timeLimit);
+        m_run.SetMusic(cString(rules->music));
+        if (rules->weather >= 0)
+            SetWeather(rules->weather);
+        m_lesson = rules->firstLesson;
+        if (rules->ArmsDisaster())
+            m_hazards.ArmDisaster();
+        stock = rules->stock;
+    }
+    if (cGarden* garden = cGarden::Get())
+        garden->GetStock() = stock;
+    m_run.StartClock();
+    if (m_panel)
+        m_panel->UpdateTaskList(-1);
+}

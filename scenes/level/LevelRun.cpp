@@ -1,0 +1,124 @@
+#include "scenes/level/LevelRun.h"
+
+#include "scenes/level/Level_local.h"
+
+#include "game/Player.h"
+
+#include "engine/base/Numbers.h"
+#include "engine/core/Game.h"
+#include "engine/gui/Ctrl.h"
+#include "engine/gui/GUI.h"
+#include "engine/gui/Window.h"
+#include "engine/sound/SoundManager.h"
+
+#include "app/BaseWF.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr float kMusicFade = 1.0f; // seconds
+
+oxa::cMusic* Music(int32_t index) {
+    oxa::cSoundManager* sm = oxa::GetSoundManager();
+    return sm ? sm->GetMusic(index) : nullptr;
+}
+
+} // namespace
+
+void cLevelRun::OnStateChange(eLevelState oldState, eLevelState newState) {
+    if (oldState == eLevelState::Waiting) {
+        m_startClosed = false;
+        level::Play(eGameSound::StartGame);
+    }
+    if (newState == eLevelState::Finished) {
+        m_finishTimer = 0.0f;
+        m_finishPending = true;
+        level::Play(eGameSound::LevelSuccess);
+    }
+}
+
+void cLevelRun::Reset() {
+    m_productionTimer = 0.0f;
+    m_music.Clear();
+    m_timeLeft = 0.0f;
+    m_startClosed = false;
+    // The finish sequence belongs to the run that ends here.
+    m_finishTimer = 0.0f;
+    m_finishPending = false;
+}
+
+bool cLevelRun::StepProduction() {
+    if (m_state != eLevelState::Playing)
+        return false;
+    m_productionTimer += kFixedStep;
+    if (m_productionTimer < 10.0f)
+        return false;
+    m_productionTimer = 0.0f;
+    level::Play(eGameSound::ResIncome);
+    return true;
+}
+
+void cLevelRun::UpdateClock(float dt) {
+    cGarden* garden = cGarden::Get();
+    cPlayer* player = garden ? garden->GetCurrentPlayer() : nullptr;
+    if (player) {
+        const float g = std::max(m_timeLimit / 1.5f, 0.0f);
+        if (player->levelTime < g && player->levelTime + dt >= g) {
+            level::Play(eGameSound::Alarm);
+            cGame* game = cGame::Get();
+            oxa::cWindow* panel = game && game->gui ? game->gui->FindWindow(cString(u"level")) : nullptr;
+            if (const oxa::cCtrl* time = panel ? GetCtrl(panel, cString(u"time")) : nullptr) {
+                const oxa::Rect r = time->GetRect();
+                garden->GetParticleSystem().EmitBurst(30, 5.0f, 0xFF008000u,
+                                                      {r.x + r.w / 3.0f, r.y + r.h / 2.0f});
+            }
+        }
+        player->levelTime += dt;
+    }
+    m_timeLeft = std::max(m_timeLeft - dt, 0.0f);
+}
+
+void cLevelRun::StepFinish() {
+    // The parade and its fireworks come with the finish walkers; the window opens 3 s on.
+    m_finishTimer += kFixedStep;
+    if (m_finishTimer < 3.0f)
+        return;
+    m_finishTimer = 3.0f;
+    if (!m_finishPending)
+        return;
+    m_finishPending = false;
+    if (cGarden* garden = cGarden::Get())
+        garden->ShowWindow(cString(u"finish"), 2);
+}
+
+void cLevelRun::StartMusic() const {
+    cGarden* garden = cGarden::Get();
+    if (garden == nullptr)
+        return;
+    if (oxa::cMusic* menu = Music(garden->menuMusic); menu && menu->IsPlaying())
+        menu->Fade(false, kMusicFade);
+    // A name no track has gives the silent placeholder.
+    oxa::cSoundManager* sm = oxa::GetSoundManager();
+    garden->levelMusic = sm ? sm->FindMusic(m_music) : 0;
+    if (oxa::cMusic* level = Music(garden->levelMusic)) {
+        level->Fade(true, kMusicFade);
+        level->SetLoop();
+        level->Play();
+    }
+}
+
+void cLevelRun::StopMusic() const {
+    cGarden* garden = cGarden::Get();
+    if (garden == nullptr)
+        return;
+    if (oxa::cMusic* level = Music(garden->levelMusic);
+        garden->levelMusic != 0 && level && level->IsPlaying()) {
+        level->Fade(false, kMusicFade);
+        garden->levelMusic = 0;
+    }
+    if (oxa::cMusic* menu = Music(garden->menuMusic); menu && !menu->IsPlaying()) {
+        menu->Fade(true, kMusicFade);
+        menu->Play();
+    }
+}

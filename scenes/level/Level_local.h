@@ -1,0 +1,38 @@
+#pragma once
+// What the level scene's parts share: the type masks they test, the walking units' layer, the
+// hint window and the game sounds by name.
+
+#include "scenes/BaseWidget.h"
+
+#include "world/GameCodes.h"
+#include "world/Object.h"
+
+#include "game/Garden.h"
+#include "game/HintWF.h"
+
+#include <cstdint>
+
+namespace level {
+
+// Objects that stand on a road cell of their own.
+inline constexpr uint32_t kFixedToCell = OBJ_BARRIER | OBJ_BARRIER_DYN | OBJ_MEDIC_ITEM;
+// The boat's, the helicopter's and the medics' targets.
+inline constexpr uint32_t kVehicleTargets = OBJ_HELICOPTER_ITEM | OBJ_BOAT_ITEM | OBJ_MEDIC_ITEM;
+inline constexpr int kUnitLayer = 6;
+// Below this a float counts as zero.
+inline constexpr float kZero = 1.1920929e-7f;
+
+inline cHintGDWF* Hint(const cBaseWidget& scene) {
+    return dynamic_cast<cHintGDWF*>(scene.GetHintWindowFunction());
+}
+
+inline void ShowHintKey(const cBaseWidget& scene, const char16_t* key, cObject* object) {
+    if (cHintGDWF* hint = Hint(scene))
+        hint->ShowKey(cString(key), object);
+}
+
+inline void Play(eGameSound sound) {
+    PlaySound(static_cast<uint32_t>(sound));
+}
+
+} // namespace level
