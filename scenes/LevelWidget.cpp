@@ -39,10 +39,8 @@ cLevelWidget::~cLevelWidget() {
 }
 
 void cLevelWidget::Clear() {
-    // The hint may point at an object about to be deleted.
-    if (cHintGDWF* hint = level::Hint(*this))
-        hint->Hide();
-    // Every holder of an object (events, hover, hazards, the step) lets go as the objects go.
+    // Every holder of an object (the events, the hover and the hint, the hazards, the step)
+    // lets go before the objects are freed.
     cBaseWidget::Clear();
     m_hover.Reset();
     m_base = nullptr;
@@ -186,6 +184,8 @@ void cLevelWidget::TickGame() {
         if (object == nullptr)
             continue; // out of play before its turn
         object->Update();
+        if (m_pass.At(i) == nullptr)
+            continue; // it left play, or the scene was cleared, in its own step
         if (production)
             object->ProductionTick();
         if (object->HitTest(mouse))

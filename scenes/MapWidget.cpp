@@ -71,11 +71,11 @@ cHintGDWF* cMapWidget::Hint() {
 }
 
 void cMapWidget::Clear() {
-    // The hovered object is about to be deleted: forget it, and the hint placed beside it.
-    if (m_hovered != nullptr) {
+    // The hint placed beside the hovered object goes; the hovered object lets go as the objects
+    // are freed.
+    if (m_hovered.Get() != nullptr) {
         if (cHintGDWF* hint = Hint())
             hint->Hide();
-        m_hovered = nullptr;
     }
     cBaseWidget::Clear();
 }
@@ -217,12 +217,12 @@ void cMapWidget::TickGame() {
                 candidate = object;
         }
     }
-    if (candidate == m_hovered)
+    if (candidate == m_hovered.Get())
         return;
     cHintGDWF* hint = Hint();
-    if (m_hovered != nullptr && hint != nullptr)
+    if (m_hovered.Get() != nullptr && hint != nullptr)
         hint->Hide();
-    m_hovered = candidate;
+    m_hovered.Set(candidate);
     if (candidate != nullptr) {
         gui::PlaySample(u"mouse_in");
         if (hint != nullptr)

@@ -64,7 +64,7 @@ public:
     // The first point of level 0 (layer order, list order) is opened and selected when locked.
     void OpenFirstLevel();
 
-    const cObject* GetHoveredObject() const override { return m_hovered; }
+    const cObject* GetHoveredObject() const override { return m_hovered.Get(); }
     // The hint window's function; found through the window "hint" when none is set.
     void SetHint(cHintGDWF* hint) { m_hintWF = hint; }
 
@@ -77,5 +77,5 @@ private:
     cHintGDWF* Hint();
 
     cHintGDWF* m_hintWF = nullptr;
-    const cObject* m_hovered = nullptr;
+    cHeldObject m_hovered{*this};
 };

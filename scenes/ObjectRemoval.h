@@ -59,8 +59,8 @@ public:
     // Every layer of the scene, layer 0 first, each in list order.
     void Take();
     size_t Size() const { return m_objects.size(); }
-    // Null for an object that left play since Take.
-    cObject* At(size_t i) const { return m_objects[i]; }
+    // Null for an object that left play since Take, and past the end (a clear empties the list).
+    cObject* At(size_t i) const { return i < m_objects.size() ? m_objects[i] : nullptr; }
 
 private:
     void OnObjectRemoved(cObject* object) override;

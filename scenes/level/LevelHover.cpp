@@ -5,7 +5,18 @@
 
 #include "engine/base/Numbers.h"
 
-cLevelHover::cLevelHover(cLevelWidget& level) : m_level(level), m_hovered(level), m_candidate(level) {}
+cLevelHover::cLevelHover(cLevelWidget& level) : m_level(level), m_hovered(level), m_candidate(level) {
+    m_level.AddRemovalWatcher(this);
+}
+
+cLevelHover::~cLevelHover() {
+    m_level.RemoveRemovalWatcher(this);
+}
+
+void cLevelHover::OnObjectsFreed() {
+    if (cHintGDWF* hint = level::Hint(m_level))
+        hint->Hide();
+}
 
 void cLevelHover::Step(bool mayChange) {
     m_angle += 0.1f;

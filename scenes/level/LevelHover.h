@@ -2,16 +2,20 @@
 // cLevelHover: the object under the pointer as of the last step, how long it has been there and
 // the turning highlight drawn around it. The level scene owns it and offers it the objects that
 // accept the pointer during its objects' pass; both the candidate and the hovered object are
-// held under the scene's removal rule.
+// held under the scene's removal rule. The hint window shows the hovered object or the target
+// of an order: before the scene frees its objects the hint is hidden, which forgets its object.
 
 #include "scenes/ObjectRemoval.h"
 
 class cLevelWidget;
 class cObject;
 
-class cLevelHover {
+class cLevelHover final : public cRemovalWatcher {
 public:
     explicit cLevelHover(cLevelWidget& level);
+    ~cLevelHover();
+    cLevelHover(const cLevelHover&) = delete;
+    cLevelHover& operator=(const cLevelHover&) = delete;
 
     // Before the objects' pass: no candidate yet.
     void BeginPass() { m_candidate.Set(nullptr); }
@@ -29,6 +33,10 @@ public:
     float GetAngle() const { return m_angle; } // radians
 
 private:
+    // An object out of play stays readable until the clear: the hint may stay beside it.
+    void OnObjectRemoved(cObject*) override {}
+    void OnObjectsFreed() override;
+
     cLevelWidget& m_level;
     cHeldObject m_hovered;
     cHeldObject m_candidate;

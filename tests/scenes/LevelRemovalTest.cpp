@@ -1,0 +1,223 @@
+// The removal rule: whatever holds an object across steps lets go of it when it leaves play or
+// when the scene frees its objects, also in the middle of a step. Run under the address
+// sanitizer, a holder that kept a freed object fails here by reading it.
+
+#include "tests/scenes/LevelSupport.h"
+
+#include "scenes/ObjectRemoval.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+namespace {
+
+int g_updates = 0;
+
+// A test object that may act on the scene from inside its step and accepts the pointer when
+// told to.
+class cActor : public cObject {
+public:
+    using cObject::cObject;
+    void Update() override {
+        ++g_updates;
+        if (act)
+            act();
+    }
+    bool HitTest(const vec2&) const override { return hit; }
+    std::function<void()> act;
+    bool hit = false;
+};
+
+// Counts what the scene tells it.
+class cCountingWatcher final : public cRemovalWatcher {
+public:
+    void OnObjectRemoved(cObject* object) override { removed.push_back(object); }
+    void OnObjectsFreed() override { ++freed; }
+    std::vector<cObject*> removed;
+    int freed = 0;
+};
+
+class cActingLevel : public cProbeLevel {
+public:
+    cActor* Add(int layer) {
+        auto* o = new cActor(this);
+        m_layers[kObjectLayers - 1].push_back(o);
+        o->SetLayer(layer);
+        return o;
+    }
+    // The first event handled clears the level.
+    bool clearOnEvent = false;
+    int eventsHandled = 0;
+    void OnObjectEvent(cObject* object, int32_t code, int32_t argument) override {
+        ++eventsHandled;
+        if (clearOnEvent)
+            Clear();
+        else
+            cProbeLevel::OnObjectEvent(object, code, argument);
+    }
+};
+
+class Removal : public Level {
+protected:
+    void SetUp() override {
+        GameFixture::SetUp();
+        garden = new cGarden;
+        cPlayerBase* p = garden->CreatePlayer(cString(u"plrtest"));
+        garden->AddPlayer(p, false);
+        garden->ChangePlayer(p->GetDisplayName());
+        scene = new cActingLevel;
+        level = scene;
+        GameScenes scenes;
+        scenes.level = level;
+        garden->SetScenes(scenes);
+        SolidAtlas(u"bar00", u"tree00", 40, 40);
+        level->SetHintWindowFunction(&hint);
+        g_updates = 0;
+    }
+    // A road, the base, the finish, a barrier that trembles, one that waits for the meteors
+    // and the background; playing.
+    void LoadHazards() {
+        Bytes b = Header("777");
+        Road(b);
+        b.U32(OBJ_BASE).Common(20, k64, k32, 9, "base00");
+        b.U32(OBJ_DECOR).Common(22, k192, k32, 9, "finish");
+        b.U32(OBJ_BARRIER).Common(31, 300.0f, 200.0f, 5, "tree00", EDITOR_TREMBLE);
+        b.U32(OBJ_BARRIER).Common(32, 400.0f, 200.0f, 5, "tree00", EDITOR_METEOR);
+        b.U32(OBJ_BACK).Common(23, 0.0f, 0.0f, 0, "back777");
+        Load(b);
+        level->SetState(2);
+        ASSERT_EQ(level->GetTrembleBarriers().size(), 1u);
+        ASSERT_EQ(level->GetMeteors().size(), 1u);
+        ASSERT_NE(level->GetBackground(), nullptr);
+    }
+
+    cActingLevel* scene = nullptr;
+    cRecordingHint hint;
+};
+
+} // namespace
+
+TEST_F(Removal, WatchersHearOfEachRemovalOnceAndOfTheClear) {
+    cCountingWatcher watcher;
+    level->AddRemovalWatcher(&watcher);
+    level->AddRemovalWatcher(&watcher); // once is enough
+    cActor* a = scene->Add(3);
+    cActor* b = scene->Add(4);
+    cHeldObject heldA(*level), heldB(*level);
+    heldA.Set(a);
+    heldB.Set(b);
+    level->SafeDelete(b);
+    level->SafeDelete(b);
+    EXPECT_EQ(watcher.removed, (std::vector<cObject*>{b}));
+    EXPECT_EQ(heldA.Get(), a);
+    EXPECT_EQ(heldB.Get(), nullptr);
+    level->Clear();
+    EXPECT_EQ(watcher.freed, 1);
+    EXPECT_EQ(heldA.Get(), nullptr);
+    level->RemoveRemovalWatcher(&watcher);
+    {
+        cHeldObject gone(*level); // registers and leaves again
+        gone.Set(scene->Add(2));
+    }
+    level->Clear();
+    EXPECT_EQ(watcher.freed, 1) << "a watcher that removed itself is not told";
+}
+
+TEST_F(Removal, EachHolderLetsGoOfAnObjectThatLeavesPlayDuringTheStep) {
+    struct Case {
+        const char* holder;
+        std::function<cObject*(cLevelWidget&)> held; // the object held before the step
+        std::function<bool(cLevelWidget&, cObject*)> stillHeld;
+    };
+    const std::vector<Case> cases = {
+        {"hovered", [](cLevelWidget& t) { return t.GetLayer(7).back(); },
+         [](cLevelWidget& t, cObject* o) { return t.GetHoveredObject() == o; }},
+        {"tremble list", [](cLevelWidget& t) { return t.GetTrembleBarriers().front(); },
+         [](cLevelWidget& t, cObject* o) {
+             const std::vector<cObject*>& list = t.GetTrembleBarriers();
+             return std::find(list.begin(), list.end(), o) != list.end();
+         }},
+        {"meteors", [](cLevelWidget& t) { return t.GetMeteors().front().barrier; },
+         [](cLevelWidget& t, cObject* o) {
+             for (const MeteorRecord& m : t.GetMeteors())
+                 if (m.barrier == o)
+                     return true;
+             return false;
+         }},
+        {"background", [](cLevelWidget& t) { return const_cast<cObject*>(t.GetBackground()); },
+         [](cLevelWidget& t, cObject* o) { return t.GetBackground() == o; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.holder);
+        LoadHazards();
+        cActor* remover = scene->Add(3);
+        cActor* hovered = scene->Add(7);
+        hovered->hit = true;
+        level->TickGame(); // the actor under the pointer becomes the hovered object
+        ASSERT_EQ(level->GetHoveredObject(), hovered);
+        cObject* target = c.held(*level);
+        ASSERT_TRUE(c.stillHeld(*level, target));
+        remover->act = [&] { level->SafeDelete(target); };
+        level->TickGame();
+        remover->act = nullptr;
+        EXPECT_FALSE(c.stillHeld(*level, target));
+        // The objects are freed; every holder has let go, so the next steps read nothing freed.
+        level->Clear();
+        level->TickGame();
+        level->TickGame();
+    }
+}
+
+TEST_F(Removal, ObjectUnderThePointerThatLeavesPlayDuringThePassIsNotHovered) {
+    for (bool itself : {false, true}) {
+        SCOPED_TRACE(itself ? "in its own step" : "later in the pass");
+        LoadHazards();
+        cActor* under = scene->Add(4);
+        under->hit = true;
+        cActor* remover = itself ? under : scene->Add(8);
+        remover->act = [this, under] { level->SafeDelete(under); };
+        level->TickGame();
+        EXPECT_EQ(level->GetHoveredObject(), nullptr);
+        EXPECT_TRUE(level->GetEventQueue().empty());
+    }
+}
+
+TEST_F(Removal, ClearInTheMiddleOfTheObjectsPassEndsThePass) {
+    LoadHazards();
+    cActor* hovered = scene->Add(2);
+    hovered->hit = true;
+    level->TickGame();
+    ASSERT_EQ(level->GetHoveredObject(), hovered);
+    hint.Show(cString(u"here"), hovered, true);
+    cActor* clearer = scene->Add(3);
+    for (int layer : {4, 6, 8})
+        scene->Add(layer)->hit = true;
+    clearer->act = [&] {
+        level->QueueEvent(clearer, static_cast<int32_t>(eGameEvent::GoalProgress), kGoalSave);
+        level->Clear();
+    };
+    g_updates = 0;
+    level->TickGame();
+    EXPECT_EQ(g_updates, 2) << "the actor before and the clearer; nothing after the clear";
+    EXPECT_EQ(level->GetHoveredObject(), nullptr);
+    EXPECT_EQ(hint.GetObject(), nullptr);
+    EXPECT_TRUE(level->GetEventQueue().empty());
+    EXPECT_TRUE(level->GetTrembleBarriers().empty());
+    EXPECT_TRUE(level->GetMeteors().empty());
+    EXPECT_EQ(level->GetBackground(), nullptr);
+    level->TickGame();
+}
+
+TEST_F(Removal, ClearWhileTheEventsAreWorkedOffDropsTheRest) {
+    LoadHazards();
+    cActor* a = scene->Add(3);
+    cActor* b = scene->Add(4);
+    level->QueueEvent(a, static_cast<int32_t>(eGameEvent::GoalProgress), kGoalBuild);
+    level->QueueEvent(b, static_cast<int32_t>(eGameEvent::GoalProgress), kGoalBuild);
+    scene->clearOnEvent = true;
+    level->HandleEvents();
+    EXPECT_EQ(scene->eventsHandled, 1) << "the second event's object was freed with the first";
+    EXPECT_TRUE(level->GetEventQueue().empty());
+}
