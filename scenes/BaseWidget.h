@@ -49,7 +49,7 @@ public:
     // State 0, out of every layer, onto the safe-delete list (once); still allocated until Clear.
     // The removal watchers hear of it once, when it first goes onto the list.
     void SafeDelete(cObject* object) override;
-    // A watcher stays registered until it removes itself; it must do so before it goes.
+    // A watcher registers for its own lifetime (cRemovalWatcher); twice counts once.
     void AddRemovalWatcher(cRemovalWatcher* watcher);
     void RemoveRemovalWatcher(cRemovalWatcher* watcher);
     // The object of the mask's class at the end of layer 9; null (nothing changed) for a mask that

@@ -21,7 +21,7 @@
 
 #include <algorithm>
 
-cLevelWidget::cLevelWidget() : cBaseWidget(cString(u"level")) {
+cLevelWidget::cLevelWidget() : cLinkedScene(cString(u"level")) {
     m_goals.reserve(10);
     if (cGarden* garden = cGarden::Get())
         m_highlight = garden->GetSpriteInfo(cString(u"highlight"), cString(u"highlight"));

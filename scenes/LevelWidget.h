@@ -25,6 +25,7 @@
 
 #include "game/LevelGoals.h"
 #include "scenes/BaseWidget.h"
+#include "scenes/LinkedScene.h"
 #include "scenes/ObjectRemoval.h"
 #include "scenes/effects/LevelHazards.h"
 #include "scenes/level/LevelEvents.h"
@@ -46,7 +47,7 @@ template <typename T> class curve;
 
 class cLevelWF;
 
-class cLevelWidget : public cBaseWidget, public cLevelSceneLink, public cLevelPanelSource {
+class cLevelWidget : public cLinkedScene<cLevelSceneLink>, public cLevelPanelSource {
 public:
     static constexpr int32_t kFileVersion = 2;
 
@@ -54,15 +55,7 @@ public:
     ~cLevelWidget() override;
 
     // cLevelSceneLink
-    oxa::cWidget* GetWidget() override { return this; }
     void Clear() override;
-    bool LoadProgress(cBitStream& stream) override { return cBaseWidget::LoadProgress(stream); }
-    void SaveProgress(cBitStream& stream, uint32_t typeMask) override {
-        cBaseWidget::SaveProgress(stream, typeMask);
-    }
-    void EditorCommand(int32_t value, const cString& itemName, int32_t index) override {
-        OnEditorCommand(value, itemName, index);
-    }
     // The empty level: road, base "base00" at (512, 384), finish at (532, 404), one worker at
     // the base, background "back00" on layer 2; next object id 6.
     void NewLevel() override;

@@ -33,7 +33,7 @@ cSpriteBatch* Batch() {
 
 } // namespace
 
-cMapWidget::cMapWidget() : cBaseWidget(cString(u"map")) {
+cMapWidget::cMapWidget() : cLinkedScene(cString(u"map")) {
     for (const char16_t* name : {u"map00_t", u"map00_b"}) {
         if (const TextureHandle texture = FindTexture(cString(name)))
             SetTextureClamp(texture);

@@ -10,6 +10,7 @@
 // clearing the scene drops it and hides its hint. Main thread only.
 
 #include "scenes/BaseWidget.h"
+#include "scenes/LinkedScene.h"
 
 #include "game/SceneLinks.h"
 
@@ -18,7 +19,7 @@
 class cHintGDWF;
 class cPoint;
 
-class cMapWidget : public cBaseWidget, public cMapSceneLink {
+class cMapWidget : public cLinkedScene<cMapSceneLink> {
 public:
     cMapWidget();
     ~cMapWidget() override;
@@ -30,16 +31,8 @@ public:
     int OnEvent(int kind, int value) override;
 
     // cMapSceneLink
-    oxa::cWidget* GetWidget() override { return this; }
     // Also drops the hovered object (hiding its hint).
     void Clear() override;
-    bool LoadProgress(cBitStream& stream) override { return cBaseWidget::LoadProgress(stream); }
-    void SaveProgress(cBitStream& stream, uint32_t typeMask) override {
-        cBaseWidget::SaveProgress(stream, typeMask);
-    }
-    void EditorCommand(int32_t value, const cString& itemName, int32_t index) override {
-        OnEditorCommand(value, itemName, index);
-    }
     // Reads "map.lvx"; false, with the scene empty, when it cannot be read. A bad type mask or
     // record stops the reading but keeps what was read; the first level is opened either way.
     bool LoadLevel() override;

@@ -4,11 +4,11 @@
 
 #include <algorithm>
 
-cHeldObject::cHeldObject(cBaseWidget& scene) : m_scene(scene) {
+cRemovalWatcher::cRemovalWatcher(cBaseWidget& scene) : m_scene(scene) {
     m_scene.AddRemovalWatcher(this);
 }
 
-cHeldObject::~cHeldObject() {
+cRemovalWatcher::~cRemovalWatcher() {
     m_scene.RemoveRemovalWatcher(this);
 }
 
@@ -21,18 +21,10 @@ void cHeldObject::OnObjectsFreed() {
     m_object = nullptr;
 }
 
-cStepObjects::cStepObjects(cBaseWidget& scene) : m_scene(scene) {
-    m_scene.AddRemovalWatcher(this);
-}
-
-cStepObjects::~cStepObjects() {
-    m_scene.RemoveRemovalWatcher(this);
-}
-
 void cStepObjects::Take() {
     m_objects.clear();
     for (int l = 0; l < kObjectLayers; ++l) {
-        const std::vector<cObject*>& layer = m_scene.GetLayer(l);
+        const std::vector<cObject*>& layer = Scene().GetLayer(l);
         m_objects.insert(m_objects.end(), layer.begin(), layer.end());
     }
 }

@@ -14,8 +14,12 @@
 class cBaseWidget;
 class cObject;
 
+// Registered with its scene for its own lifetime, so it must not outlive the scene.
 class cRemovalWatcher {
 public:
+    cRemovalWatcher(const cRemovalWatcher&) = delete;
+    cRemovalWatcher& operator=(const cRemovalWatcher&) = delete;
+
     // The object has just left play (state 0, out of every layer). It stays allocated, and
     // readable, until the scene's next clear.
     virtual void OnObjectRemoved(cObject* object) = 0;
@@ -23,17 +27,19 @@ public:
     virtual void OnObjectsFreed() = 0;
 
 protected:
-    ~cRemovalWatcher() = default;
+    explicit cRemovalWatcher(cBaseWidget& scene);
+    ~cRemovalWatcher();
+
+    cBaseWidget& Scene() const { return m_scene; }
+
+private:
+    cBaseWidget& m_scene;
 };
 
-// One object held across steps: null once it leaves play or the scene is cleared. Registered
-// with the scene for its own lifetime, so it must not outlive the scene.
+// One object held across steps: null once it leaves play or the scene is cleared.
 class cHeldObject final : public cRemovalWatcher {
 public:
-    explicit cHeldObject(cBaseWidget& scene);
-    ~cHeldObject();
-    cHeldObject(const cHeldObject&) = delete;
-    cHeldObject& operator=(const cHeldObject&) = delete;
+    explicit cHeldObject(cBaseWidget& scene) : cRemovalWatcher(scene) {}
 
     cObject* Get() const { return m_object; }
     // An object in play of this scene, or null.
@@ -43,7 +49,6 @@ private:
     void OnObjectRemoved(cObject* object) override;
     void OnObjectsFreed() override;
 
-    cBaseWidget& m_scene;
     cObject* m_object = nullptr;
 };
 
@@ -51,10 +56,7 @@ private:
 // its turn is passed over, and a clear during the step ends the visit.
 class cStepObjects final : public cRemovalWatcher {
 public:
-    explicit cStepObjects(cBaseWidget& scene);
-    ~cStepObjects();
-    cStepObjects(const cStepObjects&) = delete;
-    cStepObjects& operator=(const cStepObjects&) = delete;
+    explicit cStepObjects(cBaseWidget& scene) : cRemovalWatcher(scene) {}
 
     // Every layer of the scene, layer 0 first, each in list order.
     void Take();
@@ -66,6 +68,5 @@ private:
     void OnObjectRemoved(cObject* object) override;
     void OnObjectsFreed() override;
 
-    cBaseWidget& m_scene;
     std::vector<cObject*> m_objects;
 };

@@ -1,16 +1,6 @@
 #include "scenes/effects/LevelHazards.h"
 
-#include "scenes/BaseWidget.h"
-
 #include <algorithm>
-
-cLevelHazards::cLevelHazards(cBaseWidget& scene) : m_scene(scene) {
-    m_scene.AddRemovalWatcher(this);
-}
-
-cLevelHazards::~cLevelHazards() {
-    m_scene.RemoveRemovalWatcher(this);
-}
 
 void cLevelHazards::Reset() {
     m_weather = 0;

@@ -50,10 +50,7 @@ public:
     // The storm: its flash and lightning.
     static constexpr int32_t kStorm = 2;
 
-    explicit cLevelHazards(cBaseWidget& scene);
-    ~cLevelHazards();
-    cLevelHazards(const cLevelHazards&) = delete;
-    cLevelHazards& operator=(const cLevelHazards&) = delete;
+    explicit cLevelHazards(cBaseWidget& scene) : cRemovalWatcher(scene) {}
 
     // No weather, no disaster, no barriers held, the run state anew.
     void Reset();
@@ -83,7 +80,6 @@ private:
     void OnObjectRemoved(cObject* object) override;
     void OnObjectsFreed() override;
 
-    cBaseWidget& m_scene;
     LevelRunState m_state;
     int32_t m_weather = 0;
     int32_t m_disasterTrigger = -1;

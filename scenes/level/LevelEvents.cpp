@@ -20,13 +20,8 @@ cPlayer* CurrentPlayer() {
 
 } // namespace
 
-cLevelEvents::cLevelEvents(cLevelWidget& level) : m_level(level) {
+cLevelEvents::cLevelEvents(cLevelWidget& level) : cRemovalWatcher(level), m_level(level) {
     m_queue.reserve(128);
-    m_level.AddRemovalWatcher(this);
-}
-
-cLevelEvents::~cLevelEvents() {
-    m_level.RemoveRemovalWatcher(this);
 }
 
 void cLevelEvents::Queue(cObject* object, eGameEvent code, int32_t argument) {

@@ -28,9 +28,6 @@ struct LevelEvent {
 class cLevelEvents final : public cRemovalWatcher {
 public:
     explicit cLevelEvents(cLevelWidget& level);
-    ~cLevelEvents();
-    cLevelEvents(const cLevelEvents&) = delete;
-    cLevelEvents& operator=(const cLevelEvents&) = delete;
 
     void Queue(cObject* object, eGameEvent code, int32_t argument);
     // Each queued event to cLevelWidget::OnObjectEvent in order, then the queue is empty.

@@ -5,13 +5,8 @@
 
 #include "engine/base/Numbers.h"
 
-cLevelHover::cLevelHover(cLevelWidget& level) : m_level(level), m_hovered(level), m_candidate(level) {
-    m_level.AddRemovalWatcher(this);
-}
-
-cLevelHover::~cLevelHover() {
-    m_level.RemoveRemovalWatcher(this);
-}
+cLevelHover::cLevelHover(cLevelWidget& level)
+    : cRemovalWatcher(level), m_level(level), m_hovered(level), m_candidate(level) {}
 
 void cLevelHover::OnObjectsFreed() {
     if (cHintGDWF* hint = level::Hint(m_level))

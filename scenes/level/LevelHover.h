@@ -13,9 +13,6 @@ class cObject;
 class cLevelHover final : public cRemovalWatcher {
 public:
     explicit cLevelHover(cLevelWidget& level);
-    ~cLevelHover();
-    cLevelHover(const cLevelHover&) = delete;
-    cLevelHover& operator=(const cLevelHover&) = delete;
 
     // Before the objects' pass: no candidate yet.
     void BeginPass() { m_candidate.Set(nullptr); }

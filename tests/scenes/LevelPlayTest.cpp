@@ -142,29 +142,6 @@ TEST_F(Playing, WithoutRoadOrBaseOrdersAreBlockedAndNothingCompletes) {
 
 namespace {
 
-// A test object that counts its steps and may act on the scene from inside its step.
-class cStepper : public cObject {
-public:
-    using cObject::cObject;
-    void Update() override {
-        ++steps;
-        if (act)
-            act();
-    }
-    int steps = 0;
-    std::function<void()> act;
-};
-
-class cAdoptingLevel : public cProbeLevel {
-public:
-    cStepper* Add(int layer) {
-        auto* o = new cStepper(this);
-        m_layers[kObjectLayers - 1].push_back(o);
-        o->SetLayer(layer);
-        return o;
-    }
-};
-
 class Lists : public Level {
 protected:
     void SetUp() override {

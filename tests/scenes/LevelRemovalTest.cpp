@@ -8,45 +8,22 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <vector>
 
 namespace {
 
-int g_updates = 0;
-
-// A test object that may act on the scene from inside its step and accepts the pointer when
-// told to.
-class cActor : public cObject {
-public:
-    using cObject::cObject;
-    void Update() override {
-        ++g_updates;
-        if (act)
-            act();
-    }
-    bool HitTest(const vec2&) const override { return hit; }
-    std::function<void()> act;
-    bool hit = false;
-};
-
 // Counts what the scene tells it.
 class cCountingWatcher final : public cRemovalWatcher {
 public:
+    explicit cCountingWatcher(cBaseWidget& scene) : cRemovalWatcher(scene) {}
     void OnObjectRemoved(cObject* object) override { removed.push_back(object); }
     void OnObjectsFreed() override { ++freed; }
     std::vector<cObject*> removed;
     int freed = 0;
 };
 
-class cActingLevel : public cProbeLevel {
+class cActingLevel : public cAdoptingLevel {
 public:
-    cActor* Add(int layer) {
-        auto* o = new cActor(this);
-        m_layers[kObjectLayers - 1].push_back(o);
-        o->SetLayer(layer);
-        return o;
-    }
     // The first event handled clears the level.
     bool clearOnEvent = false;
     int eventsHandled = 0;
@@ -55,7 +32,7 @@ public:
         if (clearOnEvent)
             Clear();
         else
-            cProbeLevel::OnObjectEvent(object, code, argument);
+            cAdoptingLevel::OnObjectEvent(object, code, argument);
     }
 };
 
@@ -63,18 +40,11 @@ class Removal : public Level {
 protected:
     void SetUp() override {
         GameFixture::SetUp();
-        garden = new cGarden;
-        cPlayerBase* p = garden->CreatePlayer(cString(u"plrtest"));
-        garden->AddPlayer(p, false);
-        garden->ChangePlayer(p->GetDisplayName());
         scene = new cActingLevel;
-        level = scene;
-        GameScenes scenes;
-        scenes.level = level;
-        garden->SetScenes(scenes);
+        MakeScene(scene);
         SolidAtlas(u"bar00", u"tree00", 40, 40);
         level->SetHintWindowFunction(&hint);
-        g_updates = 0;
+        cStepper::allSteps = 0;
     }
     // A road, the base, the finish, a barrier that trembles, one that waits for the meteors
     // and the background; playing.
@@ -100,11 +70,10 @@ protected:
 } // namespace
 
 TEST_F(Removal, WatchersHearOfEachRemovalOnceAndOfTheClear) {
-    cCountingWatcher watcher;
-    level->AddRemovalWatcher(&watcher);
-    level->AddRemovalWatcher(&watcher); // once is enough
-    cActor* a = scene->Add(3);
-    cActor* b = scene->Add(4);
+    cCountingWatcher watcher(*level);
+    level->AddRemovalWatcher(&watcher); // registered already: still told once
+    cStepper* a = scene->Add(3);
+    cStepper* b = scene->Add(4);
     cHeldObject heldA(*level), heldB(*level);
     heldA.Set(a);
     heldB.Set(b);
@@ -152,8 +121,8 @@ TEST_F(Removal, EachHolderLetsGoOfAnObjectThatLeavesPlayDuringTheStep) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.holder);
         LoadHazards();
-        cActor* remover = scene->Add(3);
-        cActor* hovered = scene->Add(7);
+        cStepper* remover = scene->Add(3);
+        cStepper* hovered = scene->Add(7);
         hovered->hit = true;
         level->TickGame(); // the actor under the pointer becomes the hovered object
         ASSERT_EQ(level->GetHoveredObject(), hovered);
@@ -174,9 +143,9 @@ TEST_F(Removal, ObjectUnderThePointerThatLeavesPlayDuringThePassIsNotHovered) {
     for (bool itself : {false, true}) {
         SCOPED_TRACE(itself ? "in its own step" : "later in the pass");
         LoadHazards();
-        cActor* under = scene->Add(4);
+        cStepper* under = scene->Add(4);
         under->hit = true;
-        cActor* remover = itself ? under : scene->Add(8);
+        cStepper* remover = itself ? under : scene->Add(8);
         remover->act = [this, under] { level->SafeDelete(under); };
         level->TickGame();
         EXPECT_EQ(level->GetHoveredObject(), nullptr);
@@ -186,21 +155,21 @@ TEST_F(Removal, ObjectUnderThePointerThatLeavesPlayDuringThePassIsNotHovered) {
 
 TEST_F(Removal, ClearInTheMiddleOfTheObjectsPassEndsThePass) {
     LoadHazards();
-    cActor* hovered = scene->Add(2);
+    cStepper* hovered = scene->Add(2);
     hovered->hit = true;
     level->TickGame();
     ASSERT_EQ(level->GetHoveredObject(), hovered);
     hint.Show(cString(u"here"), hovered, true);
-    cActor* clearer = scene->Add(3);
+    cStepper* clearer = scene->Add(3);
     for (int layer : {4, 6, 8})
         scene->Add(layer)->hit = true;
     clearer->act = [&] {
         level->QueueEvent(clearer, static_cast<int32_t>(eGameEvent::GoalProgress), kGoalSave);
         level->Clear();
     };
-    g_updates = 0;
+    cStepper::allSteps = 0;
     level->TickGame();
-    EXPECT_EQ(g_updates, 2) << "the actor before and the clearer; nothing after the clear";
+    EXPECT_EQ(cStepper::allSteps, 2) << "the actor before and the clearer; nothing after the clear";
     EXPECT_EQ(level->GetHoveredObject(), nullptr);
     EXPECT_EQ(hint.GetObject(), nullptr);
     EXPECT_TRUE(level->GetEventQueue().empty());
@@ -212,8 +181,8 @@ TEST_F(Removal, ClearInTheMiddleOfTheObjectsPassEndsThePass) {
 
 TEST_F(Removal, ClearWhileTheEventsAreWorkedOffDropsTheRest) {
     LoadHazards();
-    cActor* a = scene->Add(3);
-    cActor* b = scene->Add(4);
+    cStepper* a = scene->Add(3);
+    cStepper* b = scene->Add(4);
     level->QueueEvent(a, static_cast<int32_t>(eGameEvent::GoalProgress), kGoalBuild);
     level->QueueEvent(b, static_cast<int32_t>(eGameEvent::GoalProgress), kGoalBuild);
     scene->clearOnEvent = true;

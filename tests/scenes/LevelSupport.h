@@ -18,6 +18,7 @@
 
 #include <array>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -88,19 +89,49 @@ protected:
     vec2 PointerPos() const override { return pointer; }
 };
 
+// A test object that counts its steps, may act on the scene from inside its step and accepts
+// the pointer when told to.
+class cStepper : public cObject {
+public:
+    using cObject::cObject;
+    void Update() override {
+        ++steps;
+        ++allSteps;
+        if (act)
+            act(); // may free this object: nothing of it is read after
+    }
+    bool HitTest(const vec2&) const override { return hit; }
+    int steps = 0;
+    std::function<void()> act;
+    bool hit = false;
+    static inline int allSteps = 0; // of every stepper
+};
+
+// A probe level that takes steppers into its layers.
+class cAdoptingLevel : public cProbeLevel {
+public:
+    cStepper* Add(int layer) {
+        auto* o = new cStepper(this);
+        m_layers[kObjectLayers - 1].push_back(o);
+        o->SetLayer(layer);
+        return o;
+    }
+};
+
 class Level : public GameFixture {
 protected:
     void SetUp() override {
         GameFixture::SetUp();
         MakeScene();
     }
-    // The game object with one current player and the level scene in its links.
-    void MakeScene() {
+    // The game object with one current player and the level scene (a new probe level unless
+    // one is given) in its links.
+    void MakeScene(cProbeLevel* made = nullptr) {
         garden = new cGarden;
         cPlayerBase* p = garden->CreatePlayer(cString(u"plrtest"));
         garden->AddPlayer(p, false);
         garden->ChangePlayer(p->GetDisplayName());
-        level = new cProbeLevel; // the application core owns and deletes the scene
+        level = made ? made : new cProbeLevel; // the application core owns and deletes the scene
         GameScenes scenes;
         scenes.level = level; // the objects' game events reach the level through the game object
         garden->SetScenes(scenes);
