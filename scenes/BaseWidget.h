@@ -16,7 +16,8 @@
 // is skipped by its class's record size.
 //
 // The editor mode and its palette are hooks for the level editor; nothing in the game turns the
-// mode on, and the palette operations act on the window "editor", which the game never builds.
+// mode on, and the palette operations (scenes/editor/) act on the window "editor", which the
+// game never builds.
 // Main thread only.
 
 #include "scenes/ObjectRemoval.h"
