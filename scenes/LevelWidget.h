@@ -100,7 +100,7 @@ public:
     virtual bool OrderWorkersByPath(std::vector<cObject*>& units, cObject* target);
     // Every worker of layer 6 is at the base or trapped (true when there is none).
     virtual bool AllWorkersIdle();
-    // The rule row of the name (Part of every load): stock, goals, time, music, weather, lesson.
+    // The rule row of the name (on every load): stock, goals, time, music, weather, lesson.
     virtual void StartLevel(const cString& name);
     // The state is an eLevelState's number (the callers of other layers pass numbers).
     void SetState(int32_t state) { SetState(static_cast<eLevelState>(state)); }
