@@ -228,6 +228,25 @@ int cDataManager::ReadBinaryFile(const cPath& path, cBitStream* stream) {
     return 0;
 }
 
+int cDataManager::ReadWholeFile(const cPath& path, uint64_t maxBytes, std::unique_ptr<uint8_t[]>& block,
+                                size_t& bytes) {
+    cFile* file = nullptr;
+    cFileGuard guard(file);
+    int64_t size = 0;
+    if (const int opened = datamanager::OpenWithSize(path, file, 1, size); opened != 0) {
+        return opened;
+    }
+    if (static_cast<uint64_t>(size) > maxBytes) {
+        return LOAD_FAILED;
+    }
+    block = datamanager::ReadBlock(file, static_cast<size_t>(size), bytes);
+    if (!block) {
+        return LOAD_FAILED;
+    }
+    cFile::Close(file);
+    return 0;
+}
+
 int cDataManager::WriteBinaryFile(cBitStream* stream, const cPath& path) {
     if (!stream) {
         return LOAD_FAILED;
