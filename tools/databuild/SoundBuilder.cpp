@@ -23,6 +23,36 @@ struct Layer {
     double cutoff = 0, highpass = 0;
 };
 
+// A layer option's word "key=value", the value a non-negative number; false when it is not one.
+bool SplitOption(const std::string& word, std::string& key, float& value) {
+    const size_t eq = word.find('=');
+    if (eq == std::string::npos || !ParseFloat(word.substr(eq + 1), value) || value < 0) {
+        return false;
+    }
+    key = word.substr(0, eq);
+    return true;
+}
+
+// The options of every kind of layer: when it sounds and its envelope. False for another key.
+bool SetLayerOption(Layer& l, const std::string& key, float value) {
+    if (key == "start") {
+        l.start = value;
+    } else if (key == "dur") {
+        l.dur = value;
+    } else if (key == "amp") {
+        l.amp = value;
+    } else if (key == "attack") {
+        l.attack = value;
+    } else if (key == "decay") {
+        l.decay = value;
+    } else if (key == "release") {
+        l.release = value;
+    } else {
+        return false;
+    }
+    return true;
+}
+
 double Envelope(const Layer& l, double t) {
     if (t < 0 || t >= l.dur) {
         return 0;
@@ -132,31 +162,17 @@ bool SynthesiseRecipe(const std::string& text, const std::string& name, std::vec
                 double step = 0.25;
                 bool durGiven = false;
                 for (i = 2; i < n && line.words[i] != ":"; ++i) {
-                    const std::string& w = line.words[i];
-                    const size_t eq = w.find('=');
+                    std::string k;
                     float x = 0;
-                    if (eq == std::string::npos || !ParseFloat(w.substr(eq + 1), x) || x < 0) {
-                        return "expected option=non-negative number, found '" + w + "'";
+                    if (!SplitOption(line.words[i], k, x)) {
+                        return "expected option=non-negative number, found '" + line.words[i] + "'";
                     }
-                    const std::string k = w.substr(0, eq);
                     if (k == "step" && x > 0) {
                         step = x;
-                    } else if (k == "start") {
-                        l.start = x;
-                    } else if (k == "dur") {
-                        l.dur = x;
-                        durGiven = true;
-                    } else if (k == "amp") {
-                        l.amp = x;
-                    } else if (k == "attack") {
-                        l.attack = x;
-                    } else if (k == "decay") {
-                        l.decay = x;
-                    } else if (k == "release") {
-                        l.release = x;
-                    } else {
+                    } else if (!SetLayerOption(l, k, x)) {
                         return "unknown option '" + k + "'";
                     }
+                    durGiven = durGiven || k == "dur";
                 }
                 if (i >= n) {
                     return "notes needs ':' before its notes";
@@ -197,30 +213,16 @@ bool SynthesiseRecipe(const std::string& text, const std::string& name, std::vec
                 l.wave = Wave::Noise;
             }
             for (; i < n; ++i) {
-                const std::string& w = line.words[i];
-                const size_t eq = w.find('=');
+                std::string k;
                 float x = 0;
-                if (eq == std::string::npos || !ParseFloat(w.substr(eq + 1), x) || x < 0) {
-                    return "expected option=non-negative number, found '" + w + "'";
+                if (!SplitOption(line.words[i], k, x)) {
+                    return "expected option=non-negative number, found '" + line.words[i] + "'";
                 }
-                const std::string k = w.substr(0, eq);
-                if (k == "start") {
-                    l.start = x;
-                } else if (k == "dur") {
-                    l.dur = x;
-                } else if (k == "amp") {
-                    l.amp = x;
-                } else if (k == "attack") {
-                    l.attack = x;
-                } else if (k == "decay") {
-                    l.decay = x;
-                } else if (k == "release") {
-                    l.release = x;
-                } else if (k == "cutoff" && l.wave == Wave::Noise) {
+                if (k == "cutoff" && l.wave == Wave::Noise) {
                     l.cutoff = x;
                 } else if (k == "highpass" && l.wave == Wave::Noise) {
                     l.highpass = x;
-                } else {
+                } else if (!SetLayerOption(l, k, x)) {
                     return "unknown option '" + k + "'";
                 }
             }
