@@ -2,9 +2,9 @@
 
 #include "app/LoadQueue.h"
 
-#include "engine/io/DataManager.h"
 #include "engine/render/Texture.h"
 #include "engine/render/TextureFile.h"
+#include "engine/sound/SoundLoader.h"
 #include "engine/sound/SoundManager.h"
 
 cLoadData::cLoadData(const cString& path) : m_path(path) {}
@@ -21,9 +21,9 @@ void cLoadTexture::Load() {
 void cLoadSound::Load() {
     if (!oxa::GetSoundManager())
         return;
-    cDataManager::SampleRecord record;
+    oxa::cSoundLoader::SampleRecord record;
     record.maxPlaybacks = m_count;
-    if (cDataManager::ReadSoundBuffer(&record, m_path) == 0)
+    if (oxa::cSoundLoader::ReadSoundBuffer(&record, m_path) == 0)
         new oxa::cSoundManager::cSoundBuffer(m_path.GetName(), record.handle); // the manager owns it
 }
 
@@ -32,8 +32,8 @@ void cLoadStream::Load() {
     if (!sounds)
         return;
     if (sounds->FindStream(m_path.GetName()) == 0) {
-        cDataManager::StreamRecord record;
-        if (cDataManager::ReadStreamBuffer(&record, m_path) != 0)
+        oxa::cSoundLoader::StreamRecord record;
+        if (oxa::cSoundLoader::ReadStreamBuffer(&record, m_path) != 0)
             return;
         new oxa::cSoundManager::cStreamBuffer(m_path.GetName(), record.handle, std::move(record.memory));
     }

@@ -2,7 +2,7 @@
 # Installs the Debian packages that building, running and testing need; only what is missing.
 set -euo pipefail
 pkgs=(
-    g++ cmake ninja-build pkg-config
+    g++ cmake ninja-build pkg-config python3
     liblua5.1-0-dev libminizip-dev zlib1g-dev libpng-dev libjpeg62-turbo-dev
     libsdl2-dev libgl-dev libegl-dev libgl1-mesa-dri libvorbis-dev
     libfreetype-dev fonts-dejavu-core librsvg2-dev libcairo2-dev

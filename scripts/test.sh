@@ -15,6 +15,7 @@ bash scripts/check-format.sh
 echo "== plain build and tests"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$jobs"
+bash scripts/check-links.sh
 ctest --test-dir build -j "$jobs" --output-on-failure --timeout 300
 
 echo "== benchmarks, once each in the short mode"

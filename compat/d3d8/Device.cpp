@@ -1,6 +1,7 @@
 #include "compat/d3d8/D3d8_local.h"
 
 #include <EGL/egl.h>
+#include <d3d8_matrix.h>
 
 #include <algorithm>
 #include <cstring>
@@ -9,27 +10,6 @@
 namespace d3d8compat {
 
 namespace {
-
-D3DMATRIX Identity() {
-    D3DMATRIX m{};
-    m._11 = m._22 = m._33 = m._44 = 1.0f;
-    return m;
-}
-
-// Row-vector product a x b.
-D3DMATRIX Multiply(const D3DMATRIX& a, const D3DMATRIX& b) {
-    D3DMATRIX r{};
-    for (int i = 0; i < 4; ++i) {
-        for (int j = 0; j < 4; ++j) {
-            float sum = 0.0f;
-            for (int k = 0; k < 4; ++k) {
-                sum += a.m[i][k] * b.m[k][j];
-            }
-            r.m[i][j] = sum;
-        }
-    }
-    return r;
-}
 
 GLenum GlCompare(DWORD f) {
     if (f < D3DCMP_NEVER || f > D3DCMP_ALWAYS) {
@@ -484,9 +464,9 @@ void Device::SetDefaults() {
             m_textures[stage]->Release();
             m_textures[stage] = nullptr;
         }
-        m_texMatrix[stage] = Identity();
+        m_texMatrix[stage] = IdentityMatrix();
     }
-    m_world = m_view = m_projection = Identity();
+    m_world = m_view = m_projection = IdentityMatrix();
     m_matricesDirty = true;
     m_material = D3DMATERIAL8{};
     SendMaterial();
@@ -1050,11 +1030,11 @@ void Device::PrepareMatrices() {
     m_matricesDirty = false;
     // The platform puts pixel centres on whole coordinates, GL half a pixel further on: shift
     // clip space by half a pixel right and down so that the same vertices cover the same pixels.
-    D3DMATRIX shift = Identity();
+    D3DMATRIX shift = IdentityMatrix();
     shift._41 = 1.0f / static_cast<float>(m_viewport.Width);
     shift._42 = -1.0f / static_cast<float>(m_viewport.Height);
-    const D3DMATRIX projection = Multiply(m_projection, shift);
-    const D3DMATRIX modelView = Multiply(m_world, m_view);
+    const D3DMATRIX projection = MultiplyMatrix(m_projection, shift);
+    const D3DMATRIX modelView = MultiplyMatrix(m_world, m_view);
     // A last column of (0, 0, 0, 1) in both keeps w at 1 exactly, whatever the products round to.
     const auto affine = [](const D3DMATRIX& m) {
         return m._14 == 0.0f && m._24 == 0.0f && m._34 == 0.0f && m._44 == 1.0f;

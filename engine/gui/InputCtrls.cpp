@@ -181,7 +181,7 @@ uint32_t cEditCtrl::GetMaxLength() const {
 
 // --- list -----------------------------------------------------------------------------------
 
-cListCtrl::cListCtrl(cWindow* window, const cString& name) : cCtrl(window, name) {
+cListCtrl::cListCtrl(cWindow* window, const cString& name) : cPlacedCtrl(window, name) {
     m_items.reserve(30);
 }
 
@@ -261,27 +261,14 @@ void cListCtrl::UpdateLayout() {
     }
 }
 
-void cListCtrl::Move(float dx, float dy, int32_t) {
-    m_rect.x += dx;
-    m_rect.y += dy;
-    UpdateLayout();
-}
-
 void cListCtrl::SetRect(float x, float y, float w, float h, int32_t parts) {
     if (parts & 0x08) {
         m_itemW = w;
         m_itemH = h;
+        UpdateLayout();
     } else {
-        m_rect = Rect{x, y, w, h};
+        cPlacedCtrl::SetRect(x, y, w, h, parts);
     }
-    UpdateLayout();
-}
-
-bool cListCtrl::HitTest(float x, float y) const {
-    return StrictlyInside(m_rect, x, y);
-}
-Rect cListCtrl::GetRect() const {
-    return m_rect;
 }
 const char16_t* cListCtrl::GetClassName() const {
     return u"cListCtrl";

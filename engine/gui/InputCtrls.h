@@ -5,6 +5,7 @@
 // The skinned controls derive from them and supply the pictures.
 
 #include "engine/gui/Ctrl.h"
+#include "engine/gui/PlainCtrls.h"
 
 #include <memory>
 #include <vector>
@@ -55,7 +56,7 @@ private:
     uint32_t m_maxLength = 256;
 };
 
-class cListCtrl : public cCtrl {
+class cListCtrl : public cPlacedCtrl {
 public:
     cListCtrl(cWindow* window, const cString& name);
     ~cListCtrl() override;
@@ -63,11 +64,8 @@ public:
     void Draw() override;
     int32_t OnEvent(int32_t code, int32_t wparam, int32_t lparam) override;
     void UpdateLayout() override;
-    void Move(float dx, float dy, int32_t parts) override;
     // parts bit 0x08: item width and height only.
     void SetRect(float x, float y, float w, float h, int32_t parts) override;
-    bool HitTest(float x, float y) const override;
-    Rect GetRect() const override;
     const char16_t* GetClassName() const override;
 
     // The list takes ownership of item (a control created without a window).
@@ -105,7 +103,6 @@ protected:
         std::unique_ptr<cCtrl> ctrl;
         uint32_t data = 0;
     };
-    Rect m_rect;
     float m_itemW = 16, m_itemH = 16;
     std::vector<Item> m_items;
     int32_t m_hovered = -1;

@@ -2,50 +2,59 @@
 
 namespace oxa {
 
-// --- image ----------------------------------------------------------------------------------
+// --- placed and textured -------------------------------------------------------------------
 
-cImageCtrl::cImageCtrl(cWindow* window, const cString& name) : cCtrl(window, name) {}
-cImageCtrl::~cImageCtrl() {
-    m_texture.reset();
-}
+cPlacedCtrl::cPlacedCtrl(cWindow* window, const cString& name) : cCtrl(window, name) {}
 
-void cImageCtrl::Draw() {
-    gui::DrawQuad(m_texture, m_rect, m_uv, m_color);
-}
-
-void cImageCtrl::Move(float dx, float dy, int32_t) {
+void cPlacedCtrl::Move(float dx, float dy, int32_t) {
     m_rect.x += dx;
     m_rect.y += dy;
     UpdateLayout();
 }
 
-void cImageCtrl::SetRect(float x, float y, float w, float h, int32_t) {
+void cPlacedCtrl::SetRect(float x, float y, float w, float h, int32_t) {
     m_rect = Rect{x, y, w, h};
     UpdateLayout();
 }
 
-void cImageCtrl::SetUVRect(float u, float v, float w, float h, int32_t) {
-    m_uv = Rect{u, v, w, h};
-}
-bool cImageCtrl::HitTest(float x, float y) const {
+bool cPlacedCtrl::HitTest(float x, float y) const {
     return StrictlyInside(m_rect, x, y);
 }
-Rect cImageCtrl::GetRect() const {
+Rect cPlacedCtrl::GetRect() const {
     return m_rect;
 }
-void cImageCtrl::SetTexture(cString name, int32_t) {
+
+cTexturedCtrl::cTexturedCtrl(cWindow* window, const cString& name) : cPlacedCtrl(window, name) {}
+cTexturedCtrl::~cTexturedCtrl() {
+    m_texture.reset();
+}
+
+void cTexturedCtrl::SetUVRect(float u, float v, float w, float h, int32_t) {
+    m_uv = Rect{u, v, w, h};
+}
+void cTexturedCtrl::SetTexture(cString name, int32_t) {
     m_texture = gui::FindTexture(name);
 }
-void cImageCtrl::SetColor(float r, float g, float b, int32_t) {
+void cTexturedCtrl::SetColor(float r, float g, float b, int32_t) {
     m_color = PackColor(r, g, b);
 }
+
+// --- image ----------------------------------------------------------------------------------
+
+cImageCtrl::cImageCtrl(cWindow* window, const cString& name) : cTexturedCtrl(window, name) {}
+cImageCtrl::~cImageCtrl() = default;
+
+void cImageCtrl::Draw() {
+    gui::DrawQuad(m_texture, m_rect, m_uv, m_color);
+}
+
 const char16_t* cImageCtrl::GetClassName() const {
     return u"cImageCtrl";
 }
 
 // --- label ----------------------------------------------------------------------------------
 
-cLabelCtrl::cLabelCtrl(cWindow* window, const cString& name) : cCtrl(window, name) {}
+cLabelCtrl::cLabelCtrl(cWindow* window, const cString& name) : cPlacedCtrl(window, name) {}
 cLabelCtrl::~cLabelCtrl() {
     m_font.reset();
     m_text.Clear();
@@ -67,22 +76,8 @@ void cLabelCtrl::UpdateLayout() {
     m_textRect.y = static_cast<float>(TruncToInt(m_textRect.y));
 }
 
-void cLabelCtrl::Move(float dx, float dy, int32_t) {
-    m_rect.x += dx;
-    m_rect.y += dy;
-    UpdateLayout();
-}
-
-void cLabelCtrl::SetRect(float x, float y, float w, float h, int32_t) {
-    m_rect = Rect{x, y, w, h};
-    UpdateLayout();
-}
-
 bool cLabelCtrl::HitTest(float x, float y) const {
     return StrictlyInside(m_textRect, x, y);
-}
-Rect cLabelCtrl::GetRect() const {
-    return m_rect;
 }
 void cLabelCtrl::SetColor(float r, float g, float b, int32_t) {
     m_color = PackColor(r, g, b);
@@ -121,10 +116,8 @@ uint32_t cLabelCtrl::GetColor() const {
 
 // --- frame ----------------------------------------------------------------------------------
 
-cFrameCtrl::cFrameCtrl(cWindow* window, const cString& name) : cCtrl(window, name) {}
-cFrameCtrl::~cFrameCtrl() {
-    m_texture.reset();
-}
+cFrameCtrl::cFrameCtrl(cWindow* window, const cString& name) : cTexturedCtrl(window, name) {}
+cFrameCtrl::~cFrameCtrl() = default;
 
 void cFrameCtrl::Draw() {
     DrawWith(m_uv, m_drawCentre, m_color);
@@ -132,21 +125,6 @@ void cFrameCtrl::Draw() {
 
 void cFrameCtrl::DrawWith(const Rect& uv, bool drawCentre, uint32_t argb) const {
     gui::DrawFrame(m_texture, m_rect, uv, m_bx, m_by, m_bu, m_bv, drawCentre, argb);
-}
-
-void cFrameCtrl::Move(float dx, float dy, int32_t) {
-    m_rect.x += dx;
-    m_rect.y += dy;
-    UpdateLayout();
-}
-
-void cFrameCtrl::SetRect(float x, float y, float w, float h, int32_t) {
-    m_rect = Rect{x, y, w, h};
-    UpdateLayout();
-}
-
-void cFrameCtrl::SetUVRect(float u, float v, float w, float h, int32_t) {
-    m_uv = Rect{u, v, w, h};
 }
 
 void cFrameCtrl::SetFrame(float x, float y, float w, float h, float bx, float by, int32_t) {
@@ -162,18 +140,6 @@ void cFrameCtrl::SetUVFrame(float u, float v, float w, float h, float bu, float 
     m_bv = bv;
 }
 
-bool cFrameCtrl::HitTest(float x, float y) const {
-    return StrictlyInside(m_rect, x, y);
-}
-Rect cFrameCtrl::GetRect() const {
-    return m_rect;
-}
-void cFrameCtrl::SetTexture(cString name, int32_t) {
-    m_texture = gui::FindTexture(name);
-}
-void cFrameCtrl::SetColor(float r, float g, float b, int32_t) {
-    m_color = PackColor(r, g, b);
-}
 const char16_t* cFrameCtrl::GetClassName() const {
     return u"cFrameCtrl";
 }

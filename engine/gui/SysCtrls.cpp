@@ -22,10 +22,75 @@ Rect Shifted(Rect r, float du, float dv) {
 
 } // namespace
 
+// --- face and caption -----------------------------------------------------------------------
+
+template <class Base, class Face>
+cCaptionedCtrl<Base, Face>::cCaptionedCtrl(cWindow* window, const cString& name, uint32_t captionAlign)
+    : Base(window, name), m_caption(nullptr, cString()), m_face(nullptr, cString()) {
+    m_caption.SetAlign(captionAlign, 0);
+}
+
+template <class Base, class Face> void cCaptionedCtrl<Base, Face>::Move(float dx, float dy, int32_t parts) {
+    m_caption.Move(dx, dy, parts);
+    m_face.Move(dx, dy, parts);
+    this->UpdateLayout();
+}
+
+template <class Base, class Face>
+void cCaptionedCtrl<Base, Face>::SetRect(float x, float y, float w, float h, int32_t) {
+    m_face.SetRect(x, y, w, h, 0);
+    this->UpdateLayout();
+}
+
+template <class Base, class Face>
+void cCaptionedCtrl<Base, Face>::SetUVRect(float u, float v, float w, float h, int32_t parts) {
+    m_face.SetUVRect(u, v, w, h, parts);
+}
+
+template <class Base, class Face>
+void cCaptionedCtrl<Base, Face>::SetFrame(float x, float y, float w, float h, float bx, float by, int32_t) {
+    m_face.SetFrame(x, y, w, h, bx, by, 0);
+    this->UpdateLayout();
+}
+
+template <class Base, class Face>
+void cCaptionedCtrl<Base, Face>::SetUVFrame(float u, float v, float w, float h, float bu, float bv,
+                                            int32_t parts) {
+    m_face.SetUVFrame(u, v, w, h, bu, bv, parts);
+}
+
+template <class Base, class Face> bool cCaptionedCtrl<Base, Face>::HitTest(float x, float y) const {
+    return m_face.HitTest(x, y);
+}
+template <class Base, class Face> Rect cCaptionedCtrl<Base, Face>::GetRect() const {
+    return m_face.GetRect();
+}
+template <class Base, class Face> void cCaptionedCtrl<Base, Face>::SetTexture(cString name, int32_t parts) {
+    m_face.SetTexture(std::move(name), parts);
+}
+template <class Base, class Face>
+void cCaptionedCtrl<Base, Face>::SetColor(float r, float g, float b, int32_t which) {
+    m_caption.SetColor(r, g, b, which);
+}
+
+template <class Base, class Face> void cCaptionedCtrl<Base, Face>::SetFont(cString name, int32_t parts) {
+    m_caption.SetFont(std::move(name), parts);
+    this->UpdateLayout();
+}
+
+template <class Base, class Face> void cCaptionedCtrl<Base, Face>::SetAlign(uint32_t flags, int32_t extra) {
+    m_caption.SetAlign(flags, extra);
+    this->UpdateLayout();
+}
+
+template class cCaptionedCtrl<cEditCtrl, cFrameCtrl>;
+template class cCaptionedCtrl<cCtrl, cFrameCtrl>;
+template class cCaptionedCtrl<cCtrl, cImageCtrl>;
+
 // --- progress bar ---------------------------------------------------------------------------
 
 cProgressBarSysCtrl::cProgressBarSysCtrl(cWindow* window, const cString& name)
-    : cCtrl(window, name), m_bar(nullptr, cString()) {}
+    : cPlacedCtrl(window, name), m_bar(nullptr, cString()) {}
 
 void cProgressBarSysCtrl::Draw() {
     m_bar.Draw();
@@ -36,25 +101,8 @@ void cProgressBarSysCtrl::UpdateLayout() {
     m_bar.SetUVRect(m_uv.x, m_uv.y, m_uv.w * m_fraction, m_uv.h, 0);
 }
 
-void cProgressBarSysCtrl::Move(float dx, float dy, int32_t) {
-    m_rect.x += dx;
-    m_rect.y += dy;
-    UpdateLayout();
-}
-
-void cProgressBarSysCtrl::SetRect(float x, float y, float w, float h, int32_t) {
-    m_rect = Rect{x, y, w, h};
-    UpdateLayout();
-}
-
 void cProgressBarSysCtrl::SetUVRect(float u, float v, float w, float h, int32_t) {
     m_uv = Rect{u, v, w, h};
-}
-bool cProgressBarSysCtrl::HitTest(float x, float y) const {
-    return StrictlyInside(m_rect, x, y);
-}
-Rect cProgressBarSysCtrl::GetRect() const {
-    return m_rect;
 }
 void cProgressBarSysCtrl::SetTexture(cString name, int32_t parts) {
     m_bar.SetTexture(std::move(name), parts);
@@ -151,9 +199,7 @@ Rect cSliderSysCtrl::GetThumbRect() const {
 // --- edit box -------------------------------------------------------------------------------
 
 cEditSysCtrl::cEditSysCtrl(cWindow* window, const cString& name)
-    : cEditCtrl(window, name), m_label(nullptr, cString()), m_box(nullptr, cString()) {
-    m_label.SetAlign(Align::Left | Align::Middle, 0);
-}
+    : cCaptionedCtrl(window, name, Align::Left | Align::Middle) {}
 
 bool cEditSysCtrl::CaretShown() const {
     const cGUI* owner = GetGUI();
@@ -161,17 +207,17 @@ bool cEditSysCtrl::CaretShown() const {
 }
 
 void cEditSysCtrl::Draw() {
-    m_box.Draw();
-    m_label.Draw();
+    m_face.Draw();
+    m_caption.Draw();
     if (CaretShown()) {
-        const Rect t = m_label.GetTextRect();
-        gui::DrawGlyph(m_label.GetFont(), u'_', t.x + t.w, t.y, m_label.GetColor());
+        const Rect t = m_caption.GetTextRect();
+        gui::DrawGlyph(m_caption.GetFont(), u'_', t.x + t.w, t.y, m_caption.GetColor());
     }
 }
 
 int32_t cEditSysCtrl::OnEvent(int32_t code, int32_t wparam, int32_t lparam) {
     if (code == evChar) {
-        const gui::FontRef font = m_label.GetFont();
+        const gui::FontRef font = m_caption.GetFont();
         const char16_t unit = static_cast<char16_t>(static_cast<uint32_t>(wparam) & 0xFFFFu);
         // Only characters the font can show are typed; the rest pass to the windows below.
         if (!font || gui::FontGlyph(font, unit).isDefault) {
@@ -182,74 +228,26 @@ int32_t cEditSysCtrl::OnEvent(int32_t code, int32_t wparam, int32_t lparam) {
 }
 
 void cEditSysCtrl::UpdateLayout() {
-    const Rect b = m_box.GetRect();
-    const float bx = m_box.GetBorderX(), by = m_box.GetBorderY();
-    m_label.SetRect(b.x + bx, b.y + by, b.w - 2 * bx, b.h - 2 * by, 0);
+    const Rect b = m_face.GetRect();
+    const float bx = m_face.GetBorderX(), by = m_face.GetBorderY();
+    m_caption.SetRect(b.x + bx, b.y + by, b.w - 2 * bx, b.h - 2 * by, 0);
 }
 
-void cEditSysCtrl::Move(float dx, float dy, int32_t parts) {
-    m_label.Move(dx, dy, parts);
-    m_box.Move(dx, dy, parts);
-    UpdateLayout();
-}
-
-void cEditSysCtrl::SetRect(float x, float y, float w, float h, int32_t) {
-    m_box.SetRect(x, y, w, h, 0);
-    UpdateLayout();
-}
-
-void cEditSysCtrl::SetUVRect(float u, float v, float w, float h, int32_t parts) {
-    m_box.SetUVRect(u, v, w, h, parts);
-}
-
-void cEditSysCtrl::SetFrame(float x, float y, float w, float h, float bx, float by, int32_t) {
-    m_box.SetFrame(x, y, w, h, bx, by, 0);
-    UpdateLayout();
-}
-
-void cEditSysCtrl::SetUVFrame(float u, float v, float w, float h, float bu, float bv, int32_t parts) {
-    m_box.SetUVFrame(u, v, w, h, bu, bv, parts);
-}
-
-bool cEditSysCtrl::HitTest(float x, float y) const {
-    return m_box.HitTest(x, y);
-}
-Rect cEditSysCtrl::GetRect() const {
-    return m_box.GetRect();
-}
-void cEditSysCtrl::SetTexture(cString name, int32_t parts) {
-    m_box.SetTexture(std::move(name), parts);
-}
-void cEditSysCtrl::SetColor(float r, float g, float b, int32_t which) {
-    m_label.SetColor(r, g, b, which);
-}
 void cEditSysCtrl::SetText(cString text, int32_t parts) {
-    m_label.SetText(std::move(text), parts);
-}
-
-void cEditSysCtrl::SetFont(cString name, int32_t parts) {
-    m_label.SetFont(std::move(name), parts);
-    UpdateLayout();
-}
-
-void cEditSysCtrl::SetAlign(uint32_t flags, int32_t extra) {
-    m_label.SetAlign(flags, extra);
-    UpdateLayout();
+    m_caption.SetText(std::move(text), parts);
 }
 
 const char16_t* cEditSysCtrl::GetClassName() const {
     return u"cEditSysCtrl";
 }
 cString cEditSysCtrl::GetText() const {
-    return m_label.GetText();
+    return m_caption.GetText();
 }
 
 // --- button ---------------------------------------------------------------------------------
 
 cButtonSysCtrl::cButtonSysCtrl(cWindow* window, const cString& name)
-    : cCtrl(window, name), m_caption(nullptr, cString()), m_face(nullptr, cString()) {
-    m_caption.SetAlign(Align::Center | Align::Middle, 0);
-}
+    : cCaptionedCtrl(window, name, Align::Center | Align::Middle) {}
 
 Rect cButtonSysCtrl::FaceUV() const {
     const Rect uv = m_face.GetUVRect();
@@ -293,56 +291,9 @@ void cButtonSysCtrl::UpdateLayout() {
     m_caption.SetRect(f.x, f.y, f.w, f.h, 0);
 }
 
-void cButtonSysCtrl::Move(float dx, float dy, int32_t parts) {
-    m_caption.Move(dx, dy, parts);
-    m_face.Move(dx, dy, parts);
-    UpdateLayout();
-}
-
-void cButtonSysCtrl::SetRect(float x, float y, float w, float h, int32_t) {
-    m_face.SetRect(x, y, w, h, 0);
-    UpdateLayout();
-}
-
-void cButtonSysCtrl::SetUVRect(float u, float v, float w, float h, int32_t parts) {
-    m_face.SetUVRect(u, v, w, h, parts);
-}
-
-void cButtonSysCtrl::SetFrame(float x, float y, float w, float h, float bx, float by, int32_t) {
-    m_face.SetFrame(x, y, w, h, bx, by, 0);
-    UpdateLayout();
-}
-
-void cButtonSysCtrl::SetUVFrame(float u, float v, float w, float h, float bu, float bv, int32_t parts) {
-    m_face.SetUVFrame(u, v, w, h, bu, bv, parts);
-}
-
-bool cButtonSysCtrl::HitTest(float x, float y) const {
-    return m_face.HitTest(x, y);
-}
-Rect cButtonSysCtrl::GetRect() const {
-    return m_face.GetRect();
-}
-void cButtonSysCtrl::SetTexture(cString name, int32_t parts) {
-    m_face.SetTexture(std::move(name), parts);
-}
-void cButtonSysCtrl::SetColor(float r, float g, float b, int32_t which) {
-    m_caption.SetColor(r, g, b, which);
-}
-
 void cButtonSysCtrl::SetText(cString text, int32_t parts) {
     m_caption.SetText(text, parts);
     cCtrl::SetText(std::move(text), parts);
-}
-
-void cButtonSysCtrl::SetFont(cString name, int32_t parts) {
-    m_caption.SetFont(std::move(name), parts);
-    UpdateLayout();
-}
-
-void cButtonSysCtrl::SetAlign(uint32_t flags, int32_t extra) {
-    m_caption.SetAlign(flags, extra);
-    UpdateLayout();
 }
 
 const char16_t* cButtonSysCtrl::GetClassName() const {
@@ -355,17 +306,15 @@ void cButtonSysCtrl::SetSingleFrame(bool on) {
 // --- check box ------------------------------------------------------------------------------
 
 cCheckBoxSysCtrl::cCheckBoxSysCtrl(cWindow* window, const cString& name)
-    : cCtrl(window, name), m_caption(nullptr, cString()), m_box(nullptr, cString()) {
-    m_caption.SetAlign(Align::Left | Align::Middle, 0);
-}
+    : cCaptionedCtrl(window, name, Align::Left | Align::Middle) {}
 
 Rect cCheckBoxSysCtrl::BoxUV() const {
-    const Rect uv = m_box.GetUVRect();
+    const Rect uv = m_face.GetUVRect();
     return Shifted(uv, m_hovered ? uv.w : 0.0f, -static_cast<float>(m_checked) * uv.h);
 }
 
 void cCheckBoxSysCtrl::Draw() {
-    gui::DrawQuad(m_box.GetTexture(), m_box.GetRect(), BoxUV(), 0xFFFFFFFFu);
+    gui::DrawQuad(m_face.GetTexture(), m_face.GetRect(), BoxUV(), 0xFFFFFFFFu);
     m_caption.Draw();
 }
 
@@ -392,53 +341,18 @@ int32_t cCheckBoxSysCtrl::OnEvent(int32_t code, int32_t, int32_t) {
 }
 
 void cCheckBoxSysCtrl::UpdateLayout() {
-    const Rect b = m_box.GetRect();
-    m_box.SetRect(b.x, b.y, b.h, b.h, 0);
+    const Rect b = m_face.GetRect();
+    m_face.SetRect(b.x, b.y, b.h, b.h, 0);
     m_caption.SetRect(b.x + b.h, b.y, b.w - b.h, b.h, 0);
 }
 
-void cCheckBoxSysCtrl::Move(float dx, float dy, int32_t parts) {
-    m_box.Move(dx, dy, parts);
-    m_caption.Move(dx, dy, parts);
-    UpdateLayout();
-}
-
-void cCheckBoxSysCtrl::SetRect(float x, float y, float w, float h, int32_t) {
-    m_box.SetRect(x, y, w, h, 0);
-    UpdateLayout();
-}
-
-void cCheckBoxSysCtrl::SetUVRect(float u, float v, float w, float h, int32_t parts) {
-    m_box.SetUVRect(u, v, w, h, parts);
-}
-
 bool cCheckBoxSysCtrl::HitTest(float x, float y) const {
-    return m_box.HitTest(x, y) || StrictlyInside(m_caption.GetTextRect(), x, y);
-}
-
-Rect cCheckBoxSysCtrl::GetRect() const {
-    return m_box.GetRect();
-}
-void cCheckBoxSysCtrl::SetTexture(cString name, int32_t parts) {
-    m_box.SetTexture(std::move(name), parts);
-}
-void cCheckBoxSysCtrl::SetColor(float r, float g, float b, int32_t which) {
-    m_caption.SetColor(r, g, b, which);
+    return m_face.HitTest(x, y) || StrictlyInside(m_caption.GetTextRect(), x, y);
 }
 
 void cCheckBoxSysCtrl::SetText(cString text, int32_t parts) {
     m_caption.SetText(text, parts);
     cCtrl::SetText(std::move(text), parts);
-}
-
-void cCheckBoxSysCtrl::SetFont(cString name, int32_t parts) {
-    m_caption.SetFont(std::move(name), parts);
-    UpdateLayout();
-}
-
-void cCheckBoxSysCtrl::SetAlign(uint32_t flags, int32_t extra) {
-    m_caption.SetAlign(flags, extra);
-    UpdateLayout();
 }
 
 const char16_t* cCheckBoxSysCtrl::GetClassName() const {

@@ -12,17 +12,41 @@
 
 namespace oxa {
 
-class cProgressBarSysCtrl : public cCtrl {
+// A skinned control built of a face (the member that takes the geometry and the skin) and a
+// caption (the label that takes the colour, the font and the alignment). The setters they share
+// forward to the member, the control laying itself out again where its geometry changes.
+template <class Base, class Face> class cCaptionedCtrl : public Base {
+public:
+    cCaptionedCtrl(cWindow* window, const cString& name, uint32_t captionAlign);
+
+    void Move(float dx, float dy, int32_t parts) override;
+    void SetRect(float x, float y, float w, float h, int32_t parts) override;
+    void SetUVRect(float u, float v, float w, float h, int32_t parts) override;
+    void SetFrame(float x, float y, float w, float h, float bx, float by, int32_t parts) override;
+    void SetUVFrame(float u, float v, float w, float h, float bu, float bv, int32_t parts) override;
+    bool HitTest(float x, float y) const override;
+    Rect GetRect() const override;
+    void SetTexture(cString name, int32_t parts) override;
+    void SetColor(float r, float g, float b, int32_t which) override;
+    void SetFont(cString name, int32_t parts) override;
+    void SetAlign(uint32_t flags, int32_t extra) override;
+
+protected:
+    cLabelCtrl m_caption;
+    Face m_face;
+};
+
+extern template class cCaptionedCtrl<cEditCtrl, cFrameCtrl>;
+extern template class cCaptionedCtrl<cCtrl, cFrameCtrl>;
+extern template class cCaptionedCtrl<cCtrl, cImageCtrl>;
+
+class cProgressBarSysCtrl : public cPlacedCtrl {
 public:
     cProgressBarSysCtrl(cWindow* window, const cString& name);
 
     void Draw() override;
     void UpdateLayout() override;
-    void Move(float dx, float dy, int32_t parts) override;
-    void SetRect(float x, float y, float w, float h, int32_t parts) override;
     void SetUVRect(float u, float v, float w, float h, int32_t parts) override;
-    bool HitTest(float x, float y) const override;
-    Rect GetRect() const override;
     void SetTexture(cString name, int32_t parts) override;
     const char16_t* GetClassName() const override;
 
@@ -35,7 +59,6 @@ public:
 private:
     cImageCtrl m_bar;
     float m_fraction = 0;
-    Rect m_rect;
     Rect m_uv{0, 0, 0, 0};
 };
 
@@ -66,38 +89,24 @@ private:
     bool m_hovered = false;
 };
 
-class cEditSysCtrl : public cEditCtrl {
+// The face is the box, the caption the text typed.
+class cEditSysCtrl : public cCaptionedCtrl<cEditCtrl, cFrameCtrl> {
 public:
     cEditSysCtrl(cWindow* window, const cString& name);
 
     void Draw() override;
     int32_t OnEvent(int32_t code, int32_t wparam, int32_t lparam) override;
     void UpdateLayout() override;
-    void Move(float dx, float dy, int32_t parts) override;
-    void SetRect(float x, float y, float w, float h, int32_t parts) override;
-    void SetUVRect(float u, float v, float w, float h, int32_t parts) override;
-    void SetFrame(float x, float y, float w, float h, float bx, float by, int32_t parts) override;
-    void SetUVFrame(float u, float v, float w, float h, float bu, float bv, int32_t parts) override;
-    bool HitTest(float x, float y) const override;
-    Rect GetRect() const override;
-    void SetTexture(cString name, int32_t parts) override;
-    void SetColor(float r, float g, float b, int32_t which) override;
     void SetText(cString text, int32_t parts) override;
-    void SetFont(cString name, int32_t parts) override;
-    void SetAlign(uint32_t flags, int32_t extra) override;
     const char16_t* GetClassName() const override;
     cString GetText() const override;
 
-    const cLabelCtrl& GetLabel() const { return m_label; }
+    const cLabelCtrl& GetLabel() const { return m_caption; }
     // Whether Draw shows the caret now (focused in its window and the blink flag set).
     bool CaretShown() const;
-
-private:
-    cLabelCtrl m_label;
-    cFrameCtrl m_box;
 };
 
-class cButtonSysCtrl : public cCtrl {
+class cButtonSysCtrl : public cCaptionedCtrl<cCtrl, cFrameCtrl> {
 public:
     enum eState : int32_t { Normal = 0, Pressed = 1, Hovered = 2 };
 
@@ -106,18 +115,7 @@ public:
     void Draw() override;
     int32_t OnEvent(int32_t code, int32_t wparam, int32_t lparam) override;
     void UpdateLayout() override;
-    void Move(float dx, float dy, int32_t parts) override;
-    void SetRect(float x, float y, float w, float h, int32_t parts) override;
-    void SetUVRect(float u, float v, float w, float h, int32_t parts) override;
-    void SetFrame(float x, float y, float w, float h, float bx, float by, int32_t parts) override;
-    void SetUVFrame(float u, float v, float w, float h, float bu, float bv, int32_t parts) override;
-    bool HitTest(float x, float y) const override;
-    Rect GetRect() const override;
-    void SetTexture(cString name, int32_t parts) override;
-    void SetColor(float r, float g, float b, int32_t which) override;
     void SetText(cString text, int32_t parts) override;
-    void SetFont(cString name, int32_t parts) override;
-    void SetAlign(uint32_t flags, int32_t extra) override;
     const char16_t* GetClassName() const override;
 
     virtual void SetSingleFrame(bool on);
@@ -128,41 +126,31 @@ public:
     Rect FaceUV() const;
 
 private:
-    cLabelCtrl m_caption;
-    cFrameCtrl m_face;
     int32_t m_state = Normal;
     bool m_single = false;
 };
 
-class cCheckBoxSysCtrl : public cCtrl {
+// The face is the box, the caption the text beside it.
+class cCheckBoxSysCtrl : public cCaptionedCtrl<cCtrl, cImageCtrl> {
 public:
     cCheckBoxSysCtrl(cWindow* window, const cString& name);
 
     void Draw() override;
     int32_t OnEvent(int32_t code, int32_t wparam, int32_t lparam) override;
     void UpdateLayout() override;
-    void Move(float dx, float dy, int32_t parts) override;
-    void SetRect(float x, float y, float w, float h, int32_t parts) override;
-    void SetUVRect(float u, float v, float w, float h, int32_t parts) override;
+    // The box, or the caption's text.
     bool HitTest(float x, float y) const override;
-    Rect GetRect() const override;
-    void SetTexture(cString name, int32_t parts) override;
-    void SetColor(float r, float g, float b, int32_t which) override;
     void SetText(cString text, int32_t parts) override;
-    void SetFont(cString name, int32_t parts) override;
-    void SetAlign(uint32_t flags, int32_t extra) override;
     const char16_t* GetClassName() const override;
 
     virtual void SetCheck(bool on);
     virtual bool GetCheck() const;
 
     const cLabelCtrl& GetCaption() const { return m_caption; }
-    const cImageCtrl& GetBox() const { return m_box; }
+    const cImageCtrl& GetBox() const { return m_face; }
     Rect BoxUV() const;
 
 private:
-    cLabelCtrl m_caption;
-    cImageCtrl m_box;
     int32_t m_checked = 0;
     bool m_hovered = false;
 };

@@ -52,16 +52,26 @@ bool WriteWhole(cFile* file, const void* bytes, size_t count) {
     return cFile::Write(file, count, bytes, 1) == count;
 }
 
-// Opens the path with "wb": LOAD_OK, LOAD_NOT_OPENED, or FILE_BAD_MODE (3) for a path
-// inside a zip archive, whose entries cannot be written.
-// inZipWarning: the writer's log line for that case.
-int OpenForWriting(const cPath& path, cFile*& file, const char16_t* inZipWarning) {
+// Writes the whole block to the path opened with "wb": LOAD_OK, LOAD_NOT_OPENED, FILE_BAD_MODE
+// (3) for a path inside a zip archive, whose entries cannot be written, or LOAD_FAILED for a
+// short write. The two warnings are the writer's log lines for the last two.
+int WriteFileBytes(const cPath& path, const void* bytes, size_t count, const char16_t* inZipWarning,
+                   const char16_t* shortWriteWarning) {
+    cFile* file = nullptr;
+    cFileGuard guard(file);
     const int opened = cFile::Open(file, path, u"wb");
     if (opened == FILE_BAD_MODE) {
         Warn(inZipWarning, path.GetFull());
         return FILE_BAD_MODE;
     }
-    return file != nullptr && opened == FILE_OK ? LOAD_OK : LOAD_NOT_OPENED;
+    if (file == nullptr || opened != FILE_OK) {
+        return LOAD_NOT_OPENED;
+    }
+    if (!WriteWhole(file, bytes, count)) {
+        Warn(shortWriteWarning, path.GetFull());
+        return LOAD_FAILED;
+    }
+    return LOAD_OK;
 }
 
 // The bytes FF FE, then the text's UTF-16LE units.
@@ -184,19 +194,10 @@ int cDataManager::ReadTextFile(const cPath& path, cString* out, int64_t maxBytes
 }
 
 int cDataManager::WriteTextFile(const cPath& path, const cString& text) {
-    cFile* file = nullptr;
-    cFileGuard guard(file);
-    if (const int opened =
-            OpenForWriting(path, file, u"WriteTextFile: %s is inside a zip archive; not written");
-        opened != LOAD_OK) {
-        return opened;
-    }
     const std::vector<uint8_t> bytes = EncodeTextFile(text);
-    if (!WriteWhole(file, bytes.data(), bytes.size())) {
-        Warn(u"WriteTextFile: %s not fully written", path.GetFull());
-        return LOAD_FAILED;
-    }
-    return 0;
+    return WriteFileBytes(path, bytes.data(), bytes.size(),
+                          u"WriteTextFile: %s is inside a zip archive; not written",
+                          u"WriteTextFile: %s not fully written");
 }
 
 int cDataManager::ReplaceTextFile(const cPath& path, const cString& text) {
@@ -228,22 +229,32 @@ int cDataManager::ReadBinaryFile(const cPath& path, cBitStream* stream) {
     return 0;
 }
 
+int cDataManager::ReadWholeFile(const cPath& path, uint64_t maxBytes, std::unique_ptr<uint8_t[]>& block,
+                                size_t& bytes) {
+    cFile* file = nullptr;
+    cFileGuard guard(file);
+    int64_t size = 0;
+    if (const int opened = datamanager::OpenWithSize(path, file, 1, size); opened != 0) {
+        return opened;
+    }
+    if (static_cast<uint64_t>(size) > maxBytes) {
+        return LOAD_FAILED;
+    }
+    block = datamanager::ReadBlock(file, static_cast<size_t>(size), bytes);
+    if (!block) {
+        return LOAD_FAILED;
+    }
+    cFile::Close(file);
+    return 0;
+}
+
 int cDataManager::WriteBinaryFile(cBitStream* stream, const cPath& path) {
     if (!stream) {
         return LOAD_FAILED;
     }
-    cFile* file = nullptr;
-    cFileGuard guard(file);
-    if (const int opened =
-            OpenForWriting(path, file, u"WriteBinaryFile: %s is inside a zip archive; not written");
-        opened != LOAD_OK) {
-        return opened;
-    }
-    if (!WriteWhole(file, stream->Data(), stream->SizeBytes())) {
-        Warn(u"WriteBinaryFile: %s not fully written", path.GetFull());
-        return LOAD_FAILED;
-    }
-    return 0;
+    return WriteFileBytes(path, stream->Data(), stream->SizeBytes(),
+                          u"WriteBinaryFile: %s is inside a zip archive; not written",
+                          u"WriteBinaryFile: %s not fully written");
 }
 
 int cDataManager::ReplaceBinaryFile(cBitStream* stream, const cPath& path) {

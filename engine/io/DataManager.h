@@ -5,12 +5,13 @@
 //   0 success; 2 the file did not open (the file layer has logged why); 3 empty file, bad
 //   signature or unrecognised format; 4 decoder failure or a missing target object.
 // Images are decoded by extension (case-sensitive), text files are UTF-16LE beginning with the
-// byte-order character, binary files are exactly a cBitStream's bytes, sounds go to the audio
-// library from memory. Main thread only; nothing throws.
+// byte-order character, binary files are exactly a cBitStream's bytes; sound files are read
+// whole for the sound layer (engine/sound/SoundLoader.h). Main thread only; nothing throws.
 
 #include "engine/base/Path.h"
 #include "engine/base/String.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -19,20 +20,6 @@ class cImage;
 
 class cDataManager {
 public:
-    // Filled by ReadSoundBuffer: the sample handle comes back; maxPlaybacks goes in (0 counts as
-    // 1, anything above 19 as 20).
-    struct SampleRecord {
-        uint32_t handle = 0;
-        int32_t maxPlaybacks = 0;
-    };
-    // Filled by ReadStreamBuffer: the stream handle and the whole file it plays from. The block
-    // must outlive the stream; whoever takes it over frees it after freeing the stream.
-    struct StreamRecord {
-        uint32_t handle = 0;
-        std::unique_ptr<uint8_t[]> memory;
-        uint32_t memorySize = 0;
-    };
-
     // "png" LoadPNG, "jpg" or "alpha" LoadJPEG, "pvr" LoadPVR, anything else (also "PNG") 3.
     // On success level 0 is turned into the device's B, G, R, A order and a 24-bit image into
     // 32-bit RGBA (format 7). A null image: 4.
@@ -74,8 +61,9 @@ public:
     static int ReplaceTextFile(const cPath& path, const cString& text);
     static int ReplaceBinaryFile(cBitStream* stream, const cPath& path);
 
-    // Sound loaders (engine/io/DataManagerSound.cpp): the whole file handed to the audio library
-    // from memory. Null record: 4; library refused the data: 4 with a log line.
-    static int ReadSoundBuffer(SampleRecord* record, const cPath& path);
-    static int ReadStreamBuffer(StreamRecord* record, const cPath& path);
+    // The whole file into a new block of `bytes` bytes, for loaders above this layer (the sound
+    // layer's). Not opened: 2; empty: 3; more than maxBytes bytes (refused before reading) or no
+    // memory for them: 4.
+    static int ReadWholeFile(const cPath& path, uint64_t maxBytes, std::unique_ptr<uint8_t[]>& block,
+                             size_t& bytes);
 };

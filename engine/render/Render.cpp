@@ -47,26 +47,6 @@ int EffectiveTexSize(int size) {
 
 } // namespace
 
-D3DMATRIX IdentityMatrix() {
-    D3DMATRIX m{};
-    m._11 = m._22 = m._33 = m._44 = 1.0f;
-    return m;
-}
-
-D3DMATRIX MultiplyMatrix(const D3DMATRIX& a, const D3DMATRIX& b) {
-    D3DMATRIX r{};
-    for (int i = 0; i < 4; ++i) {
-        for (int j = 0; j < 4; ++j) {
-            float sum = 0.0f;
-            for (int k = 0; k < 4; ++k) {
-                sum += a.m[i][k] * b.m[k][j];
-            }
-            r.m[i][j] = sum;
-        }
-    }
-    return r;
-}
-
 D3DMATRIX MakeTranslationMatrix(float x, float y, float z) {
     D3DMATRIX m = IdentityMatrix();
     m._41 = x;

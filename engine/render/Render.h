@@ -12,13 +12,13 @@
 #include "engine/io/Image.h"
 
 #include <d3d8.h>
+#include <d3d8_matrix.h>
 
 #include <array>
 #include <cstdint>
 
-// Row vectors, Direct3D convention: p' = p x M, translation in the fourth row.
-D3DMATRIX IdentityMatrix();
-D3DMATRIX MultiplyMatrix(const D3DMATRIX& a, const D3DMATRIX& b);
+// Row vectors, Direct3D convention: p' = p x M, translation in the fourth row. IdentityMatrix and
+// MultiplyMatrix come with the device's header (d3d8_matrix.h).
 D3DMATRIX MakeTranslationMatrix(float x, float y, float z);
 // Orthographic projection with clip-space z from -1 (near) to 1 (far).
 D3DMATRIX MakeOrthoMatrix(float left, float right, float bottom, float top, float zNear, float zFar);

@@ -102,15 +102,7 @@ bool ParseRule(const RecipeLine& line, Rule& rule, std::string& msg) {
 }
 
 bool ParseRecipe(const std::filesystem::path& path, Recipe& recipe, std::string& error) {
-    std::vector<RecipeLine> lines;
-    if (!ReadRecipe(path, lines, error)) {
-        return false;
-    }
-    for (const RecipeLine& line : lines) {
-        auto fail = [&](const std::string& msg) {
-            error = RecipeError(path, line, msg);
-            return false;
-        };
+    const bool parsed = ParseRecipeFile(path, error, [&](const RecipeLine& line) -> std::string {
         const std::string& key = line.words[0];
         const size_t n = line.words.size();
         unsigned long a = 0, b = 0;
@@ -120,19 +112,19 @@ bool ParseRecipe(const std::filesystem::path& path, Recipe& recipe, std::string&
         } else if (key == "frame" && n == 3) {
             if (!ParseUnsigned(line.words[1], a) || !ParseUnsigned(line.words[2], b) || a < 1 || b < 1 ||
                 a > kMaxTextureSide || b > kMaxTextureSide) {
-                return fail("frame sizes are whole numbers from 1 to 4096");
+                return "frame sizes are whole numbers from 1 to 4096";
             }
             recipe.frameW = static_cast<int>(a);
             recipe.frameH = static_cast<int>(b);
         } else if (key == "anchor" && n == 3) {
             if (!ParseFloat(line.words[1], fa) || !ParseFloat(line.words[2], fb)) {
-                return fail("the anchor is two numbers");
+                return "the anchor is two numbers";
             }
             recipe.anchorX = fa;
             recipe.anchorY = fb;
         } else if (key == "padding" && n == 2) {
             if (!ParseUnsigned(line.words[1], a) || a > 16) {
-                return fail("padding must be 0 to 16 pixels");
+                return "padding must be 0 to 16 pixels";
             }
             recipe.padding = static_cast<int>(a);
         } else if (key == "animation" && (n == 4 || (n == 5 && line.words[4] == "directions") ||
@@ -140,16 +132,16 @@ bool ParseRecipe(const std::filesystem::path& path, Recipe& recipe, std::string&
             Animation anim;
             anim.name = line.words[1];
             if (!ParseUnsigned(line.words[2], a) || a < 1 || a > 1024) {
-                return fail("an animation has 1 to 1024 frames: '" + line.words[2] + "'");
+                return "an animation has 1 to 1024 frames: '" + line.words[2] + "'";
             }
             if (!ParseFloat(line.words[3], anim.fps) || anim.fps <= 0) {
-                return fail("frames per second must be above 0: '" + line.words[3] + "'");
+                return "frames per second must be above 0: '" + line.words[3] + "'";
             }
             if (recipe.templateFile.empty() || recipe.frameW == 0) {
-                return fail("'template' and 'frame' come before the first animation");
+                return "'template' and 'frame' come before the first animation";
             }
             if (n == 6 && (!ParseUnsigned(line.words[5], b) || b >= 360)) {
-                return fail("a heading is 0 to 359 degrees: '" + line.words[5] + "'");
+                return "a heading is 0 to 359 degrees: '" + line.words[5] + "'";
             }
             anim.templateFile = recipe.templateFile;
             anim.frameW = recipe.frameW;
@@ -164,14 +156,19 @@ bool ParseRecipe(const std::filesystem::path& path, Recipe& recipe, std::string&
             Rule rule;
             std::string msg;
             if (!ParseRule(line, rule, msg)) {
-                return fail(msg);
+                return msg;
             }
             auto& rules = recipe.animations.empty() ? recipe.defaults : recipe.animations.back().rules;
             rules[line.words[1]] = rule;
         } else {
-            return fail("unknown or malformed line '" + key + "'");
+            return "unknown or malformed line '" + key + "'";
         }
+        return {};
+    });
+    if (!parsed) {
+        return false;
     }
+
     if (recipe.animations.empty()) {
         error = path.string() + ": an animation recipe needs at least one 'animation'";
         return false;

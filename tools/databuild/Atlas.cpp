@@ -49,22 +49,14 @@ struct RecipeArea {
 
 bool ParseAtlasRecipe(const std::filesystem::path& path, std::vector<RecipeArea>& areas, int& padding,
                       std::string& error) {
-    std::vector<RecipeLine> lines;
-    if (!ReadRecipe(path, lines, error)) {
-        return false;
-    }
     padding = 2;
-    for (const RecipeLine& line : lines) {
-        auto fail = [&](const std::string& msg) {
-            error = RecipeError(path, line, msg);
-            return false;
-        };
+    const bool parsed = ParseRecipeFile(path, error, [&](const RecipeLine& line) -> std::string {
         const std::string& key = line.words[0];
         const size_t n = line.words.size();
         unsigned long v = 0;
         if (key == "padding" && n == 2) {
             if (!ParseUnsigned(line.words[1], v) || v > 16) {
-                return fail("padding must be 0 to 16 pixels");
+                return "padding must be 0 to 16 pixels";
             }
             padding = static_cast<int>(v);
         } else if (key == "area" && (n == 5 || n == 7 || n == 8)) {
@@ -74,8 +66,7 @@ bool ParseAtlasRecipe(const std::filesystem::path& path, std::vector<RecipeArea>
             int nums[4] = {0, 0, 1, 1};
             for (size_t i = 3; i < std::min<size_t>(n, 7); ++i) {
                 if (!ParseUnsigned(line.words[i], v) || v < 1 || v > kMaxTextureSide) {
-                    return fail("sizes and frame counts are whole numbers from 1 to 4096: '" + line.words[i] +
-                                "'");
+                    return "sizes and frame counts are whole numbers from 1 to 4096: '" + line.words[i] + "'";
                 }
                 nums[i - 3] = static_cast<int>(v);
             }
@@ -84,19 +75,23 @@ bool ParseAtlasRecipe(const std::filesystem::path& path, std::vector<RecipeArea>
             r.area.columns = nums[2];
             r.area.rows = nums[3];
             if (r.area.w % r.area.columns != 0 || r.area.h % r.area.rows != 0) {
-                return fail("area " + r.area.name + ": " + std::to_string(r.area.w) + " x " +
-                            std::to_string(r.area.h) + " does not cut into " +
-                            std::to_string(r.area.columns) + " x " + std::to_string(r.area.rows) +
-                            " whole frames");
+                return "area " + r.area.name + ": " + std::to_string(r.area.w) + " x " +
+                       std::to_string(r.area.h) + " does not cut into " + std::to_string(r.area.columns) +
+                       " x " + std::to_string(r.area.rows) + " whole frames";
             }
             if (n == 8 && (!ParseFloat(line.words[7], r.area.fps) || r.area.fps <= 0)) {
-                return fail("frames per second must be above 0: '" + line.words[7] + "'");
+                return "frames per second must be above 0: '" + line.words[7] + "'";
             }
             areas.push_back(std::move(r));
         } else {
-            return fail("unknown or malformed line '" + key + "'");
+            return "unknown or malformed line '" + key + "'";
         }
+        return {};
+    });
+    if (!parsed) {
+        return false;
     }
+
     if (areas.empty()) {
         error = path.string() + ": an atlas needs at least one 'area'";
         return false;

@@ -49,15 +49,7 @@ struct FtFace {
 };
 
 bool ParseFontRecipe(const std::filesystem::path& path, FontRecipe& r, std::string& error) {
-    std::vector<RecipeLine> lines;
-    if (!ReadRecipe(path, lines, error)) {
-        return false;
-    }
-    for (const RecipeLine& line : lines) {
-        auto fail = [&](const std::string& msg) {
-            error = RecipeError(path, line, msg);
-            return false;
-        };
+    const bool parsed = ParseRecipeFile(path, error, [&](const RecipeLine& line) -> std::string {
         const std::string& key = line.words[0];
         const size_t n = line.words.size();
         auto rest = [&]() {
@@ -76,17 +68,17 @@ bool ParseFontRecipe(const std::filesystem::path& path, FontRecipe& r, std::stri
             r.style = rest();
         } else if (key == "size" && n == 2) {
             if (!ParseUnsigned(line.words[1], v) || v < 6 || v > 128) {
-                return fail("size must be 6 to 128 pixels");
+                return "size must be 6 to 128 pixels";
             }
             r.size = static_cast<int>(v);
         } else if (key == "padding" && n == 2) {
             if (!ParseUnsigned(line.words[1], v) || v > 16) {
-                return fail("padding must be 0 to 16 pixels");
+                return "padding must be 0 to 16 pixels";
             }
             r.padding = static_cast<int>(v);
         } else if (key == "spacing" && n == 2) {
             if (!ParseFloat(line.words[1], r.spacing)) {
-                return fail("bad spacing");
+                return "bad spacing";
             }
         } else if (key == "chars" && n >= 2) {
             for (size_t i = 1; i < n; ++i) {
@@ -96,7 +88,7 @@ bool ParseFontRecipe(const std::filesystem::path& path, FontRecipe& r, std::stri
                 if (!ParseUnsigned(w.substr(0, dash), a) ||
                     !ParseUnsigned(dash == std::string::npos ? w : w.substr(dash + 1), b) || a > b ||
                     b > 0xFFFF || (a <= 0xDFFF && b >= 0xD800)) {
-                    return fail("bad character range '" + w + "' (UTF-16 units outside surrogates)");
+                    return "bad character range '" + w + "' (UTF-16 units outside surrogates)";
                 }
                 for (unsigned long c = a; c <= b; ++c) {
                     r.chars.insert(static_cast<uint32_t>(c));
@@ -104,13 +96,18 @@ bool ParseFontRecipe(const std::filesystem::path& path, FontRecipe& r, std::stri
             }
         } else if (key == "icon" && n == 3) {
             if (!ParseUnsigned(line.words[1], v) || v > 0xFFFF || (v >= 0xD800 && v <= 0xDFFF)) {
-                return fail("bad icon character '" + line.words[1] + "'");
+                return "bad icon character '" + line.words[1] + "'";
             }
             r.icons[static_cast<uint32_t>(v)] = path.parent_path() / line.words[2];
         } else {
-            return fail("unknown or malformed line '" + key + "'");
+            return "unknown or malformed line '" + key + "'";
         }
+        return {};
+    });
+    if (!parsed) {
+        return false;
     }
+
     if (r.face.empty() || r.size == 0) {
         error = path.string() + ": a font needs 'face' and 'size'";
         return false;

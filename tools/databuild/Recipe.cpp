@@ -41,8 +41,20 @@ bool ReadRecipe(const std::filesystem::path& path, std::vector<RecipeLine>& line
     return true;
 }
 
-std::string RecipeError(const std::filesystem::path& path, const RecipeLine& line, const std::string& msg) {
-    return path.string() + ":" + std::to_string(line.number) + ": " + msg;
+bool ParseRecipeLines(const std::vector<RecipeLine>& lines, const std::string& name, std::string& error,
+                      const RecipeLineParser& parse) {
+    for (const RecipeLine& line : lines) {
+        if (std::string msg = parse(line); !msg.empty()) {
+            error = name + ":" + std::to_string(line.number) + ": " + msg;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ParseRecipeFile(const std::filesystem::path& path, std::string& error, const RecipeLineParser& parse) {
+    std::vector<RecipeLine> lines;
+    return ReadRecipe(path, lines, error) && ParseRecipeLines(lines, path.string(), error, parse);
 }
 
 bool ParseUnsigned(const std::string& word, unsigned long& out) {

@@ -2,6 +2,7 @@
 // Line-based "key value..." recipes (fonts, sounds, atlases). '#' at the start of a line is a comment.
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,8 +17,15 @@ std::vector<RecipeLine> SplitRecipe(const std::string& text);
 
 // Reads and splits a recipe file; false with "cannot read PATH".
 bool ReadRecipe(const std::filesystem::path& path, std::vector<RecipeLine>& lines, std::string& error);
-// "PATH:LINE: message", the form every recipe error takes.
-std::string RecipeError(const std::filesystem::path& path, const RecipeLine& line, const std::string& msg);
+
+// One line of a recipe taken in: nothing when the line is good, else what is wrong with it.
+using RecipeLineParser = std::function<std::string(const RecipeLine& line)>;
+// Hands the lines to `parse` in order, up to the first it refuses: then false with
+// "NAME:LINE: message", the form every recipe error takes.
+bool ParseRecipeLines(const std::vector<RecipeLine>& lines, const std::string& name, std::string& error,
+                      const RecipeLineParser& parse);
+// The same over a recipe file, read and split first (false with "cannot read PATH").
+bool ParseRecipeFile(const std::filesystem::path& path, std::string& error, const RecipeLineParser& parse);
 
 // Parses a decimal or 0x-prefixed hexadecimal unsigned number; false unless the whole word is one.
 bool ParseUnsigned(const std::string& word, unsigned long& out);

@@ -23,6 +23,36 @@ struct Layer {
     double cutoff = 0, highpass = 0;
 };
 
+// A layer option's word "key=value", the value a non-negative number; false when it is not one.
+bool SplitOption(const std::string& word, std::string& key, float& value) {
+    const size_t eq = word.find('=');
+    if (eq == std::string::npos || !ParseFloat(word.substr(eq + 1), value) || value < 0) {
+        return false;
+    }
+    key = word.substr(0, eq);
+    return true;
+}
+
+// The options of every kind of layer: when it sounds and its envelope. False for another key.
+bool SetLayerOption(Layer& l, const std::string& key, float value) {
+    if (key == "start") {
+        l.start = value;
+    } else if (key == "dur") {
+        l.dur = value;
+    } else if (key == "amp") {
+        l.amp = value;
+    } else if (key == "attack") {
+        l.attack = value;
+    } else if (key == "decay") {
+        l.decay = value;
+    } else if (key == "release") {
+        l.release = value;
+    } else {
+        return false;
+    }
+    return true;
+}
+
 double Envelope(const Layer& l, double t) {
     if (t < 0 || t >= l.dur) {
         return 0;
@@ -86,149 +116,123 @@ bool SynthesiseRecipe(const std::string& text, const std::string& name, std::vec
     quality = 0.5f;
     float length = 0, peak = 0.8f;
     std::vector<Layer> layers;
-    for (const RecipeLine& line : SplitRecipe(text)) {
-        auto fail = [&](const std::string& msg) {
-            error = name + ":" + std::to_string(line.number) + ": " + msg;
-            return false;
-        };
-        const std::string& key = line.words[0];
-        const size_t n = line.words.size();
-        float v = 0;
-        if (key == "rate" || key == "length" || key == "peak" || key == "quality") {
-            if (n != 2 || !ParseFloat(line.words[1], v)) {
-                return fail(key + " takes one number");
-            }
-            if (key == "rate") {
-                if (v < 8000 || v > 96000 || v != std::floor(v)) {
-                    return fail("rate must be a whole 8000 to 96000");
+    const bool parsed =
+        ParseRecipeLines(SplitRecipe(text), name, error, [&](const RecipeLine& line) -> std::string {
+            const std::string& key = line.words[0];
+            const size_t n = line.words.size();
+            float v = 0;
+            if (key == "rate" || key == "length" || key == "peak" || key == "quality") {
+                if (n != 2 || !ParseFloat(line.words[1], v)) {
+                    return key + " takes one number";
                 }
-                rate = static_cast<int>(v);
-            } else if (key == "length") {
-                if (v <= 0 || v > 30) {
-                    return fail("length must be above 0 and at most 30 s");
-                }
-                length = v;
-            } else if (key == "peak") {
-                if (v <= 0 || v > 1) {
-                    return fail("peak must be above 0 and at most 1");
-                }
-                peak = v;
-            } else {
-                if (v < -0.1f || v > 1.0f) {
-                    return fail("quality must be -0.1 to 1");
-                }
-                quality = v;
-            }
-            continue;
-        }
-        if (key != "tone" && key != "noise" && key != "notes") {
-            return fail("unknown line '" + key + "'");
-        }
-        Layer l;
-        size_t i = 1;
-        if (key == "notes") {
-            // notes WAVE options... : NOTE NOTE . NOTE ...  -- one tone per note, each `step`
-            // seconds after the one before ("." rests), all with the line's options.
-            if (n < 2 || !ParseWave(line.words[1], l.wave)) {
-                return fail("notes takes a wave first");
-            }
-            double step = 0.25;
-            bool durGiven = false;
-            for (i = 2; i < n && line.words[i] != ":"; ++i) {
-                const std::string& w = line.words[i];
-                const size_t eq = w.find('=');
-                float x = 0;
-                if (eq == std::string::npos || !ParseFloat(w.substr(eq + 1), x) || x < 0) {
-                    return fail("expected option=non-negative number, found '" + w + "'");
-                }
-                const std::string k = w.substr(0, eq);
-                if (k == "step" && x > 0) {
-                    step = x;
-                } else if (k == "start") {
-                    l.start = x;
-                } else if (k == "dur") {
-                    l.dur = x;
-                    durGiven = true;
-                } else if (k == "amp") {
-                    l.amp = x;
-                } else if (k == "attack") {
-                    l.attack = x;
-                } else if (k == "decay") {
-                    l.decay = x;
-                } else if (k == "release") {
-                    l.release = x;
-                } else {
-                    return fail("unknown option '" + k + "'");
-                }
-            }
-            if (i >= n) {
-                return fail("notes needs ':' before its notes");
-            }
-            if (!durGiven) {
-                l.dur = step;
-            }
-            const double first = l.start;
-            for (size_t k = i + 1; k < n; ++k) {
-                if (line.words[k] != ".") {
-                    const double f = NoteFrequency(line.words[k]);
-                    if (f <= 0) {
-                        return fail("unknown note '" + line.words[k] + "'");
+                if (key == "rate") {
+                    if (v < 8000 || v > 96000 || v != std::floor(v)) {
+                        return "rate must be a whole 8000 to 96000";
                     }
-                    Layer note = l;
-                    note.f0 = note.f1 = f;
-                    note.start = first + static_cast<double>(k - i - 1) * step;
-                    layers.push_back(note);
+                    rate = static_cast<int>(v);
+                } else if (key == "length") {
+                    if (v <= 0 || v > 30) {
+                        return "length must be above 0 and at most 30 s";
+                    }
+                    length = v;
+                } else if (key == "peak") {
+                    if (v <= 0 || v > 1) {
+                        return "peak must be above 0 and at most 1";
+                    }
+                    peak = v;
+                } else {
+                    if (v < -0.1f || v > 1.0f) {
+                        return "quality must be -0.1 to 1";
+                    }
+                    quality = v;
+                }
+                return {};
+            }
+            if (key != "tone" && key != "noise" && key != "notes") {
+                return "unknown line '" + key + "'";
+            }
+            Layer l;
+            size_t i = 1;
+            if (key == "notes") {
+                // notes WAVE options... : NOTE NOTE . NOTE ...  -- one tone per note, each `step`
+                // seconds after the one before ("." rests), all with the line's options.
+                if (n < 2 || !ParseWave(line.words[1], l.wave)) {
+                    return "notes takes a wave first";
+                }
+                double step = 0.25;
+                bool durGiven = false;
+                for (i = 2; i < n && line.words[i] != ":"; ++i) {
+                    std::string k;
+                    float x = 0;
+                    if (!SplitOption(line.words[i], k, x)) {
+                        return "expected option=non-negative number, found '" + line.words[i] + "'";
+                    }
+                    if (k == "step" && x > 0) {
+                        step = x;
+                    } else if (!SetLayerOption(l, k, x)) {
+                        return "unknown option '" + k + "'";
+                    }
+                    durGiven = durGiven || k == "dur";
+                }
+                if (i >= n) {
+                    return "notes needs ':' before its notes";
+                }
+                if (!durGiven) {
+                    l.dur = step;
+                }
+                const double first = l.start;
+                for (size_t k = i + 1; k < n; ++k) {
+                    if (line.words[k] != ".") {
+                        const double f = NoteFrequency(line.words[k]);
+                        if (f <= 0) {
+                            return "unknown note '" + line.words[k] + "'";
+                        }
+                        Layer note = l;
+                        note.f0 = note.f1 = f;
+                        note.start = first + static_cast<double>(k - i - 1) * step;
+                        layers.push_back(note);
+                    }
+                }
+                return {};
+            }
+            if (key == "tone") {
+                if (n < 4) {
+                    return "tone takes a wave and two frequencies";
+                }
+                if (!ParseWave(line.words[1], l.wave)) {
+                    return "unknown wave '" + line.words[1] + "'";
+                }
+                float f0 = 0, f1 = 0;
+                if (!ParseFloat(line.words[2], f0) || !ParseFloat(line.words[3], f1) || f0 <= 0 || f1 <= 0) {
+                    return "frequencies must be positive numbers";
+                }
+                l.f0 = f0;
+                l.f1 = f1;
+                i = 4;
+            } else {
+                l.wave = Wave::Noise;
+            }
+            for (; i < n; ++i) {
+                std::string k;
+                float x = 0;
+                if (!SplitOption(line.words[i], k, x)) {
+                    return "expected option=non-negative number, found '" + line.words[i] + "'";
+                }
+                if (k == "cutoff" && l.wave == Wave::Noise) {
+                    l.cutoff = x;
+                } else if (k == "highpass" && l.wave == Wave::Noise) {
+                    l.highpass = x;
+                } else if (!SetLayerOption(l, k, x)) {
+                    return "unknown option '" + k + "'";
                 }
             }
-            continue;
-        }
-        if (key == "tone") {
-            if (n < 4) {
-                return fail("tone takes a wave and two frequencies");
-            }
-            if (!ParseWave(line.words[1], l.wave)) {
-                return fail("unknown wave '" + line.words[1] + "'");
-            }
-            float f0 = 0, f1 = 0;
-            if (!ParseFloat(line.words[2], f0) || !ParseFloat(line.words[3], f1) || f0 <= 0 || f1 <= 0) {
-                return fail("frequencies must be positive numbers");
-            }
-            l.f0 = f0;
-            l.f1 = f1;
-            i = 4;
-        } else {
-            l.wave = Wave::Noise;
-        }
-        for (; i < n; ++i) {
-            const std::string& w = line.words[i];
-            const size_t eq = w.find('=');
-            float x = 0;
-            if (eq == std::string::npos || !ParseFloat(w.substr(eq + 1), x) || x < 0) {
-                return fail("expected option=non-negative number, found '" + w + "'");
-            }
-            const std::string k = w.substr(0, eq);
-            if (k == "start") {
-                l.start = x;
-            } else if (k == "dur") {
-                l.dur = x;
-            } else if (k == "amp") {
-                l.amp = x;
-            } else if (k == "attack") {
-                l.attack = x;
-            } else if (k == "decay") {
-                l.decay = x;
-            } else if (k == "release") {
-                l.release = x;
-            } else if (k == "cutoff" && l.wave == Wave::Noise) {
-                l.cutoff = x;
-            } else if (k == "highpass" && l.wave == Wave::Noise) {
-                l.highpass = x;
-            } else {
-                return fail("unknown option '" + k + "'");
-            }
-        }
-        layers.push_back(l);
+            layers.push_back(l);
+            return {};
+        });
+    if (!parsed) {
+        return false;
     }
+
     if (length <= 0) {
         error = name + ": a sound needs 'length'";
         return false;

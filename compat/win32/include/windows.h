@@ -92,12 +92,35 @@ union LARGE_INTEGER {
     int64_t QuadPart;
 };
 
+// The error codes the stand-in sets (GetLastError), for every family of calls.
+#define ERROR_SUCCESS 0
+#define ERROR_FILE_NOT_FOUND 2
+#define ERROR_PATH_NOT_FOUND 3
+#define ERROR_ACCESS_DENIED 5
+#define ERROR_INVALID_HANDLE 6
+#define ERROR_NOT_ENOUGH_MEMORY 8
+#define ERROR_WRITE_PROTECT 19
+#define ERROR_INVALID_PARAMETER 87
+#define ERROR_DISK_FULL 112
+#define ERROR_INSUFFICIENT_BUFFER 122
+#define ERROR_INVALID_NAME 123
+#define ERROR_MOD_NOT_FOUND 126
+#define ERROR_DIR_NOT_EMPTY 145
+#define ERROR_ALREADY_EXISTS 183
+#define ERROR_FILENAME_EXCED_RANGE 206
+#define ERROR_DIRECTORY 267
+#define ERROR_MR_MID_NOT_FOUND 317
+#define ERROR_STOPPED_ON_SYMLINK 681
+#define ERROR_INVALID_WINDOW_HANDLE 1400
+#define ERROR_CANNOT_FIND_WND_CLASS 1407
+#define ERROR_CLASS_ALREADY_EXISTS 1410
+#define ERROR_CLASS_HAS_WINDOWS 1412
+
 DWORD GetLastError();
 void SetLastError(DWORD code);
 
 #define FORMAT_MESSAGE_IGNORE_INSERTS 0x00000200
 #define FORMAT_MESSAGE_FROM_SYSTEM 0x00001000
-#define ERROR_MR_MID_NOT_FOUND 317
 // FORMAT_MESSAGE_FROM_SYSTEM only (inserts are never expanded): the system's English text for an
 // error code the stand-in sets, ended by "\r\n" as Windows ends it. Answers the units written
 // without the terminator; 0 for an unknown code (ERROR_MR_MID_NOT_FOUND) or too small a buffer.

@@ -17,6 +17,7 @@
 #include "engine/render/Font.h"
 #include "engine/render/TextureFile.h"
 #include "engine/script/Script.h"
+#include "engine/sound/SoundLoader.h"
 
 #include "tests/support/DeviceFixture.h"
 #include "tests/support/TestFiles.h"
@@ -207,9 +208,9 @@ TEST_F(DataFolderTest, DataFolderReadsBackThroughTheEngine) {
             EXPECT_EQ(image.GetHeight(), height) << posix;
             ++images;
         } else if (ext == ".ogg") {
-            cDataManager::SampleRecord sample;
+            oxa::cSoundLoader::SampleRecord sample;
             sample.maxPlaybacks = 1;
-            EXPECT_EQ(cDataManager::ReadSoundBuffer(&sample, path), 0) << posix;
+            EXPECT_EQ(oxa::cSoundLoader::ReadSoundBuffer(&sample, path), 0) << posix;
             EXPECT_NE(sample.handle, 0u) << posix;
             ++sounds;
         }

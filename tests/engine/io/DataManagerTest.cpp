@@ -366,4 +366,23 @@ TEST_F(DataManagerTest, BinaryFileEdgeCases) {
     EXPECT_EQ(cDataManager::WriteBinaryFile(&in, PathOf("no-such-folder/x.dat")), 2);
 }
 
+TEST_F(DataManagerTest, ReadWholeFileKeepsToItsBound) {
+    WriteFile("s.ogg", Bytes{1, 2, 3, 4, 5});
+    WriteFile("none.ogg", Bytes{});
+    WriteZip("snd.zip", {{"s.ogg", ReadFile("s.ogg")}});
+    std::unique_ptr<uint8_t[]> block;
+    size_t bytes = 0;
+    for (const char* name : {"s.ogg", "snd.zip/s.ogg"}) {
+        ASSERT_EQ(cDataManager::ReadWholeFile(PathOf(name), 5, block, bytes), 0) << name;
+        ASSERT_EQ(bytes, 5u) << name;
+        EXPECT_EQ(Bytes(block.get(), block.get() + bytes), (Bytes{1, 2, 3, 4, 5})) << name;
+        // One byte above the bound is refused before anything is read.
+        block.reset();
+        EXPECT_EQ(cDataManager::ReadWholeFile(PathOf(name), 4, block, bytes), 4) << name;
+        EXPECT_EQ(block, nullptr) << name;
+    }
+    EXPECT_EQ(cDataManager::ReadWholeFile(PathOf("none.ogg"), 5, block, bytes), 3);
+    EXPECT_EQ(cDataManager::ReadWholeFile(PathOf("missing.ogg"), 5, block, bytes), 2);
+}
+
 } // namespace

@@ -1,9 +1,9 @@
-// The data manager's sample and stream loaders: files in a temporary folder handed to the
-// audio stand-in, their log lines read from a recording log sink.
+// The sound loaders: files in a temporary folder handed to the audio stand-in, their log lines
+// read from a recording log sink.
 
 #include "engine/base/Log.h"
 #include "engine/base/Path.h"
-#include "engine/io/DataManager.h"
+#include "engine/sound/SoundLoader.h"
 #include "engine/sound/SoundManager.h"
 #include "tests/compat/audio/OggFixture.h"
 #include "tests/engine/sound/SoundFixture.h"
@@ -72,9 +72,9 @@ TEST_F(SoundLoad, SampleLimitIsClampedToOneToTwenty) {
     for (Case c :
          {Case{0, 1}, Case{-3, 1}, Case{1, 1}, Case{7, 7}, Case{19, 19}, Case{20, 20}, Case{50, 20}}) {
         SCOPED_TRACE(c.asked);
-        cDataManager::SampleRecord record;
+        oxa::cSoundLoader::SampleRecord record;
         record.maxPlaybacks = c.asked;
-        ASSERT_EQ(cDataManager::ReadSoundBuffer(&record, path), 0);
+        ASSERT_EQ(oxa::cSoundLoader::ReadSoundBuffer(&record, path), 0);
         ASSERT_NE(record.handle, 0u);
         // Start channels until the sample takes one over: that is its limit.
         std::vector<HCHANNEL> seen;
@@ -97,11 +97,11 @@ TEST_F(SoundLoad, SampleLimitIsClampedToOneToTwenty) {
 TEST_F(SoundLoad, LoadedSampleAndStreamPlay) {
     const cPath samplePath = Write("hit.ogg", qm_test::MakeOgg(1, 22050, 22050));
     const cPath streamPath = Write("song.ogg", qm_test::MakeOgg(2, 44100, 44100));
-    cDataManager::SampleRecord sample;
-    ASSERT_EQ(cDataManager::ReadSoundBuffer(&sample, samplePath), 0);
+    oxa::cSoundLoader::SampleRecord sample;
+    ASSERT_EQ(oxa::cSoundLoader::ReadSoundBuffer(&sample, samplePath), 0);
     new oxa::cSoundManager::cSoundBuffer(cString(u"hit"), sample.handle);
-    cDataManager::StreamRecord stream;
-    ASSERT_EQ(cDataManager::ReadStreamBuffer(&stream, streamPath), 0);
+    oxa::cSoundLoader::StreamRecord stream;
+    ASSERT_EQ(oxa::cSoundLoader::ReadStreamBuffer(&stream, streamPath), 0);
     ASSERT_NE(stream.handle, 0u);
     ASSERT_NE(stream.memory, nullptr);
     EXPECT_EQ(stream.memorySize, std::filesystem::file_size(m_dir + "/song.ogg"));
@@ -123,23 +123,23 @@ TEST_F(SoundLoad, FailuresAnswerTheirCodes) {
     const cPath junk = Write("junk.ogg", std::vector<unsigned char>(3000, 0x41));
     const cPath empty = Write("empty.ogg", {});
     const cPath missing = PathOf("missing.ogg");
-    cDataManager::SampleRecord sample;
-    cDataManager::StreamRecord stream;
+    oxa::cSoundLoader::SampleRecord sample;
+    oxa::cSoundLoader::StreamRecord stream;
 
-    EXPECT_EQ(cDataManager::ReadSoundBuffer(nullptr, junk), 4);
-    EXPECT_EQ(cDataManager::ReadStreamBuffer(nullptr, junk), 4);
-    EXPECT_EQ(cDataManager::ReadSoundBuffer(&sample, missing), 2);
-    EXPECT_EQ(cDataManager::ReadStreamBuffer(&stream, missing), 2);
-    EXPECT_EQ(cDataManager::ReadSoundBuffer(&sample, empty), 3);
-    EXPECT_EQ(cDataManager::ReadStreamBuffer(&stream, empty), 3);
+    EXPECT_EQ(oxa::cSoundLoader::ReadSoundBuffer(nullptr, junk), 4);
+    EXPECT_EQ(oxa::cSoundLoader::ReadStreamBuffer(nullptr, junk), 4);
+    EXPECT_EQ(oxa::cSoundLoader::ReadSoundBuffer(&sample, missing), 2);
+    EXPECT_EQ(oxa::cSoundLoader::ReadStreamBuffer(&stream, missing), 2);
+    EXPECT_EQ(oxa::cSoundLoader::ReadSoundBuffer(&sample, empty), 3);
+    EXPECT_EQ(oxa::cSoundLoader::ReadStreamBuffer(&stream, empty), 3);
     EXPECT_EQ(Mentions(u"cDataManager"), 0u); // the file layer reports those itself
 
     const std::u16string full = junk.GetFull().Text();
     sample.handle = 77;
-    EXPECT_EQ(cDataManager::ReadSoundBuffer(&sample, junk), 4);
+    EXPECT_EQ(oxa::cSoundLoader::ReadSoundBuffer(&sample, junk), 4);
     EXPECT_EQ(sample.handle, 0u);
     EXPECT_EQ(Mentions(u"ReadSoundBuffer: BASS_SampleLoad " + full), 1u);
-    EXPECT_EQ(cDataManager::ReadStreamBuffer(&stream, junk), 4);
+    EXPECT_EQ(oxa::cSoundLoader::ReadStreamBuffer(&stream, junk), 4);
     EXPECT_EQ(stream.handle, 0u);
     EXPECT_EQ(stream.memory, nullptr);
     EXPECT_EQ(Mentions(u"ReadStreamBuffer: " + full), 1u);

@@ -1,0 +1,276 @@
+#!/usr/bin/env python3
+"""The layering of our code (ARCHITECTURE.md), from one table.
+
+  layering.py includes        every include of every folder points down the chain; only compat/
+                              includes the platform's own headers (scripts/check-layering.sh)
+  layering.py links BUILD     no static library of the chain leaves a symbol undefined that a
+                              library above it defines (scripts/check-links.sh)
+
+Each offender is printed on a line of its own; the exit status is 1 when there is one.
+"""
+
+import fnmatch
+import os
+import re
+import subprocess
+import sys
+
+# The chain, lowest first: one row per rank, its folders (a path prefix each), the static library
+# built from them ("-" for none) and the outside headers that count as the row when included by
+# angle brackets (the stand-ins' own include folders). A folder includes headers of its own row
+# and the rows above it only. This table is the one place the order lives.
+CHAIN = [
+    (["compat/win32"], "qm_compat_win32", ["windows.h", "win32_*.h"]),
+    (["compat/d3d8"], "qm_compat_d3d8", ["d3d8*.h"]),
+    (["compat/audio"], "qm_compat_audio", ["bass*.h"]),
+    (["engine/base"], "qm_base", []),
+    (["engine/io"], "qm_io", []),
+    (["engine/script"], "qm_script", []),
+    (["engine/render"], "qm_render", []),
+    (["engine/sound"], "qm_sound", []),
+    (["engine/gui"], "qm_gui", []),
+    (["engine/core"], "qm_core", []),
+    (["engine/platform"], "qm_platform", []),
+    (["app"], "qm_app", []),
+    (["world"], "qm_world", []),
+    (["game"], "qm_game", []),
+    (["scenes"], "qm_scenes", []),
+    (["main"], "-", []),
+    # The top: programs that may drive any layer.
+    (["tests/e2e", "bench", "fuzz"], "-", []),
+]
+
+# Stand-alone folders: they include their own headers only (and their tests theirs); of the rest
+# only test code (TEST_CODE) includes theirs.
+ALONE = ["tools"]
+TEST_CODE = ["tests", "bench", "fuzz"]
+
+# tests/<folder> takes the rank of the folder it tests. tests/support is shared: its .cpp files
+# sit on the engine base (its library with them), each of its headers on the highest row it
+# includes.
+TESTS = "tests"
+SUPPORT = "tests/support"
+SUPPORT_ROW = "engine/base"
+SUPPORT_LIBRARY = "qm_test_support"
+
+# Folders where only compat/ may include the platform's own headers.
+PLATFORM_FREE = ["engine", "app", "world", "game", "scenes", "main"]
+PLATFORM_HEADER = re.compile(
+    r"(SDL|GL/|EGL/|vorbis/|ogg/|unistd\.h$|dirent\.h$|fcntl\.h$|pthread\.h$|dlfcn\.h$|signal\.h$|sys/)")
+
+# Folders that hold no code of ours to check.
+NOT_CODE = {".git", "content", "cmake", "scripts", ".ci"}
+
+INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
+SOURCE = (".h", ".cpp", ".c", ".hpp", ".inc")
+
+
+def row_of_folder(folder):
+    for rank, (folders, _, _) in enumerate(CHAIN):
+        if folder in folders:
+            return rank
+    raise KeyError(folder)
+
+
+def under(path, prefix):
+    return path == prefix or path.startswith(prefix + "/")
+
+
+class Ranks:
+    """The rank of every path: an int in the chain, ("alone", folder) for a stand-alone folder,
+    or None for a path outside our folders."""
+
+    def __init__(self, root):
+        self.root = root
+        self.support_headers = {}
+
+    def of(self, path):
+        for alone in ALONE:
+            if under(path, alone) or under(path, TESTS + "/" + alone):
+                return ("alone", alone)
+        if under(path, SUPPORT):
+            if path.endswith(".cpp") or path.endswith(".c"):
+                return row_of_folder(SUPPORT_ROW)
+            return self.support_header(path)
+        tested = path[len(TESTS) + 1:] if under(path, TESTS) else None
+        for rank, (folders, _, _) in enumerate(CHAIN):
+            for folder in folders:
+                if under(path, folder) or (tested is not None and under(tested, folder)):
+                    return rank
+        return None
+
+    def of_angle(self, header):
+        name = os.path.basename(header)
+        if "/" in header:
+            return None
+        for rank, (_, _, patterns) in enumerate(CHAIN):
+            if any(fnmatch.fnmatch(name, p) for p in patterns):
+                return rank
+        return None
+
+    def support_header(self, path, seen=()):
+        if path in self.support_headers:
+            return self.support_headers[path]
+        highest = -1
+        for _, kind, header in includes(self.root, path):
+            target = resolve(self.root, path, kind, header)
+            if target in seen:
+                continue
+            if target is None:
+                theirs = self.of_angle(header) if kind == "<" else None
+            elif under(target, SUPPORT) and not target.endswith(".cpp"):
+                theirs = self.support_header(target, seen + (path,))
+            else:
+                theirs = self.of(target)
+            if isinstance(theirs, int):
+                highest = max(highest, theirs)
+        self.support_headers[path] = highest
+        return highest
+
+
+def includes(root, path):
+    with open(os.path.join(root, path), encoding="utf-8", errors="replace") as f:
+        for number, line in enumerate(f, 1):
+            m = INCLUDE.match(line)
+            if m:
+                yield number, m.group(1), m.group(2)
+
+
+def resolve(root, path, kind, header):
+    """Our file that a quoted include names (beside the includer first, then from the top), or
+    None for an outside header."""
+    if kind != '"':
+        return None
+    beside = os.path.normpath(os.path.join(os.path.dirname(path), header))
+    if os.path.isfile(os.path.join(root, beside)):
+        return beside
+    if os.path.isfile(os.path.join(root, header)):
+        return os.path.normpath(header)
+    return None
+
+
+def name_of(rank):
+    if isinstance(rank, tuple):
+        return rank[1] + " (stand-alone)"
+    return " ".join(CHAIN[rank][0])
+
+
+def our_files(root):
+    for top in sorted(os.listdir(root)):
+        if top in NOT_CODE or top.startswith("build") or not os.path.isdir(os.path.join(root, top)):
+            continue
+        for folder, dirs, files in os.walk(os.path.join(root, top)):
+            dirs.sort()
+            for name in sorted(files):
+                if name.endswith(SOURCE):
+                    yield os.path.relpath(os.path.join(folder, name), root)
+
+
+def check_includes(root):
+    ranks = Ranks(root)
+    offenders = []
+    for path in our_files(root):
+        own = ranks.of(path)
+        if own is None:
+            offenders.append(f"{path}: in no row of the layering table (scripts/layering.py)")
+            continue
+        platform_free = any(under(path, f) for f in PLATFORM_FREE)
+        for line, kind, header in includes(root, path):
+            where = f"{path}:{line}: includes {header}"
+            if platform_free and PLATFORM_HEADER.match(header):
+                offenders.append(f"{where}, a platform header outside compat/")
+                continue
+            target = resolve(root, path, kind, header)
+            theirs = ranks.of(target) if target is not None else ranks.of_angle(header)
+            if theirs is None:
+                continue
+            if isinstance(theirs, tuple) and not isinstance(own, tuple):
+                if not any(under(path, t) for t in TEST_CODE):
+                    offenders.append(f"{where}, of {name_of(theirs)}; only test code includes it")
+            elif isinstance(own, tuple):
+                if own != theirs:
+                    offenders.append(f"{where}, of {name_of(theirs)}; {name_of(own)} includes only its own")
+            elif theirs > own:
+                offenders.append(f"{where}, of {name_of(theirs)}, above {name_of(own)}")
+    for o in offenders:
+        print(o)
+    if offenders:
+        return 1
+    print("layering: only compat/ includes platform headers; every include points down the chain")
+    return 0
+
+
+def symbols(archive):
+    """The external symbols an archive defines and those it leaves undefined (its own
+    definitions taken out)."""
+    out = subprocess.run(["nm", "-g", "-P", archive], capture_output=True, text=True, check=True).stdout
+    defined, undefined = set(), set()
+    for line in out.splitlines():
+        fields = line.split()
+        if len(fields) < 2 or line.endswith(":"):
+            continue
+        name, kind = fields[0], fields[1]
+        if kind == "U":
+            undefined.add(name)
+        elif kind not in ("w", "v"):
+            defined.add(name)
+    return defined, undefined - defined
+
+
+def find_archive(build, library):
+    for folder, _, files in os.walk(build):
+        if "lib" + library + ".a" in files:
+            return os.path.join(folder, "lib" + library + ".a")
+    return None
+
+
+def demangle(names):
+    out = subprocess.run(["c++filt"], input="\n".join(names), capture_output=True, text=True)
+    return out.stdout.splitlines() if out.returncode == 0 else names
+
+
+def check_links(build):
+    rows = []
+    for rank, (folders, library, _) in enumerate(CHAIN):
+        if library != "-":
+            rows.append((rank, library))
+    rows.append((row_of_folder(SUPPORT_ROW), SUPPORT_LIBRARY))
+    tables = []
+    for rank, library in rows:
+        archive = find_archive(build, library)
+        if archive is None:
+            print(f"links: lib{library}.a not found under {build}; build first")
+            return 1
+        tables.append((rank, library, *symbols(archive)))
+    offenders = 0
+    for rank, library, _, undefined in tables:
+        # A symbol some library at or below this one defines is no reach upwards.
+        below = set()
+        for other_rank, _, defined, _ in tables:
+            if other_rank <= rank:
+                below |= defined
+        for other_rank, other, defined, _ in tables:
+            if other_rank <= rank:
+                continue
+            wanted = sorted((undefined & defined) - below)
+            for name in demangle(wanted):
+                print(f"{library} needs {name}, defined in {other}, a library above it")
+                offenders += 1
+    if offenders:
+        return 1
+    print("links: no library of the chain needs a symbol that a library above it defines")
+    return 0
+
+
+def main():
+    root = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+    if len(sys.argv) >= 2 and sys.argv[1] == "includes":
+        return check_includes(sys.argv[2] if len(sys.argv) > 2 else root)
+    if len(sys.argv) >= 2 and sys.argv[1] == "links":
+        return check_links(sys.argv[2] if len(sys.argv) > 2 else os.path.join(root, "build"))
+    print(__doc__)
+    return 2
+
+
+if __name__ == "__main__":
+    sys.exit(main())
