@@ -17,7 +17,7 @@ namespace {
 cLevelPanelSource* g_source = nullptr;
 
 constexpr float kDesignHeight = 768.0f;
-constexpr uint32_t kSoundTaskDone = 14;
+constexpr eGameSound kSoundTaskDone = eGameSound::TaskDone;
 
 template <typename T> T* Ctrl(const oxa::cWindow* window, const char16_t* name) {
     return dynamic_cast<T*>(GetCtrl(window, cString(name)));

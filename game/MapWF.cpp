@@ -2,9 +2,9 @@
 
 #include "game/GameControls.h"
 #include "game/Garden.h"
-#include "game/ParticleSystem.h"
 #include "game/Player.h"
 #include "game/SceneLinks.h"
+#include "world/ParticleSystem.h"
 
 #include "engine/base/Format.h"
 #include "engine/base/Locale.h"
@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr uint32_t kCounterSound = 17;
+constexpr eGameSound kCounterSound = eGameSound::Counter;
 constexpr int32_t kLastLevel = 49;
 
 template <class T> std::unique_ptr<oxa::cWindowFunction> Make() {
@@ -154,9 +154,9 @@ void cFinishWF::Start() {
                    player->levelGathered[ResourceVector::Money];
     }
     CountUp(m_resources, gathered, static_cast<float>(gathered));
-    CountUp(m_buildings, player ? player->levelCounters[0] : 0, 5.0f);
-    CountUp(m_people, player ? player->levelCounters[1] : 0, 5.0f);
-    CountUp(m_fires, player ? player->levelCounters[2] : 0, 5.0f);
+    CountUp(m_buildings, player ? player->levelCounters[cPlayer::LevelBuildings] : 0, 5.0f);
+    CountUp(m_people, player ? player->levelCounters[cPlayer::LevelPeople] : 0, 5.0f);
+    CountUp(m_fires, player ? player->levelCounters[cPlayer::LevelFires] : 0, 5.0f);
 
     const int32_t bank = garden ? garden->GetMoney() : 0;
     // 64-bit so that no count of a hostile profile overflows; the sum then wraps like the bank.

@@ -16,7 +16,7 @@
 #include "game/HintWF.h"
 #include "game/LevelWF.h"
 #include "game/Player.h"
-#include "game/Resources.h"
+#include "world/Resources.h"
 
 #include "engine/base/Format.h"
 #include "engine/base/Locale.h"
@@ -44,10 +44,10 @@ constexpr uint32_t kReadyOwners = OBJ_BARRIER | OBJ_BUILD | OBJ_HELIPORT | OBJ_S
 constexpr int kUnitLayer = 6;
 
 // Game sounds (the game object's table).
-constexpr uint32_t kSoundStartGame = 9;
-constexpr uint32_t kSoundLevelSuccess = 15;
-constexpr uint32_t kSoundIncome = 3;
-constexpr uint32_t kSoundAlarm = 29;
+constexpr eGameSound kSoundStartGame = eGameSound::StartGame;
+constexpr eGameSound kSoundLevelSuccess = eGameSound::LevelSuccess;
+constexpr eGameSound kSoundIncome = eGameSound::ResIncome;
+constexpr eGameSound kSoundAlarm = eGameSound::Alarm;
 
 constexpr float kStep = 1.0f / 30.0f;
 // Below this a float counts as zero.
@@ -415,7 +415,8 @@ void cLevelWidget::StartLevel(const cString& name) {
     if (const LevelRules* rules = FindLevelRules(name)) {
         for (int i = 0; i < rules->goalCount; ++i) {
             const LevelRuleGoal& g = rules->goals[i];
-            AddGoal(g.typeMask, m_goals, cString(g.textKey), cString(g.kindName), g.required, g.goalKind);
+            AddGoal(g.typeMask, m_goals, cString(g.textKey), cString(g.kindName), g.required,
+                    static_cast<eGoalKind>(g.goalKind));
         }
         m_timeLimit = rules->timeLimit;
         m_music = cString(rules->music);
@@ -492,7 +493,7 @@ void cLevelWidget::RecallIdleUnits() {
         curve_NURBS<vec2> route;
         if (FindPath(route, worker, m_base)) {
             worker->StartTask(route, m_base);
-            QueueEvent(worker, 7, kGoalSave); // a freed worker counts as saved
+            QueueEvent(worker, 7, static_cast<int32_t>(eGoalKind::Save)); // a freed worker counts as saved
         }
     }
 }
@@ -502,7 +503,7 @@ void cLevelWidget::WorkerArrived(cWorker* worker) {
     cGarden* garden = cGarden::Get();
     if (target != nullptr && target == m_base) {
         if (cObject* carried = worker->GetCarrying()) {
-            QueueEvent(carried, 7, kGoalCollect);
+            QueueEvent(carried, 7, static_cast<int32_t>(eGoalKind::Collect));
             worker->SetCarrying(nullptr);
         }
         const ResourceVector cargo = worker->GetCargo();
@@ -574,25 +575,25 @@ void cLevelWidget::OnObjectEvent(cObject* object, int32_t code, int32_t argument
         case 7: {
             if (object == nullptr)
                 break;
-            const int32_t goal =
-                CountGoalProgress(m_goals, object->GetTypeMask(), object->GetKind(), argument);
+            const int32_t goal = CountGoalProgress(m_goals, object->GetTypeMask(), object->GetKind(),
+                                                   static_cast<eGoalKind>(argument));
             if (goal >= 0 && m_panel)
                 m_panel->UpdateTaskList(IsGoalDone(m_goals, goal) ? goal : -1);
             if (player == nullptr)
                 break;
-            switch (argument) {
-                case kGoalBuild:
+            switch (static_cast<eGoalKind>(argument)) {
+                case eGoalKind::Build:
                     ++player->levelCounters[0];
                     break;
-                case kGoalSave:
+                case eGoalKind::Save:
                     ++player->levelCounters[1];
                     ++player->lifetimeCounters[3];
                     break;
-                case kGoalCollect:
+                case eGoalKind::Collect:
                     if (object->GetKind() == u"picture")
                         ++player->lifetimeCounters[1];
                     break;
-                case kGoalFire:
+                case eGoalKind::Fire:
                     ++player->levelCounters[2];
                     ++player->lifetimeCounters[0];
                     break;

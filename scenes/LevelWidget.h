@@ -14,8 +14,8 @@
 #include "scenes/BaseWidget.h"
 
 #include "game/LevelPanel.h"
-#include "game/ParticleSystem.h"
 #include "game/SceneLinks.h"
+#include "world/ParticleSystem.h"
 
 #include "app/TextureInfo.h"
 #include "engine/render/Font.h"
@@ -94,7 +94,7 @@ public:
 
     // The road, the base and the finish stay in play.
     void SafeDelete(cObject* object) override;
-    int GetLevelState() const override { return m_state; }
+    eLevelState GetLevelState() const override { return static_cast<eLevelState>(m_state); }
     const cObject* GetBackground() const override { return m_background; }
 
     // oxa::cWidget

@@ -4,14 +4,15 @@
 #    engine and the game call the stand-in names.
 # 2. A folder includes headers of its own layer and the layers below it only, in the chain
 #    compat < core base < io < script < render < sound < gui < application core < platform
-#    < app < game < world < scenes < main. So the engine includes none of app/, game/, world/,
-#    scenes/; app/ and game/ include neither world/ nor scenes/; world/ never includes scenes/.
+#    < app < world < game < scenes < main. So the engine includes none of app/, world/, game/,
+#    scenes/; app/ includes neither world/ nor game/ nor scenes/; world/ includes neither game/
+#    nor scenes/; game/ never includes scenes/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 # The layers, lowest first: a path prefix each (engine/core's base is told apart by file name).
 layers=(compat engine/core:base engine/io engine/script engine/render engine/sound engine/gui
-        engine/core engine/platform app game world scenes main)
+        engine/core engine/platform app world game scenes main)
 # engine/core's base: strings, formatter, paths, locale table, animation helpers, Log.
 base_files="Animation Format Locale Log Path String"
 

@@ -15,8 +15,12 @@
 
 #include "world/Object.h"
 
-#include "game/ParticleSystem.h"
-#include "game/Resources.h"
+#include "world/ParticleSystem.h"
+#include "world/Resources.h"
+
+// A barrier's state: placed, standing in the way (workers clear it), cleared (its death
+// animation plays).
+enum class eBarrierState : int { New = 0, Standing = 2, Cleared = 3 };
 
 class cBarrier : public cObject {
 public:

@@ -15,8 +15,11 @@
 #include "world/Object.h"
 
 #include "engine/base/Animation.h"
-#include "game/ParticleSystem.h"
-#include "game/Resources.h"
+#include "world/ParticleSystem.h"
+#include "world/Resources.h"
+
+// A building's state: placed, broken (workers build it), built. The base is built from the start.
+enum class eBuildState : int { New = 0, Broken = 1, Built = 2 };
 
 class cBuild : public cObject {
 public:

@@ -2,11 +2,11 @@
 
 #include "world/ObjectHost.h"
 
+#include "app/Random.h"
 #include "engine/base/Locale.h"
 #include "engine/io/BitStream.h"
 #include "engine/render/Font.h"
-#include "game/Garden.h"
-#include "game/Random.h"
+#include "world/GameHost.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,8 +15,7 @@
 namespace {
 
 cSpriteBatch* Batch() {
-    cGarden* garden = cGarden::Get();
-    return garden ? garden->GetSpriteBatch() : nullptr;
+    return GameHost().GetSpriteBatch();
 }
 
 int ClampLayer(int layer) {
@@ -155,8 +154,7 @@ int cObject::SetLayer(int layer) {
 }
 
 bool cObject::AddAnimation(const cString& name, const cString& atlas, const cString& area) {
-    cGarden* garden = cGarden::Get();
-    SpriteInfo info = garden ? garden->GetSpriteInfo(atlas, area) : SpriteInfo{};
+    SpriteInfo info = GameHost().GetSpriteInfo(atlas, area);
     if (!info.texture)
         return false;
     m_animations[name] = std::move(info);
@@ -164,8 +162,7 @@ bool cObject::AddAnimation(const cString& name, const cString& atlas, const cStr
 }
 
 bool cObject::AddAnimationEx(const cString& name, const cString& area) {
-    cGarden* garden = cGarden::Get();
-    SpriteInfo info = garden ? garden->GetSpriteInfoEx(area) : SpriteInfo{};
+    SpriteInfo info = GameHost().GetSpriteInfoEx(area);
     if (!info.texture)
         return false;
     m_animations[name] = std::move(info);

@@ -21,10 +21,11 @@
 #include "engine/base/Numbers.h"
 #include "engine/base/String.h"
 #include "engine/render/SpriteBatch.h"
-#include "game/Resources.h"
+#include "world/Resources.h"
 
 #include <cstdint>
 #include <map>
+#include <type_traits>
 #include <vector>
 
 class cBitStream;
@@ -98,6 +99,14 @@ public:
     virtual bool OnStateChange(int oldState, int newState);
     virtual void SetState(int state);
     virtual int GetState() const;
+    // The same through a family's state enum (eBarrierState, eBuildState, ...), whose numbers
+    // are what the scenes and their files see.
+    template <typename State>
+    requires std::is_enum_v<State>
+    void SetState(State state) { SetState(static_cast<int>(state)); }
+    template <typename State>
+    requires std::is_enum_v<State>
+    bool IsState(State state) const { return GetState() == static_cast<int>(state); }
     virtual int GetLayer() const;
     // Asks the owner scene (which clamps to 0..9 and moves the object), stores and answers the
     // layer it gives.

@@ -12,7 +12,7 @@
 // game's generator is never touched. Main thread only.
 
 #include "app/Vec2.h"
-#include "game/ParticlePool.h"
+#include "world/ParticlePool.h"
 
 #include "engine/render/Render.h"
 
