@@ -162,10 +162,8 @@ int32_t cStartWF::OnEvent(oxa::cWindow* window, int32_t code, int32_t wparam, in
                 break;
             }
             case evKeyDown:
-                if (wparam == 13 || wparam == 27 || wparam == 32) {
-                    ClickCtrl(window, cString(u"close"));
+                if (ClickCloseOnKey(window, wparam))
                     return 1;
-                }
                 break;
             case evClick:
                 if (lparam == oxa::IndexOfCtrl(window, cString(u"close"))) {

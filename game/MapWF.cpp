@@ -115,10 +115,8 @@ int32_t cFinishWF::OnEvent(oxa::cWindow* window, int32_t code, int32_t wparam, i
                 Update(static_cast<float>(static_cast<uint32_t>(wparam)) / 1000.0f);
                 break;
             case evKeyDown:
-                if (wparam == 13 || wparam == 27 || wparam == 32) {
-                    ClickCtrl(window, cString(u"close"));
+                if (ClickCloseOnKey(window, wparam))
                     return 1;
-                }
                 break;
             case evClick:
                 if (IsCtrl(window, lparam, u"close")) {

@@ -36,8 +36,8 @@ void cBarrier::SetKind(const cString& kind) {
     }
     if (!spec.death.IsEmpty())
         AddAnimation(u"death", u"bar00", spec.death);
-    m_cost = spec.cost;
-    m_reward = spec.reward;
+    m_work.cost = spec.cost;
+    m_work.reward = spec.reward;
     SetWorkAmount(spec.workAmount);
     m_tall = spec.tallHighlight;
     PlayAnimation(u"life", cFrameStepper::Stopped, true);
@@ -45,8 +45,7 @@ void cBarrier::SetKind(const cString& kind) {
 }
 
 void cBarrier::SetWorkAmount(float seconds) {
-    m_workAmount = seconds > 0.0f ? seconds : 1.0f;
-    m_workDone = 0.0f;
+    m_work.SetAmount(seconds);
 }
 
 void cBarrier::Update() {
@@ -55,12 +54,12 @@ void cBarrier::Update() {
     if (IsState(eBarrierState::Standing)) {
         if (m_completeAtOnce) {
             m_completeAtOnce = false;
-            m_workDone = m_workAmount;
+            m_work.Complete();
         }
-        if (m_workDone >= m_workAmount)
+        if (m_work.IsComplete())
             SetState(eBarrierState::Cleared);
         else
-            SetFrame(static_cast<int32_t>(static_cast<float>(GetFrameCount()) * m_workDone / m_workAmount));
+            SetFrame(m_work.ProgressFrame(GetFrameCount()));
     }
     if (IsState(eBarrierState::Cleared))
         cObject::Update();
@@ -80,11 +79,8 @@ bool cBarrier::OnStateChange(int32_t, int32_t newState) {
 bool cBarrier::Work(float seconds) {
     if (!IsState(eBarrierState::Standing))
         return true;
-    m_workDone += seconds;
-    if (m_workDone >= m_workAmount) {
-        m_workDone = m_workAmount;
+    if (m_work.Add(seconds))
         SetBusy(false);
-    }
     return false; // the removal comes in the barrier's own next step
 }
 
@@ -94,8 +90,8 @@ bool cBarrier::HitTest(const vec2& point) const {
 
 void cBarrier::Draw() {
     cObject::Draw();
-    if (IsState(eBarrierState::Standing) && m_workDone > 0.0f)
-        GameHost().DrawProgress(GetPos() - vec2{0.0f, 16.0f}, m_workDone / m_workAmount);
+    if (IsState(eBarrierState::Standing))
+        m_work.DrawProgress(GetPos() - vec2{0.0f, 16.0f});
 }
 
 QuadRect cBarrier::GetSelectRect() const {
@@ -107,9 +103,6 @@ QuadRect cBarrier::GetSelectRect() const {
 }
 
 cString cBarrier::GetHint() const {
-    const int32_t freePlaces = CountFreeNodes();
-    if (CountBusyNodes() > 0 && freePlaces > 0)
-        return TaskRemainHint(freePlaces);
     const cString& kind = GetKind();
     cString title = kind;
     if ((StartsWith(kind, u"road") || StartsWith(kind, u"new_road")) && EndsWith(kind, u"_br"))
@@ -118,7 +111,7 @@ cString cBarrier::GetHint() const {
         title = u"bridge_wood";
     else if (kind == u"bridge_auto00" || kind == u"bridge_auto01")
         title = u"bridge_auto";
-    return PriceAndProfitLines(title, m_cost, m_reward);
+    return m_work.Hint(*this, title);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -80,7 +80,7 @@ void cBuild::Configure(const char16_t* atlas, const cString& broken, const cStri
         AddAnimationEx(cString(u"broken"), broken);
         AddAnimationEx(cString(u"life"), life);
     }
-    m_cost = cost;
+    m_work.cost = cost;
     if (workAmount > 0.0f)
         SetWorkAmount(workAmount);
 }
@@ -91,14 +91,13 @@ void cBuild::SetKind(const cString& kind) {
     if (spec.known)
         Configure(spec.extended ? nullptr : u"build00", spec.broken, spec.life, spec.cost, spec.workAmount);
     else
-        m_cost = ResourceVector{};
-    m_profit = spec.profit;
+        m_work.cost = ResourceVector{};
+    m_work.reward = spec.profit;
     PlayAnimation(cString(u"broken"), cFrameStepper::LoopForward, true);
 }
 
 void cBuild::SetWorkAmount(float seconds) {
-    m_workAmount = seconds > 0.0f ? seconds : 1.0f;
-    m_workDone = 0.0f;
+    m_work.SetAmount(seconds);
 }
 
 void cBuild::SetReachable(bool reachable) {
@@ -106,7 +105,7 @@ void cBuild::SetReachable(bool reachable) {
 }
 
 void cBuild::LinkItem(cObject* item) {
-    if (item == nullptr || IsZero(m_profit))
+    if (item == nullptr || IsZero(m_work.reward))
         return;
     m_item = item;
     item->SetState(eItemState::Taken);
@@ -134,11 +133,11 @@ void cBuild::Update() {
         SetState(eBuildState::Broken);
     if (IsState(eBuildState::Broken)) {
         if (m_ready)
-            m_workDone = m_workAmount;
-        if (m_workAmount <= m_workDone)
+            m_work.Complete();
+        if (m_work.IsComplete())
             SetState(eBuildState::Built);
         else
-            SetFrame(static_cast<int>(static_cast<float>(GetFrameCount()) * m_workDone / m_workAmount));
+            SetFrame(m_work.ProgressFrame(GetFrameCount()));
         if (IsState(eBuildState::Broken) && m_reachable && CanPay()) {
             m_iconPhase += kFixedStep;
             if (m_iconPhase >= kTwoPi)
@@ -158,7 +157,7 @@ void cBuild::Update() {
 
 void cBuild::StepItem() {
     cObjectHost* host = GetHost();
-    if (host == nullptr || host->GetLevelState() != eLevelState::Playing || IsZero(m_profit) ||
+    if (host == nullptr || host->GetLevelState() != eLevelState::Playing || IsZero(m_work.reward) ||
         m_item == nullptr || !m_item->IsState(eItemState::Taken))
         return;
     const int32_t r = m_itemCountdown.Step(kFixedStep);
@@ -201,16 +200,14 @@ bool cBuild::OnStateChange(int, int newState) {
 bool cBuild::Work(float seconds) {
     if (!IsState(eBuildState::Broken))
         return true;
-    if (m_workDone == 0.0f) {
+    if (m_work.GetDone() == 0.0f) {
         if (cParticleSystem* particles = GameHost().GetParticles()) {
             const QuadRect b = GetBounds();
             m_dust = particles->AddPuff(0.5f * std::sqrt(b.w * b.w + b.h * b.h));
             particles->MoveEmitter(m_dust, GetPos()); // AddPuff may refuse: then nothing moves
         }
     }
-    m_workDone += seconds;
-    if (m_workDone >= m_workAmount)
-        m_workDone = m_workAmount;
+    m_work.Add(seconds);
     return false; // the building notices completion in its own next step
 }
 
@@ -252,25 +249,21 @@ void cBuild::Draw() {
         DrawQuad(*batch, icon.texture, QuadRect{at.x, at.y, icon.frameWidth, icon.frameHeight},
                  FirstFrameUV(icon), 0xFFFFFFFF);
     }
-    if (m_workDone > 0.0f)
-        GameHost().DrawProgress(centre + vec2{16.0f, 24.0f}, m_workDone / m_workAmount);
+    m_work.DrawProgress(centre + vec2{16.0f, 24.0f});
 }
 
 void cBuild::ProductionTick() {
     if (!IsState(eBuildState::Built))
         return;
-    GameHost().AddResources(m_profit);
+    GameHost().AddResources(m_work.reward);
     cString text;
-    FormatResources(text, m_profit, false);
+    FormatResources(text, m_work.reward, false);
     if (cObjectHost* host = GetHost())
         host->AddFloatingText(text, GetPos() + vec2{0.0f, GetBounds().h * 0.5f});
 }
 
 cString cBuild::GetHint() const {
-    const int freePlaces = CountFreeNodes();
-    if (freePlaces > 0 && CountBusyNodes() > 0)
-        return TaskRemainHint(freePlaces);
-    return PriceAndProfitLines(GetKind(), m_cost, m_profit);
+    return m_work.Hint(*this, GetKind());
 }
 
 // ---------------------------------------------------------------------------------------------

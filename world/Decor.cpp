@@ -169,12 +169,5 @@ void cDecorEx::SetKind(const cString&) {
 
 void cDecorEx::Update() {
     cObject::Update();
-    if (!IsAnimationStopped())
-        return;
-    const char16_t* next = u"idle";
-    if (RandomInt(0, 100) > 90)
-        next = u"action0";
-    else if (RandomInt(0, 100) > 90)
-        next = u"action1";
-    PlayAnimation(cString(next), cFrameStepper::OnceForward, true);
+    PlayRandomVariant(u"idle", u"action0", u"action1", 90);
 }

@@ -193,6 +193,18 @@ int cObject::GetFrameCount() const {
     return m_stepper.count;
 }
 
+void cObject::PlayRandomVariant(const char16_t* base, const char16_t* first, const char16_t* second,
+                                int threshold) {
+    if (!IsAnimationStopped())
+        return;
+    const char16_t* next = base;
+    if (RandomInt(0, 100) > threshold)
+        next = first;
+    else if (RandomInt(0, 100) > threshold)
+        next = second;
+    PlayAnimation(cString(next), cFrameStepper::OnceForward, true);
+}
+
 void cObject::SetIdleDelay(float minimum, float maximum) {
     m_idleMin = minimum;
     m_idleMax = maximum;

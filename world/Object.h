@@ -121,6 +121,11 @@ public:
     // Stops the stepper on the frame, kept within 0 .. frame count - 1 (0 without frames).
     virtual void SetFrame(int frame);
     virtual int GetFrameCount() const;
+    // Once the look has stopped, plays once from its start the first variant whose draw of
+    // 0..100 comes out above the threshold, else the base look. Steps the game's random numbers
+    // (the second draw only when the first fails).
+    void PlayRandomVariant(const char16_t* base, const char16_t* first, const char16_t* second,
+                           int threshold);
     // Seconds between idle replays; 0 and 0 switch them off. Steps the game's random numbers.
     virtual void SetIdleDelay(float minimum, float maximum);
     virtual void ClearNodes();

@@ -3,7 +3,6 @@
 #include "world/Geometry.h"
 #include "world/UnitKinds.h"
 
-#include "app/Random.h"
 #include "engine/base/Locale.h"
 #include "world/GameHost.h"
 
@@ -140,14 +139,7 @@ void cWorker::Update() {
 }
 
 void cWorker::StepTrapped() {
-    if (!IsAnimationStopped())
-        return;
-    const char16_t* next = u"wait270a";
-    if (RandomInt(0, 100) > 80)
-        next = u"wait270";
-    else if (RandomInt(0, 100) > 80)
-        next = u"wait270b";
-    PlayAnimation(next, cFrameStepper::OnceForward, true);
+    PlayRandomVariant(u"wait270a", u"wait270", u"wait270b", 80);
 }
 
 void cWorker::StepWalking() {
