@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr eGameSound kCounterSound = eGameSound::Counter;
 constexpr int32_t kLastLevel = 49;
 
 template <class T> std::unique_ptr<oxa::cWindowFunction> Make() {
@@ -224,7 +223,7 @@ void cFinishWF::Update(float dt) {
             Settle(m_tick, 0.0f);
             m_tick.SetTarget(0.1f);
         } else if (tick == cTween::Reached) {
-            PlaySound(kCounterSound);
+            PlaySound(eGameSound::Counter);
         }
     } else if (m_stage < kScore) {
         ended = m_stage;
