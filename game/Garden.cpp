@@ -1,8 +1,9 @@
 #include "game/Garden.h"
 
+#include "game/Player.h"
+
 #include "app/MessageBoxLink.h"
 #include "app/ResourceFunctions.h"
-#include "game/Player.h"
 #include "world/Geometry.h"
 
 #include "engine/base/Format.h"

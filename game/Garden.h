@@ -13,6 +13,7 @@
 // middle layer writes "counter.dat" and the profiles. Main thread only.
 
 #include "game/SceneLinks.h"
+
 #include "world/GameHost.h"
 #include "world/ParticleSystem.h"
 #include "world/Resources.h"

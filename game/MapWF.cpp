@@ -4,6 +4,7 @@
 #include "game/Garden.h"
 #include "game/Player.h"
 #include "game/SceneLinks.h"
+
 #include "world/ParticleSystem.h"
 
 #include "engine/base/Format.h"

@@ -1,9 +1,10 @@
 #include "world/Back.h"
 
+#include "world/GameHost.h"
+
 #include "engine/base/Log.h"
 #include "engine/base/Path.h"
 #include "engine/render/TextureFile.h"
-#include "world/GameHost.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 #include "world/Barrier.h"
 
+#include "world/GameHost.h"
 #include "world/Geometry.h"
 #include "world/UnitKinds.h"
 
 #include "app/Random.h"
 #include "engine/base/Format.h"
 #include "engine/base/Locale.h"
-#include "world/GameHost.h"
 
 #include <algorithm>
 #include <cmath>

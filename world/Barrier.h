@@ -14,7 +14,6 @@
 // Emitters are held as generation-checked references: every scene clear empties the pools.
 
 #include "world/Object.h"
-
 #include "world/ParticleSystem.h"
 #include "world/Resources.h"
 #include "world/WorkOrder.h"

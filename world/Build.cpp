@@ -1,14 +1,14 @@
 #include "world/Build.h"
 
+#include "world/GameHost.h"
 #include "world/Geometry.h"
+#include "world/Item.h"
 #include "world/ObjectHost.h"
 #include "world/UnitKinds.h"
 #include "world/Worker.h"
 
 #include "engine/base/Locale.h"
 #include "engine/base/Numbers.h"
-#include "world/GameHost.h"
-#include "world/Item.h"
 
 #include <cmath>
 

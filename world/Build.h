@@ -13,11 +13,11 @@
 // The dust puff is a generation-checked emitter reference: every scene clear empties the pools.
 
 #include "world/Object.h"
-
-#include "engine/base/Animation.h"
 #include "world/ParticleSystem.h"
 #include "world/Resources.h"
 #include "world/WorkOrder.h"
+
+#include "engine/base/Animation.h"
 
 // A building's state: placed, broken (workers build it), built. The base is built from the start.
 enum class eBuildState : int { New = 0, Broken = 1, Built = 2 };

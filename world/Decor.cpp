@@ -1,8 +1,9 @@
 #include "world/Decor.h"
 
+#include "world/GameHost.h"
+
 #include "app/Random.h"
 #include "engine/base/String.h"
-#include "world/GameHost.h"
 
 #include <cmath>
 

@@ -1,5 +1,6 @@
 #include "world/Item.h"
 
+#include "world/GameHost.h"
 #include "world/Geometry.h"
 #include "world/ObjectHost.h"
 
@@ -7,7 +8,6 @@
 #include "engine/base/Format.h"
 #include "engine/base/Locale.h"
 #include "engine/base/Numbers.h"
-#include "world/GameHost.h"
 
 #include <algorithm>
 #include <cmath>

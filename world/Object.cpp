@@ -1,12 +1,12 @@
 #include "world/Object.h"
 
+#include "world/GameHost.h"
 #include "world/ObjectHost.h"
 
 #include "app/Random.h"
 #include "engine/base/Locale.h"
 #include "engine/io/BitStream.h"
 #include "engine/render/Font.h"
-#include "world/GameHost.h"
 
 #include <algorithm>
 #include <cmath>

@@ -15,13 +15,14 @@
 // after the layer), editor flags u32 (always written; read from file version 2 on): 27 + 2n
 // bytes for a kind of n units. The progress record of the base is empty.
 
+#include "world/Resources.h"
+
 #include "app/TextureInfo.h"
 #include "app/Vec2.h"
 #include "engine/base/Animation.h"
 #include "engine/base/Numbers.h"
 #include "engine/base/String.h"
 #include "engine/render/SpriteBatch.h"
-#include "world/Resources.h"
 
 #include <cstdint>
 #include <map>

@@ -1,5 +1,6 @@
 #include "world/Point.h"
 
+#include "world/GameHost.h"
 #include "world/Geometry.h"
 #include "world/ObjectHost.h"
 
@@ -7,7 +8,6 @@
 #include "engine/base/Locale.h"
 #include "engine/io/BitStream.h"
 #include "engine/render/Font.h"
-#include "world/GameHost.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 #include "world/Road.h"
 
+#include "world/GameHost.h"
 #include "world/Geometry.h"
 #include "world/ObjectHost.h"
 
 #include "engine/io/BitStream.h"
-#include "world/GameHost.h"
 
 #include <cmath>
 

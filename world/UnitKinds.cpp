@@ -1,8 +1,9 @@
 #include "world/UnitKinds.h"
 
+#include "world/GameHost.h"
+
 #include "engine/base/Format.h"
 #include "engine/base/Locale.h"
-#include "world/GameHost.h"
 
 #include <string_view>
 

@@ -6,9 +6,9 @@
 // The hint texts that barriers and buildings share are here too.
 
 #include "world/GameCodes.h"
+#include "world/Resources.h"
 
 #include "engine/base/String.h"
-#include "world/Resources.h"
 
 #include <cstdint>
 

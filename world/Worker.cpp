@@ -1,10 +1,10 @@
 #include "world/Worker.h"
 
+#include "world/GameHost.h"
 #include "world/Geometry.h"
 #include "world/UnitKinds.h"
 
 #include "engine/base/Locale.h"
-#include "world/GameHost.h"
 
 #include <array>
 

@@ -10,12 +10,12 @@
 
 #include "world/Object.h"
 #include "world/ObjectHost.h"
+#include "world/Resources.h"
 #include "world/UnitKinds.h"
 #include "world/WorkLoop.h"
 #include "world/curves/NURBS.h"
 
 #include "engine/base/Animation.h"
-#include "world/Resources.h"
 
 // A worker is in play from its creation on (its jobs say what it does).
 enum class eWorkerState : int { New = 0, InPlay = 2 };
