@@ -1,8 +1,9 @@
 #pragma once
 // The numbered codes that world objects, the game object and the scenes exchange: game events,
-// goal kinds, level states and game sound ids. The values are the numbers the game has always used (the
-// events' codes are what the level's queue and the tutorial read, the sound ids index the game
-// sound table). A new event, state or sound of a feature is added here, never as a bare number.
+// goal kinds, level states and game sound ids. The values are the numbers the game has always
+// used (the events' codes are what the level's queue and the tutorial read, the sound ids index
+// the game sound table). A new event, state or sound of a feature is added here, never as a bare
+// number.
 
 #include <cstdint>
 

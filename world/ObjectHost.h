@@ -1,7 +1,8 @@
 #pragma once
 // cObjectHost: what a world object asks of the scene that owns it. The object scenes
 // (cBaseWidget in scenes/, above this layer) implement it; world/ never sees them. Tests hand
-// objects a fake host.
+// objects a fake host. What objects ask of the game object (sprites, particles, stock, events,
+// sounds) goes through the game host (world/GameHost.h) instead.
 //
 // The first four are the scene base's own operations. The rest are the level's services to its
 // objects; a scene that is not a level keeps the neutral answers (no bonus, no level state, no
