@@ -91,6 +91,13 @@ bool ClickCtrl(oxa::cWindow* window, const cString& control) {
     return true;
 }
 
+bool ClickCloseOnKey(oxa::cWindow* window, int32_t key) {
+    if (key != 13 && key != 27 && key != 32)
+        return false;
+    ClickCtrl(window, cString(u"close"));
+    return true;
+}
+
 void ClickWindowControl(const cString& window, const cString& control) {
     cGUI* gui = Gui();
     if (gui && gui->HasWindow(window))
@@ -170,13 +177,17 @@ int32_t cBaseWF::OnEvent(oxa::cWindow* window, int32_t code, int32_t wparam, int
             m_fade.SetTarget(0.0f);
             return 0; // stays on screen until the fade has run out
         case evHidden:
-            if (cMiddle* middle = cMiddle::Get(); middle && window)
-                middle->OnWindowClosed(window->GetName());
+            ReportWindowClosed(window);
             break;
         default:
             break;
     }
     return cWindowFunction::OnEvent(window, code, wparam, lparam);
+}
+
+void ReportWindowClosed(const oxa::cWindow* window) {
+    if (cMiddle* middle = cMiddle::Get(); middle && window)
+        middle->OnWindowClosed(window->GetName());
 }
 
 // --- message box --------------------------------------------------------------------------

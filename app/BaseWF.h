@@ -20,6 +20,10 @@ class cCtrl;
 class cWindow;
 } // namespace oxa
 
+// A window function's answer to its window being hidden: the middle layer hears that the window
+// closed (cMiddle::OnWindowClosed); nothing without a middle layer or a window.
+void ReportWindowClosed(const oxa::cWindow* window);
+
 class cBaseWF : public oxa::cWindowFunction {
 public:
     cBaseWF();
@@ -86,6 +90,8 @@ oxa::cCtrl* GetCtrl(const oxa::cWindow* window, const cString& control);
 // Sends the window's function a click (48) of the control at once, not queued; an unknown name
 // sends the control count, which matches no control. False only for a null window.
 bool ClickCtrl(oxa::cWindow* window, const cString& control);
+// Enter, Escape and Space click the window's "close" control; true for those keys (handled).
+bool ClickCloseOnKey(oxa::cWindow* window, int32_t key);
 // ClickCtrl on the window of that name; nothing when there is none.
 void ClickWindowControl(const cString& window, const cString& control);
 // The middle layer's ShowWindow and window mode (nothing and 0 while there is no middle layer).

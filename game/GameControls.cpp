@@ -190,47 +190,29 @@ void cAchieveCtrl::SetColours(uint32_t argb) {
 void cAchieveCtrl::Show(const cString& icon, const cString& text) {
     m_icon = Sprite(u"gui_cup", icon);
     m_text.SetText(text, 0);
-    m_state = 1;
-    m_time = 0;
+    m_fade.Start();
     cCtrl::Show(true);
     if (Hooks().playSound)
-        Hooks().playSound(16); // "achieve"
+        Hooks().playSound(eGameSound::Achieve);
 }
 
 void cAchieveCtrl::Hide() {
     SetColours(0x00FFFFFFu);
-    m_time = 0;
-    m_state = 0;
+    m_fade.Reset();
     cCtrl::Show(false);
 }
 
 int32_t cAchieveCtrl::OnEvent(int32_t code, int32_t wparam, int32_t lparam) {
     if (code == evUpdate) {
-        m_time += Seconds(wparam);
-        switch (m_state) {
-            case 0:
-                m_time = 0;
+        switch (m_fade.Step(Seconds(wparam), [](float held) { return held >= 5.0f; })) {
+            case cFadeCycle::eStep::Fade:
+                SetColours(White(m_fade.Alpha()));
                 break;
-            case 1:
-                if (m_time < 1.0f) {
-                    SetColours(White(m_time));
-                } else {
-                    m_state = 2;
-                    SetColours(kWhite);
-                    m_time = 0;
-                }
+            case cFadeCycle::eStep::Shown:
+                SetColours(kWhite);
                 break;
-            case 2:
-                if (m_time >= 5.0f) {
-                    m_state = 3;
-                    m_time = 0;
-                }
-                break;
-            case 3:
-                if (m_time < 1.0f)
-                    SetColours(White(1.0f - m_time));
-                else
-                    Hide();
+            case cFadeCycle::eStep::Ended:
+                Hide();
                 break;
             default:
                 break;
@@ -259,15 +241,13 @@ cBonusCtrl::cBonusCtrl(oxa::cWindow* window, const cString& name)
 void cBonusCtrl::Show(const cString& icon, float seconds) {
     m_iconName = icon;
     m_icon = Sprite(u"gui_cup", icon);
-    m_time = 0;
     m_remaining = m_total = seconds;
-    m_state = 1;
+    m_fade.Start();
     cCtrl::Show(true);
 }
 
 void cBonusCtrl::Hide() {
-    m_time = 0;
-    m_state = 0;
+    m_fade.Reset();
     m_colour = 0x00FFFFFFu;
     cCtrl::Show(false);
 }
@@ -276,34 +256,19 @@ int32_t cBonusCtrl::OnEvent(int32_t code, int32_t wparam, int32_t lparam) {
     if (code == evUpdate) {
         const float d = Seconds(wparam);
         m_remaining = std::max(m_remaining - d, 0.0f);
-        m_time += d;
-        switch (m_state) {
-            case 0:
-                m_time = 0;
+        switch (m_fade.Step(d, [this](float) { return m_remaining <= 0.0f; })) {
+            case cFadeCycle::eStep::Fade:
+                m_colour = White(m_fade.Alpha());
                 break;
-            case 1:
-                m_time += d; // the fade-in runs at double speed
-                if (m_time < 1.0f) {
-                    m_colour = White(m_time);
-                } else {
-                    m_state = 2;
-                    m_colour = kWhite;
-                    m_time = 0;
-                }
+            case cFadeCycle::eStep::Shown:
+                m_colour = kWhite;
                 break;
-            case 2:
-                if (m_remaining <= 0.0f) {
-                    m_state = 3;
-                    m_time = 0;
-                    if (Hooks().emitBurst)
-                        Hooks().emitBurst(20, 5.0f, kWhite, m_rect.x + m_rect.w / 2, m_rect.y + m_rect.h / 2);
-                }
+            case cFadeCycle::eStep::HoldOver:
+                if (Hooks().emitBurst)
+                    Hooks().emitBurst(20, 5.0f, kWhite, m_rect.x + m_rect.w / 2, m_rect.y + m_rect.h / 2);
                 break;
-            case 3:
-                if (m_time < 1.0f)
-                    m_colour = White(1.0f - m_time);
-                else
-                    Hide();
+            case cFadeCycle::eStep::Ended:
+                Hide();
                 break;
             default:
                 break;

@@ -6,6 +6,8 @@
 // event (code 2, wparam the elapsed milliseconds). Positions are design units, y up.
 // Main thread only.
 
+#include "world/GameCodes.h"
+
 #include "app/TextureInfo.h"
 
 #include "engine/base/Animation.h"
@@ -88,6 +90,61 @@ protected:
     oxa::Rect m_rect;
 };
 
+// The notifications' cycle: fade in over 1 s (half that when fast), hold until the owner's
+// condition says the hold is over, fade out over 1 s, end. The state is the number the
+// controls answer: 0 idle, 1 fading in, 2 holding, 3 fading out.
+class cFadeCycle {
+public:
+    enum eState : int32_t { Idle = 0, FadingIn = 1, Holding = 2, FadingOut = 3 };
+    // What a step asks of the control.
+    enum class eStep { Nothing, Fade, Shown, HoldOver, Ended };
+
+    explicit cFadeCycle(bool fastIn) : m_fastIn(fastIn) {}
+    void Start() {
+        m_state = FadingIn;
+        m_time = 0;
+    }
+    void Reset() {
+        m_time = 0;
+        m_state = Idle;
+    }
+    // seconds of the window's update; holdOver(seconds held) is asked while holding. On Fade
+    // the control takes Alpha(); on Shown full opacity; on Ended it hides (Reset).
+    template <typename HoldOver> eStep Step(float seconds, HoldOver holdOver) {
+        m_time += seconds;
+        switch (m_state) {
+            case Idle:
+                m_time = 0;
+                return eStep::Nothing;
+            case FadingIn:
+                if (m_fastIn)
+                    m_time += seconds;
+                if (m_time < 1.0f)
+                    return eStep::Fade;
+                m_state = Holding;
+                m_time = 0;
+                return eStep::Shown;
+            case Holding:
+                if (!holdOver(m_time))
+                    return eStep::Nothing;
+                m_state = FadingOut;
+                m_time = 0;
+                return eStep::HoldOver;
+            case FadingOut:
+                return m_time < 1.0f ? eStep::Fade : eStep::Ended;
+            default:
+                return eStep::Nothing;
+        }
+    }
+    float Alpha() const { return m_state == FadingIn ? m_time : 1.0f - m_time; }
+    int32_t GetState() const { return m_state; }
+
+private:
+    bool m_fastIn;
+    int32_t m_state = Idle;
+    float m_time = 0;
+};
+
 // The achievement notification: fades in over 1 s, stays 5 s, fades out over 1 s.
 class cAchieveCtrl : public cRectCtrl {
 public:
@@ -103,9 +160,9 @@ public:
     // The icon is the area of "gui_cup"; plays the game sound "achieve".
     virtual void Show(const cString& icon, const cString& text);
     virtual void Hide();
-    virtual bool IsIdle() const { return m_state == 0; }
+    virtual bool IsIdle() const { return m_fade.GetState() == cFadeCycle::Idle; }
 
-    int32_t GetState() const { return m_state; }
+    int32_t GetState() const { return m_fade.GetState(); }
     uint32_t GetColour() const { return m_colour; }
     const oxa::cTextBoxSysCtrl& GetTextBox() const { return m_text; }
 
@@ -114,8 +171,7 @@ private:
 
     SpriteInfo m_back, m_top, m_icon;
     oxa::cTextBoxSysCtrl m_text;
-    int32_t m_state = 0;
-    float m_time = 0;
+    cFadeCycle m_fade{false};
     uint32_t m_colour = 0x00FFFFFFu;
 };
 
@@ -131,10 +187,10 @@ public:
     const char16_t* GetClassName() const override { return u"cBonusCtrl"; }
 
     virtual void Show(const cString& icon, float seconds);
-    virtual bool IsIdle() const { return m_state == 0; }
+    virtual bool IsIdle() const { return m_fade.GetState() == cFadeCycle::Idle; }
     virtual void Hide();
 
-    int32_t GetState() const { return m_state; }
+    int32_t GetState() const { return m_fade.GetState(); }
     float GetRemaining() const { return m_remaining; }
     uint32_t GetColour() const { return m_colour; }
     const cString& GetIconName() const { return m_iconName; }
@@ -143,8 +199,7 @@ private:
     SpriteInfo m_back, m_timer, m_glass, m_icon;
     float m_remaining = 0, m_total = 0;
     cString m_iconName;
-    int32_t m_state = 0;
-    float m_time = 0;
+    cFadeCycle m_fade{true}; // the fade-in runs at double speed
     uint32_t m_colour = 0x00FFFFFFu;
 };
 
@@ -215,7 +270,7 @@ class cObjectSceneLink;
 // active scene); the game object installs them when it starts. Without them the achievement is
 // silent, the bonus ends without a burst and the palette neither hovers nor sends commands.
 struct GameControlHooks {
-    void (*playSound)(uint32_t id) = nullptr;
+    void (*playSound)(eGameSound id) = nullptr;
     void (*emitBurst)(int32_t count, float spread, uint32_t colour, float x, float y) = nullptr;
     // The pointer in design units; false when there is none.
     bool (*pointer)(float& x, float& y) = nullptr;

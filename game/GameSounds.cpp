@@ -12,18 +12,45 @@ namespace {
 // "lighting" but takes 31, "alert" before "meteor" but takes 35).
 struct SoundName {
     const char16_t* name;
-    int32_t id;
+    eGameSound id;
 };
 constexpr SoundName kSoundNames[] = {
-    {u"worker_in", 0},     {u"worker_out", 1},  {u"build", 2},        {u"res_income", 3},
-    {u"bar_stone", 4},     {u"bar_tree", 5},    {u"bar_road", 6},     {u"take", 7},
-    {u"respawn", 8},       {u"start_game", 9},  {u"heli_start", 10},  {u"heli_stop", 11},
-    {u"ship_start", 12},   {u"ship_stop", 13},  {u"task_done", 14},   {u"level_success", 15},
-    {u"achieve", 16},      {u"counter", 17},    {u"bonus_start", 18}, {u"bonus_stop", 19},
-    {u"salute00", 20},     {u"salute01", 21},   {u"salute02", 22},    {u"good", 23},
-    {u"stew", 24},         {u"people_joy", 25}, {u"explosion00", 26}, {u"explosion01", 27},
-    {u"explosion02", 28},  {u"alarm", 29},      {u"storm", 31},       {u"lighting", 30},
-    {u"doctor_start", 32}, {u"tremble", 33},    {u"alert", 35},       {u"meteor", 34},
+    {u"worker_in", eGameSound::WorkerIn},
+    {u"worker_out", eGameSound::WorkerOut},
+    {u"build", eGameSound::Build},
+    {u"res_income", eGameSound::ResIncome},
+    {u"bar_stone", eGameSound::BarStone},
+    {u"bar_tree", eGameSound::BarTree},
+    {u"bar_road", eGameSound::BarRoad},
+    {u"take", eGameSound::Take},
+    {u"respawn", eGameSound::Respawn},
+    {u"start_game", eGameSound::StartGame},
+    {u"heli_start", eGameSound::HeliStart},
+    {u"heli_stop", eGameSound::HeliStop},
+    {u"ship_start", eGameSound::ShipStart},
+    {u"ship_stop", eGameSound::ShipStop},
+    {u"task_done", eGameSound::TaskDone},
+    {u"level_success", eGameSound::LevelSuccess},
+    {u"achieve", eGameSound::Achieve},
+    {u"counter", eGameSound::Counter},
+    {u"bonus_start", eGameSound::BonusStart},
+    {u"bonus_stop", eGameSound::BonusStop},
+    {u"salute00", eGameSound::Salute00},
+    {u"salute01", eGameSound::Salute01},
+    {u"salute02", eGameSound::Salute02},
+    {u"good", eGameSound::Good},
+    {u"stew", eGameSound::Stew},
+    {u"people_joy", eGameSound::PeopleJoy},
+    {u"explosion00", eGameSound::Explosion00},
+    {u"explosion01", eGameSound::Explosion01},
+    {u"explosion02", eGameSound::Explosion02},
+    {u"alarm", eGameSound::Alarm},
+    {u"storm", eGameSound::Storm},
+    {u"lighting", eGameSound::Lighting},
+    {u"doctor_start", eGameSound::DoctorStart},
+    {u"tremble", eGameSound::Tremble},
+    {u"alert", eGameSound::Alert},
+    {u"meteor", eGameSound::Meteor},
 };
 
 } // namespace
@@ -70,9 +97,9 @@ int32_t cGarden::GetSoundSample(uint32_t id) const {
     return id < m_sounds.size() ? m_sounds[id] : 0;
 }
 
-void PlaySound(uint32_t id) {
+void PlaySound(eGameSound id) {
     cGarden* garden = cGarden::Get();
-    const int32_t sample = garden ? garden->GetSoundSample(id) : 0;
+    const int32_t sample = garden ? garden->GetSoundSample(static_cast<uint32_t>(id)) : 0;
     if (sample == 0) {
         return;
     }

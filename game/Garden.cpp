@@ -1,8 +1,10 @@
 #include "game/Garden.h"
 
+#include "game/Player.h"
+
 #include "app/MessageBoxLink.h"
 #include "app/ResourceFunctions.h"
-#include "game/Player.h"
+#include "world/Geometry.h"
 
 #include "engine/base/Format.h"
 #include "engine/base/Locale.h"
@@ -112,6 +114,7 @@ void cGarden::SetWindowFunctionMaker(const cString& window, WindowFunctionMaker 
 
 cGarden::cGarden() : m_particles(std::make_unique<cParticleSystem>()) {
     g_garden = this;
+    SetGameHost(this);
     SetMusicVolumes(0.5f, 0.5f);
 }
 
@@ -131,14 +134,16 @@ cGarden::~cGarden() {
     WriteSettings();
     m_particles.reset();
     m_widescreen.reset();
-    m_progress = SpriteInfo{};
-    m_shadow = SpriteInfo{};
+    m_unitSprites.Clear();
     m_sounds.clear();
     // The scenes belong to the application core, which outlives the game object; the links
     // are dropped so nothing reaches them through the game object any more.
     m_scenes = GameScenes{};
     if (g_garden == this) {
         g_garden = nullptr;
+    }
+    if (&GameHost() == this) {
+        SetGameHost(nullptr);
     }
 }
 
@@ -288,10 +293,14 @@ cSpriteBatch* cGarden::GetSpriteBatch() const {
     return game ? game->batch.get() : nullptr;
 }
 
-void cGarden::OnGameEvent(cObject* object, int32_t code, int32_t argument) {
+void cGarden::OnGameEvent(cObject* object, eGameEvent code, int32_t argument) {
     if (m_scenes.level != nullptr) {
-        m_scenes.level->QueueEvent(object, code, argument);
+        m_scenes.level->QueueEvent(object, static_cast<int32_t>(code), argument);
     }
+}
+
+void cGarden::PlaySound(eGameSound id) {
+    ::PlaySound(id);
 }
 
 cObjectSceneLink* cGarden::GetActiveScene() const {
@@ -381,17 +390,7 @@ cPlayer* cGarden::GetCurrentPlayer() const {
 }
 
 int32_t cGarden::GetDirectionIndex(const vec2& v, uint32_t n) {
-    if (n == 0 || std::isnan(v.x) || std::isnan(v.y)) {
-        return 0;
-    }
-    const float sector = kTwoPi / static_cast<float>(n);
-    float a = std::atan2(v.y, v.x) + sector * 0.5f;
-    if (a < 0) {
-        a += kTwoPi;
-    }
-    // A direction a hair below sector 0's lower edge rounds up to a whole turn: the last sector's.
-    const uint32_t index = static_cast<uint32_t>(a / sector);
-    return static_cast<int32_t>(index >= n ? n - 1 : index);
+    return DirectionIndex(v, n);
 }
 
 SpriteInfo cGarden::GetSpriteInfo(const cString& atlas, const cString& area) const {
@@ -408,40 +407,6 @@ int32_t cGarden::GetSpriteCount(const cString& atlas) const {
 
 cString cGarden::GetSpriteName(const cString& atlas, int32_t index) const {
     return ::GetSpriteName(atlas, index);
-}
-
-void cGarden::TakeSprites() {
-    m_progress = GetSpriteInfo(cString(u"icon00"), cString(u"progress"));
-    m_shadow = GetSpriteInfo(cString(u"build00"), cString(u"shadow"));
-}
-
-void cGarden::DrawProgress(const vec2& centre, float fraction) const {
-    cSpriteBatch* batch = GetSpriteBatch();
-    const FrameRect* fill = m_progress.Frame(0);
-    if (batch == nullptr || !m_progress.texture || fill == nullptr) {
-        return;
-    }
-    // The empty bar is the second frame; an area cut into one frame has only the filling.
-    const FrameRect* bar = m_progress.Frame(1) ? m_progress.Frame(1) : fill;
-    const float f = std::isnan(fraction) ? 0.0f : std::clamp(fraction, 0.0f, 1.0f);
-    const float w = m_progress.frameWidth;
-    const float h = m_progress.frameHeight;
-    const QuadRect rect{centre.x - w * 0.5f, centre.y - h * 0.5f, w, h};
-    DrawQuad(*batch, m_progress.texture, rect, QuadRect{bar->u, bar->v, bar->w, bar->h}, 0xFFFFFFFFu);
-    DrawQuad(*batch, m_progress.texture, QuadRect{rect.x, rect.y, w * f, h},
-             QuadRect{fill->u, fill->v, fill->w * f, fill->h}, 0xFFFFFFFFu);
-}
-
-void cGarden::DrawShadow(const vec2& centre, uint32_t colour) const {
-    cSpriteBatch* batch = GetSpriteBatch();
-    const FrameRect* frame = m_shadow.Frame(0);
-    if (batch == nullptr || !m_shadow.texture || frame == nullptr) {
-        return;
-    }
-    const float w = m_shadow.frameWidth;
-    const float h = m_shadow.frameHeight;
-    DrawQuadFloored(*batch, QuadRect{centre.x - w * 0.5f, centre.y - h * 0.5f, w, h}, m_shadow.texture,
-                    QuadRect{frame->u, frame->v, frame->w, frame->h}, colour);
 }
 
 vec2 cGarden::GetMousePos() const {
@@ -548,6 +513,11 @@ ResourceVector& cGarden::GetStock() {
         return none;
     }
     return player->stock;
+}
+
+ResourceVector cGarden::GetStock() const {
+    const cPlayer* player = GetCurrentPlayer();
+    return player ? player->stock : ResourceVector{};
 }
 
 int32_t cGarden::GetStockWood() const {

@@ -2,7 +2,8 @@
 // cGarden: the game object, the one subclass of the middle layer, and the hub through which
 // scenes, windows and world objects reach the game's shared services: scene switching by name,
 // windows and message boxes, the current player, sprite lookups and small drawing helpers, the
-// level buffers, the stock and the bank, the game sounds and the random numbers.
+// level buffers, the stock and the bank, the game sounds and the random numbers. It is the
+// world objects' game host (world/GameHost.h) while it exists.
 //
 // Life cycle: the shell creates it after the main window and device exist, calls
 // InitApplication once, and deletes it before the device goes. Scenes, windows and the sound
@@ -11,12 +12,15 @@
 // progress is saved, the scenes cleared, and "{AppPath}/conf/settings.lua" written, before the
 // middle layer writes "counter.dat" and the profiles. Main thread only.
 
+#include "game/SceneLinks.h"
+
+#include "world/GameHost.h"
+#include "world/ParticleSystem.h"
+#include "world/Resources.h"
+
 #include "app/Middle.h"
 #include "app/TextureInfo.h"
 #include "app/Vec2.h"
-#include "game/ParticleSystem.h"
-#include "game/Resources.h"
-#include "game/SceneLinks.h"
 
 #include "engine/render/Texture.h"
 
@@ -33,9 +37,9 @@ namespace oxa {
 class cWindowFunction;
 } // namespace oxa
 
-class cGarden : public cMiddle {
+class cGarden : public cMiddle, public cGameHost {
 public:
-    static constexpr int kSoundCount = 36;
+    static constexpr int kSoundCount = static_cast<int>(kGameSoundCount);
 
     // Makes the window function of a game window; the menus and game windows plug theirs in by
     // window name (SetWindowFunctionMaker). A window without one gets the toolkit's default.
@@ -59,11 +63,13 @@ public:
     void OnWindowClosed(const cString& name) override;
     void SetCursor(const cString& name) override;
 
-    cSpriteBatch* GetSpriteBatch() const;
+    cSpriteBatch* GetSpriteBatch() const override;
     // The game's particle effects, owned by the game object for the whole run.
     cParticleSystem& GetParticleSystem() { return *m_particles; }
+    cParticleSystem* GetParticles() override { return m_particles.get(); }
     // Forwarded to the level scene's queue (nothing without a level scene).
-    void OnGameEvent(cObject* object, int32_t code, int32_t argument);
+    void OnGameEvent(cObject* object, eGameEvent code, int32_t argument) override;
+    void PlaySound(eGameSound id) override;
     // The map, level or garden scene when it is focused, else null.
     cObjectSceneLink* GetActiveScene() const;
     int32_t GetProfileCounter() const { return m_profileCounter; }
@@ -74,20 +80,16 @@ public:
     cPlayer* GetCurrentPlayer() const;
 
     // Sprite lookups (app/TextureInfo.h): an empty record and a warning when not found.
-    SpriteInfo GetSpriteInfo(const cString& atlas, const cString& area) const;
-    SpriteInfo GetSpriteInfoEx(const cString& area) const;
+    SpriteInfo GetSpriteInfo(const cString& atlas, const cString& area) const override;
+    SpriteInfo GetSpriteInfoEx(const cString& area) const override;
     int32_t GetSpriteCount(const cString& atlas) const;
     cString GetSpriteName(const cString& atlas, int32_t index) const;
-    // The bar of the progress sprite ("icon00" area "progress") centred on the point, filled
-    // from the left by the fraction (clamped to 0..1); nothing without the sprite. An area with
-    // one frame draws it as both the bar and the filling.
-    void DrawProgress(const vec2& centre, float fraction) const;
-    // The shadow sprite ("build00" area "shadow") centred on the point, tinted, on whole pixels.
-    void DrawShadow(const vec2& centre, uint32_t colour) const;
-    const SpriteInfo& GetProgressSprite() const { return m_progress; }
-    const SpriteInfo& GetShadowSprite() const { return m_shadow; }
+    // The progress and shadow sprites (world/GameHost.h: DrawProgress, DrawShadow).
+    const cUnitSprites* GetUnitSprites() const override { return &m_unitSprites; }
+    const SpriteInfo& GetProgressSprite() const { return m_unitSprites.GetProgress(); }
+    const SpriteInfo& GetShadowSprite() const { return m_unitSprites.GetShadow(); }
     // Takes the progress and shadow sprites from the atlases (done at the end of loading).
-    void TakeSprites();
+    void TakeSprites() { m_unitSprites.Take(); }
 
     // Sector 0..n-1 of the vector's direction, sector 0 centred on +x, anticlockwise. n = 0 or a
     // NaN direction answers 0; a direction a hair below sector 0's lower edge answers n - 1, never n.
@@ -122,13 +124,14 @@ public:
     const cBitStream* GetLevelBuffer(size_t i) const;
 
     // Stock and bank of the current player (nothing without one; reads answer 0).
-    bool HasResources(const ResourceVector& v) const;
-    bool SpendResources(const ResourceVector& v);
-    void AddResources(const ResourceVector& v);
+    bool HasResources(const ResourceVector& v) const override;
+    bool SpendResources(const ResourceVector& v) override;
+    void AddResources(const ResourceVector& v) override;
     void AddMoney(int32_t amount);
     void SpendMoney(int32_t amount);
     int32_t GetMoney() const;
     ResourceVector& GetStock();
+    ResourceVector GetStock() const override;
     int32_t GetStockFood() const;
     int32_t GetStockWood() const;
     int32_t GetStockMoney() const;
@@ -160,10 +163,9 @@ private:
     std::vector<std::unique_ptr<cBitStream>> m_levels;
     int32_t m_levelIndex = 0;
     TextureHandle m_widescreen;
-    SpriteInfo m_progress;
-    SpriteInfo m_shadow;
+    cUnitSprites m_unitSprites;
 };
 
 // Plays the game sound of that id once on a free channel of its sample; silent for an unknown
 // id, a sample that did not load, or before the table exists.
-void PlaySound(uint32_t id);
+void PlaySound(eGameSound id);

@@ -1,5 +1,7 @@
 #include "game/HintWF.h"
 
+#include "world/Object.h"
+
 #include "app/Middle.h"
 #include "engine/base/Animation.h"
 #include "engine/base/Locale.h"
@@ -10,8 +12,6 @@
 
 namespace {
 
-HintObjectAccess g_access;
-
 constexpr float kDesignWidth = 1024.0f;
 constexpr float kDesignHeight = 768.0f;
 
@@ -20,10 +20,6 @@ oxa::cCtrl* FindCtrl(const oxa::cWindow* window, const char16_t* name) {
 }
 
 } // namespace
-
-void SetHintObjectAccess(const HintObjectAccess& access) {
-    g_access = access;
-}
 
 void cHintGDWF::Show(const cString& text, cObject* object, bool isLong) {
     m_long = false;
@@ -50,8 +46,7 @@ void cHintGDWF::ShowKey(const cString& key, cObject* object) {
 
 void cHintGDWF::Refresh() {
     if (m_alpha > 0.0f && m_object && m_long) {
-        if (g_access.hint)
-            m_text = g_access.hint(m_object);
+        m_text = m_object->GetHint();
         Place();
     }
 }
@@ -65,9 +60,9 @@ void cHintGDWF::Hide() {
 }
 
 void cHintGDWF::Place() {
-    if (!m_object || m_text.IsEmpty() || !m_frame || !m_textCtrl || !g_access.pos || !g_access.bounds)
+    if (!m_object || m_text.IsEmpty() || !m_frame || !m_textCtrl)
         return;
-    const QuadRect b = g_access.bounds(m_object);
+    const QuadRect b = m_object->GetBounds();
     const float bw = b.w / 3, bh = b.h / 3;
     const oxa::Rect f0 = m_frame->GetRect();
     if (auto* box = dynamic_cast<oxa::cTextBoxSysCtrl*>(m_textCtrl)) {
@@ -88,7 +83,7 @@ void cHintGDWF::Place() {
         m_frame->SetRect(f0.x, f0.y, t.w + mw, t.h + mh, 0);
     }
     const oxa::Rect f = m_frame->GetRect();
-    const vec2 p = g_access.pos(m_object);
+    const vec2 p = m_object->GetPos();
     float x = p.x + bw;
     if (x + f.w > kDesignWidth)
         x = p.x - bw - f.w;

@@ -5,9 +5,7 @@
 // a long one (the object's own hint text, re-read by Refresh) 5 s. Without the controls "frame"
 // and "text" the hint is disabled for good. Main thread only.
 //
-// World objects live above game/: the hint reads an object's position, bounds and hint text
-// through the accessors that the object layer installs with SetHintObjectAccess. Without them
-// an object has no place and no text, and no hint is placed.
+// The hint reads the world object's position, bounds and hint text (world/Object.h).
 
 #include "app/Vec2.h"
 #include "engine/base/String.h"
@@ -21,13 +19,6 @@ class cObject;
 namespace oxa {
 class cCtrl;
 } // namespace oxa
-
-struct HintObjectAccess {
-    vec2 (*pos)(const cObject* object) = nullptr;        // design units
-    QuadRect (*bounds)(const cObject* object) = nullptr; // x, y, w, h in design units
-    cString (*hint)(const cObject* object) = nullptr;    // the object's own hint text
-};
-void SetHintObjectAccess(const HintObjectAccess& access);
 
 class cHintGDWF : public oxa::cWindowFunction {
 public:

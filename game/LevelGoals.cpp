@@ -4,7 +4,7 @@
 #include "engine/base/Locale.h"
 
 void AddGoal(uint32_t typeMask, LevelGoalList& goals, const cString& textKey, const cString& kindName,
-             int32_t required, int32_t goalKind) {
+             int32_t required, eGoalKind goalKind) {
     LevelGoal goal;
     goal.typeMask = typeMask;
     goal.kindName = kindName;
@@ -19,12 +19,12 @@ void ClearGoals(LevelGoalList& goals) {
 }
 
 int32_t CountGoalProgress(LevelGoalList& goals, uint32_t typeMask, const cString& kindName,
-                          int32_t goalKind) {
+                          eGoalKind goalKind) {
     for (size_t i = 0; i < goals.size(); ++i) {
         LevelGoal& goal = goals[i];
         if (goal.typeMask != typeMask || !(goal.kindName == kindName))
             continue;
-        if (goal.goalKind != 0 && goal.goalKind != goalKind)
+        if (goal.goalKind != eGoalKind::Any && goal.goalKind != goalKind)
             continue;
         if (goal.done >= goal.required)
             continue;

@@ -17,7 +17,6 @@ namespace {
 cLevelPanelSource* g_source = nullptr;
 
 constexpr float kDesignHeight = 768.0f;
-constexpr uint32_t kSoundTaskDone = 14;
 
 template <typename T> T* Ctrl(const oxa::cWindow* window, const char16_t* name) {
     return dynamic_cast<T*>(GetCtrl(window, cString(name)));
@@ -138,7 +137,7 @@ void cLevelWF::UpdateTaskList(int32_t highlight) {
         return;
     // The trails along the met goal's line come with the flyers; the sound marks it meanwhile.
     if (!AreGoalsDone(goals))
-        PlaySound(kSoundTaskDone);
+        PlaySound(eGameSound::TaskDone);
 }
 
 int32_t cStartWF::OnEvent(oxa::cWindow* window, int32_t code, int32_t wparam, int32_t lparam) {
@@ -162,10 +161,8 @@ int32_t cStartWF::OnEvent(oxa::cWindow* window, int32_t code, int32_t wparam, in
                 break;
             }
             case evKeyDown:
-                if (wparam == 13 || wparam == 27 || wparam == 32) {
-                    ClickCtrl(window, cString(u"close"));
+                if (ClickCloseOnKey(window, wparam))
                     return 1;
-                }
                 break;
             case evClick:
                 if (lparam == oxa::IndexOfCtrl(window, cString(u"close"))) {

@@ -2,9 +2,10 @@
 
 #include "game/GameControls.h"
 #include "game/Garden.h"
-#include "game/ParticleSystem.h"
 #include "game/Player.h"
 #include "game/SceneLinks.h"
+
+#include "world/ParticleSystem.h"
 
 #include "engine/base/Format.h"
 #include "engine/base/Locale.h"
@@ -18,7 +19,6 @@
 
 namespace {
 
-constexpr uint32_t kCounterSound = 17;
 constexpr int32_t kLastLevel = 49;
 
 template <class T> std::unique_ptr<oxa::cWindowFunction> Make() {
@@ -115,10 +115,8 @@ int32_t cFinishWF::OnEvent(oxa::cWindow* window, int32_t code, int32_t wparam, i
                 Update(static_cast<float>(static_cast<uint32_t>(wparam)) / 1000.0f);
                 break;
             case evKeyDown:
-                if (wparam == 13 || wparam == 27 || wparam == 32) {
-                    ClickCtrl(window, cString(u"close"));
+                if (ClickCloseOnKey(window, wparam))
                     return 1;
-                }
                 break;
             case evClick:
                 if (IsCtrl(window, lparam, u"close")) {
@@ -154,9 +152,9 @@ void cFinishWF::Start() {
                    player->levelGathered[ResourceVector::Money];
     }
     CountUp(m_resources, gathered, static_cast<float>(gathered));
-    CountUp(m_buildings, player ? player->levelCounters[0] : 0, 5.0f);
-    CountUp(m_people, player ? player->levelCounters[1] : 0, 5.0f);
-    CountUp(m_fires, player ? player->levelCounters[2] : 0, 5.0f);
+    CountUp(m_buildings, player ? player->levelCounters[cPlayer::LevelBuildings] : 0, 5.0f);
+    CountUp(m_people, player ? player->levelCounters[cPlayer::LevelPeople] : 0, 5.0f);
+    CountUp(m_fires, player ? player->levelCounters[cPlayer::LevelFires] : 0, 5.0f);
 
     const int32_t bank = garden ? garden->GetMoney() : 0;
     // 64-bit so that no count of a hostile profile overflows; the sum then wraps like the bank.
@@ -226,7 +224,7 @@ void cFinishWF::Update(float dt) {
             Settle(m_tick, 0.0f);
             m_tick.SetTarget(0.1f);
         } else if (tick == cTween::Reached) {
-            PlaySound(kCounterSound);
+            PlaySound(eGameSound::Counter);
         }
     } else if (m_stage < kScore) {
         ended = m_stage;

@@ -12,7 +12,7 @@
 // is missing.
 
 #include "app/PlayerBase.h"
-#include "game/Resources.h"
+#include "world/Resources.h"
 
 #include "engine/base/Path.h"
 
@@ -58,14 +58,27 @@ public:
     bool hints = true;
     int32_t bank = 0;
     int32_t lifetimeLevelMoney = 0;
-    // Fires put out, pictures collected, buildings finished, people saved, cured or freed.
-    int32_t lifetimeCounters[4] = {0, 0, 0, 0};
+    // The lifetime counters, in the record's order.
+    enum eLifetimeCounter : int {
+        LifetimeFires = 0,     // fires put out
+        LifetimePictures = 1,  // pictures collected
+        LifetimeBuildings = 2, // buildings finished
+        LifetimePeople = 3,    // people saved, cured or freed
+        LifetimeCounterCount = 4,
+    };
+    int32_t lifetimeCounters[LifetimeCounterCount] = {0, 0, 0, 0};
     int32_t achievements[kAchievements] = {};
     int32_t lifetimeBankIncome = 0;
     float levelTime = 0;
     ResourceVector levelGathered;
-    // Buildings built or repaired, people saved, cured or freed, fires put out.
-    int32_t levelCounters[3] = {0, 0, 0};
+    // The running level's counters.
+    enum eLevelCounter : int {
+        LevelBuildings = 0, // built or repaired
+        LevelPeople = 1,    // saved, cured or freed
+        LevelFires = 2,     // put out
+        LevelCounterCount = 3,
+    };
+    int32_t levelCounters[LevelCounterCount] = {0, 0, 0};
 
 private:
     cPath FileOf(const char16_t* name) const;

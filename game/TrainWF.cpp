@@ -1,6 +1,6 @@
 #include "game/TrainWF.h"
 
-#include "app/Middle.h"
+#include "app/BaseWF.h"
 #include "engine/base/Locale.h"
 #include "engine/gui/Ctrl.h"
 #include "engine/gui/GUI.h"
@@ -79,8 +79,7 @@ int32_t cTrainWF::OnEvent(oxa::cWindow* window, int32_t code, int32_t wparam, in
             return 0;
         }
         case evHidden:
-            if (cMiddle* middle = cMiddle::Get(); middle && window)
-                middle->OnWindowClosed(window->GetName());
+            ReportWindowClosed(window);
             break;
         default:
             break;

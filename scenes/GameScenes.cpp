@@ -3,7 +3,6 @@
 #include "scenes/LevelWidget.h"
 #include "scenes/MapWidget.h"
 
-#include "game/HintWF.h"
 #include "game/SceneLinks.h"
 
 void InstallGameScenes() {
@@ -12,10 +11,4 @@ void InstallGameScenes() {
         scenes.level = new cLevelWidget;
         scenes.map = new cMapWidget;
     });
-    // The hint reads the world objects it stands beside through these.
-    HintObjectAccess access;
-    access.pos = [](const cObject* o) { return o->GetPos(); };
-    access.bounds = [](const cObject* o) { return o->GetBounds(); };
-    access.hint = [](const cObject* o) { return o->GetHint(); };
-    SetHintObjectAccess(access);
 }

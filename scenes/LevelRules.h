@@ -4,7 +4,7 @@
 // only the layout; cLevelWidget::StartLevel applies the row that matches the name exactly.
 
 #include "engine/base/String.h"
-#include "game/Resources.h"
+#include "world/Resources.h"
 
 #include <cstdint>
 

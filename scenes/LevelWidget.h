@@ -34,6 +34,7 @@
 
 #include "game/LevelPanel.h"
 #include "game/SceneLinks.h"
+#include "world/ParticleSystem.h"
 
 #include "app/TextureInfo.h"
 #include "engine/render/Font.h"
@@ -68,7 +69,7 @@ public:
 
     // The road, the base and the finish stay in play.
     void SafeDelete(cObject* object) override;
-    int GetLevelState() const override { return static_cast<int>(m_run.GetState()); }
+    eLevelState GetLevelState() const override { return m_run.GetState(); }
     const cObject* GetBackground() const override { return m_background.Get(); }
 
     // oxa::cWidget

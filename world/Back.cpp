@@ -1,9 +1,10 @@
 #include "world/Back.h"
 
+#include "world/GameHost.h"
+
 #include "engine/base/Log.h"
 #include "engine/base/Path.h"
 #include "engine/render/TextureFile.h"
-#include "game/Garden.h"
 
 namespace {
 
@@ -64,8 +65,7 @@ void cBack::SetPos(const vec2&) {
 }
 
 void cBack::Draw() {
-    cGarden* garden = cGarden::Get();
-    cSpriteBatch* batch = garden ? garden->GetSpriteBatch() : nullptr;
+    cSpriteBatch* batch = GameHost().GetSpriteBatch();
     if (batch == nullptr)
         return;
     if (!m_kind.IsEmpty() && m_kind != g_loadedKind)

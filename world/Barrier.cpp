@@ -1,13 +1,12 @@
 #include "world/Barrier.h"
 
+#include "world/GameHost.h"
 #include "world/Geometry.h"
 #include "world/UnitKinds.h"
-#include "world/UnitServices.h"
 
+#include "app/Random.h"
 #include "engine/base/Format.h"
 #include "engine/base/Locale.h"
-#include "game/Garden.h"
-#include "game/Random.h"
 
 #include <algorithm>
 #include <cmath>
@@ -37,8 +36,8 @@ void cBarrier::SetKind(const cString& kind) {
     }
     if (!spec.death.IsEmpty())
         AddAnimation(u"death", u"bar00", spec.death);
-    m_cost = spec.cost;
-    m_reward = spec.reward;
+    m_work.cost = spec.cost;
+    m_work.reward = spec.reward;
     SetWorkAmount(spec.workAmount);
     m_tall = spec.tallHighlight;
     PlayAnimation(u"life", cFrameStepper::Stopped, true);
@@ -46,57 +45,53 @@ void cBarrier::SetKind(const cString& kind) {
 }
 
 void cBarrier::SetWorkAmount(float seconds) {
-    m_workAmount = seconds > 0.0f ? seconds : 1.0f;
-    m_workDone = 0.0f;
+    m_work.SetAmount(seconds);
 }
 
 void cBarrier::Update() {
-    if (GetState() == 0)
-        SetState(2);
-    if (GetState() == 2) {
+    if (IsState(eBarrierState::New))
+        SetState(eBarrierState::Standing);
+    if (IsState(eBarrierState::Standing)) {
         if (m_completeAtOnce) {
             m_completeAtOnce = false;
-            m_workDone = m_workAmount;
+            m_work.Complete();
         }
-        if (m_workDone >= m_workAmount)
-            SetState(3);
+        if (m_work.IsComplete())
+            SetState(eBarrierState::Cleared);
         else
-            SetFrame(static_cast<int32_t>(static_cast<float>(GetFrameCount()) * m_workDone / m_workAmount));
+            SetFrame(m_work.ProgressFrame(GetFrameCount()));
     }
-    if (GetState() == 3)
+    if (IsState(eBarrierState::Cleared))
         cObject::Update();
 }
 
 bool cBarrier::OnStateChange(int32_t, int32_t newState) {
-    if (newState == 2)
+    const auto state = static_cast<eBarrierState>(newState);
+    if (state == eBarrierState::Standing)
         PlayAnimation(u"life", cFrameStepper::Stopped, true);
-    if (newState == 3) {
+    if (state == eBarrierState::Cleared) {
         PlayAnimation(u"death", cFrameStepper::LoopForward, true);
-        UnitServices().OnGameEvent(this, 1, 0);
+        GameHost().OnGameEvent(this, eGameEvent::BarrierRemoved, 0);
     }
     return true;
 }
 
 bool cBarrier::Work(float seconds) {
-    if (GetState() != 2)
+    if (!IsState(eBarrierState::Standing))
         return true;
-    m_workDone += seconds;
-    if (m_workDone >= m_workAmount) {
-        m_workDone = m_workAmount;
+    if (m_work.Add(seconds))
         SetBusy(false);
-    }
     return false; // the removal comes in the barrier's own next step
 }
 
 bool cBarrier::HitTest(const vec2& point) const {
-    return GetState() != 3 && CountFreeNodes() > 0 && PointInRect(point, GetBounds());
+    return !IsState(eBarrierState::Cleared) && CountFreeNodes() > 0 && PointInRect(point, GetBounds());
 }
 
 void cBarrier::Draw() {
     cObject::Draw();
-    if (GetState() == 2 && m_workDone > 0.0f)
-        if (cGarden* garden = cGarden::Get())
-            garden->DrawProgress(GetPos() - vec2{0.0f, 16.0f}, m_workDone / m_workAmount);
+    if (IsState(eBarrierState::Standing))
+        m_work.DrawProgress(GetPos() - vec2{0.0f, 16.0f});
 }
 
 QuadRect cBarrier::GetSelectRect() const {
@@ -108,9 +103,6 @@ QuadRect cBarrier::GetSelectRect() const {
 }
 
 cString cBarrier::GetHint() const {
-    const int32_t freePlaces = CountFreeNodes();
-    if (CountBusyNodes() > 0 && freePlaces > 0)
-        return TaskRemainHint(freePlaces);
     const cString& kind = GetKind();
     cString title = kind;
     if ((StartsWith(kind, u"road") || StartsWith(kind, u"new_road")) && EndsWith(kind, u"_br"))
@@ -119,7 +111,7 @@ cString cBarrier::GetHint() const {
         title = u"bridge_wood";
     else if (kind == u"bridge_auto00" || kind == u"bridge_auto01")
         title = u"bridge_auto";
-    return PriceAndProfitLines(title, m_cost, m_reward);
+    return m_work.Hint(*this, title);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -132,16 +124,15 @@ void cBarrierDyn::SetKind(const cString& kind) {
     cObject::SetKind(kind);
     if (kind == u"avalanche00") {
         AddAnimation(u"life", u"bar01", u"avalanche00");
-        if (cGarden* garden = cGarden::Get())
-            m_icon = garden->GetSpriteInfo(cString(u"icon00"), cString(u"dynamite"));
+        m_icon = GameHost().GetSpriteInfo(cString(u"icon00"), cString(u"dynamite"));
     }
     PlayAnimation(u"life", cFrameStepper::Stopped, true);
     SetApproachRadius(HalfSmallerSide(GetAnimationInfo()));
     // As long as the worker's placing animation lasts; a sprite without frames or rate would
     // give an endless (or NaN) placing time, so it counts as missing.
     m_placing = 0.01f;
-    if (cGarden* garden = cGarden::Get()) {
-        const SpriteInfo gather = garden->GetSpriteInfoEx(cString(u"worker060_gather0"));
+    {
+        const SpriteInfo gather = GameHost().GetSpriteInfoEx(cString(u"worker060_gather0"));
         if (!gather.IsEmpty() && gather.frameCount > 0 && gather.fps > 0.0f) {
             const float seconds = static_cast<float>(gather.frameCount) / gather.fps;
             if (std::isfinite(seconds))
@@ -151,7 +142,7 @@ void cBarrierDyn::SetKind(const cString& kind) {
 }
 
 bool cBarrierDyn::Work(float seconds) {
-    if (GetState() != 2)
+    if (!IsState(eBarrierState::Standing))
         return false;
     if (m_fuse > 0.0f)
         return true; // placed already: a later worker does not light it again
@@ -164,16 +155,16 @@ bool cBarrierDyn::Work(float seconds) {
 }
 
 void cBarrierDyn::Update() {
-    if (GetState() == 0)
-        SetState(2);
-    if (GetState() == 2 && m_fuse > 0.0f) {
+    if (IsState(eBarrierState::New))
+        SetState(eBarrierState::Standing);
+    if (IsState(eBarrierState::Standing) && m_fuse > 0.0f) {
         m_fuse -= kFixedStep;
         if (m_fuse <= 0.0f) {
-            SetState(3);
+            SetState(eBarrierState::Cleared);
             cObject::Update();
             return;
         }
-        cParticleSystem* particles = UnitServices().GetParticles();
+        cParticleSystem* particles = GameHost().GetParticles();
         const vec2 p = GetPos();
         const QuadRect b = GetBounds();
         if (m_fuse < 2.0f && particles != nullptr && particles->GetEmitter(m_puff) == nullptr) {
@@ -190,7 +181,9 @@ void cBarrierDyn::Update() {
                 const float dy = RandomFloat(-r, r);
                 if (particles != nullptr)
                     particles->AddExplosion(vec2{p.x + dx, p.y + dy});
-                UnitServices().PlaySound(static_cast<uint32_t>(RandomInt(26, 28)));
+                GameHost().PlaySound(
+                    static_cast<eGameSound>(RandomInt(static_cast<int32_t>(eGameSound::Explosion00),
+                                                      static_cast<int32_t>(eGameSound::Explosion02))));
                 m_explosionTimer = 0.3f;
             } else {
                 m_explosionTimer -= kFixedStep;
@@ -201,10 +194,10 @@ void cBarrierDyn::Update() {
 }
 
 bool cBarrierDyn::OnStateChange(int32_t, int32_t newState) {
-    if (newState == 3) {
+    if (static_cast<eBarrierState>(newState) == eBarrierState::Cleared) {
         PlayAnimation(u"none", cFrameStepper::Stopped, true);
-        UnitServices().OnGameEvent(this, 1, 0);
-        if (cParticleSystem* particles = UnitServices().GetParticles())
+        GameHost().OnGameEvent(this, eGameEvent::BarrierRemoved, 0);
+        if (cParticleSystem* particles = GameHost().GetParticles())
             particles->StopEmitter(m_puff); // a stale reference stops nothing
     }
     return true;
@@ -217,13 +210,12 @@ bool cBarrierDyn::HitTest(const vec2& point) const {
 void cBarrierDyn::Draw() {
     cObject::Draw();
     if (m_fuse > 4.5f && !m_icon.IsEmpty() && m_icon.Frame(0) != nullptr)
-        if (cGarden* garden = cGarden::Get())
-            if (cSpriteBatch* batch = garden->GetSpriteBatch()) {
-                const FrameRect& f = *m_icon.Frame(0);
-                const vec2 p = GetPos();
-                DrawQuad(*batch, m_icon.texture,
-                         QuadRect{p.x - m_icon.frameWidth * 0.5f, p.y - m_icon.frameHeight * 0.5f,
-                                  m_icon.frameWidth, m_icon.frameHeight},
-                         QuadRect{f.u, f.v, f.w, f.h}, 0xFFFFFFFF);
-            }
+        if (cSpriteBatch* batch = GameHost().GetSpriteBatch()) {
+            const FrameRect& f = *m_icon.Frame(0);
+            const vec2 p = GetPos();
+            DrawQuad(*batch, m_icon.texture,
+                     QuadRect{p.x - m_icon.frameWidth * 0.5f, p.y - m_icon.frameHeight * 0.5f,
+                              m_icon.frameWidth, m_icon.frameHeight},
+                     QuadRect{f.u, f.v, f.w, f.h}, 0xFFFFFFFF);
+        }
 }

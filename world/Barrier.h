@@ -14,9 +14,13 @@
 // Emitters are held as generation-checked references: every scene clear empties the pools.
 
 #include "world/Object.h"
+#include "world/ParticleSystem.h"
+#include "world/Resources.h"
+#include "world/WorkOrder.h"
 
-#include "game/ParticleSystem.h"
-#include "game/Resources.h"
+// A barrier's state: placed, standing in the way (workers clear it), cleared (its death
+// animation plays).
+enum class eBarrierState : int { New = 0, Standing = 2, Cleared = 3 };
 
 class cBarrier : public cObject {
 public:
@@ -31,16 +35,16 @@ public:
     QuadRect GetSelectRect() const override;
     bool HitTest(const vec2& point) const override;
     bool Work(float seconds) override;
-    ResourceVector GetCost() const override { return m_cost; }
-    ResourceVector GetReward() const override { return m_reward; }
-    void ClearReward() override { m_reward = ResourceVector{}; }
+    ResourceVector GetCost() const override { return m_work.cost; }
+    ResourceVector GetReward() const override { return m_work.reward; }
+    void ClearReward() override { m_work.reward = ResourceVector{}; }
     cString GetHint() const override;
 
     // Seconds of work needed; 0 or less gives 1.0. Clears the work done.
     virtual void SetWorkAmount(float seconds);
 
-    float GetWorkAmount() const { return m_workAmount; }
-    float GetWorkDone() const { return m_workDone; }
+    float GetWorkAmount() const { return m_work.GetAmount(); }
+    float GetWorkDone() const { return m_work.GetDone(); }
     bool HasTallHighlight() const { return m_tall; }
     // Set by the level compile for barriers flagged "ready": the next step completes the work.
     void SetCompleteAtOnce(bool on) { m_completeAtOnce = on; }
@@ -50,10 +54,7 @@ public:
     const ParticleEmitterRef& GetDustEmitter() const { return m_dust; }
 
 private:
-    float m_workAmount = 1.0f;
-    float m_workDone = 0.0f;
-    ResourceVector m_cost;
-    ResourceVector m_reward;
+    cWorkOrder m_work;
     bool m_tall = false;
     ParticleEmitterRef m_dust;
     bool m_completeAtOnce = false;

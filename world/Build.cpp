@@ -1,14 +1,14 @@
 #include "world/Build.h"
 
+#include "world/GameHost.h"
 #include "world/Geometry.h"
+#include "world/Item.h"
 #include "world/ObjectHost.h"
 #include "world/UnitKinds.h"
-#include "world/UnitServices.h"
 #include "world/Worker.h"
 
 #include "engine/base/Locale.h"
 #include "engine/base/Numbers.h"
-#include "game/Garden.h"
 
 #include <cmath>
 
@@ -18,8 +18,7 @@ namespace {
 constexpr float kNothing = 1.1920929e-7f;
 
 cSpriteBatch* Batch() {
-    cGarden* garden = cGarden::Get();
-    return garden != nullptr ? garden->GetSpriteBatch() : nullptr;
+    return GameHost().GetSpriteBatch();
 }
 
 QuadRect FirstFrameUV(const SpriteInfo& s) {
@@ -65,10 +64,8 @@ cString Locale(const char16_t* key) {
 } // namespace
 
 cBuild::cBuild(cObjectHost* owner) : cObject(owner) {
-    if (cGarden* garden = cGarden::Get()) {
-        m_iconAffordable = garden->GetSpriteInfo(cString(u"icon00"), cString(u"build0"));
-        m_iconUnaffordable = garden->GetSpriteInfo(cString(u"icon00"), cString(u"build1"));
-    }
+    m_iconAffordable = GameHost().GetSpriteInfo(cString(u"icon00"), cString(u"build0"));
+    m_iconUnaffordable = GameHost().GetSpriteInfo(cString(u"icon00"), cString(u"build1"));
     m_itemCountdown.speed = 1.0f;
 }
 
@@ -83,7 +80,7 @@ void cBuild::Configure(const char16_t* atlas, const cString& broken, const cStri
         AddAnimationEx(cString(u"broken"), broken);
         AddAnimationEx(cString(u"life"), life);
     }
-    m_cost = cost;
+    m_work.cost = cost;
     if (workAmount > 0.0f)
         SetWorkAmount(workAmount);
 }
@@ -94,14 +91,13 @@ void cBuild::SetKind(const cString& kind) {
     if (spec.known)
         Configure(spec.extended ? nullptr : u"build00", spec.broken, spec.life, spec.cost, spec.workAmount);
     else
-        m_cost = ResourceVector{};
-    m_profit = spec.profit;
+        m_work.cost = ResourceVector{};
+    m_work.reward = spec.profit;
     PlayAnimation(cString(u"broken"), cFrameStepper::LoopForward, true);
 }
 
 void cBuild::SetWorkAmount(float seconds) {
-    m_workAmount = seconds > 0.0f ? seconds : 1.0f;
-    m_workDone = 0.0f;
+    m_work.SetAmount(seconds);
 }
 
 void cBuild::SetReachable(bool reachable) {
@@ -109,10 +105,10 @@ void cBuild::SetReachable(bool reachable) {
 }
 
 void cBuild::LinkItem(cObject* item) {
-    if (item == nullptr || IsZero(m_profit))
+    if (item == nullptr || IsZero(m_work.reward))
         return;
     m_item = item;
-    item->SetState(3);
+    item->SetState(eItemState::Taken);
 }
 
 void cBuild::SetItemPeriod(float seconds) {
@@ -123,33 +119,32 @@ void cBuild::SetItemPeriod(float seconds) {
 void cBuild::SetBonus(bool on) {
     m_bonusPhase = 0.0f;
     m_bonus = on;
-    if (GetState() == 2)
-        if (cParticleSystem* particles = UnitServices().GetParticles())
+    if (IsState(eBuildState::Built))
+        if (cParticleSystem* particles = GameHost().GetParticles())
             particles->EmitBurst(30, 5.0f, on ? 0xFF008000 : 0xFFFF5000, GetPos());
 }
 
 bool cBuild::CanPay() const {
-    cGarden* garden = cGarden::Get();
-    return garden != nullptr && garden->HasResources(GetCost());
+    return GameHost().HasResources(GetCost());
 }
 
 void cBuild::Update() {
-    if (GetState() == 0)
-        SetState(1);
-    if (GetState() == 1) {
+    if (IsState(eBuildState::New))
+        SetState(eBuildState::Broken);
+    if (IsState(eBuildState::Broken)) {
         if (m_ready)
-            m_workDone = m_workAmount;
-        if (m_workAmount <= m_workDone)
-            SetState(2);
+            m_work.Complete();
+        if (m_work.IsComplete())
+            SetState(eBuildState::Built);
         else
-            SetFrame(static_cast<int>(static_cast<float>(GetFrameCount()) * m_workDone / m_workAmount));
-        if (GetState() == 1 && m_reachable && CanPay()) {
+            SetFrame(m_work.ProgressFrame(GetFrameCount()));
+        if (IsState(eBuildState::Broken) && m_reachable && CanPay()) {
             m_iconPhase += kFixedStep;
             if (m_iconPhase >= kTwoPi)
                 m_iconPhase = 0.0f;
         }
     }
-    if (GetState() == 2) {
+    if (IsState(eBuildState::Built)) {
         if (m_bonus) {
             m_bonusPhase += 1.0f / 6.0f;
             if (m_bonusPhase >= kTwoPi)
@@ -162,8 +157,8 @@ void cBuild::Update() {
 
 void cBuild::StepItem() {
     cObjectHost* host = GetHost();
-    if (host == nullptr || host->GetLevelState() != 2 || IsZero(m_profit) || m_item == nullptr ||
-        m_item->GetState() != 3)
+    if (host == nullptr || host->GetLevelState() != eLevelState::Playing || IsZero(m_work.reward) ||
+        m_item == nullptr || !m_item->IsState(eItemState::Taken))
         return;
     const int32_t r = m_itemCountdown.Step(kFixedStep);
     if (r == cTween::Idle) {
@@ -171,18 +166,19 @@ void cBuild::StepItem() {
         SetItemPeriod(0.0f);
         m_itemCountdown.SetTarget(t);
     } else if (r == cTween::Reached) {
-        m_item->SetState(2);
-        if (cParticleSystem* particles = UnitServices().GetParticles())
+        m_item->SetState(eItemState::Lying);
+        if (cParticleSystem* particles = GameHost().GetParticles())
             particles->EmitBurst(20, 5.0f, 0xFFFFFFFF, m_item->GetPos());
         if (m_itemCountdown.from < kNothing)
-            UnitServices().PlaySound(8); // "respawn"
+            GameHost().PlaySound(eGameSound::Respawn);
     }
 }
 
 bool cBuild::OnStateChange(int, int newState) {
-    if (newState == 0)
+    const auto state = static_cast<eBuildState>(newState);
+    if (state == eBuildState::New)
         PlayAnimation(cString(u"broken"), cFrameStepper::LoopForward, true);
-    if (newState != 2)
+    if (state != eBuildState::Built)
         return true;
     if (!m_ready) {
         if (cObjectHost* host = GetHost())
@@ -192,38 +188,36 @@ bool cBuild::OnStateChange(int, int newState) {
         SetItemPeriod(t - 0.1f);
         m_itemCountdown.SetTarget(t);
     }
-    if (cParticleSystem* particles = UnitServices().GetParticles())
+    if (cParticleSystem* particles = GameHost().GetParticles())
         particles->StopEmitter(m_dust); // a reference from before a scene clear stops nothing
     m_dust = ParticleEmitterRef{};
     PlayAnimation(cString(u"life"), cFrameStepper::LoopForward, true);
-    UnitServices().OnGameEvent(this, 2, 0);
-    UnitServices().OnGameEvent(this, 7, 1);
+    GameHost().OnGameEvent(this, eGameEvent::BuildingFinished, 0);
+    GameHost().OnGameEvent(this, eGameEvent::GoalProgress, static_cast<int32_t>(eGoalKind::Build));
     return true;
 }
 
 bool cBuild::Work(float seconds) {
-    if (GetState() != 1)
+    if (!IsState(eBuildState::Broken))
         return true;
-    if (m_workDone == 0.0f) {
-        if (cParticleSystem* particles = UnitServices().GetParticles()) {
+    if (m_work.GetDone() == 0.0f) {
+        if (cParticleSystem* particles = GameHost().GetParticles()) {
             const QuadRect b = GetBounds();
             m_dust = particles->AddPuff(0.5f * std::sqrt(b.w * b.w + b.h * b.h));
             particles->MoveEmitter(m_dust, GetPos()); // AddPuff may refuse: then nothing moves
         }
     }
-    m_workDone += seconds;
-    if (m_workDone >= m_workAmount)
-        m_workDone = m_workAmount;
+    m_work.Add(seconds);
     return false; // the building notices completion in its own next step
 }
 
 bool cBuild::HitTest(const vec2& point) const {
-    return GetState() == 1 && CountFreeNodes() > 0 && PointInRect(point, GetBounds());
+    return IsState(eBuildState::Broken) && CountFreeNodes() > 0 && PointInRect(point, GetBounds());
 }
 
 QuadRect cBuild::GetBounds() const {
     QuadRect b = cObject::GetBounds();
-    if (m_bonus && GetState() == 2) {
+    if (m_bonus && IsState(eBuildState::Built)) {
         const float a = 3.0f * std::cos(m_bonusPhase);
         const float c = 3.0f * std::sin(m_bonusPhase);
         b = QuadRect{b.x - a, b.y - c, b.w + 2.0f * a, b.h + 2.0f * c};
@@ -235,14 +229,14 @@ void cBuild::Draw() {
     cSpriteBatch* batch = Batch();
     if (batch == nullptr)
         return;
-    if (m_bonus && GetState() == 2) {
+    if (m_bonus && IsState(eBuildState::Built)) {
         const SpriteInfo info = GetAnimationInfo();
         if (const FrameRect* f = info.Frame(GetFrame()); f != nullptr && !info.IsEmpty())
             DrawQuad(*batch, info.texture, GetBounds(), QuadRect{f->u, f->v, f->w, f->h}, GetColour());
     } else {
         cObject::Draw();
     }
-    if (GetState() != 1)
+    if (!IsState(eBuildState::Broken))
         return;
     const QuadRect b = GetBounds();
     const vec2 centre{b.x + b.w * 0.5f, b.y + b.h * 0.5f};
@@ -255,27 +249,21 @@ void cBuild::Draw() {
         DrawQuad(*batch, icon.texture, QuadRect{at.x, at.y, icon.frameWidth, icon.frameHeight},
                  FirstFrameUV(icon), 0xFFFFFFFF);
     }
-    if (m_workDone > 0.0f)
-        if (cGarden* garden = cGarden::Get())
-            garden->DrawProgress(centre + vec2{16.0f, 24.0f}, m_workDone / m_workAmount);
+    m_work.DrawProgress(centre + vec2{16.0f, 24.0f});
 }
 
 void cBuild::ProductionTick() {
-    if (GetState() != 2)
+    if (!IsState(eBuildState::Built))
         return;
-    if (cGarden* garden = cGarden::Get())
-        garden->AddResources(m_profit);
+    GameHost().AddResources(m_work.reward);
     cString text;
-    FormatResources(text, m_profit, false);
+    FormatResources(text, m_work.reward, false);
     if (cObjectHost* host = GetHost())
         host->AddFloatingText(text, GetPos() + vec2{0.0f, GetBounds().h * 0.5f});
 }
 
 cString cBuild::GetHint() const {
-    const int freePlaces = CountFreeNodes();
-    if (freePlaces > 0 && CountBusyNodes() > 0)
-        return TaskRemainHint(freePlaces);
-    return PriceAndProfitLines(GetKind(), m_cost, m_profit);
+    return m_work.Hint(*this, GetKind());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -293,8 +281,7 @@ void cHeliport::SetKind(const cString& kind) {
 }
 
 cHospital::cHospital(cObjectHost* owner) : cBuild(owner) {
-    if (cGarden* garden = cGarden::Get())
-        m_hat = garden->GetSpriteInfoEx(cString(u"doctor_hat"));
+    m_hat = GameHost().GetSpriteInfoEx(cString(u"doctor_hat"));
 }
 
 cHospital::~cHospital() = default;
@@ -307,7 +294,7 @@ void cHospital::SetKind(const cString& kind) {
 
 void cHospital::Draw() {
     cBuild::Draw();
-    if (GetState() == 2)
+    if (IsState(eBuildState::Built))
         DrawIconRow(*this, m_hat, CountAtHome(*this, OBJ_MEDIC));
 }
 
@@ -332,7 +319,7 @@ ResourceVector cTunnelBuild::GetCost() const {
 }
 
 bool cTunnelBuild::Work(float) {
-    if (GetState() == 2)
+    if (IsState(eBuildState::Built))
         return true;
     if (!CanPay())
         return true; // the worker stops and goes home
@@ -351,8 +338,7 @@ bool cTunnelBuild::Work(float) {
     }
     SetWorkProgress(static_cast<float>(price), static_cast<float>(price - left));
     if (!IsZero(paid)) {
-        if (cGarden* garden = cGarden::Get())
-            garden->SpendResources(paid);
+        GameHost().SpendResources(paid);
         int32_t spent = 0;
         for (int i = 0; i < ResourceVector::Count; ++i)
             spent += m_spent[i] += paid[i];
@@ -367,14 +353,14 @@ bool cTunnelBuild::Work(float) {
         }
     }
     if (left == 0) {
-        SetState(2);
+        SetState(eBuildState::Built);
         return true;
     }
     return false;
 }
 
 bool cTunnelBuild::HitTest(const vec2& point) const {
-    return GetState() == 1 && PointInRect(point, GetBounds());
+    return IsState(eBuildState::Broken) && PointInRect(point, GetBounds());
 }
 
 cString cTunnelBuild::GetHint() const {
@@ -382,7 +368,7 @@ cString cTunnelBuild::GetHint() const {
     if (CountFreeNodes() > 0 && CountBusyNodes() > 0)
         text += Locale(u"AddWorker") + u"\n";
     text += GetLocaleText(GetKind());
-    if (GetState() != 2) {
+    if (!IsState(eBuildState::Built)) {
         cString amounts;
         FormatResources(amounts, m_remaining, true);
         text += cString(u"\n") + Locale(GetWorkDone() < kNothing ? u"Price" : u"PriceLeft") + amounts;
@@ -393,9 +379,8 @@ cString cTunnelBuild::GetHint() const {
 // ---------------------------------------------------------------------------------------------
 
 cBase::cBase(cObjectHost* owner) : cObject(owner) {
-    if (cGarden* garden = cGarden::Get())
-        m_head = garden->GetSpriteInfo(cString(u"icon00"), cString(u"head"));
-    SetState(2);
+    m_head = GameHost().GetSpriteInfo(cString(u"icon00"), cString(u"head"));
+    SetState(eBuildState::Built);
 }
 
 cBase::~cBase() = default;
@@ -416,7 +401,7 @@ void cBase::Draw() {
     cObjectHost* host = GetHost();
     // After the win the parade's workers leave from here; they are counted by the parade's
     // own walkers, which this build does not have yet.
-    if (host != nullptr && host->GetLevelState() == 3)
+    if (host != nullptr && host->GetLevelState() == eLevelState::Finished)
         return;
     DrawIconRow(*this, m_head, CountAtHome(*this, OBJ_WORKER));
 }

@@ -13,10 +13,14 @@
 // The dust puff is a generation-checked emitter reference: every scene clear empties the pools.
 
 #include "world/Object.h"
+#include "world/ParticleSystem.h"
+#include "world/Resources.h"
+#include "world/WorkOrder.h"
 
 #include "engine/base/Animation.h"
-#include "game/ParticleSystem.h"
-#include "game/Resources.h"
+
+// A building's state: placed, broken (workers build it), built. The base is built from the start.
+enum class eBuildState : int { New = 0, Broken = 1, Built = 2 };
 
 class cBuild : public cObject {
 public:
@@ -32,7 +36,7 @@ public:
     QuadRect GetBounds() const override;
     bool HitTest(const vec2& point) const override;
     bool Work(float seconds) override;
-    ResourceVector GetCost() const override { return m_cost; }
+    ResourceVector GetCost() const override { return m_work.cost; }
     cString GetHint() const override;
 
     // Seconds of work needed; 0 or less gives 1.0. Clears the work done.
@@ -53,9 +57,9 @@ public:
     bool IsReachable() const { return m_reachable; }
     bool IsReady() const { return m_ready; }
     bool HasBonus() const { return m_bonus; }
-    float GetWorkAmount() const { return m_workAmount; }
-    float GetWorkDone() const { return m_workDone; }
-    const ResourceVector& GetProfit() const { return m_profit; }
+    float GetWorkAmount() const { return m_work.GetAmount(); }
+    float GetWorkDone() const { return m_work.GetDone(); }
+    const ResourceVector& GetProfit() const { return m_work.reward; }
     cObject* GetLinkedItem() const { return m_item; }
     const cTween& GetItemCountdown() const { return m_itemCountdown; }
     const ParticleEmitterRef& GetDust() const { return m_dust; }
@@ -67,25 +71,18 @@ protected:
     // null, then the price and the work amount (not set when it is 0).
     void Configure(const char16_t* atlas, const cString& broken, const cString& life,
                    const ResourceVector& cost, float workAmount);
-    void SetCost(const ResourceVector& cost) { m_cost = cost; }
+    void SetCost(const ResourceVector& cost) { m_work.cost = cost; }
     // The price itself (GetCost may answer less: the tunnel's smallest payment).
-    const ResourceVector& GetPrice() const { return m_cost; }
-    void SetWorkProgress(float amount, float done) {
-        m_workAmount = amount;
-        m_workDone = done;
-    }
+    const ResourceVector& GetPrice() const { return m_work.cost; }
+    void SetWorkProgress(float amount, float done) { m_work.SetProgress(amount, done); }
     bool CanPay() const;
-
-    ResourceVector m_profit;
 
 private:
     void StepItem();
 
     bool m_reachable = false;
     ParticleEmitterRef m_dust;
-    float m_workAmount = 1.0f;
-    float m_workDone = 0.0f;
-    ResourceVector m_cost;
+    cWorkOrder m_work; // the reward is the profit
     bool m_bonus = false;
     float m_iconPhase = 0.0f;
     float m_bonusPhase = 0.0f;

@@ -1,8 +1,9 @@
 #include "world/Decor.h"
 
+#include "world/GameHost.h"
+
+#include "app/Random.h"
 #include "engine/base/String.h"
-#include "game/Garden.h"
-#include "game/Random.h"
 
 #include <cmath>
 
@@ -87,9 +88,9 @@ void cDecor::SetKind(const cString& kind) {
 }
 
 void cDecor::Update() {
-    if (m_state == 0) {
-        SetState(2);
-    } else if (m_state == 2) {
+    if (IsState(eDecorState::New)) {
+        SetState(eDecorState::Playing);
+    } else if (IsState(eDecorState::Playing)) {
         if (m_scrollSpeedU != 0.0f || m_scrollSpeedV != 0.0f) {
             m_scrollU += m_scrollSpeedU / 30.0f;
             if (m_scrollU >= 10.0f)
@@ -116,8 +117,7 @@ void cDecor::Draw() {
         cObject::Draw();
         return;
     }
-    cGarden* garden = cGarden::Get();
-    cSpriteBatch* batch = garden ? garden->GetSpriteBatch() : nullptr;
+    cSpriteBatch* batch = GameHost().GetSpriteBatch();
     const FrameRect* frame = m_current.texture ? m_current.Frame(m_stepper.frame) : nullptr;
     if (batch == nullptr || frame == nullptr)
         return;
@@ -170,12 +170,5 @@ void cDecorEx::SetKind(const cString&) {
 
 void cDecorEx::Update() {
     cObject::Update();
-    if (!IsAnimationStopped())
-        return;
-    const char16_t* next = u"idle";
-    if (RandomInt(0, 100) > 90)
-        next = u"action0";
-    else if (RandomInt(0, 100) > 90)
-        next = u"action1";
-    PlayAnimation(cString(next), cFrameStepper::OnceForward, true);
+    PlayRandomVariant(u"idle", u"action0", u"action1", 90);
 }

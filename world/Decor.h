@@ -6,6 +6,9 @@
 
 #include "world/Object.h"
 
+// Scenery's state: placed, playing (its scroll and animation run).
+enum class eDecorState : int { New = 0, Playing = 2 };
+
 class cDecor : public cObject {
 public:
     using cObject::cObject;

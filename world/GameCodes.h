@@ -1,8 +1,9 @@
 #pragma once
 // The numbered codes that world objects, the game object and the scenes exchange: game events,
-// level states and game sound ids. The values are the numbers the game has always used (the
-// events' codes are what the level's queue and the tutorial read, the sound ids index the game
-// sound table). A new event, state or sound of a feature is added here, never as a bare number.
+// goal kinds, level states and game sound ids. The values are the numbers the game has always
+// used (the events' codes are what the level's queue and the tutorial read, the sound ids index
+// the game sound table). A new event, state or sound of a feature is added here, never as a bare
+// number.
 
 #include <cstdint>
 
@@ -21,6 +22,15 @@ enum class eGameEvent : int32_t {
     RefreshVehicleTargets = 11,
     MedicArrived = 12,
     HealedPersonSafe = 13, // a healed person reaches safety (a healed worker joins the crew)
+};
+
+// What a goal-progress event reports (its argument); a level goal of kind Any accepts every kind.
+enum class eGoalKind : int32_t {
+    Any = 0,
+    Build = 1,   // built or repaired
+    Save = 2,    // saved, cured or freed
+    Collect = 3, // an item brought to the base
+    Fire = 4,    // a fire put out
 };
 
 // The level scene's state; 0 outside a level.

@@ -7,6 +7,7 @@
 #include "engine/render/SpriteBatch.h"
 
 #include <cmath>
+#include <cstdint>
 
 inline bool PointInRect(const vec2& p, const QuadRect& r) {
     return r.x < p.x && p.x < r.x + r.w && r.y < p.y && p.y < r.y + r.h;
@@ -20,3 +21,7 @@ inline float HalfDiagonal(const QuadRect& r) {
 inline bool RectsOverlap(const QuadRect& a, const QuadRect& b) {
     return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
 }
+
+// Sector 0..n-1 of the vector's direction, sector 0 centred on +x, anticlockwise. n = 0 or a
+// NaN direction answers 0; a direction a hair below sector 0's lower edge answers n - 1, never n.
+int32_t DirectionIndex(const vec2& v, uint32_t n);

@@ -1,13 +1,13 @@
 #include "world/Item.h"
 
+#include "world/GameHost.h"
 #include "world/Geometry.h"
 #include "world/ObjectHost.h"
 
+#include "app/Random.h"
 #include "engine/base/Format.h"
 #include "engine/base/Locale.h"
 #include "engine/base/Numbers.h"
-#include "game/Garden.h"
-#include "game/Random.h"
 
 #include <algorithm>
 #include <cmath>
@@ -37,8 +37,7 @@ const ItemKind kItemKinds[] = {
 } // namespace
 
 cItem::cItem(cObjectHost* owner) : cObject(owner) {
-    if (cGarden* garden = cGarden::Get())
-        m_glow = garden->GetSpriteInfo(cString(u"bonus"), cString(u"base"));
+    m_glow = GameHost().GetSpriteInfo(cString(u"bonus"), cString(u"base"));
     if (m_glow.texture)
         m_glowStepper.Start(cFrameStepper::LoopForward, m_glow.frameCount, m_glow.fps);
 }
@@ -75,8 +74,8 @@ void cItem::SetKind(const cString& kind) {
 }
 
 void cItem::Update() {
-    if (m_state == 0)
-        SetState(2);
+    if (IsState(eItemState::New))
+        SetState(eItemState::Lying);
     m_glowStepper.Step(kFixedStep);
     m_bobPhase += 0.1f;
     if (m_bobPhase >= kTwoPi)
@@ -92,7 +91,7 @@ QuadRect cItem::GetBounds() const {
 }
 
 bool cItem::HitTest(const vec2& point) const {
-    if (m_state == 3 || CountFreeNodes() == 0)
+    if (IsState(eItemState::Taken) || CountFreeNodes() == 0)
         return false;
     return PointInRect(point, GetBounds());
 }
@@ -102,17 +101,16 @@ bool cItem::Work(float seconds) {
     if (m_workDone < m_workAmount)
         return false;
     m_workDone = 0.0f;
-    SetState(3);
+    SetState(eItemState::Taken);
     m_busy = false;
     return true;
 }
 
 void cItem::Draw() {
     const bool editor = m_owner != nullptr && m_owner->IsEditorMode();
-    if (!editor && (m_state != 2 || !(m_workDone < m_workAmount / 2.0f)))
+    if (!editor && (!IsState(eItemState::Lying) || !(m_workDone < m_workAmount / 2.0f)))
         return;
-    cGarden* garden = cGarden::Get();
-    cSpriteBatch* batch = garden ? garden->GetSpriteBatch() : nullptr;
+    cSpriteBatch* batch = GameHost().GetSpriteBatch();
     if (batch == nullptr)
         return;
     if (!m_bonus) {

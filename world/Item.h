@@ -6,6 +6,10 @@
 
 #include "world/Object.h"
 
+// An item's state: placed, lying (workers take it), taken (or not yet grown again by its
+// building).
+enum class eItemState : int { New = 0, Lying = 2, Taken = 3 };
+
 class cItem : public cObject {
 public:
     // Looks up the glow ("bonus"/"base") once.

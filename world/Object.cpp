@@ -1,12 +1,12 @@
 #include "world/Object.h"
 
+#include "world/GameHost.h"
 #include "world/ObjectHost.h"
 
+#include "app/Random.h"
 #include "engine/base/Locale.h"
 #include "engine/io/BitStream.h"
 #include "engine/render/Font.h"
-#include "game/Garden.h"
-#include "game/Random.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,8 +15,7 @@
 namespace {
 
 cSpriteBatch* Batch() {
-    cGarden* garden = cGarden::Get();
-    return garden ? garden->GetSpriteBatch() : nullptr;
+    return GameHost().GetSpriteBatch();
 }
 
 int ClampLayer(int layer) {
@@ -155,8 +154,7 @@ int cObject::SetLayer(int layer) {
 }
 
 bool cObject::AddAnimation(const cString& name, const cString& atlas, const cString& area) {
-    cGarden* garden = cGarden::Get();
-    SpriteInfo info = garden ? garden->GetSpriteInfo(atlas, area) : SpriteInfo{};
+    SpriteInfo info = GameHost().GetSpriteInfo(atlas, area);
     if (!info.texture)
         return false;
     m_animations[name] = std::move(info);
@@ -164,8 +162,7 @@ bool cObject::AddAnimation(const cString& name, const cString& atlas, const cStr
 }
 
 bool cObject::AddAnimationEx(const cString& name, const cString& area) {
-    cGarden* garden = cGarden::Get();
-    SpriteInfo info = garden ? garden->GetSpriteInfoEx(area) : SpriteInfo{};
+    SpriteInfo info = GameHost().GetSpriteInfoEx(area);
     if (!info.texture)
         return false;
     m_animations[name] = std::move(info);
@@ -194,6 +191,18 @@ void cObject::SetFrame(int frame) {
 
 int cObject::GetFrameCount() const {
     return m_stepper.count;
+}
+
+void cObject::PlayRandomVariant(const char16_t* base, const char16_t* first, const char16_t* second,
+                                int threshold) {
+    if (!IsAnimationStopped())
+        return;
+    const char16_t* next = base;
+    if (RandomInt(0, 100) > threshold)
+        next = first;
+    else if (RandomInt(0, 100) > threshold)
+        next = second;
+    PlayAnimation(cString(next), cFrameStepper::OnceForward, true);
 }
 
 void cObject::SetIdleDelay(float minimum, float maximum) {

@@ -15,16 +15,18 @@
 // after the layer), editor flags u32 (always written; read from file version 2 on): 27 + 2n
 // bytes for a kind of n units. The progress record of the base is empty.
 
+#include "world/Resources.h"
+
 #include "app/TextureInfo.h"
 #include "app/Vec2.h"
 #include "engine/base/Animation.h"
 #include "engine/base/Numbers.h"
 #include "engine/base/String.h"
 #include "engine/render/SpriteBatch.h"
-#include "game/Resources.h"
 
 #include <cstdint>
 #include <map>
+#include <type_traits>
 #include <vector>
 
 class cBitStream;
@@ -98,6 +100,14 @@ public:
     virtual bool OnStateChange(int oldState, int newState);
     virtual void SetState(int state);
     virtual int GetState() const;
+    // The same through a family's state enum (eBarrierState, eBuildState, ...), whose numbers
+    // are what the scenes and their files see.
+    template <typename State>
+    requires std::is_enum_v<State>
+    void SetState(State state) { SetState(static_cast<int>(state)); }
+    template <typename State>
+    requires std::is_enum_v<State>
+    bool IsState(State state) const { return GetState() == static_cast<int>(state); }
     virtual int GetLayer() const;
     // Asks the owner scene (which clamps to 0..9 and moves the object), stores and answers the
     // layer it gives.
@@ -112,6 +122,11 @@ public:
     // Stops the stepper on the frame, kept within 0 .. frame count - 1 (0 without frames).
     virtual void SetFrame(int frame);
     virtual int GetFrameCount() const;
+    // Once the look has stopped, plays once from its start the first variant whose draw of
+    // 0..100 comes out above the threshold, else the base look. Steps the game's random numbers
+    // (the second draw only when the first fails).
+    void PlayRandomVariant(const char16_t* base, const char16_t* first, const char16_t* second,
+                           int threshold);
     // Seconds between idle replays; 0 and 0 switch them off. Steps the game's random numbers.
     virtual void SetIdleDelay(float minimum, float maximum);
     virtual void ClearNodes();

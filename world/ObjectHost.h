@@ -1,11 +1,14 @@
 #pragma once
 // cObjectHost: what a world object asks of the scene that owns it. The object scenes
 // (cBaseWidget in scenes/, above this layer) implement it; world/ never sees them. Tests hand
-// objects a fake host.
+// objects a fake host. What objects ask of the game object (sprites, particles, stock, events,
+// sounds) goes through the game host (world/GameHost.h) instead.
 //
 // The first four are the scene base's own operations. The rest are the level's services to its
 // objects; a scene that is not a level keeps the neutral answers (no bonus, no level state, no
 // background, texts and fireworks dropped, nothing hovered or selected). Main thread only.
+
+#include "world/GameCodes.h"
 
 #include "app/Vec2.h"
 #include "engine/base/String.h"
@@ -39,8 +42,8 @@ public:
 
     // Bonus kinds 1..6 ("bonus_run" .. "bonus_boat") while their 30 s run.
     virtual bool IsBonusActive(int /*kind*/) const { return false; }
-    // 1 waiting to start, 2 playing, 3 finished; 0 outside a level.
-    virtual int GetLevelState() const { return 0; }
+    // None outside a level.
+    virtual eLevelState GetLevelState() const { return eLevelState::None; }
     // The level's background object, null when it has none.
     virtual const cObject* GetBackground() const { return nullptr; }
     // A floating text centred on the point (design units).

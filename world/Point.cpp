@@ -1,5 +1,6 @@
 #include "world/Point.h"
 
+#include "world/GameHost.h"
 #include "world/Geometry.h"
 #include "world/ObjectHost.h"
 
@@ -7,7 +8,6 @@
 #include "engine/base/Locale.h"
 #include "engine/io/BitStream.h"
 #include "engine/render/Font.h"
-#include "game/Garden.h"
 
 namespace {
 
@@ -35,20 +35,17 @@ bool InEditor(const cObjectHost* host) {
 } // namespace
 
 cPoint::cPoint(cObjectHost* owner) : cObject(owner) {
-    m_state = 2;
+    m_state = static_cast<int>(ePointState::Shown);
 }
 
 cPoint::~cPoint() = default;
 
 void cPoint::SetKind(const cString& kind) {
     cObject::SetKind(kind);
-    cGarden* garden = cGarden::Get();
-    if (garden != nullptr) {
-        m_badge = garden->GetSpriteInfoEx(cString(u"map04_current"));
-        if (!m_badge.IsEmpty())
-            m_badgeStepper.Start(cFrameStepper::LoopForward, m_badge.frameCount, m_badge.fps);
-        m_locked = garden->GetSpriteInfoEx(cString(u"map03_locked"));
-    }
+    m_badge = GameHost().GetSpriteInfoEx(cString(u"map04_current"));
+    if (!m_badge.IsEmpty())
+        m_badgeStepper.Start(cFrameStepper::LoopForward, m_badge.frameCount, m_badge.fps);
+    m_locked = GameHost().GetSpriteInfoEx(cString(u"map03_locked"));
     for (const Look& look : kLooks)
         AddAnimationEx(cString(look.name), cString(look.area));
     PlayAnimation(cString(u"none"), cFrameStepper::LoopForward, true);
@@ -70,8 +67,7 @@ void cPoint::Update() {
 
 void cPoint::Draw() {
     cObject::Draw();
-    cGarden* garden = cGarden::Get();
-    cSpriteBatch* batch = garden ? garden->GetSpriteBatch() : nullptr;
+    cSpriteBatch* batch = GameHost().GetSpriteBatch();
     if (batch == nullptr)
         return;
     if (medal == kLocked && !InEditor(m_owner) && !m_locked.IsEmpty()) {

@@ -11,6 +11,9 @@
 
 #include "world/Object.h"
 
+// A map point is shown from its creation on.
+enum class ePointState : int { New = 0, Shown = 2 };
+
 class cPoint : public cObject {
 public:
     // Medal states.

@@ -1,10 +1,10 @@
 #include "world/Road.h"
 
+#include "world/GameHost.h"
 #include "world/Geometry.h"
 #include "world/ObjectHost.h"
 
 #include "engine/io/BitStream.h"
-#include "game/Garden.h"
 
 #include <cmath>
 
@@ -21,14 +21,13 @@ void Circle(cSpriteBatch& batch, const vec2& centre, float radius, uint32_t colo
 } // namespace
 
 cRoad::cRoad(cObjectHost* owner) : cObject(owner) {
-    m_state = 2;
+    m_state = static_cast<int>(eRoadState::Laid);
     AddAnimation(cString(u"base"), cString(u"road00"), cString(u"base"));
     PlayAnimation(cString(u"base"), cFrameStepper::Stopped, true);
 }
 
 void cRoad::Draw() {
-    cGarden* garden = cGarden::Get();
-    cSpriteBatch* batch = garden ? garden->GetSpriteBatch() : nullptr;
+    cSpriteBatch* batch = GameHost().GetSpriteBatch();
     if (batch == nullptr || !m_current.texture)
         return;
     if (m_owner != nullptr && !m_owner->IsEditorMode()) {
@@ -48,8 +47,7 @@ void cRoad::Draw() {
 }
 
 void cRoad::DrawEditorOverlay() {
-    cGarden* garden = cGarden::Get();
-    cSpriteBatch* batch = garden ? garden->GetSpriteBatch() : nullptr;
+    cSpriteBatch* batch = GameHost().GetSpriteBatch();
     if (batch == nullptr || m_owner == nullptr)
         return;
     EditorSelection selection;

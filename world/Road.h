@@ -12,6 +12,9 @@
 #include "world/Object.h"
 #include "world/RoadGraph.h"
 
+// A road is laid from its creation on.
+enum class eRoadState : int { New = 0, Laid = 2 };
+
 class cRoad : public cObject {
 public:
     // State 2, the road sprite played stopped.

@@ -1,8 +1,9 @@
 #include "world/UnitKinds.h"
 
+#include "world/GameHost.h"
+
 #include "engine/base/Format.h"
 #include "engine/base/Locale.h"
-#include "game/Garden.h"
 
 #include <string_view>
 
@@ -82,27 +83,33 @@ BuildKindSpec FindBuildKind(const cString& kind) {
     return {};
 }
 
+namespace {
+constexpr int32_t Sound(eGameSound id) {
+    return static_cast<int32_t>(id);
+}
+} // namespace
+
 WorkSetup FindWorkSetup(uint32_t mask, const cString& kind) {
     if (mask & kItem)
-        return {nullptr, false, 0, 0, 0, 7, 0.0f};
+        return {nullptr, false, 0, 0, 0, Sound(eGameSound::Take), 0.0f};
     if (mask & kBarrier) {
         if (StartsWith(kind, u"stone"))
-            return {u"pick", true, 2, 12, 3, 4, 0.526f};
+            return {u"pick", true, 2, 12, 3, Sound(eGameSound::BarStone), 0.526f};
         if (StartsWith(kind, u"tree"))
-            return {u"wood", true, 5, 12, 4, 5, 0.526f};
+            return {u"wood", true, 5, 12, 4, Sound(eGameSound::BarTree), 0.526f};
         if (StartsWith(kind, u"road") || StartsWith(kind, u"new_road"))
-            return {u"srepair", true, 5, 12, 4, 6, 0.517f};
+            return {u"srepair", true, 5, 12, 4, Sound(eGameSound::BarRoad), 0.517f};
         if (StartsWith(kind, u"bridge"))
-            return {u"srepair", true, 5, 12, 4, 2, 0.517f};
+            return {u"srepair", true, 5, 12, 4, Sound(eGameSound::Build), 0.517f};
         return {};
     }
     if (mask & kBarrierDyn)
-        return {u"gather", false, 0, 0, 0, 7, 0.5f};
+        return {u"gather", false, 0, 0, 0, Sound(eGameSound::Take), 0.5f};
     if (mask & kHeliport)
-        return {u"srepair", true, 5, 12, 4, 2, 0.517f};
+        return {u"srepair", true, 5, 12, 4, Sound(eGameSound::Build), 0.517f};
     if (mask & kBuildings)
-        return {u"repair", true, 2, 12, 3, 2, 0.5f};
-    return {u"run", false, 0, 0, 0, -1, 0.0f};
+        return {u"repair", true, 2, 12, 3, Sound(eGameSound::Build), 0.5f};
+    return {u"run", false, 0, 0, 0, kNoWorkSound, 0.0f};
 }
 
 bool IsZero(const ResourceVector& v) {
@@ -110,8 +117,7 @@ bool IsZero(const ResourceVector& v) {
 }
 
 ResourceVector PlayerStock() {
-    cGarden* garden = cGarden::Get();
-    return garden != nullptr ? garden->GetStock() : ResourceVector{};
+    return GameHost().GetStock();
 }
 
 cString TaskRemainHint(int32_t freePlaces) {

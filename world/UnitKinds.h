@@ -5,8 +5,10 @@
 //
 // The hint texts that barriers and buildings share are here too.
 
+#include "world/GameCodes.h"
+#include "world/Resources.h"
+
 #include "engine/base/String.h"
-#include "game/Resources.h"
 
 #include <cstdint>
 
@@ -37,12 +39,14 @@ struct BuildKindSpec {
 BuildKindSpec FindBuildKind(const cString& kind);
 
 // What a worker does on arriving at its target (first matching row).
+inline constexpr int32_t kNoWorkSound = -1;
+
 struct WorkSetup {
     const char16_t* animation = nullptr; // directional base name; null keeps the current one
     bool loop = false;                   // a work loop (a, b, d) runs
     int32_t a = 0, b = 0, d = 0;
-    int32_t sound = -1;  // game sound repeated while working; -1 none
-    float repeat = 0.0f; // seconds between repeats; 0 every step
+    int32_t sound = kNoWorkSound; // eGameSound repeated while working
+    float repeat = 0.0f;          // seconds between repeats; 0 every step
 };
 
 // targetMask is the target's own type mask (0 for no target).

@@ -1,12 +1,10 @@
 #include "world/Worker.h"
 
+#include "world/GameHost.h"
 #include "world/Geometry.h"
 #include "world/UnitKinds.h"
-#include "world/UnitServices.h"
 
 #include "engine/base/Locale.h"
-#include "game/Garden.h"
-#include "game/Random.h"
 
 #include <array>
 
@@ -28,7 +26,7 @@ constexpr std::array<const char16_t*, 7> kDirectionalAreas = {
 
 cWorker::cWorker(cObjectHost* owner) : cObject(owner) {
     m_soundTimer.speed = 1.0f;
-    SetState(2);
+    SetState(eWorkerState::InPlay);
 }
 
 cWorker::~cWorker() = default;
@@ -61,21 +59,21 @@ void cWorker::SetJob(int32_t job) {
 
 bool cWorker::OnJobChange(int32_t oldJob, int32_t newJob) {
     if (oldJob == AtBase && newJob == Walking)
-        UnitServices().PlaySound(1); // "worker_out"
+        GameHost().PlaySound(eGameSound::WorkerOut);
     if (oldJob == Trapped)
-        UnitServices().PlaySound(25); // "people_joy"
+        GameHost().PlaySound(eGameSound::PeopleJoy);
     if (oldJob == Working) {
         RestartSoundTimer(0.0f);
-        m_workSound = -1;
+        m_workSound = kNoWorkSound;
     }
     if (newJob == AtBase)
-        UnitServices().PlaySound(0); // "worker_in"
+        GameHost().PlaySound(eGameSound::WorkerIn);
     if (newJob == Fleeing)
         m_t = m_route.GetLastParameter();
     if (newJob == Working) {
         const vec2 heading = m_target != nullptr ? m_target->GetPos() - GetPos() : vec2{};
         RestartSoundTimer(kDefaultSoundRun);
-        m_workSound = -1;
+        m_workSound = kNoWorkSound;
         const WorkSetup setup = m_target != nullptr
                                     ? FindWorkSetup(m_target->GetTypeMask(), m_target->GetKind())
                                     : FindWorkSetup(0, cString());
@@ -84,7 +82,7 @@ bool cWorker::OnJobChange(int32_t oldJob, int32_t newJob) {
         if (setup.loop)
             SetWorkLoop(setup.a, setup.b, setup.d);
         m_workSound = setup.sound;
-        if (setup.sound >= 0)
+        if (setup.sound != kNoWorkSound)
             RestartSoundTimer(setup.repeat);
     }
     return true;
@@ -98,7 +96,7 @@ void cWorker::StartTask(const curve_NURBS<vec2>& route, cObject* target) {
 }
 
 void cWorker::PlayDirAnim(const cString& name, float dx, float dy) {
-    const int32_t h = cGarden::GetDirectionIndex(vec2{dx, dy}, 8);
+    const int32_t h = DirectionIndex(vec2{dx, dy}, 8);
     const cString full = name + kHeadings[static_cast<size_t>(h) % kHeadings.size()];
     if (!(full == m_dirAnim)) {
         PlayAnimation(full, cFrameStepper::LoopForward, false);
@@ -116,7 +114,7 @@ float cWorker::SpeedFactor() const {
 }
 
 void cWorker::ReportArrival() {
-    UnitServices().OnGameEvent(this, 3, 0);
+    GameHost().OnGameEvent(this, eGameEvent::WorkerArrived, 0);
 }
 
 void cWorker::Update() {
@@ -141,14 +139,7 @@ void cWorker::Update() {
 }
 
 void cWorker::StepTrapped() {
-    if (!IsAnimationStopped())
-        return;
-    const char16_t* next = u"wait270a";
-    if (RandomInt(0, 100) > 80)
-        next = u"wait270";
-    else if (RandomInt(0, 100) > 80)
-        next = u"wait270b";
-    PlayAnimation(next, cFrameStepper::OnceForward, true);
+    PlayRandomVariant(u"wait270a", u"wait270", u"wait270b", 80);
 }
 
 void cWorker::StepWalking() {
@@ -189,12 +180,12 @@ void cWorker::StepWorking() {
 }
 
 void cWorker::StepWorkSound() {
-    if (m_workSound < 0)
+    if (m_workSound == kNoWorkSound)
         return;
     if (m_soundTimer.Step(kFixedStep) == cTween::Moving)
         return;
     bool play = true;
-    if (m_workSound == 2 && m_target != nullptr &&
+    if (m_workSound == static_cast<int32_t>(eGameSound::Build) && m_target != nullptr &&
         m_target->CountFreeNodes() + m_target->CountBusyNodes() > 1 && GetHost() != nullptr) {
         // Several builders at one target sound as one: only the first of them plays. One still
         // on its way there plays nothing, so it does not count.
@@ -209,7 +200,7 @@ void cWorker::StepWorkSound() {
         }
     }
     if (play)
-        UnitServices().PlaySound(static_cast<uint32_t>(m_workSound));
+        GameHost().PlaySound(static_cast<eGameSound>(m_workSound));
     RestartSoundTimer(m_soundRepeat);
 }
 
@@ -243,13 +234,12 @@ void cWorker::Draw() {
     const bool editor = GetHost() != nullptr && GetHost()->IsEditorMode();
     if ((m_job == AtBase || m_job == Hidden) && !editor)
         return;
-    cGarden* garden = cGarden::Get();
-    cSpriteBatch* batch = garden != nullptr ? garden->GetSpriteBatch() : nullptr;
+    cSpriteBatch* batch = GameHost().GetSpriteBatch();
     if (batch == nullptr)
         return;
     if (editor && m_job == Hidden)
         DrawQuad(*batch, TextureHandle{}, GetBounds(), QuadRect{0, 0, 1, 1}, 0xFFC0C0C0);
-    garden->DrawShadow(GetPos(), GetColour());
+    GameHost().DrawShadow(GetPos(), GetColour());
     if (!m_loop.IsOn()) {
         cObject::Draw();
         return;

@@ -10,11 +10,15 @@
 
 #include "world/Object.h"
 #include "world/ObjectHost.h"
+#include "world/Resources.h"
+#include "world/UnitKinds.h"
 #include "world/WorkLoop.h"
 #include "world/curves/NURBS.h"
 
 #include "engine/base/Animation.h"
-#include "game/Resources.h"
+
+// A worker is in play from its creation on (its jobs say what it does).
+enum class eWorkerState : int { New = 0, InPlay = 2 };
 
 class cWorker : public cObject, public cTargetHolder {
 public:
@@ -85,6 +89,6 @@ private:
     cString m_dirAnim;
     cTween m_soundTimer;
     float m_soundRepeat = 0.0f;
-    int32_t m_workSound = -1;
+    int32_t m_workSound = kNoWorkSound; // eGameSound
     cWorkLoop m_loop;
 };

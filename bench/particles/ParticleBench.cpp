@@ -7,7 +7,7 @@
 //
 // Each side's clock stops only once the driver has drawn every frame it was given (glFinish).
 
-#include "game/ParticleSystem.h"
+#include "world/ParticleSystem.h"
 
 #include "bench/support/BenchDevice.h"
 #include "engine/base/Numbers.h"

@@ -7,7 +7,7 @@
 #include "scenes/ObjectRemoval.h"
 
 #include "app/Vec2.h"
-#include "game/ParticleSystem.h"
+#include "world/ParticleSystem.h"
 
 #include <cstdint>
 #include <vector>

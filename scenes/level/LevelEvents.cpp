@@ -9,7 +9,7 @@
 
 #include "game/LevelWF.h"
 #include "game/Player.h"
-#include "game/Resources.h"
+#include "world/Resources.h"
 
 namespace {
 
@@ -57,7 +57,7 @@ void cLevelEvents::Handle(cObject* object, eGameEvent code, int32_t argument) {
             HoverOut();
             break;
         case eGameEvent::GoalProgress:
-            GoalProgress(object, argument);
+            GoalProgress(object, static_cast<eGoalKind>(argument));
             break;
         // Sent by the vehicles, evacuees and medics, which are not in play yet; their handlers
         // come with them.
@@ -88,7 +88,7 @@ void cLevelEvents::WorkerArrived(cWorker* worker) {
     cObject* base = m_level.GetBase();
     if (target != nullptr && target == base) {
         if (cObject* carried = worker->GetCarrying()) {
-            Queue(carried, eGameEvent::GoalProgress, kGoalCollect);
+            Queue(carried, eGameEvent::GoalProgress, static_cast<int32_t>(eGoalKind::Collect));
             worker->SetCarrying(nullptr);
         }
         const ResourceVector cargo = worker->GetCargo();
@@ -140,7 +140,7 @@ void cLevelEvents::HoverOut() {
         hint->Hide();
 }
 
-void cLevelEvents::GoalProgress(cObject* object, int32_t goalKind) {
+void cLevelEvents::GoalProgress(cObject* object, eGoalKind goalKind) {
     if (object == nullptr)
         return;
     LevelGoalList& goals = m_level.GetGoals();
@@ -151,22 +151,22 @@ void cLevelEvents::GoalProgress(cObject* object, int32_t goalKind) {
     if (player == nullptr)
         return;
     switch (goalKind) {
-        case kGoalBuild:
-            ++player->levelCounters[0];
+        case eGoalKind::Build:
+            ++player->levelCounters[cPlayer::LevelBuildings];
             break;
-        case kGoalSave:
-            ++player->levelCounters[1];
-            ++player->lifetimeCounters[3];
+        case eGoalKind::Save:
+            ++player->levelCounters[cPlayer::LevelPeople];
+            ++player->lifetimeCounters[cPlayer::LifetimePeople];
             break;
-        case kGoalCollect:
+        case eGoalKind::Collect:
             if (object->GetKind() == u"picture")
-                ++player->lifetimeCounters[1];
+                ++player->lifetimeCounters[cPlayer::LifetimePictures];
             break;
-        case kGoalFire:
-            ++player->levelCounters[2];
-            ++player->lifetimeCounters[0];
+        case eGoalKind::Fire:
+            ++player->levelCounters[cPlayer::LevelFires];
+            ++player->lifetimeCounters[cPlayer::LifetimeFires];
             break;
-        default:
+        case eGoalKind::Any:
             break;
     }
 }

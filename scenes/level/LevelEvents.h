@@ -49,7 +49,7 @@ private:
     void HoverIn(cObject* object);
     void HoverOut();
     // The goal that the object counts for, the panel's task list and the player's counters.
-    void GoalProgress(cObject* object, int32_t goalKind);
+    void GoalProgress(cObject* object, eGoalKind goalKind);
 
     cLevelWidget& m_level;
     std::vector<LevelEvent> m_queue;

@@ -13,7 +13,7 @@
 #include "world/curves/NURBS.h"
 
 #include "game/LevelWF.h"
-#include "game/Resources.h"
+#include "world/Resources.h"
 
 #include "engine/base/Format.h"
 #include "engine/base/Locale.h"
@@ -259,7 +259,8 @@ void cLevelWidget::StartLevel(const cString& name) {
     if (const LevelRules* rules = FindLevelRules(name)) {
         for (int i = 0; i < rules->goalCount; ++i) {
             const LevelRuleGoal& g = rules->goals[i];
-            AddGoal(g.typeMask, m_goals, cString(g.textKey), cString(g.kindName), g.required, g.goalKind);
+            AddGoal(g.typeMask, m_goals, cString(g.textKey), cString(g.kindName), g.required,
+                    static_cast<eGoalKind>(g.goalKind));
         }
         m_run.SetTimeLimit(rules->timeLimit);
         m_run.SetMusic(cString(rules->music));

@@ -9,7 +9,7 @@
 #include "world/Worker.h"
 #include "world/curves/NURBS.h"
 
-#include "game/Resources.h"
+#include "world/Resources.h"
 
 #include "engine/base/Locale.h"
 
@@ -158,7 +158,8 @@ void cLevelWidget::RecallIdleUnits() {
         curve_NURBS<vec2> route;
         if (FindPath(route, worker, m_base)) {
             worker->StartTask(route, m_base);
-            m_events.Queue(worker, eGameEvent::GoalProgress, kGoalSave); // a freed worker counts as saved
+            // a freed worker counts as saved
+            m_events.Queue(worker, eGameEvent::GoalProgress, static_cast<int32_t>(eGoalKind::Save));
         }
     }
 }

@@ -29,12 +29,12 @@ oxa::cMusic* Music(int32_t index) {
 void cLevelRun::OnStateChange(eLevelState oldState, eLevelState newState) {
     if (oldState == eLevelState::Waiting) {
         m_startClosed = false;
-        level::Play(eGameSound::StartGame);
+        PlaySound(eGameSound::StartGame);
     }
     if (newState == eLevelState::Finished) {
         m_finishTimer = 0.0f;
         m_finishPending = true;
-        level::Play(eGameSound::LevelSuccess);
+        PlaySound(eGameSound::LevelSuccess);
     }
 }
 
@@ -55,7 +55,7 @@ bool cLevelRun::StepProduction() {
     if (m_productionTimer < 10.0f)
         return false;
     m_productionTimer = 0.0f;
-    level::Play(eGameSound::ResIncome);
+    PlaySound(eGameSound::ResIncome);
     return true;
 }
 
@@ -65,7 +65,7 @@ void cLevelRun::UpdateClock(float dt) {
     if (player) {
         const float g = std::max(m_timeLimit / 1.5f, 0.0f);
         if (player->levelTime < g && player->levelTime + dt >= g) {
-            level::Play(eGameSound::Alarm);
+            PlaySound(eGameSound::Alarm);
             cGame* game = cGame::Get();
             oxa::cWindow* panel = game && game->gui ? game->gui->FindWindow(cString(u"level")) : nullptr;
             if (const oxa::cCtrl* time = panel ? GetCtrl(panel, cString(u"time")) : nullptr) {

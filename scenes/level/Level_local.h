@@ -1,6 +1,6 @@
 #pragma once
 // What the level scene's parts share: the type masks they test, the walking units' layer, the
-// hint window and the game sounds by name.
+// hint window.
 
 #include "scenes/BaseWidget.h"
 
@@ -29,10 +29,6 @@ inline cHintGDWF* Hint(const cBaseWidget& scene) {
 inline void ShowHintKey(const cBaseWidget& scene, const char16_t* key, cObject* object) {
     if (cHintGDWF* hint = Hint(scene))
         hint->ShowKey(cString(key), object);
-}
-
-inline void Play(eGameSound sound) {
-    PlaySound(static_cast<uint32_t>(sound));
 }
 
 } // namespace level

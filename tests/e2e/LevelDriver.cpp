@@ -25,13 +25,13 @@
 #include "world/Object.h"
 #include "world/Worker.h"
 
+#include "app/Random.h"
 #include "game/GameControls.h"
 #include "game/Garden.h"
 #include "game/HintWF.h"
 #include "game/LevelGoals.h"
 #include "game/MapWF.h"
 #include "game/Player.h"
-#include "game/Random.h"
 #include "game/SceneLinks.h"
 
 #include "engine/base/Format.h"

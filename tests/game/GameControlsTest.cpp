@@ -36,7 +36,7 @@ protected:
         window = gui.AddWindow(cString(u"w"));
         sounds.clear();
         bursts.clear();
-        SetGameControlHooks({[](uint32_t id) { sounds.push_back(id); },
+        SetGameControlHooks({[](eGameSound id) { sounds.push_back(static_cast<uint32_t>(id)); },
                              [](int32_t count, float spread, uint32_t colour, float x, float y) {
                                  bursts.push_back({count, spread, colour, x, y});
                              }});

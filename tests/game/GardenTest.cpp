@@ -5,8 +5,8 @@
 #include "game/Garden.h"
 
 #include "app/MessageBoxLink.h"
+#include "app/Random.h"
 #include "game/Player.h"
-#include "game/Random.h"
 
 #include "engine/base/Locale.h"
 #include "engine/core/Widget.h"
@@ -509,8 +509,8 @@ TEST_F(GardenTest, SaveLevelsReplacesTheSetOnlyWhenEveryWriteWorked) {
 TEST_F(GardenTest, SoundTable) {
     oxa::cSoundManager* sm = oxa::GetSoundManager();
     ASSERT_NE(sm, nullptr);
-    PlaySound(36);
-    PlaySound(0); // before the table: nothing
+    PlaySound(static_cast<eGameSound>(36));
+    PlaySound(eGameSound::WorkerIn); // before the table: nothing
     new oxa::cSoundManager::cSoundBuffer(cString(u"storm"), 0);
     new oxa::cSoundManager::cSoundBuffer(cString(u"click"), 0);
     new oxa::cSoundManager::cSoundBuffer(cString(u"mystery"), 0);
@@ -525,8 +525,8 @@ TEST_F(GardenTest, SoundTable) {
     EXPECT_FALSE(Logged("sound not loaded: 31"));
     EXPECT_TRUE(Logged("ParseSounds: unusable sound found: mystery"));
     EXPECT_FALSE(Logged("unusable sound found: click"));
-    PlaySound(36);
-    PlaySound(1000);
+    PlaySound(static_cast<eGameSound>(36));
+    PlaySound(static_cast<eGameSound>(1000));
 }
 
 TEST_F(GardenTest, ProgressBarFallsBackToFrameZeroAndShadowIsFloored) {

@@ -1,5 +1,7 @@
 #include "game/HintWF.h"
 
+#include "world/Object.h"
+
 #include "engine/base/Locale.h"
 #include "engine/gui/Ctrl.h"
 #include "engine/gui/GUI.h"
@@ -29,24 +31,23 @@ public:
     std::string shown;
 };
 
-// Objects are plain records here; the hint reaches them only through the accessors.
-struct FakeObject {
+// A world object with a fixed place, bounds and hint text, outside any scene.
+class FakeObject : public cObject {
+public:
+    FakeObject(vec2 p, QuadRect b, cString h) : cObject(nullptr), pos(p), bounds(b), hint(std::move(h)) {}
+    vec2 GetPos() const override { return pos; }
+    QuadRect GetBounds() const override { return bounds; }
+    cString GetHint() const override { return hint; }
+
     vec2 pos;
     QuadRect bounds;
     cString hint;
 };
 
-const FakeObject* F(const cObject* o) {
-    return reinterpret_cast<const FakeObject*>(o);
-}
-
 class HintWindow : public ::testing::Test {
 protected:
     void SetUp() override {
         CreateLocaleTable();
-        SetHintObjectAccess({[](const cObject* o) { return F(o)->pos; },
-                             [](const cObject* o) { return F(o)->bounds; },
-                             [](const cObject* o) { return F(o)->hint; }});
         auto fn = std::make_unique<cHintGDWF>();
         hint = fn.get();
         window = gui.AddWindow(cString(u"hint"), std::move(fn));
@@ -57,12 +58,9 @@ protected:
         text->SetRect(10, 10, 10, 10, 0);
         gui.SendEvent(window, evLoaded, 0, 0);
     }
-    void TearDown() override {
-        SetHintObjectAccess({});
-        DestroyLocaleTable();
-    }
+    void TearDown() override { DestroyLocaleTable(); }
 
-    cObject* Obj(FakeObject& o) { return reinterpret_cast<cObject*>(&o); }
+    cObject* Obj(FakeObject& o) { return &o; }
     void Update(int ms) { gui.SendEvent(window, evUpdate, ms, 0); }
 
     cGUI gui{1024, 768};
@@ -164,7 +162,7 @@ TEST(HintWindowControls, WithoutTextControlTheHintNeverShows) {
     new SizedCtrl(window, cString(u"frame"));
     gui.SendEvent(window, evLoaded, 0, 0);
     FakeObject o{{100, 100}, {0, 0, 90, 60}, cString()};
-    hint->Show(cString(u"x"), reinterpret_cast<cObject*>(&o), false);
+    hint->Show(cString(u"x"), &o, false);
     EXPECT_FALSE(hint->IsShowing());
     EXPECT_TRUE(hint->GetText().IsEmpty());
     DestroyLocaleTable();
@@ -175,8 +173,6 @@ TEST(HintWindowControls, WithoutTextControlTheHintNeverShows) {
 TEST(HintTextBox, FrameFitsTheLinesWithTheScriptsMargins) {
     CreateLocaleTable();
     MakeTestFont(u"hintfont", 20, 10);
-    SetHintObjectAccess(
-        {[](const cObject* o) { return F(o)->pos; }, [](const cObject* o) { return F(o)->bounds; }, nullptr});
     cGUI gui{1024, 768};
     auto fn = std::make_unique<cHintGDWF>();
     cHintGDWF* hint = fn.get();
@@ -201,7 +197,7 @@ TEST(HintTextBox, FrameFitsTheLinesWithTheScriptsMargins) {
     };
     for (const Case& c : cases) {
         FakeObject o{{100, 100}, {0, 0, 90, 60}, cString()};
-        hint->Show(cString(c.text), reinterpret_cast<cObject*>(&o), false);
+        hint->Show(cString(c.text), &o, false);
         EXPECT_EQ(text->GetLines().size(), c.lines) << cString(c.text).ToUtf8();
         EXPECT_EQ(frame->GetRect().w, c.w) << cString(c.text).ToUtf8();
         EXPECT_EQ(frame->GetRect().h, c.h) << cString(c.text).ToUtf8();
@@ -209,6 +205,5 @@ TEST(HintTextBox, FrameFitsTheLinesWithTheScriptsMargins) {
         hint->Hide();
         gui.SendEvent(window, evUpdate, 1000, 0);
     }
-    SetHintObjectAccess({});
     DestroyLocaleTable();
 }

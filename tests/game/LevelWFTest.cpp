@@ -62,9 +62,9 @@ protected:
         SetLocaleText(cString(u"TaskDone"), cString(u"done"));
         SetLocaleText(cString(u"TaskRemain"), cString(u"left"));
         MakeTestFont(u"task", 20, 10);
-        AddGoal(0x2, level.goals, cString(u"A"), cString(u"in_barrier"), 3, 2);
-        AddGoal(0x8, level.goals, cString(u"B"), cString(u"burger00"), 2, 1);
-        AddGoal(0x8, level.goals, cString(u"C"), cString(u"house00"), 2, 1);
+        AddGoal(0x2, level.goals, cString(u"A"), cString(u"in_barrier"), 3, eGoalKind::Save);
+        AddGoal(0x8, level.goals, cString(u"B"), cString(u"burger00"), 2, eGoalKind::Build);
+        AddGoal(0x8, level.goals, cString(u"C"), cString(u"house00"), 2, eGoalKind::Build);
         SetLevelPanelSource(&level);
     }
     void TearDown() override {

@@ -164,7 +164,8 @@ TEST_F(Removal, ClearInTheMiddleOfTheObjectsPassEndsThePass) {
     for (int layer : {4, 6, 8})
         scene->Add(layer)->hit = true;
     clearer->act = [&] {
-        level->QueueEvent(clearer, static_cast<int32_t>(eGameEvent::GoalProgress), kGoalSave);
+        level->QueueEvent(clearer, static_cast<int32_t>(eGameEvent::GoalProgress),
+                          static_cast<int32_t>(eGoalKind::Save));
         level->Clear();
     };
     cStepper::allSteps = 0;
@@ -183,8 +184,10 @@ TEST_F(Removal, ClearWhileTheEventsAreWorkedOffDropsTheRest) {
     LoadHazards();
     cStepper* a = scene->Add(3);
     cStepper* b = scene->Add(4);
-    level->QueueEvent(a, static_cast<int32_t>(eGameEvent::GoalProgress), kGoalBuild);
-    level->QueueEvent(b, static_cast<int32_t>(eGameEvent::GoalProgress), kGoalBuild);
+    level->QueueEvent(a, static_cast<int32_t>(eGameEvent::GoalProgress),
+                      static_cast<int32_t>(eGoalKind::Build));
+    level->QueueEvent(b, static_cast<int32_t>(eGameEvent::GoalProgress),
+                      static_cast<int32_t>(eGoalKind::Build));
     scene->clearOnEvent = true;
     level->HandleEvents();
     EXPECT_EQ(scene->eventsHandled, 1) << "the second event's object was freed with the first";

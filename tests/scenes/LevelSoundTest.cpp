@@ -131,10 +131,11 @@ TEST_F(LevelSound, MetGoalSoundsUnlessItWasTheLast) {
         int times;
         bool sound;
     } steps[] = {
-        {burger, kGoalBuild, 1, false}, // progress only
-        {burger, kGoalBuild, 1, true},  // the burger bars are done, the rest open
-        {house, kGoalBuild, 2, true},
-        {worker, kGoalSave, 3, false}, // the last open goal: the level's own finish follows
+        {burger, static_cast<int32_t>(eGoalKind::Build), 1, false}, // progress only
+        {burger, static_cast<int32_t>(eGoalKind::Build), 1, true},  // the burger bars are done, the rest open
+        {house, static_cast<int32_t>(eGoalKind::Build), 2, true},
+        {worker, static_cast<int32_t>(eGoalKind::Save), 3,
+         false}, // the last open goal: the level's own finish follows
     };
     for (const auto& s : steps) {
         for (int i = 0; i < s.times; ++i)

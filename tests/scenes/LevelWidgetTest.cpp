@@ -168,7 +168,7 @@ TEST_F(Level, GoalEventsAndTheRoadDecideCompletion) {
     cObject* picture = level->GetLayer(9).back();
     ASSERT_TRUE(picture->IsKindOf(OBJ_ITEM));
     for (int i = 0; i < 5; ++i)
-        level->QueueEvent(picture, 7, kGoalCollect);
+        level->QueueEvent(picture, 7, static_cast<int32_t>(eGoalKind::Collect));
     level->HandleEvents();
     EXPECT_TRUE(level->GetEventQueue().empty());
     EXPECT_TRUE(IsGoalDone(level->GetGoals(), 0));

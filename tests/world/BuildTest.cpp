@@ -10,7 +10,6 @@
 #include "tests/world/UnitsSupport.h"
 
 #include "engine/base/Locale.h"
-#include "game/Player.h"
 
 #include <string>
 
@@ -55,14 +54,7 @@ protected:
         b->SetKind(cString(kind));
         return b;
     }
-    void SetStock(const ResourceVector& v) {
-        if (garden->GetCurrentPlayer() == nullptr) {
-            cPlayerBase* p = garden->CreatePlayer(cString(u"plrunits"));
-            garden->AddPlayer(p, false);
-            garden->ChangePlayer(p->GetDisplayName());
-        }
-        garden->GetStock() = v;
-    }
+    void SetStock(const ResourceVector& v) { garden->SetStock(v); }
     // Works the building one step at a time until it reaches its amount; the steps taken.
     static int WorkUntilDone(cBuild* b) {
         int n = 0;

@@ -6,8 +6,8 @@
 #include "world/Back.h"
 #include "world/Decor.h"
 
+#include "app/Random.h"
 #include "engine/io/BitStream.h"
-#include "game/Random.h"
 
 #include "tests/support/ImageFixtures.h"
 

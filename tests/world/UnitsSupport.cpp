@@ -4,13 +4,13 @@
 
 void UnitsFixture::SetUp() {
     WorldFixture::SetUp();
-    garden->SetScenes(GameScenes{&level, nullptr, nullptr, nullptr});
-    SetUnitServices(&services);
+    garden->events = &level.events;
+    garden->sounds = &services.sounds;
 }
 
 void UnitsFixture::TearDown() {
-    SetUnitServices(nullptr);
-    garden->SetScenes(GameScenes{});
+    garden->events = nullptr;
+    garden->sounds = nullptr;
     WorldFixture::TearDown();
 }
 

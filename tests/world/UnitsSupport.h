@@ -1,50 +1,24 @@
 #pragma once
-// What the worker, barrier and building tests share: the world fixture with a level link of the
-// test's own behind the game object (it records the game events that cGarden::OnGameEvent
-// forwards), unit services that record the game sounds, the game object's particle system,
-// the worker's sprites, and routes built by hand the way the level builds them.
+// What the worker, barrier and building tests share: the world fixture with the game events and
+// the game sounds that the fake game host records, its particle system, the worker's sprites,
+// and routes built by hand the way the level builds them.
 
 #include "tests/world/WorldSupport.h"
 
-#include "world/UnitServices.h"
+#include "world/ParticleSystem.h"
 #include "world/curves/NURBS.h"
-
-#include "game/ParticleSystem.h"
-#include "game/SceneLinks.h"
 
 #include <algorithm>
 #include <initializer_list>
 #include <vector>
 
-struct GameEvent {
-    cObject* object;
-    int32_t code;
-    int32_t argument;
-    bool operator==(const GameEvent&) const = default;
-};
-
-class RecordingLevel : public cLevelSceneLink {
-public:
-    oxa::cWidget* GetWidget() override { return nullptr; }
-    void Clear() override {}
-    bool LoadProgress(cBitStream&) override { return true; }
-    void SaveProgress(cBitStream&, uint32_t) override {}
-    void NewLevel() override {}
-    void LoadLevel(cBitStream&) override {}
-    void SaveLevel(cBitStream&) override {}
-    void QueueEvent(cObject* object, int32_t code, int32_t argument) override {
-        events.push_back({object, code, argument});
-    }
-    void RefreshVehicleItems() override {}
-
+// The game events the fake game host records.
+struct RecordingLevel {
     std::vector<GameEvent> events;
 };
 
-// Records the game sounds; events and particles take the game object's own road.
-class RecordingServices : public cUnitServices {
-public:
-    void PlaySound(uint32_t id) override { sounds.push_back(id); }
-
+// The game sounds the fake game host records.
+struct RecordingServices {
     std::vector<uint32_t> sounds;
 };
 

@@ -1,6 +1,7 @@
 #include "tests/world/WorldSupport.h"
 
 #include "app/TextureInfo.h"
+#include "engine/core/Game.h"
 #include "engine/io/Image.h"
 #include "engine/render/Texture.h"
 
@@ -37,9 +38,56 @@ void FakeHost::AddFireworkEmitter(const vec2& point, float spread, int count, fl
     fireworks.push_back({point, spread, count, interval, soundEvery});
 }
 
+cSpriteBatch* FakeGame::GetSpriteBatch() const {
+    cGame* game = cGame::Get();
+    return game ? game->batch.get() : nullptr;
+}
+
+SpriteInfo FakeGame::GetSpriteInfo(const cString& atlas, const cString& area) const {
+    return ::GetSpriteInfo(atlas, area);
+}
+
+SpriteInfo FakeGame::GetSpriteInfoEx(const cString& area) const {
+    return ::GetSpriteInfoEx(area);
+}
+
+bool FakeGame::HasResources(const ResourceVector& v) const {
+    if (!m_player)
+        return false;
+    for (int i = 0; i < ResourceVector::Count; ++i)
+        if (m_stock[i] < v[i])
+            return false;
+    return true;
+}
+
+bool FakeGame::SpendResources(const ResourceVector& v) {
+    if (!HasResources(v))
+        return false;
+    for (int i = 0; i < ResourceVector::Count; ++i)
+        m_stock[i] -= v[i];
+    return true;
+}
+
+void FakeGame::AddResources(const ResourceVector& v) {
+    if (!m_player)
+        return;
+    for (int i = 0; i < ResourceVector::Count; ++i)
+        m_stock[i] += v[i];
+}
+
+void FakeGame::OnGameEvent(cObject* object, eGameEvent code, int32_t argument) {
+    if (events != nullptr)
+        events->push_back({object, static_cast<int32_t>(code), argument});
+}
+
+void FakeGame::PlaySound(eGameSound id) {
+    if (sounds != nullptr)
+        sounds->push_back(static_cast<uint32_t>(id));
+}
+
 void WorldFixture::SetUp() {
     GameFixture::SetUp();
-    garden = new cGarden;
+    garden = new FakeGame;
 }
 
 void WorldFixture::TearDown() {

@@ -1,13 +1,16 @@
 #pragma once
 // What the world tests share: a fake object host that keeps ten layer lists the way the scene
-// base does and records what objects ask of the level, and a fixture with a real application
-// core and game object (sprite batch, sprite lookups, random numbers) plus atlases made in
-// memory.
+// base does and records what objects ask of the level, a fake game host on a middle layer of its
+// own (the application core's sprite batch, the real sprite lookups, a particle system, a stock,
+// recorded game events and sounds, the middle layer's random seed), and a fixture with a real
+// application core plus atlases made in memory.
 
+#include "world/GameHost.h"
 #include "world/Object.h"
 #include "world/ObjectHost.h"
+#include "world/ParticleSystem.h"
 
-#include "game/Garden.h"
+#include "app/Middle.h"
 
 #include "tests/support/GameFixture.h"
 
@@ -23,7 +26,7 @@ public:
     bool IsEditorMode() const override { return editor; }
     void SafeDelete(cObject* object) override { deleted.push_back(object); }
     bool IsBonusActive(int kind) const override { return kind == bonus; }
-    int GetLevelState() const override { return levelState; }
+    eLevelState GetLevelState() const override { return static_cast<eLevelState>(levelState); }
     const cObject* GetBackground() const override { return background; }
     void AddFloatingText(const cString& text, const vec2& point) override;
     void AddFireworkEmitter(const vec2& point, float spread, int count, float interval,
@@ -64,6 +67,52 @@ public:
     std::vector<Fireworks> fireworks;
 };
 
+struct GameEvent {
+    cObject* object;
+    int32_t code;
+    int32_t argument;
+    bool operator==(const GameEvent&) const = default;
+};
+
+// The game host the world tests install. The stock covers nothing until SetStock gives the
+// player one (as the game object's without a current player).
+class FakeGame : public cMiddle, public cGameHost {
+public:
+    FakeGame() { SetGameHost(this); }
+    ~FakeGame() override { SetGameHost(nullptr); }
+
+    cPlayerBase* CreatePlayer(const cString&) override { return nullptr; }
+
+    cSpriteBatch* GetSpriteBatch() const override;
+    SpriteInfo GetSpriteInfo(const cString& atlas, const cString& area) const override;
+    SpriteInfo GetSpriteInfoEx(const cString& area) const override;
+    const cUnitSprites* GetUnitSprites() const override { return &m_sprites; }
+    cParticleSystem* GetParticles() override { return &m_particles; }
+    bool HasResources(const ResourceVector& v) const override;
+    bool SpendResources(const ResourceVector& v) override;
+    void AddResources(const ResourceVector& v) override;
+    ResourceVector GetStock() const override { return m_stock; }
+    void OnGameEvent(cObject* object, eGameEvent code, int32_t argument) override;
+    void PlaySound(eGameSound id) override;
+
+    void TakeSprites() { m_sprites.Take(); }
+    cParticleSystem& GetParticleSystem() { return m_particles; }
+    void SetStock(const ResourceVector& v) {
+        m_player = true;
+        m_stock = v;
+    }
+
+    // Where events and sounds are recorded (nowhere while null).
+    std::vector<GameEvent>* events = nullptr;
+    std::vector<uint32_t>* sounds = nullptr;
+
+private:
+    cUnitSprites m_sprites;
+    cParticleSystem m_particles;
+    bool m_player = false;
+    ResourceVector m_stock;
+};
+
 class WorldFixture : public GameFixture {
 protected:
     void SetUp() override;
@@ -81,7 +130,7 @@ protected:
     int VertexCount() const;
     void ResetBatch() { garden->GetSpriteBatch()->SetRunCount(0); }
 
-    cGarden* garden = nullptr;
+    FakeGame* garden = nullptr;
     FakeHost host;
 
 private:

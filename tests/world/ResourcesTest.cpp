@@ -1,7 +1,7 @@
 // Resource texts and the game's random numbers: pure functions over their inputs.
 
-#include "game/Resources.h"
-#include "game/Random.h"
+#include "world/Resources.h"
+#include "app/Random.h"
 
 #include "tests/support/TestFiles.h"
 

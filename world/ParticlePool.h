@@ -11,15 +11,15 @@
 // the live particles and fills free slots from the spawning emitters in round-robin order.
 // Units: seconds, design units, radians. Main thread only.
 
+#include "app/Random.h"
 #include "engine/render/SpriteBatch.h"
-#include "game/Random.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
-// A generator of the particle system's own, with the game's formula (game/Random.h) over a
+// A generator of the particle system's own, with the game's formula (app/Random.h) over a
 // state of its own that starts at 0; the game's seed is never touched.
 class cParticleRandom {
 public:

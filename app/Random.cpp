@@ -1,4 +1,4 @@
-#include "game/Random.h"
+#include "app/Random.h"
 
 #include "app/Middle.h"
 

@@ -1,4 +1,4 @@
-#include "game/ParticlePool.h"
+#include "world/ParticlePool.h"
 #include "engine/base/Numbers.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 // order of draws, spawn clocks, bursts, capacity, colours, the built geometry of each particle
 // kind, emitter references across Clear, and the draw passes' call counts.
 
-#include "game/ParticleSystem.h"
+#include "world/ParticleSystem.h"
 
 #include "tests/support/LoggedFolder.h"
 

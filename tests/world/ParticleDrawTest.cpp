@@ -2,7 +2,7 @@
 // pass covers, the additive pass adds to what is below, and Clear keeps the last update's
 // triangles on screen until the next update.
 
-#include "game/ParticleSystem.h"
+#include "world/ParticleSystem.h"
 
 #include "tests/support/DeviceFixture.h"
 

@@ -11,8 +11,9 @@
 // the system's own (one for the swirl pool, one for the others), both starting at 0; the
 // game's generator is never touched. Main thread only.
 
+#include "world/ParticlePool.h"
+
 #include "app/Vec2.h"
-#include "game/ParticlePool.h"
 
 #include "engine/render/Render.h"
 

@@ -1,4 +1,4 @@
-#include "game/Resources.h"
+#include "world/Resources.h"
 
 #include "engine/base/Format.h"
 

@@ -1,4 +1,4 @@
-#include "game/ParticleSystem.h"
+#include "world/ParticleSystem.h"
 
 #include "engine/render/Render.h"
 
