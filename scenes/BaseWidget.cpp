@@ -48,7 +48,7 @@ void cBaseWidget::Clear() {
 void cBaseWidget::SafeDelete(cObject* object) {
     if (object == nullptr)
         return;
-    object->SetState(0);
+    object->SetState(cObject::kStateNone);
     for (std::vector<cObject*>& layer : m_layers)
         layer.erase(std::remove(layer.begin(), layer.end(), object), layer.end());
     if (Contains(m_safeDeleted, object))

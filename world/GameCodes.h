@@ -33,6 +33,16 @@ enum class eGoalKind : int32_t {
     Fire = 4,    // a fire put out
 };
 
+// The level's bonuses, each running 30 s once collected.
+enum class eBonus : int32_t {
+    Run = 1,   // "bonus_run": units move faster
+    Food = 2,  // "bonus_food"
+    Wood = 3,  // "bonus_wood"
+    Money = 4, // "bonus_money"
+    Helicopter = 5,
+    Boat = 6,
+};
+
 // The level scene's state; 0 outside a level.
 enum class eLevelState : int32_t {
     None = 0,

@@ -98,6 +98,8 @@ public:
     virtual void SetKind(const cString& kind);
     // Asked before a state change is stored; false keeps the old state.
     virtual bool OnStateChange(int oldState, int newState);
+    // State 0, every family's first: not yet in play, or (after the scene's safe delete) out of it.
+    static constexpr int kStateNone = 0;
     virtual void SetState(int state);
     virtual int GetState() const;
     // The same through a family's state enum (eBarrierState, eBuildState, ...), whose numbers

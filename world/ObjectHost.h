@@ -40,8 +40,8 @@ public:
     // Takes the object out of play at once; it stays allocated until the scene's next clear.
     virtual void SafeDelete(cObject* object) = 0;
 
-    // Bonus kinds 1..6 ("bonus_run" .. "bonus_boat") while their 30 s run.
-    virtual bool IsBonusActive(int /*kind*/) const { return false; }
+    // Whether the level runs the bonus now (its 30 s since it was collected).
+    virtual bool IsBonusActive(eBonus /*kind*/) const { return false; }
     // None outside a level.
     virtual eLevelState GetLevelState() const { return eLevelState::None; }
     // The level's background object, null when it has none.

@@ -110,7 +110,7 @@ void cWorker::SetWorkLoop(int32_t a, int32_t b, int32_t d) {
 }
 
 float cWorker::SpeedFactor() const {
-    return GetHost() != nullptr && GetHost()->IsBonusActive(1) ? kRunBonus : 1.0f;
+    return GetHost() != nullptr && GetHost()->IsBonusActive(eBonus::Run) ? kRunBonus : 1.0f;
 }
 
 void cWorker::ReportArrival() {

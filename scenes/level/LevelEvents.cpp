@@ -80,7 +80,7 @@ void cLevelEvents::BarrierRemoved(cObject* barrier) {
 
 void cLevelEvents::BuildingFinished() {
     if (cPlayer* player = CurrentPlayer())
-        ++player->lifetimeCounters[2];
+        ++player->lifetimeCounters[cPlayer::LifetimeBuildings];
 }
 
 void cLevelEvents::WorkerArrived(cWorker* worker) {

@@ -25,7 +25,7 @@ public:
     int FindObjects(std::vector<cObject*>& out, uint32_t typeMask, int layer) override;
     bool IsEditorMode() const override { return editor; }
     void SafeDelete(cObject* object) override { deleted.push_back(object); }
-    bool IsBonusActive(int kind) const override { return kind == bonus; }
+    bool IsBonusActive(eBonus kind) const override { return static_cast<int>(kind) == bonus; }
     eLevelState GetLevelState() const override { return static_cast<eLevelState>(levelState); }
     const cObject* GetBackground() const override { return background; }
     void AddFloatingText(const cString& text, const vec2& point) override;
