@@ -34,6 +34,7 @@ public:
     // Also drops the hovered object (hiding its hint).
     void Clear() override;
     bool LoadProgress(cBitStream& stream) override { return cBaseWidget::LoadProgress(stream); }
+    cString CheckProgress(const cBitStream& stream) override { return ProgressFault(stream); }
     void SaveProgress(cBitStream& stream, uint32_t typeMask) override {
         cBaseWidget::SaveProgress(stream, typeMask);
     }

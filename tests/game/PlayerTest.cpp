@@ -73,7 +73,7 @@ TEST_F(PlayerTest, ShortOrMissingFiles) {
     EXPECT_EQ(p.bank, 0);
     EXPECT_EQ(p.achievements[3], 0);
     EXPECT_EQ(p.lifetimeBankIncome, 0);
-    EXPECT_TRUE(Logged("plr001: player.dat has 10 bytes, a profile record 158; missing fields read as 0"));
+    EXPECT_TRUE(Logged("player.dat is damaged (10 bytes, where a record with that name has 158)"));
 
     cPlayer missing(cString(u"plr002"));
     missing.bank = 5;
