@@ -114,17 +114,25 @@ void cMiddle::SaveProfilesAtExit() {
         return;
     }
     m_savedAtExit = true;
+    // The current profile's files first and side by side, so their renames follow each other
+    // at once; every other profile has one file; the counter, which only names the current
+    // player, last.
     cFileReplacement set;
+    if (m_current != nullptr) {
+        m_current->StageProgressFiles(set);
+        m_current->StageProfile(set);
+    }
+    for (const std::unique_ptr<cPlayerBase>& player : m_players) {
+        if (player.get() != m_current) {
+            player->StageProfile(set);
+        }
+    }
     if (m_current != nullptr) {
         cBitStream stream;
         WriteCounter(stream, m_profileCounter, m_current->GetDisplayName());
         if (set.Stage(CounterPath(), stream.Data(), stream.SizeBytes()) != 0) {
             Warn(u"%s not written", CounterPath().GetFull());
         }
-        m_current->StageProgressFiles(set);
-    }
-    for (const std::unique_ptr<cPlayerBase>& player : m_players) {
-        player->StageProfile(set);
     }
     set.Commit(cFileReplacement::eAfterFailure::GoOn);
 }

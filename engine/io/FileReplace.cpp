@@ -8,6 +8,8 @@
 
 #include <windows.h>
 
+#include <string>
+
 namespace {
 
 cFileReplacement::BeforeRenameHook g_beforeRename = nullptr;
@@ -16,6 +18,13 @@ void Warn(const char16_t* format, const cString& path) {
     if (LogAvailable()) {
         Log(eLogColor::Warning, u"cFileReplacement", format, path);
     }
+}
+
+// The folder part of a target's full path.
+std::u16string FolderOf(const cPath& target) {
+    const std::u16string& full = target.GetFull().Text();
+    const size_t slash = full.find_last_of(u"\\/");
+    return slash == std::u16string::npos ? std::u16string() : full.substr(0, slash);
 }
 
 // Why a rename onto the target failed, in words.
@@ -88,8 +97,14 @@ bool cFileReplacement::Commit(eAfterFailure after) {
     for (; done < m_targets.size(); ++done) {
         const cPath& target = m_targets[done];
         const cPath temporary = TemporaryOf(target);
-        if (!MoveFileExW(temporary.GetFull().c_str(), target.GetFull().c_str(),
-                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        // A folder is flushed once, with the last rename into it: the renames of a set follow
+        // each other with as little as possible in between, which is where a kill splits a set.
+        bool lastInFolder = true;
+        for (size_t later = done + 1; later < m_targets.size() && lastInFolder; ++later) {
+            lastInFolder = FolderOf(m_targets[later]) != FolderOf(target);
+        }
+        const DWORD flags = MOVEFILE_REPLACE_EXISTING | (lastInFolder ? MOVEFILE_WRITE_THROUGH : 0);
+        if (!MoveFileExW(temporary.GetFull().c_str(), target.GetFull().c_str(), flags)) {
             if (LogAvailable()) {
                 Log(eLogColor::Warning, u"cFileReplacement", u"Cannot replace %s: %s", target.GetFull(),
                     RenameProblem(target));

@@ -32,8 +32,8 @@ public:
     // What Commit does after a rename that fails: stop there (the temporaries not yet renamed
     // are removed), or go on with the others (files that do not depend on each other).
     enum class eAfterFailure { Stop, GoOn };
-    // Renames every staged temporary over its target in staging order. False when a rename
-    // failed (logged).
+    // Renames every staged temporary over its target in staging order, each folder flushed to
+    // the disk once, with the last rename into it. False when a rename failed (logged).
     bool Commit(eAfterFailure after = eAfterFailure::Stop);
     // Removes the staged temporaries; the targets stay as they were.
     void Abandon();
