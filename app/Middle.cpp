@@ -93,8 +93,10 @@ cString cMiddle::ProfileFolder() {
 cString cMiddle::TakeFreeProfileName() {
     // The counter alone can name a folder that exists (counter.dat lost, or written by an older
     // run): skip every name that is on disk or in the list, so two profiles never share a folder.
+    // A counter at the end of its range (a counter file can say so) starts again from 0.
     cFileSystem fs;
-    for (;; ++m_profileCounter) {
+    for (;; m_profileCounter =
+                m_profileCounter == std::numeric_limits<int32_t>::max() ? 0 : m_profileCounter + 1) {
         const cString name = FormatString(u"plr%03i", m_profileCounter);
         if (fs.Exists(cPath(ProfileFolder() + name))) {
             continue;
@@ -326,7 +328,7 @@ int cMiddle::AddPlayer(cPlayerBase* player, bool isNew) {
         return 0;
     }
     m_players.emplace_back(player);
-    if (isNew) {
+    if (isNew && m_profileCounter < std::numeric_limits<int32_t>::max()) {
         ++m_profileCounter;
     }
     return 0;

@@ -159,6 +159,20 @@ TEST_F(MiddleTest, NewProfileNeverTakesAnExistingFolder) {
     delete next;
 }
 
+TEST_F(MiddleTest, ACounterAtTheEndOfItsRangeStartsAgainFromZero) {
+    std::filesystem::create_directories(Posix("app/profile/plr000"));
+    WriteCounter(2147483647, u"");
+    cTestMiddle middle;
+    middle.OnEndLoading();
+    cPlayerBase* last = middle.CreatePlayer(cString());
+    EXPECT_EQ(Narrow(last->GetFolderName()), "plr2147483647");
+    middle.AddPlayer(last, true);
+    EXPECT_EQ(middle.GetCounter(), 2147483647) << "never past the end";
+    cPlayerBase* wrapped = middle.CreatePlayer(cString());
+    EXPECT_EQ(Narrow(wrapped->GetFolderName()), "plr001") << "plr000 is taken";
+    delete wrapped;
+}
+
 TEST_F(MiddleTest, CounterFileChoosesCurrentPlayer) {
     std::filesystem::create_directories(Posix("app/profile/plr000"));
     std::filesystem::create_directories(Posix("app/profile/plr001"));

@@ -213,7 +213,7 @@ HLOCAL LocalFree(HLOCAL memory); // answers null
 // ---- Stand-in: the per-user folders stay private (no Win32 counterpart) ---------------------
 // Windows keeps a user's own folders closed to other users through their access lists; here the
 // owner and the mode bits do it, and these two calls let the file layer check and restore that.
-// A symbolic link is judged by its target.
+// A symbolic link to a folder is judged by its target; one in a file's place is not a regular file.
 enum PRIVACY_RESULT {
     PRIVACY_OK = 0,         // the user's own and closed to others (perhaps only now)
     PRIVACY_MISSING,        // nothing by that name

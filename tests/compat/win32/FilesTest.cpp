@@ -379,6 +379,9 @@ TEST_F(TempFolder, OwnFoldersAreClosedToOthersAndOnlyPrivateFilesPass) {
         EXPECT_EQ(ModeOf(root + "/file"), row.mode) << "checking changes nothing";
     }
     EXPECT_EQ(CheckFilePrivateW(Win(root + "/open").c_str()), PRIVACY_WRONG_KIND);
+    symlink((root + "/file").c_str(), (root + "/filelink").c_str());
+    EXPECT_EQ(CheckFilePrivateW(Win(root + "/filelink").c_str()), PRIVACY_WRONG_KIND)
+        << "never run through a link";
     EXPECT_EQ(CheckFilePrivateW(Win(root + "/missing").c_str()), PRIVACY_MISSING);
 
     // Another user's folder or file is never trusted, even by root, who could change its mode.
