@@ -230,10 +230,9 @@ void cMiddle::OnEndLoading() {
         cBitStream stream;
         cString problem;
         const int read = cDataManager::ReadUserBinaryFile(CounterPath(), &stream, problem);
-        if (read == 0 && !ReadCounter(stream, m_profileCounter, remembered, &problem)) {
-            // What could be read stays in use; the file itself is kept aside for the player.
-            SetAsideDamaged(u"cMiddle", CounterPath(), problem);
-        } else if (read == LOAD_BAD_DATA) {
+        // What could be read of a damaged file stays in use; the file is kept aside.
+        if (read == LOAD_BAD_DATA ||
+            (read == 0 && !ReadCounter(stream, m_profileCounter, remembered, &problem))) {
             SetAsideDamaged(u"cMiddle", CounterPath(), problem);
         }
     }

@@ -129,17 +129,12 @@ bool cPlayer::LoadProfile() {
     cString problem;
     const cPath file = FileOf(u"player.dat");
     const int read = cDataManager::ReadUserBinaryFile(file, &stream, problem);
-    if (read == LOAD_BAD_DATA) {
+    // What could be read of a damaged file stays (zeros for what is missing); the file is kept
+    // aside.
+    if (read == LOAD_BAD_DATA || (read == 0 && !ReadRecord(stream, &problem))) {
         SetAsideDamaged(u"cPlayer", file, problem);
     }
-    if (read != 0) {
-        return false;
-    }
-    if (!ReadRecord(stream, &problem)) {
-        // What could be read stays (zeros for what is missing); the file is kept aside.
-        SetAsideDamaged(u"cPlayer", file, problem);
-    }
-    return true;
+    return read == 0;
 }
 
 bool cPlayer::SaveProfile() {
