@@ -12,7 +12,9 @@
 #include "engine/gui/Window.h"
 #include "engine/io/BitStream.h"
 #include "engine/io/DataManager.h"
+#include "engine/io/FileReplace.h"
 #include "engine/io/FileSystem.h"
+#include "engine/io/LoadResult.h"
 #include "engine/script/Script.h"
 
 #include <ctime>
@@ -70,19 +72,8 @@ cMiddle::cMiddle() : m_iteration(kIterationEnd) {
 }
 
 cMiddle::~cMiddle() {
-    if (m_current != nullptr) {
-        cBitStream stream;
-        WriteCounter(stream, m_profileCounter, m_current->GetDisplayName());
-        if (cDataManager::ReplaceBinaryFile(&stream, CounterPath()) != 0) {
-            Warn(u"%s not written", CounterPath().GetFull());
-        }
-        m_current->SaveProgressFiles();
-    }
+    SaveProfilesAtExit();
     m_current = nullptr;
-    for (std::unique_ptr<cPlayerBase>& player : m_players) {
-        player->SaveProfile();
-        player.reset();
-    }
     m_players.clear();
     GetTextureInfoRegistry().clear();
     GetTextureInfoExRegistry().clear();
@@ -102,8 +93,10 @@ cString cMiddle::ProfileFolder() {
 cString cMiddle::TakeFreeProfileName() {
     // The counter alone can name a folder that exists (counter.dat lost, or written by an older
     // run): skip every name that is on disk or in the list, so two profiles never share a folder.
+    // A counter at the end of its range (a counter file can say so) starts again from 0.
     cFileSystem fs;
-    for (;; ++m_profileCounter) {
+    for (;; m_profileCounter =
+                m_profileCounter == std::numeric_limits<int32_t>::max() ? 0 : m_profileCounter + 1) {
         const cString name = FormatString(u"plr%03i", m_profileCounter);
         if (fs.Exists(cPath(ProfileFolder() + name))) {
             continue;
@@ -118,10 +111,76 @@ cString cMiddle::TakeFreeProfileName() {
     }
 }
 
-bool cMiddle::ReadCounter(cBitStream& stream, int32_t& counter, cString& name) {
+void cMiddle::SaveProfilesAtExit() {
+    if (m_savedAtExit) {
+        return;
+    }
+    m_savedAtExit = true;
+    // The current profile's files first and side by side, so their renames follow each other
+    // at once; every other profile has one file; the counter, which only names the current
+    // player, last.
+    cFileReplacement set;
+    if (m_current != nullptr) {
+        m_current->StageProgressFiles(set);
+        m_current->StageProfile(set);
+    }
+    for (const std::unique_ptr<cPlayerBase>& player : m_players) {
+        if (player.get() != m_current) {
+            player->StageProfile(set);
+        }
+    }
+    if (m_current != nullptr) {
+        cBitStream stream;
+        WriteCounter(stream, m_profileCounter, m_current->GetDisplayName());
+        if (set.Stage(CounterPath(), stream.Data(), stream.SizeBytes()) != 0) {
+            Warn(u"%s not written", CounterPath().GetFull());
+        }
+    }
+    set.Commit(cFileReplacement::eAfterFailure::GoOn);
+}
+
+bool cMiddle::IsProfileFolderName(const cString& name) {
+    const std::u16string& text = name.Text();
+    if (text.size() < 6 || text.size() > 13 || text.compare(0, 3, u"plr") != 0) {
+        return false;
+    }
+    int64_t number = 0;
+    for (size_t i = 3; i < text.size(); ++i) {
+        if (text[i] < u'0' || text[i] > u'9') {
+            return false;
+        }
+        number = number * 10 + (text[i] - u'0');
+    }
+    // The one spelling "plr%03i" gives: no sign, no leading zeros past the three digits.
+    return number <= std::numeric_limits<int32_t>::max() &&
+           FormatString(u"plr%03i", static_cast<int32_t>(number)) == name;
+}
+
+bool cMiddle::ReadCounter(cBitStream& stream, int32_t& counter, cString& name, cString* fault) {
     counter = stream.ReadInt();
     name = stream.ReadString();
-    return stream.SizeBytes() == 6 + 2 * static_cast<size_t>(name.Length());
+    const size_t expected = 6 + 2 * static_cast<size_t>(name.Length());
+    cString why;
+    if (stream.SizeBytes() != expected) {
+        why = FormatString(u"%i bytes, where a counter with that name has %i",
+                           static_cast<int32_t>(stream.SizeBytes()), static_cast<int32_t>(expected));
+    } else if (counter < 0) {
+        why = FormatString(u"a profile counter of %i", counter);
+    } else if (name.Length() > cPlayerBase::kMaxNameLength) {
+        why = FormatString(u"a name of %i characters, more than %i", static_cast<int32_t>(name.Length()),
+                           cPlayerBase::kMaxNameLength);
+    }
+    // A counter below 0 would name folders no later start takes for profiles.
+    if (counter < 0) {
+        counter = 0;
+    }
+    if (name.Length() > cPlayerBase::kMaxNameLength) {
+        name = cString(name.Text().substr(0, cPlayerBase::kMaxNameLength));
+    }
+    if (fault != nullptr) {
+        *fault = why;
+    }
+    return why.IsEmpty();
 }
 
 void cMiddle::WriteCounter(cBitStream& stream, int32_t counter, const cString& name) {
@@ -169,19 +228,30 @@ void cMiddle::OnEndLoading() {
     cString remembered;
     {
         cBitStream stream;
-        if (cDataManager::ReadBinaryFile(CounterPath(), &stream) == 0 &&
-            !ReadCounter(stream, m_profileCounter, remembered)) {
-            Warn(u"counter.dat has %i bytes; missing fields read as 0",
-                 static_cast<int32_t>(stream.SizeBytes()));
+        cString problem;
+        const int read = cDataManager::ReadUserBinaryFile(CounterPath(), &stream, problem);
+        // What could be read of a damaged file stays in use; the file is kept aside.
+        if (read == LOAD_BAD_DATA ||
+            (read == 0 && !ReadCounter(stream, m_profileCounter, remembered, &problem))) {
+            SetAsideDamaged(u"cMiddle", CounterPath(), problem);
         }
     }
     cFileSystem fs;
     for (cPath entry = fs.FindFirst(cPath(ProfileFolder())); !entry.GetFull().IsEmpty();
          entry = fs.FindNext()) {
-        if (!fs.FoundIsFolder()) {
+        const cString name = LastPiece(entry.GetFull());
+        if (!fs.FoundIsFolder() || !IsProfileFolderName(name)) {
             continue;
         }
-        cPlayerBase* player = CreatePlayer(LastPiece(entry.GetFull()));
+        if (fs.FoundIsLink()) {
+            Warn(u"%s not read: it is a symbolic link, which is not followed", entry.GetFull());
+            continue;
+        }
+        cString problem;
+        if (!cFileSystem().MakeFolderPrivate(entry, problem)) {
+            Warn(u"%s", FormatString(u"Profile folder %s: %s", entry.GetFull(), problem));
+        }
+        cPlayerBase* player = CreatePlayer(name);
         if (player == nullptr) {
             continue;
         }
@@ -257,7 +327,7 @@ int cMiddle::AddPlayer(cPlayerBase* player, bool isNew) {
         return 0;
     }
     m_players.emplace_back(player);
-    if (isNew) {
+    if (isNew && m_profileCounter < std::numeric_limits<int32_t>::max()) {
         ++m_profileCounter;
     }
     return 0;

@@ -41,8 +41,8 @@ public:
     static SceneMaker GetSplashSceneMaker();
 
     cMiddle();
-    // Writes "counter.dat" (crash-safe), lets the current player save its progress, then every
-    // profile save its profile file, and empties the sprite-atlas registries.
+    // SaveProfilesAtExit when nobody did, deletes the profiles and empties the sprite-atlas
+    // registries.
     ~cMiddle() override;
     cMiddle(const cMiddle&) = delete;
     cMiddle& operator=(const cMiddle&) = delete;
@@ -55,8 +55,16 @@ public:
     // The splash is done: create and focus the loading scene.
     virtual void OnEndSplash();
     // Loading is done: read "counter.dat", load every profile folder, choose the current player
-    // (a first start creates "plr000").
+    // (a first start creates "plr000"). Only folders named "plr%03i" are profiles; each is closed
+    // to other users (0700). A counter file that is damaged is moved aside (counter.dat.damaged)
+    // and the run goes on as without it.
     virtual void OnEndLoading();
+    // "counter.dat", the current player's progress files and every profile's file, as one set:
+    // each is written and flushed first, then all are renamed over the old files in one run, so
+    // a kill at exit leaves them all old or all new unless it falls inside those renames. A file
+    // that cannot be written keeps its old content; the others are still replaced. Once: later
+    // calls do nothing. The game object calls it while its scenes still exist.
+    void SaveProfilesAtExit();
 
     // A new profile object for that folder name (empty: the next free "plr%03i").
     virtual cPlayerBase* CreatePlayer(const cString& folder) = 0;
@@ -97,9 +105,13 @@ public:
     // then moves it past).
     cString TakeFreeProfileName();
 
+    // Whether the folder name is one a profile has: "plr%03i" of a counter 0 or above.
+    static bool IsProfileFolderName(const cString& name);
     // counter.dat: the profile counter, then the current player's name. Reading a short stream
-    // gives zeros and an empty name; the answer says whether the stream held exactly that.
-    static bool ReadCounter(cBitStream& stream, int32_t& counter, cString& name);
+    // gives zeros and an empty name; a counter below 0 reads as 0 and a name longer than
+    // cPlayerBase::kMaxNameLength is cut to it. The answer says whether the stream held exactly
+    // one sound record; fault (may be null) says why not.
+    static bool ReadCounter(cBitStream& stream, int32_t& counter, cString& name, cString* fault = nullptr);
     static void WriteCounter(cBitStream& stream, int32_t counter, const cString& name);
 
     // Clear colour of the splash and loading scenes (r, g, b, a), 0 at construction.
@@ -115,4 +127,5 @@ protected:
     size_t m_iteration = 0; // position of FirstPlayer / NextPlayer; the end at construction
     int32_t m_profileCounter = 0;
     int32_t m_windowMode = 0;
+    bool m_savedAtExit = false;
 };

@@ -5,8 +5,16 @@
 
 #include "engine/base/String.h"
 
+#include <cstdint>
+
+class cFileReplacement;
+
 class cPlayerBase {
 public:
+    // The longest display name: what the profile windows' edit boxes take. A longer one in a
+    // file is damage, and is cut to this.
+    static constexpr int32_t kMaxNameLength = 20;
+
     virtual ~cPlayerBase() = default;
     // Reads the profile file; false when it cannot be read (the profile keeps its defaults).
     virtual bool LoadProfile() = 0;
@@ -16,6 +24,11 @@ public:
     virtual bool LoadProgressFiles() = 0;
     // Writes both progress files; false when there was nothing to write.
     virtual bool SaveProgressFiles() = 0;
+    // As SaveProfile and SaveProgressFiles, but into a set of files that the caller replaces in
+    // one run (cFileReplacement::Commit), so a profile's files are renamed together. A profile
+    // that cannot stage writes its files at once.
+    virtual bool StageProfile(cFileReplacement& /*set*/) { return SaveProfile(); }
+    virtual bool StageProgressFiles(cFileReplacement& /*set*/) { return SaveProgressFiles(); }
     // Deletes the profile's folder with everything in it.
     virtual bool DeleteProfileFiles() = 0;
     virtual const cString& GetDisplayName() const = 0;

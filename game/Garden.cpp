@@ -119,8 +119,9 @@ cGarden::cGarden() : m_particles(std::make_unique<cParticleSystem>()) {
 }
 
 cGarden::~cGarden() {
+    // The profiles' files go as one set while the scenes still hold the progress.
+    SaveProfilesAtExit();
     if (cPlayer* player = GetCurrentPlayer()) {
-        player->SaveProgressFiles();
         player->progressSaved = true;
     }
     for (cObjectSceneLink* scene :

@@ -6,7 +6,9 @@
 #include "engine/base/Log.h"
 #include "engine/io/BitStream.h"
 #include "engine/io/DataManager.h"
+#include "engine/io/FileReplace.h"
 #include "engine/io/FileSystem.h"
+#include "engine/io/LoadResult.h"
 
 namespace {
 
@@ -21,11 +23,24 @@ void LoadOne(cSceneFileLink* scene, const cPath& file) {
         return;
     }
     cBitStream stream;
-    if (cDataManager::ReadBinaryFile(file, &stream) == 0) {
-        scene->LoadProgress(stream);
-    } else {
-        scene->LoadLevel();
+    cString problem;
+    const int read = cDataManager::ReadUserBinaryFile(file, &stream, problem);
+    if (read == 0) {
+        problem = scene->CheckProgress(stream);
+        if (problem.IsEmpty()) {
+            scene->LoadProgress(stream);
+            return;
+        }
     }
+    // Not there or not a file (already said): nothing to keep. Damaged: kept aside.
+    if (read == 0 || read == LOAD_BAD_DATA) {
+        SetAsideDamaged(u"cPlayer", file, problem);
+    }
+    scene->LoadLevel();
+}
+
+int Stage(cFileReplacement& set, const cPath& file, const cBitStream& stream) {
+    return set.Stage(file, stream.Data(), stream.SizeBytes());
 }
 
 } // namespace
@@ -57,9 +72,14 @@ size_t cPlayer::RecordSize(const cString& name) {
     return 156 + 2 * static_cast<size_t>(name.Length());
 }
 
-bool cPlayer::ReadRecord(cBitStream& stream) {
+bool cPlayer::ReadRecord(cBitStream& stream, cString* fault) {
     version = stream.ReadInt();
     displayName = stream.ReadString();
+    const size_t expected = RecordSize(displayName);
+    const auto nameLength = static_cast<int32_t>(displayName.Length());
+    if (nameLength > kMaxNameLength) {
+        displayName = cString(displayName.Text().substr(0, kMaxNameLength));
+    }
     introPending = stream.ReadByte() != 0;
     hints = stream.ReadByte() != 0;
     bank = stream.ReadInt();
@@ -71,7 +91,17 @@ bool cPlayer::ReadRecord(cBitStream& stream) {
         a = stream.ReadInt();
     }
     lifetimeBankIncome = stream.ReadInt();
-    return stream.SizeBytes() == RecordSize(displayName);
+    cString why;
+    if (stream.SizeBytes() != expected) {
+        why = FormatString(u"%i bytes, where a record with that name has %i",
+                           static_cast<int32_t>(stream.SizeBytes()), static_cast<int32_t>(expected));
+    } else if (nameLength > kMaxNameLength) {
+        why = FormatString(u"a name of %i characters, more than %i", nameLength, kMaxNameLength);
+    }
+    if (fault != nullptr) {
+        *fault = why;
+    }
+    return why.IsEmpty();
 }
 
 void cPlayer::WriteRecord(cBitStream& stream) const {
@@ -96,25 +126,29 @@ bool cPlayer::LoadProfile() {
         return false;
     }
     cBitStream stream;
-    if (cDataManager::ReadBinaryFile(FileOf(u"player.dat"), &stream) != 0) {
-        return false;
+    cString problem;
+    const cPath file = FileOf(u"player.dat");
+    const int read = cDataManager::ReadUserBinaryFile(file, &stream, problem);
+    // What could be read of a damaged file stays (zeros for what is missing); the file is kept
+    // aside.
+    if (read == LOAD_BAD_DATA || (read == 0 && !ReadRecord(stream, &problem))) {
+        SetAsideDamaged(u"cPlayer", file, problem);
     }
-    if (!ReadRecord(stream)) {
-        const cString what =
-            FormatString(u"%s: player.dat has %i bytes", m_folder, static_cast<int32_t>(stream.SizeBytes()));
-        Log(eLogColor::Warning, u"cPlayer", u"%s, a profile record %i; missing fields read as 0", what,
-            static_cast<int32_t>(RecordSize(displayName)));
-    }
-    return true;
+    return read == 0;
 }
 
 bool cPlayer::SaveProfile() {
+    cFileReplacement set;
+    return StageProfile(set) && set.Commit();
+}
+
+bool cPlayer::StageProfile(cFileReplacement& set) {
     if (m_folder.IsEmpty()) {
         return false;
     }
     cBitStream stream;
     WriteRecord(stream);
-    if (cDataManager::ReplaceBinaryFile(&stream, FileOf(u"player.dat")) != 0) {
+    if (Stage(set, FileOf(u"player.dat"), stream) != 0) {
         Log(eLogColor::Warning, u"cPlayer", u"Profile %s not saved", m_folder);
         return false;
     }
@@ -129,6 +163,17 @@ bool cPlayer::LoadProgressFiles() {
 }
 
 bool cPlayer::SaveProgressFiles() {
+    cFileReplacement set;
+    if (!StageProgressFiles(set)) {
+        return false;
+    }
+    if (!set.Commit()) {
+        Log(eLogColor::Warning, u"cPlayer", u"Progress of %s not saved", m_folder);
+    }
+    return true;
+}
+
+bool cPlayer::StageProgressFiles(cFileReplacement& set) {
     if (progressSaved) {
         return false;
     }
@@ -141,11 +186,11 @@ bool cPlayer::SaveProgressFiles() {
     bool ok = true;
     if (scenes.map != nullptr) {
         scenes.map->SaveProgress(stream, kMapProgressMask);
-        ok = cDataManager::ReplaceBinaryFile(&stream, FileOf(u"map.dat")) == 0;
+        ok = Stage(set, FileOf(u"map.dat"), stream) == 0;
     }
     if (scenes.achieve != nullptr) {
         scenes.achieve->SaveProgress(stream, kAchieveProgressMask);
-        ok = cDataManager::ReplaceBinaryFile(&stream, FileOf(u"achieve.dat")) == 0 && ok;
+        ok = Stage(set, FileOf(u"achieve.dat"), stream) == 0 && ok;
     }
     if (!ok) {
         Log(eLogColor::Warning, u"cPlayer", u"Progress of %s not saved", m_folder);

@@ -29,12 +29,20 @@ public:
     // An empty folder takes the next free "plr%03i" name of the middle layer.
     explicit cPlayer(const cString& folder);
 
+    // A player.dat that is empty, of another size than its record or with a name longer than
+    // kMaxNameLength is damaged: logged and moved aside (player.dat.damaged); what it held is
+    // used all the same (zeros for what is missing, the name cut). One that is not a file (a
+    // folder, a link) is not read.
     bool LoadProfile() override;
     bool SaveProfile() override;
+    bool StageProfile(cFileReplacement& set) override;
+    // A progress file that the scene cannot read (CheckProgress) is logged and moved aside
+    // (map.dat.damaged), and the scene starts from its scene file as without one.
     bool LoadProgressFiles() override;
     // false when the progress-saved flag is set, or when there is no map or garden scene to
     // take progress from (the files on disk are then kept as they are).
     bool SaveProgressFiles() override;
+    bool StageProgressFiles(cFileReplacement& set) override;
     bool DeleteProfileFiles() override;
     const cString& GetDisplayName() const override { return displayName; }
     cString CopyDisplayName() const override { return displayName; }
@@ -42,9 +50,10 @@ public:
     virtual int ResetLevelStats();
 
     // The record without the file: what LoadProfile reads and SaveProfile writes. Reading
-    // answers whether the stream held exactly one record (156 + 2n bytes); a short stream reads
-    // zeros for what is missing, extra bytes are left unread.
-    bool ReadRecord(cBitStream& stream);
+    // answers whether the stream held exactly one sound record (156 + 2n bytes, a name of at most
+    // kMaxNameLength), and fault (may be null) why not; a short stream reads zeros for what is
+    // missing, extra bytes are left unread, a longer name is cut.
+    bool ReadRecord(cBitStream& stream, cString* fault = nullptr);
     static size_t RecordSize(const cString& displayName);
     void WriteRecord(cBitStream& stream) const;
     // "{AppPath}\profile\<folder>\" (empty for an empty folder name); created when missing.

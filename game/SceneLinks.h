@@ -26,6 +26,10 @@ public:
     virtual void Clear() = 0;
     // Restores the progress records of the stream (map points, garden items).
     virtual bool LoadProgress(cBitStream& stream) = 0;
+    // Why the stream is not a progress stream this scene can read (cut, another version, a type
+    // no class has), empty when it is one. Asked before LoadProgress, so that a damaged file
+    // changes nothing.
+    virtual cString CheckProgress(const cBitStream& /*stream*/) { return cString(); }
     // Empties the stream, then writes the progress of the objects whose type matches the mask.
     virtual void SaveProgress(cBitStream& stream, uint32_t typeMask) = 0;
     // A press on an entry of the editor palette: its value, item name and index.

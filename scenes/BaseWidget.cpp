@@ -3,6 +3,7 @@
 #include "scenes/ObjectFactory.h"
 
 #include "app/BaseWF.h"
+#include "engine/base/Format.h"
 #include "engine/base/Log.h"
 #include "engine/io/BitStream.h"
 #include "game/Garden.h"
@@ -160,6 +161,30 @@ bool cBaseWidget::LoadProgress(cBitStream& stream) {
         in.ReadBytes(skipped, static_cast<size_t>(ProgressRecordBytes(mask)));
     }
     return true;
+}
+
+cString cBaseWidget::ProgressFault(const cBitStream& stream) {
+    cBitStream in;
+    in.SetData(stream.Data(), stream.SizeBytes());
+    const auto size = static_cast<int32_t>(in.SizeBytes());
+    if (size < 4)
+        return FormatString(u"%i bytes, fewer than its version", size);
+    if (const int32_t version = in.ReadInt(); version != kProgressVersion)
+        return FormatString(u"version %i, not %i", version, kProgressVersion);
+    while (in.ReadPosition() < in.SizeBits()) {
+        const int32_t at = in.ReadPosition() / 8;
+        const auto mask = static_cast<uint32_t>(in.ReadInt());
+        in.ReadInt();
+        // One bit per class, from the road to the medic item.
+        const bool known = mask != 0 && (mask & (mask - 1)) == 0 && mask <= OBJ_MEDIC_ITEM;
+        if (size - at < 8 || (known && size - at - 8 < ProgressRecordBytes(mask)))
+            return FormatString(u"cut short in the record at byte %i", at);
+        if (!known)
+            return FormatString(u"the type %i of no object at byte %i", static_cast<int32_t>(mask), at);
+        uint8_t skipped[8];
+        in.ReadBytes(skipped, static_cast<size_t>(ProgressRecordBytes(mask)));
+    }
+    return cString();
 }
 
 void cBaseWidget::LoadObjectRecords(cBitStream& stream, int32_t version, const char16_t* sender,

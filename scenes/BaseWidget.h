@@ -59,6 +59,9 @@ public:
     int SetObjectLayer(cObject* object, int layer) override;
     // Restores the progress records of the stream; never fails.
     virtual bool LoadProgress(cBitStream& stream);
+    // Why the stream is not a whole progress stream (fewer bytes than the version, a version but
+    // 1, a type mask of no class, a record cut short), empty when it is one.
+    static cString ProgressFault(const cBitStream& stream);
     // Empties the stream, then writes the version and the records of the objects of the mask.
     virtual void SaveProgress(cBitStream& stream, uint32_t typeMask);
     // To the end (drawn last) or the front of its layer; nothing for an object in no layer.

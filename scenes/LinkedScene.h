@@ -11,6 +11,7 @@ public:
 
     oxa::cWidget* GetWidget() override { return this; }
     bool LoadProgress(cBitStream& stream) override { return cBaseWidget::LoadProgress(stream); }
+    cString CheckProgress(const cBitStream& stream) override { return ProgressFault(stream); }
     void SaveProgress(cBitStream& stream, uint32_t typeMask) override {
         cBaseWidget::SaveProgress(stream, typeMask);
     }

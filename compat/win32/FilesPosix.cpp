@@ -405,6 +405,42 @@ FILE* _wfopen(const WCHAR* path, const WCHAR* mode) {
     return file;
 }
 
+FILE* OpenOwnFileW(LPCWSTR path, PRIVACY_RESULT* privacy) {
+    std::string posix;
+    if (!ToPosixPath(path, posix)) {
+        return nullptr;
+    }
+    // Non-blocking for the open alone, so a pipe in the file's place cannot stall the program.
+    const int fd = open(posix.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return nullptr;
+    }
+    struct stat st {};
+    int refused = 0;
+    if (fstat(fd, &st) != 0) {
+        refused = errno;
+    } else if (S_ISDIR(st.st_mode)) {
+        refused = EISDIR;
+    } else if (!S_ISREG(st.st_mode)) {
+        refused = ENODEV;
+    } else if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+        refused = errno;
+    }
+    FILE* file = refused == 0 ? fdopen(fd, "r") : nullptr;
+    if (file == nullptr) {
+        refused = refused != 0 ? refused : errno;
+        close(fd);
+        errno = refused;
+        return nullptr;
+    }
+    if (privacy != nullptr) {
+        *privacy = st.st_uid != geteuid()                    ? PRIVACY_OTHER_OWNER
+                   : (st.st_mode & (S_IWGRP | S_IWOTH)) != 0 ? PRIVACY_OPEN_TO_OTHERS
+                                                             : PRIVACY_OK;
+    }
+    return file;
+}
+
 intptr_t _wfindfirst(const WCHAR* pattern, _wfinddata_t* data) {
     if (data == nullptr) {
         errno = EINVAL;

@@ -95,7 +95,8 @@ namespace {
 // The user's own entry of the kind wanted, or why not. An entry that cannot be looked at (for lack
 // of rights on a folder above it) counts as missing: nothing of it can be used.
 PRIVACY_RESULT LookAtOwn(LPCWSTR path, bool folder, std::string& posix, struct stat& st) {
-    if (!ToPosixPath(path, posix) || stat(posix.c_str(), &st) != 0) {
+    // A folder is judged by what a link leads to; a file the program would run never through one.
+    if (!ToPosixPath(path, posix) || (folder ? stat(posix.c_str(), &st) : lstat(posix.c_str(), &st)) != 0) {
         SetLastError(Win32ErrorFromErrno(errno));
         return PRIVACY_MISSING;
     }

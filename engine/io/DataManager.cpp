@@ -248,6 +248,43 @@ int cDataManager::ReadWholeFile(const cPath& path, uint64_t maxBytes, std::uniqu
     return 0;
 }
 
+int cDataManager::ReadUserBinaryFile(const cPath& path, cBitStream* stream, cString& problem) {
+    problem = cString();
+    if (!stream) {
+        return LOAD_FAILED;
+    }
+    cFile* file = nullptr;
+    cFileGuard guard(file);
+    eFileTrust trust = eFileTrust::Own;
+    if (cFile::OpenUserFile(file, path, trust) != FILE_OK) {
+        const int error = errno;
+        if (error != ENOENT && error != ENOTDIR) {
+            problem = DescribeFileError(error);
+            Log(eLogColor::Warning, u"cDataManager", u"%s not read: %s", path.GetFull(), problem);
+        }
+        return LOAD_NOT_OPENED;
+    }
+    if (trust == eFileTrust::OtherOwner) {
+        Warn(u"%s belongs to another user; read all the same", path.GetFull());
+    } else if (trust == eFileTrust::OpenToOthers) {
+        Warn(u"%s may be written by group or others; read all the same", path.GetFull());
+    }
+    const int64_t size = cFile::GetSize(file);
+    if (size <= 0) {
+        problem = cString(u"it is empty");
+        return LOAD_BAD_DATA;
+    }
+    const size_t want = static_cast<uint64_t>(size) < cBitStream::kMaxBytes ? static_cast<size_t>(size)
+                                                                            : cBitStream::kMaxBytes;
+    size_t got = 0;
+    const std::unique_ptr<uint8_t[]> bytes = datamanager::ReadBlock(file, want, got);
+    if (!bytes) {
+        return LOAD_FAILED;
+    }
+    stream->SetData(bytes.get(), got);
+    return 0;
+}
+
 int cDataManager::WriteBinaryFile(cBitStream* stream, const cPath& path) {
     if (!stream) {
         return LOAD_FAILED;

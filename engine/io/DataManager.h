@@ -52,6 +52,13 @@ public:
     static int WriteTextFile(const cPath& path, const cString& text);
     // The whole file into the stream (SetData). Empty file: 3. Null stream: 4.
     static int ReadBinaryFile(const cPath& path, cBitStream* stream);
+    // A per-user binary file (profiles, counters, progress), read as the program wrote it
+    // (cFile::OpenUserFile): 0; 2 not read, with why in problem ("it is a folder", "it is a
+    // symbolic link, which is not followed"...; logged unless the file is simply not there, when
+    // problem stays empty); 3 an empty file (problem "it is empty"); 4 a null stream. A file that
+    // another user owns or that others may write is read all the same, with a warning: the next
+    // save puts the program's own file in its place.
+    static int ReadUserBinaryFile(const cPath& path, cBitStream* stream, cString& problem);
     // (size in bits + 7) / 8 bytes of the stream; a cleared stream makes an empty file. Null: 4.
     // Not opened: 2; a path inside a zip archive: 3, nothing written.
     static int WriteBinaryFile(cBitStream* stream, const cPath& path);

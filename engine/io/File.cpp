@@ -240,6 +240,29 @@ int cFile::Open(cFile*& file, const cPath& path, const char16_t* mode) {
     return FILE_OK;
 }
 
+int cFile::OpenUserFile(cFile*& file, const cPath& path, eFileTrust& trust) {
+    trust = eFileTrust::Own;
+    if (file != nullptr) {
+        return FILE_ALREADY_OPEN;
+    }
+    if (path.GetFull().IsEmpty() || path.IsInArchive()) {
+        errno = ENOENT;
+        return FILE_NOT_FOUND;
+    }
+    PRIVACY_RESULT privacy = PRIVACY_OK;
+    FILE* stream = OpenOwnFileW(path.GetFull().c_str(), &privacy);
+    if (stream == nullptr) {
+        return FILE_NOT_FOUND;
+    }
+    trust = privacy == PRIVACY_OTHER_OWNER      ? eFileTrust::OtherOwner
+            : privacy == PRIVACY_OPEN_TO_OTHERS ? eFileTrust::OpenToOthers
+                                                : eFileTrust::Own;
+    file = new cFile();
+    file->m_kind = KIND_DISK;
+    file->m_stream = stream;
+    return FILE_OK;
+}
+
 cString DescribeFileError(int error) {
     switch (error) {
         case ENOENT:
@@ -252,6 +275,8 @@ cString DescribeFileError(int error) {
             return cString(u"it is a symbolic link, which is not followed");
         case EISDIR:
             return cString(u"it is a folder");
+        case ENODEV:
+            return cString(u"it is a device, a pipe or a socket, not a file");
         case ENOSPC:
             return cString(u"the disk is full");
         case EROFS:

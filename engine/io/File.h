@@ -26,6 +26,10 @@ enum eFileResult : int {
     FILE_ALREADY_OPEN = 5,
 };
 
+// Whose a per-user file is: the user's own and closed to others, or not. Such a file is data,
+// never run, so it is read all the same; the reader says so.
+enum class eFileTrust { Own, OtherOwner, OpenToOthers };
+
 class cFile {
 public:
     enum eKind : int32_t { KIND_NONE = 0, KIND_DISK = 1, KIND_ZIP = 2 };
@@ -34,6 +38,11 @@ public:
     // Opening a disk file for writing or appending grants Everyone access to it.
     static int Open(cFile*& file, const cPath& path, const char16_t* mode);
     // Closes the entry and its archive, or the disk stream; frees the record; file = null.
+    // A per-user file (profiles, counters, progress) opened for reading as the program wrote it:
+    // the entry itself, never through a symbolic link, and only a regular file. 0, or
+    // FILE_NOT_FOUND with errno saying why (ENOENT; ELOOP a link, EISDIR a folder, ENODEV a
+    // device, pipe or socket). Nothing is logged: the caller says why in its own words.
+    static int OpenUserFile(cFile*& file, const cPath& path, eFileTrust& trust);
     static void Close(cFile*& file);
     static void CloseIfOpen(cFile*& file) { Close(file); }
 
@@ -73,7 +82,8 @@ private:
 };
 
 // Why a disk file could not be opened, in words, from the errno value the open left: "not found",
-// "permission denied", "it is a symbolic link, which is not followed", "the disk is full"...
+// "permission denied", "it is a symbolic link, which is not followed", "it is a folder", "the disk
+// is full"...
 cString DescribeFileError(int error);
 
 // Closes the handle, if it is still open, when the scope ends.

@@ -1,10 +1,14 @@
 #include "engine/io/FileReplace.h"
 
+#include "engine/base/Format.h"
 #include "engine/base/Log.h"
 #include "engine/io/File.h"
+#include "engine/io/FileSystem.h"
 #include "engine/io/LoadResult.h"
 
 #include <windows.h>
+
+#include <string>
 
 namespace {
 
@@ -14,6 +18,19 @@ void Warn(const char16_t* format, const cString& path) {
     if (LogAvailable()) {
         Log(eLogColor::Warning, u"cFileReplacement", format, path);
     }
+}
+
+// The folder part of a target's full path.
+std::u16string FolderOf(const cPath& target) {
+    const std::u16string& full = target.GetFull().Text();
+    const size_t slash = full.find_last_of(u"\\/");
+    return slash == std::u16string::npos ? std::u16string() : full.substr(0, slash);
+}
+
+// Why a rename onto the target failed, in words.
+cString RenameProblem(const cPath& target) {
+    const DWORD error = GetLastError();
+    return cFileSystem().IsFolder(target) ? cString(u"a folder is in its place") : SystemErrorText(error);
 }
 
 // 0, or the result codes of ReplaceFile.
@@ -71,7 +88,7 @@ int cFileReplacement::Stage(const cPath& target, const void* data, size_t size) 
     return result;
 }
 
-bool cFileReplacement::Commit() {
+bool cFileReplacement::Commit(eAfterFailure after) {
     if (g_beforeRename != nullptr && !m_targets.empty()) {
         g_beforeRename(m_targets.front());
     }
@@ -80,11 +97,23 @@ bool cFileReplacement::Commit() {
     for (; done < m_targets.size(); ++done) {
         const cPath& target = m_targets[done];
         const cPath temporary = TemporaryOf(target);
-        if (!MoveFileExW(temporary.GetFull().c_str(), target.GetFull().c_str(),
-                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-            Warn(u"Cannot replace %s", target.GetFull());
+        // A folder is flushed once, with the last rename into it: the renames of a set follow
+        // each other with as little as possible in between, which is where a kill splits a set.
+        bool lastInFolder = true;
+        for (size_t later = done + 1; later < m_targets.size() && lastInFolder; ++later) {
+            lastInFolder = FolderOf(m_targets[later]) != FolderOf(target);
+        }
+        const DWORD flags = MOVEFILE_REPLACE_EXISTING | (lastInFolder ? MOVEFILE_WRITE_THROUGH : 0);
+        if (!MoveFileExW(temporary.GetFull().c_str(), target.GetFull().c_str(), flags)) {
+            if (LogAvailable()) {
+                Log(eLogColor::Warning, u"cFileReplacement", u"Cannot replace %s: %s", target.GetFull(),
+                    RenameProblem(target));
+            }
             ok = false;
-            break;
+            if (after == eAfterFailure::Stop) {
+                break;
+            }
+            DeleteFileW(temporary.GetFull().c_str());
         }
     }
     m_targets.erase(m_targets.begin(), m_targets.begin() + static_cast<std::ptrdiff_t>(done));
@@ -106,4 +135,22 @@ int ReplaceFile(const cPath& target, const void* data, size_t size) {
         return staged;
     }
     return replacement.Commit() ? 0 : 4;
+}
+
+cPath DamagedOf(const cPath& file) {
+    return cPath(file.GetFull() + u".damaged");
+}
+
+bool SetAsideDamaged(const char16_t* sender, const cPath& file, const cString& reason) {
+    const cPath aside = DamagedOf(file);
+    if (MoveFileExW(file.GetFull().c_str(), aside.GetFull().c_str(),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        Log(eLogColor::Warning, sender, u"%s",
+            FormatString(u"%s is damaged (%s); moved aside to %s", file.GetFull(), reason, aside.GetFull()));
+        return true;
+    }
+    Log(eLogColor::Warning, sender, u"%s",
+        FormatString(u"%s is damaged (%s); not moved aside: %s", file.GetFull(), reason,
+                     RenameProblem(aside)));
+    return false;
 }

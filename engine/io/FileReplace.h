@@ -7,8 +7,9 @@
 // save and never read.
 //
 // cFileReplacement stages several files first and replaces them only when every one was
-// written, so a set of files (the levels) is never left half old and half new by a failed
-// write. Main thread only; nothing throws.
+// written, so a set of files (the levels, a profile's files) is never left half old and half new
+// by a failed write; a crash can still split a set, but only during the renames of Commit, which
+// follow each other with nothing else in between. Main thread only; nothing throws.
 
 #include "engine/base/Path.h"
 
@@ -28,9 +29,12 @@ public:
     // inside an archive or the temporary cannot be created, 4 when it cannot be written or
     // flushed.
     int Stage(const cPath& target, const void* data, size_t size);
-    // Renames every staged temporary over its target in staging order. False at the first
-    // rename that fails (logged); the temporaries not yet renamed are removed.
-    bool Commit();
+    // What Commit does after a rename that fails: stop there (the temporaries not yet renamed
+    // are removed), or go on with the others (files that do not depend on each other).
+    enum class eAfterFailure { Stop, GoOn };
+    // Renames every staged temporary over its target in staging order, each folder flushed to
+    // the disk once, with the last rename into it. False when a rename failed (logged).
+    bool Commit(eAfterFailure after = eAfterFailure::Stop);
     // Removes the staged temporaries; the targets stay as they were.
     void Abandon();
 
@@ -49,3 +53,10 @@ private:
 // One file: Stage, then Commit. 0 success, 2 the temporary could not be opened, 4 it could not
 // be written or flushed, or the rename failed; the target keeps its old content on every failure.
 int ReplaceFile(const cPath& target, const void* data, size_t size);
+
+// A per-user file that was read and found damaged: logs it as a warning of the sender with its
+// path and why, and moves it aside to "<file>.damaged" (an older one there is replaced), so that
+// the next save does not overwrite what a player may still want back. True when it was moved.
+bool SetAsideDamaged(const char16_t* sender, const cPath& file, const cString& reason);
+// "<file>.damaged".
+cPath DamagedOf(const cPath& file);

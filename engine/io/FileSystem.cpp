@@ -92,6 +92,10 @@ bool cFileSystem::FoundIsFolder() const {
     return m_state->handle != -1 && (m_state->data.attrib & _A_SUBDIR) != 0;
 }
 
+bool cFileSystem::FoundIsLink() const {
+    return m_state->handle != -1 && (m_state->data.attrib & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
 bool cFileSystem::Exists(const cPath& path) {
     _wfinddata_t data{};
     return FindOne(path, data);

@@ -20,8 +20,10 @@ public:
     cPath FindFirst(const cPath& folder);
     // The next entry, or an empty path at the end. Callers loop until GetFull() is empty.
     cPath FindNext();
-    // About the entry the enumeration last answered.
+    // About the entry the enumeration last answered (a symbolic link counts as what it leads to,
+    // and is a link too).
     bool FoundIsFolder() const;
+    bool FoundIsLink() const;
 
     // Whether a file or folder of that full path exists.
     bool Exists(const cPath& path);

@@ -115,7 +115,10 @@ void cSoundManager::SetVolume(int32_t kind, float volume) {
         Log(eLogColor::Warning, u"cSoundManager", u"SetVolume: volume invalid");
         return;
     }
-    const DWORD n = static_cast<DWORD>(volume * 10000.0f);
+    // Truncated to the library's ten-thousandths, with a twentieth of a step to spare: the
+    // settings file keeps a volume with six decimals, themselves truncated (7000 is written as
+    // 0.699999), and what is read back must be the step that was written.
+    const DWORD n = static_cast<DWORD>(volume * 10000.0f + 0.05f);
     if (kind == KIND_EFFECTS) {
         if (BASS_SetConfig(BASS_CONFIG_GVOL_SAMPLE, n) == kConfigFailed) {
             Log(eLogColor::Warning, u"cSoundManager",

@@ -1,6 +1,7 @@
 // player.dat and counter.dat bytes (cut, grown, random) through the profile readers: no crash,
-// no read past the end, and whatever was read writes back as a record of its exact size that
-// reads back the same.
+// no read past the end, a fault named exactly when the stream is not one sound record, a name
+// never longer than the profile windows take and a counter never below 0, and whatever was read
+// writes back as a record of its exact size that reads back the same, and sound.
 #include "app/Middle.h"
 #include "game/Player.h"
 
@@ -26,8 +27,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     cBitStream in;
     in.SetData(data, size);
     cPlayer read(cString(u"fuzz"));
-    const bool exact = read.ReadRecord(in);
-    if (in.ReadPosition() > in.SizeBits() || (exact && size != cPlayer::RecordSize(read.displayName)))
+    cString fault;
+    const bool exact = read.ReadRecord(in, &fault);
+    if (in.ReadPosition() > in.SizeBits() || (exact && size != cPlayer::RecordSize(read.displayName)) ||
+        exact != fault.IsEmpty() || read.displayName.Length() > cPlayerBase::kMaxNameLength)
         __builtin_trap();
     cBitStream out;
     read.WriteRecord(out);
@@ -42,7 +45,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     counterIn.SetData(data, size);
     int32_t counter = 0;
     cString name;
-    cMiddle::ReadCounter(counterIn, counter, name);
+    const bool sound = cMiddle::ReadCounter(counterIn, counter, name, &fault);
+    if (sound != fault.IsEmpty() || counter < 0 || name.Length() > cPlayerBase::kMaxNameLength)
+        __builtin_trap();
     cBitStream counterOut;
     cMiddle::WriteCounter(counterOut, counter, name);
     counterOut.SetData(counterOut.Data(), counterOut.SizeBytes());

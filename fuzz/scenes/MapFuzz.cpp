@@ -1,7 +1,7 @@
 // map.lvx and map.dat bytes through the map's real readers (cMapWidget::LoadLevel from the data
-// folder, cBaseWidget::LoadProgress): no crash, no read past the end, no endless loop; what was
-// read writes back and reads back to the same bytes, and the progress stream of the loaded
-// points round-trips when their ids are unique.
+// folder, cBaseWidget::CheckProgress and LoadProgress): no crash, no read past the end, no endless
+// loop, no save taken for damage; what was read writes back and reads back to the same bytes, and
+// the progress stream of the loaded points round-trips when their ids are unique.
 #include "scenes/MapWidget.h"
 
 #include "world/Point.h"
@@ -70,9 +70,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The same bytes as the profile's progress.
     cBitStream progress;
     progress.SetData(data, size);
+    map.CheckProgress(progress);
     map.LoadProgress(progress);
     cBitStream saved;
     map.SaveProgress(saved, OBJ_POINT);
+    // What a save writes is never taken for damage.
+    if (!map.CheckProgress(saved).IsEmpty())
+        __builtin_trap();
     map.LoadProgress(saved);
     cBitStream again;
     map.SaveProgress(again, OBJ_POINT);

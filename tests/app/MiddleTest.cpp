@@ -15,14 +15,18 @@
 #include "engine/io/DataManager.h"
 
 #include "tests/support/GameFixture.h"
+#include "tests/support/TestFiles.h"
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -155,6 +159,20 @@ TEST_F(MiddleTest, NewProfileNeverTakesAnExistingFolder) {
     delete next;
 }
 
+TEST_F(MiddleTest, ACounterAtTheEndOfItsRangeStartsAgainFromZero) {
+    std::filesystem::create_directories(Posix("app/profile/plr000"));
+    WriteCounter(2147483647, u"");
+    cTestMiddle middle;
+    middle.OnEndLoading();
+    cPlayerBase* last = middle.CreatePlayer(cString());
+    EXPECT_EQ(Narrow(last->GetFolderName()), "plr2147483647");
+    middle.AddPlayer(last, true);
+    EXPECT_EQ(middle.GetCounter(), 2147483647) << "never past the end";
+    cPlayerBase* wrapped = middle.CreatePlayer(cString());
+    EXPECT_EQ(Narrow(wrapped->GetFolderName()), "plr001") << "plr000 is taken";
+    delete wrapped;
+}
+
 TEST_F(MiddleTest, CounterFileChoosesCurrentPlayer) {
     std::filesystem::create_directories(Posix("app/profile/plr000"));
     std::filesystem::create_directories(Posix("app/profile/plr001"));
@@ -250,6 +268,111 @@ TEST_F(MiddleTest, CounterFileReadsShortAndLongStreams) {
         cMiddle::ReadCounter(s, counter, name);
         EXPECT_EQ(counter, c.counter);
         EXPECT_EQ(Narrow(name), c.name);
+    }
+}
+
+TEST_F(MiddleTest, CounterFileFaultsAreNamedAndMended) {
+    const struct {
+        std::vector<uint8_t> bytes;
+        int32_t counter;
+        const char* name;
+        const char* fault; // empty: a sound counter file
+    } cases[] = {
+        {{2, 0, 0, 0, 1, 0, 'A', 0}, 2, "A", ""},
+        {{2, 0, 0}, 2, "", "3 bytes, where a counter with that name has 6"},
+        {{0xFB, 0xFF, 0xFF, 0xFF, 0, 0}, 0, "", "a profile counter of -5"},
+        {{4,   0, 0,   0, 21,  0, 'a', 0, 'b', 0, 'c', 0, 'd', 0, 'e', 0, 'f', 0, 'g', 0, 'h', 0, 'i', 0,
+          'j', 0, 'k', 0, 'l', 0, 'm', 0, 'n', 0, 'o', 0, 'p', 0, 'q', 0, 'r', 0, 's', 0, 't', 0, 'u', 0},
+         4,
+         "abcdefghijklmnopqrst",
+         "a name of 21 characters, more than 20"},
+    };
+    for (const auto& c : cases) {
+        cBitStream s;
+        s.SetData(c.bytes.data(), c.bytes.size());
+        int32_t counter = -1;
+        cString name;
+        cString fault(u"x");
+        EXPECT_EQ(cMiddle::ReadCounter(s, counter, name, &fault), c.fault[0] == '\0');
+        EXPECT_EQ(counter, c.counter);
+        EXPECT_EQ(Narrow(name), c.name);
+        EXPECT_EQ(Narrow(fault), c.fault);
+    }
+}
+
+TEST_F(MiddleTest, ProfileFolderNamesAreThoseOfTheCounter) {
+    for (const char* name : {"plr000", "plr007", "plr999", "plr1000", "plr2147483647"})
+        EXPECT_TRUE(cMiddle::IsProfileFolderName(cString(Widen(name)))) << name;
+    for (const char* name : {"", "plr", "plr00", "plr0000", "plr0100", "plr-01", "plr00a", "PLR000",
+                             "plr000 ", "counter.dat", "plr2147483648", "xplr000"})
+        EXPECT_FALSE(cMiddle::IsProfileFolderName(cString(Widen(name)))) << name;
+}
+
+// What "{AppPath}/profile/" may hold besides profiles: only plr%03i folders become profiles
+// (each closed to others), a link is not followed, and a counter file that is not a file or is
+// damaged is said and taken as missing or mended, the damaged one kept aside.
+TEST_F(MiddleTest, OnlyProfileFoldersCountAndBadCounterFilesAreSetAside) {
+    namespace fs = std::filesystem;
+    const struct {
+        const char* name;
+        std::function<void(const fs::path& counter)> make;
+        int32_t counter;
+        const char* logged;
+        bool movedAside;
+    } cases[] = {
+        {"sound",
+         [](const fs::path& f) {
+             WriteFileBytes(f, std::vector<uint8_t>{3, 0, 0, 0, 0, 0});
+         },
+         3, "", false},
+        {"a folder", [](const fs::path& f) { fs::create_directories(f / "inner"); }, 0,
+         "counter.dat not read: it is a folder", false},
+        {"empty", [](const fs::path& f) { WriteFileBytes(f, std::string()); }, 0,
+         "counter.dat is damaged (it is empty); moved aside to ", true},
+        {"negative",
+         [](const fs::path& f) {
+             WriteFileBytes(f, std::vector<uint8_t>{0xFF, 0xFF, 0xFF, 0xFF, 0, 0});
+         },
+         0, "counter.dat is damaged (a profile counter of -1); moved aside to ", true},
+        {"cut",
+         [](const fs::path& f) {
+             WriteFileBytes(f, std::vector<uint8_t>{9, 0, 0, 0, 4, 0, 'A', 0});
+         },
+         9, "counter.dat is damaged (8 bytes, where a counter with that name has 14)", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(Posix("app/profile"));
+        fs::remove_all(Posix("outside"));
+        for (const char* folder : {"plr000", "plr01", "notes", "plr0001"})
+            fs::create_directories(Posix("app/profile/") + folder);
+        fs::create_directories(Posix("outside"));
+        fs::create_directory_symlink(Posix("outside"), Posix("app/profile/plr001"));
+        chmod(Posix("app/profile/plr000").c_str(), 0777);
+        c.make(Posix("app/profile/counter.dat"));
+        std::vector<uint8_t> before;
+        if (fs::is_regular_file(Posix("app/profile/counter.dat")))
+            before = ReadBytes("app/profile/counter.dat");
+        ForgetLines();
+        calls.clear();
+        cTestMiddle middle;
+        middle.OnEndLoading();
+        EXPECT_TRUE(Logged("Found 1 Player profiles"));
+        EXPECT_EQ(calls, (std::vector<std::string>{"plr000:load", "plr000:loadprogress"}));
+        EXPECT_TRUE(Logged("plr001 not read: it is a symbolic link, which is not followed"));
+        struct stat st {};
+        ASSERT_EQ(stat(Posix("app/profile/plr000").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0700u);
+        EXPECT_EQ(middle.GetCounter(), c.counter);
+        if (c.logged[0] != '\0') {
+            EXPECT_TRUE(Logged(c.logged));
+        } else {
+            EXPECT_FALSE(Logged("counter.dat"));
+        }
+        EXPECT_EQ(fs::exists(Posix("app/profile/counter.dat.damaged")), c.movedAside);
+        if (c.movedAside) {
+            EXPECT_EQ(ReadBytes("app/profile/counter.dat.damaged"), before);
+        }
     }
 }
 

@@ -13,9 +13,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -73,13 +76,104 @@ TEST_F(PlayerTest, ShortOrMissingFiles) {
     EXPECT_EQ(p.bank, 0);
     EXPECT_EQ(p.achievements[3], 0);
     EXPECT_EQ(p.lifetimeBankIncome, 0);
-    EXPECT_TRUE(Logged("plr001: player.dat has 10 bytes, a profile record 158; missing fields read as 0"));
+    EXPECT_TRUE(Logged("player.dat is damaged (10 bytes, where a record with that name has 158)"));
 
     cPlayer missing(cString(u"plr002"));
     missing.bank = 5;
     EXPECT_FALSE(missing.LoadProfile());
     EXPECT_EQ(missing.bank, 5) << "a failed load changes nothing";
     EXPECT_TRUE(missing.hints);
+}
+
+// player.dat as the disk may hold it: damaged files are used for what they hold and moved aside,
+// files that are not files are not read at all, a file open to others is read with a warning.
+TEST_F(PlayerTest, DamagedHostileAndMisplacedProfileFiles) {
+    namespace fs = std::filesystem;
+    auto text = [this](const std::string& rel) {
+        const std::vector<uint8_t> bytes = ReadBytes(rel);
+        return std::string(bytes.begin(), bytes.end());
+    };
+    cPlayer named(cString(u"x"));
+    named.displayName = cString(u"Ann");
+    named.bank = 77;
+    cBitStream record;
+    named.WriteRecord(record);
+    const std::string sound(reinterpret_cast<const char*>(record.Data()), record.SizeBytes());
+    cPlayer longer(cString(u"x"));
+    longer.displayName = cString(u"Abcdefghijklmnopqrstuvwxy"); // 25
+    longer.bank = 77;
+    longer.WriteRecord(record);
+    const std::string longName(reinterpret_cast<const char*>(record.Data()), record.SizeBytes());
+
+    const std::string secret(28530, 'S');
+    WriteFileBytes(Posix("secret.txt"), secret);
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path& file)> make;
+        bool loads;
+        const char* displayName; // after the load
+        int32_t bank;
+        const char* logged; // empty: nothing about the file
+        bool movedAside;
+    } cases[] = {
+        {"sound", [&](const fs::path& f) { WriteFileBytes(f, sound); }, true, "Ann", 77, "", false},
+        {"cut", [&](const fs::path& f) { WriteFileBytes(f, sound.substr(0, 12)); }, true, "Ann", 0,
+         "player.dat is damaged (12 bytes, where a record with that name has 162); moved aside to ", true},
+        {"grown", [&](const fs::path& f) { WriteFileBytes(f, sound + "xx"); }, true, "Ann", 77,
+         "player.dat is damaged (164 bytes, where a record with that name has 162)", true},
+        {"empty", [&](const fs::path& f) { WriteFileBytes(f, std::string()); }, false, "", 5,
+         "player.dat is damaged (it is empty)", true},
+        {"name too long", [&](const fs::path& f) { WriteFileBytes(f, longName); }, true,
+         "Abcdefghijklmnopqrst", 77, "player.dat is damaged (a name of 25 characters, more than 20)", true},
+        {"link", [&](const fs::path& f) { fs::create_symlink(Posix("secret.txt"), f); }, false, "", 5,
+         "player.dat not read: it is a symbolic link, which is not followed", false},
+        {"folder", [&](const fs::path& f) { fs::create_directory(f); }, false, "", 5,
+         "player.dat not read: it is a folder", false},
+        {"pipe", [&](const fs::path& f) { mkfifo(f.c_str(), 0600); }, false, "", 5,
+         "player.dat not read: it is a device, a pipe or a socket, not a file", false},
+        {"open to others",
+         [&](const fs::path& f) {
+             WriteFileBytes(f, sound);
+             fs::permissions(f, fs::perms::all, fs::perm_options::replace);
+         },
+         true, "Ann", 77, "player.dat may be written by group or others; read all the same", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path folder = Posix("app/profile/plr010");
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        WriteFileBytes(folder / "player.dat.damaged", std::string("older"));
+        c.make(folder / "player.dat");
+        std::string before;
+        if (fs::is_regular_file(fs::symlink_status(folder / "player.dat")))
+            before = text("app/profile/plr010/player.dat");
+        ForgetLines();
+        cPlayer p(cString(u"plr010"));
+        p.bank = 5;
+        EXPECT_EQ(p.LoadProfile(), c.loads);
+        EXPECT_EQ(Narrow(p.displayName), c.displayName);
+        EXPECT_EQ(p.bank, c.bank);
+        if (c.logged[0] != '\0') {
+            EXPECT_TRUE(Logged(c.logged));
+        } else {
+            EXPECT_FALSE(Logged("player.dat"));
+        }
+        EXPECT_EQ(text("app/profile/plr010/player.dat.damaged"), c.movedAside ? before : "older");
+        EXPECT_EQ(fs::exists(fs::symlink_status(folder / "player.dat")), !c.movedAside);
+        // The next save puts a sound file of the program's own in its place (not into a folder).
+        const bool saved = p.SaveProfile();
+        EXPECT_EQ(saved, std::string(c.name) != "folder");
+        if (saved) {
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(folder / "player.dat")));
+            EXPECT_EQ((fs::status(folder / "player.dat").permissions() & fs::perms::all),
+                      fs::perms::owner_read | fs::perms::owner_write);
+            cPlayer again(cString(u"plr010"));
+            EXPECT_TRUE(again.LoadProfile());
+            EXPECT_EQ(again.displayName, p.displayName);
+        }
+    }
+    EXPECT_EQ(text("secret.txt"), secret) << "a link's target is never touched";
 }
 
 TEST_F(PlayerTest, NewProfileTakesCounterName) {

@@ -232,6 +232,50 @@ TEST_F(Scenes, UnmatchedRecordIsSkippedByItsClassSize) {
     EXPECT_TRUE(scene->LoadProgress(cut));
 }
 
+// What the profile reader asks before it lets a progress file change the scene.
+TEST_F(Scenes, ProgressFaultNamesWhatIsWrongWithAStream) {
+    auto stream = [](std::initializer_list<uint32_t> ints, size_t cutTo = SIZE_MAX) {
+        cBitStream s;
+        for (uint32_t v : ints)
+            s.WriteInt(static_cast<int32_t>(v));
+        cBitStream out;
+        out.SetData(s.Data(), std::min(cutTo, s.SizeBytes()));
+        return out;
+    };
+    cBitStream twoRecords;
+    for (uint32_t v : {1u, static_cast<uint32_t>(OBJ_POINT), 3u, 4u})
+        twoRecords.WriteInt(static_cast<int32_t>(v));
+    twoRecords.WriteByte(1);
+    for (uint32_t v : {static_cast<uint32_t>(OBJ_ACHIEVE), 5u, 2u})
+        twoRecords.WriteInt(static_cast<int32_t>(v));
+    const struct {
+        const char* name;
+        cBitStream bytes;
+        const char* fault;
+    } cases[] = {
+        {"version only", stream({1}), ""},
+        {"a point and an item", twoRecords, ""},
+        {"a decor, which stores nothing", stream({1, OBJ_DECOR, 6}), ""},
+        {"empty", stream({}), "0 bytes, fewer than its version"},
+        {"cut version", stream({1}, 3), "3 bytes, fewer than its version"},
+        {"another version", stream({2}), "version 2, not 1"},
+        {"cut record head", stream({1, OBJ_POINT}, 10), "cut short in the record at byte 4"},
+        {"cut point record", stream({1, OBJ_POINT, 3, 4}, 4 + 12), "cut short in the record at byte 4"},
+        {"two classes in one mask", stream({1, OBJ_POINT | OBJ_ACHIEVE, 3}),
+         "the type 33280 of no object at byte 4"},
+        {"no class at all", stream({1, 0, 3}), "the type 0 of no object at byte 4"},
+        {"past the last class", stream({1, 0x4000000, 3}), "the type 67108864 of no object at byte 4"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Narrow(cBaseWidget::ProgressFault(c.bytes)), c.fault) << c.name;
+    }
+    // What a save writes is always sound.
+    scene->Adopt<Progressed>(1, static_cast<uint32_t>(OBJ_POINT), 1u);
+    cBitStream saved;
+    scene->SaveProgress(saved, OBJ_POINT);
+    EXPECT_TRUE(cBaseWidget::ProgressFault(saved).IsEmpty());
+}
+
 class EditorLists : public Scenes {
 protected:
     void SetUp() override {

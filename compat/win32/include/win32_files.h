@@ -169,7 +169,7 @@ HLOCAL LocalFree(HLOCAL memory); // answers null
 // ---- Stand-in: the per-user folders stay private (no Win32 counterpart) ---------------------
 // Windows keeps a user's own folders closed to other users through their access lists; here the
 // owner and the mode bits do it, and these two calls let the file layer check and restore that.
-// A symbolic link is judged by its target.
+// A symbolic link to a folder is judged by its target; one in a file's place is not a regular file.
 enum PRIVACY_RESULT {
     PRIVACY_OK = 0,         // the user's own and closed to others (perhaps only now)
     PRIVACY_MISSING,        // nothing by that name
@@ -184,3 +184,11 @@ PRIVACY_RESULT MakeFolderPrivateW(LPCWSTR path);
 // A file the program would run: a regular file of the user's that neither group nor others may
 // write. Nothing is changed.
 PRIVACY_RESULT CheckFilePrivateW(LPCWSTR path);
+
+// ---- Stand-in: a per-user file read as it is (no Win32 counterpart) -------------------------
+// Opens for reading ("rb") the entry itself, as writes already do: a symbolic link in its place is
+// not followed (errno ELOOP), a folder is refused (EISDIR), and so is anything else that is not a
+// regular file, a device, pipe or socket (ENODEV), without waiting on it. privacy (may be null)
+// says whose the opened file is: PRIVACY_OK (the user's, closed to others), PRIVACY_OTHER_OWNER
+// or PRIVACY_OPEN_TO_OTHERS (group or others may write it).
+FILE* OpenOwnFileW(LPCWSTR path, PRIVACY_RESULT* privacy);

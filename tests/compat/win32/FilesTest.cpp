@@ -379,6 +379,9 @@ TEST_F(TempFolder, OwnFoldersAreClosedToOthersAndOnlyPrivateFilesPass) {
         EXPECT_EQ(ModeOf(root + "/file"), row.mode) << "checking changes nothing";
     }
     EXPECT_EQ(CheckFilePrivateW(Win(root + "/open").c_str()), PRIVACY_WRONG_KIND);
+    symlink((root + "/file").c_str(), (root + "/filelink").c_str());
+    EXPECT_EQ(CheckFilePrivateW(Win(root + "/filelink").c_str()), PRIVACY_WRONG_KIND)
+        << "never run through a link";
     EXPECT_EQ(CheckFilePrivateW(Win(root + "/missing").c_str()), PRIVACY_MISSING);
 
     // Another user's folder or file is never trusted, even by root, who could change its mode.
@@ -408,6 +411,56 @@ TEST_F(TempFolder, WritesNeverGoThroughASymbolicLink) {
     FILE* f = _wfopen(Win(root + "/link").c_str(), u"rb");
     ASSERT_NE(f, nullptr);
     fclose(f);
+}
+
+TEST_F(TempFolder, OwnFilesAreReadAsTheyAreWithoutWaitingOnAnything) {
+    Touch("file", "data");
+    Touch("open", "data");
+    chmod((root + "/open").c_str(), 0666);
+    std::filesystem::create_directory(root + "/folder");
+    symlink((root + "/file").c_str(), (root + "/link").c_str());
+    symlink((root + "/nowhere").c_str(), (root + "/dangling").c_str());
+    ASSERT_EQ(mkfifo((root + "/fifo").c_str(), 0600), 0);
+    struct Row {
+        const char* name;
+        int error; // 0: opened
+        PRIVACY_RESULT privacy;
+    } rows[] = {
+        {"file", 0, PRIVACY_OK},
+        {"open", 0, PRIVACY_OPEN_TO_OTHERS},
+        {"link", ELOOP, PRIVACY_OK},
+        {"dangling", ELOOP, PRIVACY_OK},
+        {"folder", EISDIR, PRIVACY_OK},
+        {"fifo", ENODEV, PRIVACY_OK}, // a pipe without a writer would block an ordinary open
+        {"/dev/null", ENODEV, PRIVACY_OK},
+        {"missing", ENOENT, PRIVACY_OK},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string path = row.name[0] == '/' ? std::string(row.name) : root + "/" + row.name;
+        PRIVACY_RESULT privacy = PRIVACY_MISSING;
+        errno = 0;
+        FILE* f = OpenOwnFileW(Win(path).c_str(), &privacy);
+        if (row.error != 0) {
+            EXPECT_EQ(f, nullptr);
+            EXPECT_EQ(errno, row.error);
+            continue;
+        }
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(privacy, row.privacy);
+        char buffer[8] = {};
+        EXPECT_EQ(fread(buffer, 1, sizeof buffer, f), 4u) << "an ordinary blocking read";
+        EXPECT_EQ(std::string(buffer), "data");
+        fclose(f);
+    }
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown((root + "/file").c_str(), 65534, 65534), 0);
+        PRIVACY_RESULT privacy = PRIVACY_OK;
+        FILE* f = OpenOwnFileW(Win(root + "/file").c_str(), &privacy);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(privacy, PRIVACY_OTHER_OWNER);
+        fclose(f);
+    }
 }
 
 TEST(SystemMessages, KnownCodesHaveTheirTextAndOthersNone) {

@@ -7,6 +7,7 @@
 #include "engine/io/Image.h"
 
 #include "tests/support/ImageFixtures.h"
+#include "tests/support/RecordingLog.h"
 #include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -383,6 +384,41 @@ TEST_F(DataManagerTest, ReadWholeFileKeepsToItsBound) {
     }
     EXPECT_EQ(cDataManager::ReadWholeFile(PathOf("none.ogg"), 5, block, bytes), 3);
     EXPECT_EQ(cDataManager::ReadWholeFile(PathOf("missing.ogg"), 5, block, bytes), 2);
+}
+
+// A per-user binary file: what is not a file is refused with its reason (logged), a missing one
+// quietly, an empty one as bad data; a zip path is never a per-user file.
+TEST_F(DataManagerTest, UserBinaryFilesAreReadOnlyWhenTheyAreFiles) {
+    WriteFile("sound.dat", Bytes{1, 2, 3});
+    WriteFile("empty.dat", Bytes{});
+    std::filesystem::create_directories(Posix("folder.dat"));
+    std::filesystem::create_symlink(Posix("sound.dat"), Posix("link.dat"));
+    WriteZip("pack.zip", {{"a.dat", Bytes{1}}});
+    const struct {
+        const char* name;
+        int result;
+        const char* problem;
+        bool logged;
+    } cases[] = {
+        {"sound.dat", 0, "", false},
+        {"missing.dat", 2, "", false},
+        {"empty.dat", 3, "it is empty", false},
+        {"folder.dat", 2, "it is a folder", true},
+        {"link.dat", 2, "it is a symbolic link, which is not followed", true},
+        {"pack.zip/a.dat", 2, "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        cRecordingLog log;
+        cBitStream in;
+        cString problem(u"x");
+        EXPECT_EQ(cDataManager::ReadUserBinaryFile(PathOf(c.name), &in, problem), c.result);
+        EXPECT_EQ(Narrow(problem), c.problem);
+        EXPECT_EQ(log.entries.size(), c.logged ? 1u : 0u);
+        if (c.result == 0) {
+            EXPECT_EQ(in.SizeBytes(), 3u);
+        }
+    }
 }
 
 } // namespace

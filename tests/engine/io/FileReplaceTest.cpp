@@ -7,6 +7,7 @@
 #include "engine/io/BitStream.h"
 #include "engine/io/DataManager.h"
 
+#include "tests/support/RecordingLog.h"
 #include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -130,6 +131,58 @@ TEST_F(FileReplaceTest, SetIsReplacedOnlyWhenEveryFileWasWritten) {
     EXPECT_EQ(Read("two"), "II");
     EXPECT_FALSE(Exists("one.tmp"));
     EXPECT_FALSE(Exists("two.tmp"));
+}
+
+// A profile's files at exit: a kill once everything is written and flushed, before the renames,
+// leaves every file of the set old; a rename that fails stops the rest only when asked to.
+TEST_F(FileReplaceTest, ASetKilledBeforeItsRenamesStaysOldAndFailuresStopOnlyWhenAsked) {
+    for (const char* name : {"counter.dat", "player.dat", "map.dat"})
+        ASSERT_TRUE(WriteFileBytes(Posix(name), std::string("old")));
+    EXPECT_EXIT(
+        {
+            cFileReplacement::SetBeforeRenameHook([](const cPath&) { std::_Exit(7); });
+            cFileReplacement set;
+            for (const char* name : {"counter.dat", "player.dat", "map.dat"})
+                set.Stage(PathOf(name), "new", 3);
+            set.Commit();
+        },
+        ::testing::ExitedWithCode(7), "");
+    for (const char* name : {"counter.dat", "player.dat", "map.dat"})
+        EXPECT_EQ(Read(name), "old") << name;
+
+    std::filesystem::create_directories(Posix("blocked.dat"));
+    for (auto after : {cFileReplacement::eAfterFailure::Stop, cFileReplacement::eAfterFailure::GoOn}) {
+        cFileReplacement set;
+        ASSERT_EQ(set.Stage(PathOf("blocked.dat"), "new", 3), 0);
+        ASSERT_EQ(set.Stage(PathOf("map.dat"), "new", 3), 0);
+        EXPECT_FALSE(set.Commit(after));
+        EXPECT_EQ(Read("map.dat"), after == cFileReplacement::eAfterFailure::GoOn ? "new" : "old");
+        EXPECT_FALSE(Exists("blocked.dat.tmp"));
+        EXPECT_FALSE(Exists("map.dat.tmp"));
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(Posix("blocked.dat")));
+}
+
+TEST_F(FileReplaceTest, DamagedFilesAreMovedAsideOverAnOlderOne) {
+    ASSERT_TRUE(WriteFileBytes(Posix("map.dat"), std::string("bad")));
+    ASSERT_TRUE(WriteFileBytes(Posix("map.dat.damaged"), std::string("older")));
+    cRecordingLog log;
+    EXPECT_TRUE(SetAsideDamaged(u"cPlayer", PathOf("map.dat"), cString(u"version 7, not 1")));
+    EXPECT_FALSE(Exists("map.dat"));
+    EXPECT_EQ(Read("map.dat.damaged"), "bad");
+    ASSERT_EQ(log.entries.size(), 1u);
+    const std::string first = Narrow(cString(log.entries[0].text));
+    EXPECT_NE(first.find("map.dat is damaged (version 7, not 1); moved aside to "), std::string::npos);
+    EXPECT_NE(first.find("map.dat.damaged"), std::string::npos);
+
+    // Nothing to move (or a folder in the way): said, and the file stays.
+    std::filesystem::create_directories(Posix("player.dat.damaged"));
+    ASSERT_TRUE(WriteFileBytes(Posix("player.dat"), std::string("bad")));
+    EXPECT_FALSE(SetAsideDamaged(u"cPlayer", PathOf("player.dat"), cString(u"it is empty")));
+    EXPECT_EQ(Read("player.dat"), "bad");
+    ASSERT_EQ(log.entries.size(), 2u);
+    EXPECT_NE(Narrow(cString(log.entries[1].text)).find("not moved aside: a folder is in its place"),
+              std::string::npos);
 }
 
 } // namespace

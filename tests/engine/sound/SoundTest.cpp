@@ -1,12 +1,15 @@
 // The sound manager, sounds and music tracks, heard through the audio stand-in's mixer.
 
+#include "engine/base/Format.h"
 #include "engine/sound/SoundManager.h"
 #include "tests/engine/sound/SoundFixture.h"
 
 #include <bass.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
+#include <string>
 
 using oxa::cMusic;
 using oxa::cSound;
@@ -101,6 +104,26 @@ TEST_F(Manager, VolumesAreCheckedAndKeptInTenThousandths) {
     m->SetVolume(3, 0.5f); // no such kind: nothing happens
     EXPECT_EQ(TakeLog().size(), 0u);
     EXPECT_EQ(BASS_GetConfig(BASS_CONFIG_GVOL_SAMPLE), 7500u);
+}
+
+// The settings file keeps a volume as the formatter's "%f" writes it (six decimals, truncated)
+// and the next start reads it back as a Lua number made a float: ten such starts keep the step.
+TEST_F(Manager, VolumesSurviveTheSettingsFileRoundTrip) {
+    cSoundManager* m = GetSoundManager();
+    for (int i = 0; i <= 20; ++i) {
+        const float written = static_cast<float>(i * 0.05);
+        const DWORD step = static_cast<DWORD>(std::lround(i * 500.0));
+        for (int kind : {1, 2}) {
+            SCOPED_TRACE(testing::Message() << "volume " << written << ", kind " << kind);
+            m->SetVolume(kind, written);
+            for (int start = 0; start < 10; ++start) {
+                const std::string text = FormatString(u"%f", m->GetVolume(kind)).ToUtf8();
+                m->SetVolume(kind, static_cast<float>(std::strtod(text.c_str(), nullptr)));
+                ASSERT_EQ(BASS_GetConfig(kind == 1 ? BASS_CONFIG_GVOL_SAMPLE : BASS_CONFIG_GVOL_MUSIC), step)
+                    << "start " << start << " read " << text;
+            }
+        }
+    }
 }
 
 TEST_F(Manager, MusicVolumeReachesPlayingTracksOnly) {
