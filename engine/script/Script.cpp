@@ -381,10 +381,12 @@ int HostXpcall(lua_State* L) {
     return 2;
 }
 
+} // namespace
+
 // Nothing a script can reach may get round the count hook that stops runaways: not xpcall's
 // handler (above), not debug.sethook (which would take the hook off), not a finaliser of
 // newproxy's userdata (Lua 5.1 runs it with hooks off).
-void CloseWaysAroundTheHook(lua_State* L) {
+void CloseWaysAroundTheBudget(lua_State* L) {
     lua_register(L, "xpcall", HostXpcall);
     lua_pushnil(L);
     lua_setglobal(L, "newproxy");
@@ -395,8 +397,6 @@ void CloseWaysAroundTheHook(lua_State* L) {
     }
     lua_pop(L, 1);
 }
-
-} // namespace
 
 bool CreateScript() {
     if (g_state != nullptr) {
@@ -410,7 +410,7 @@ bool CreateScript() {
     }
     luaL_openlibs(L);
     lua_register(L, "print", HostPrint);
-    CloseWaysAroundTheHook(L);
+    CloseWaysAroundTheBudget(L);
     lua_register(L, "_ALERT", ScriptAlert);
     lua_register(L, "_ERROR", ScriptAlert);
     lua_register(L, "_OXA_PRINT", ScriptPrint);

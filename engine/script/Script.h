@@ -67,6 +67,11 @@ constexpr long long kUserScriptMaxBytes = 1 << 20;
 // make their own): the function below its nargs arguments is called; on an error the message is
 // left on the stack and the interpreter's code answered. Nothing is logged.
 int CallWithBudget(lua_State* L, int nargs);
+// What CreateScript does to its state after opening the libraries, so that no script gets round
+// the budget: xpcall's handler runs after the unwinding (Lua 5.1 runs a handler with hooks off
+// when the error came from a hook), and debug.sethook and newproxy (whose finalisers run with
+// hooks off) are gone. A state of another owner run with CallWithBudget needs it too.
+void CloseWaysAroundTheBudget(lua_State* L);
 
 // Stops every running and later script at its next count hook with the error "interrupted: the
 // program is asked to end". Safe to call from a signal handler or a console control routine.

@@ -403,10 +403,15 @@ TEST_F(ScriptTest, CallWithBudgetStopsARunawayOfAnyState) {
     lua_State* own = luaL_newstate();
     ASSERT_NE(own, nullptr);
     luaL_openlibs(own);
-    ASSERT_EQ(luaL_loadstring(own, "while true do pcall(function() while true do end end) end"), 0);
-    EXPECT_EQ(CallWithBudget(own, 0), LUA_ERRRUN);
-    EXPECT_NE(std::string(lua_tostring(own, -1)).find("instruction budget"), std::string::npos);
-    lua_pop(own, 1);
+    CloseWaysAroundTheBudget(own);
+    for (const char* runaway :
+         {"while true do pcall(function() while true do end end) end",
+          "xpcall(function() while true do end end, function() while true do end end)"}) {
+        ASSERT_EQ(luaL_loadstring(own, runaway), 0);
+        EXPECT_EQ(CallWithBudget(own, 0), LUA_ERRRUN) << runaway;
+        EXPECT_NE(std::string(lua_tostring(own, -1)).find("instruction budget"), std::string::npos);
+        lua_pop(own, 1);
+    }
     ASSERT_EQ(luaL_loadstring(own, "n = 0 for i = 1, 1000 do n = n + 1 end"), 0);
     EXPECT_EQ(CallWithBudget(own, 0), 0);
     lua_close(own);
