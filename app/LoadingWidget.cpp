@@ -54,7 +54,7 @@ void cLoadingWidget::OnFocus() {
         gui->ShowWindow(WindowName());
     }
     m_queue.Restart(progress, label);
-    luafile(cPath(cString(u"{StaticPath}\\conf\\loading.lua")));
+    luafile(cPath(cString(u"{StaticPath}\\conf\\loading.lua")), u"cLoadingWidget::OnFocus");
 }
 
 void cLoadingWidget::OnUnfocus() {

@@ -435,8 +435,8 @@ oxa::cWindow* cMiddle::LoadWindow(const cString& name, const cString& script,
     if (window == nullptr) {
         return nullptr;
     }
-    if (luafile(cPath(script)) == 0) {
-        CallScriptFunction("FillWindow", window);
+    if (luafile(cPath(script), u"cMiddle::LoadWindow") == 0) {
+        CallScriptFunction("FillWindow", window, u"cMiddle::LoadWindow");
     }
     if (window->GetWindowFunction() != nullptr) {
         gui->SendEvent(window, evRelocalise, 0, 0);

@@ -37,8 +37,8 @@ cSplashWidget::cSplashWidget(cMiddle& owner) : cWidget(cString(u"splash")), m_ow
     }
     for (const cPath& file : files)
         LoadTextureFile(file);
-    if (luafile(cPath(cString(u"{StaticPath}\\conf\\splash.lua"))) == 0)
-        CallScriptFunction("FillSplash", this);
+    if (luafile(cPath(cString(u"{StaticPath}\\conf\\splash.lua")), u"cSplashWidget") == 0)
+        CallScriptFunction("FillSplash", this, u"cSplashWidget");
     m_fade.SetTarget(1.0f);
 }
 

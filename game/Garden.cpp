@@ -230,7 +230,7 @@ void cGarden::OnEndLoading() {
         game->keepRunning = false;
     }
     TakeWidescreenTexture();
-    luafile(cPath(cString(u"{StaticPath}\\conf\\autoexec.lua")));
+    luafile(cPath(cString(u"{StaticPath}\\conf\\autoexec.lua")), u"cGarden::OnEndLoading");
     if (game != nullptr) {
         game->consoleSwitch = false;
     }

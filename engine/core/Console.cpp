@@ -68,7 +68,7 @@ void cConsole::Print(const char16_t* format, const FormatArg& a1, const FormatAr
 }
 
 bool cConsole::Execute(const cString& text) {
-    return RunScriptBuffer(text) == 0;
+    return RunScriptBuffer(text, u"cConsole::Execute") == 0;
 }
 
 bool cConsole::OnChar(int unit) {

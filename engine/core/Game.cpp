@@ -76,7 +76,7 @@ cGame::cGame() {
     CreateRender();
     RegisterRenderCommands(GetScriptState()); // for the console
     CreateSoundManager();
-    RunUserScript(cPath(u"{AppPath}/conf/settings.lua"));
+    RunUserScript(cPath(u"{AppPath}/conf/settings.lua"), u"cGame");
 }
 
 cGame::~cGame() {
@@ -244,10 +244,11 @@ void cGame::SetLocale(const cString& name) {
     localeName = name;
     // An unsafe name is treated as a missing locale: it would otherwise reach a file path.
     if (!IsSafeLocaleName(localeName) ||
-        luafile(cPath(FormatString(u"{StaticPath}/conf/locale_%s.lua", localeName))) != 0) {
+        luafile(cPath(FormatString(u"{StaticPath}/conf/locale_%s.lua", localeName)), u"cGame::SetLocale") !=
+            0) {
         Log(eLogColor::Warning, u"cGame", u"Locale with name %s not found, change to en", name);
         localeName = cString(u"en");
-        luafile(cPath(u"{StaticPath}/conf/locale_en.lua"));
+        luafile(cPath(u"{StaticPath}/conf/locale_en.lua"), u"cGame::SetLocale");
     }
 
     // The locale's font and texture folders are loaded directly, not through Lua text built

@@ -381,7 +381,7 @@ bool RegisterGuiBindings() {
     if (!L) {
         return false;
     }
-    RunScriptBuffer(cString::FromUtf8(kAlignText));
+    RunScriptBuffer(cString::FromUtf8(kAlignText), u"RegisterGuiBindings");
     Publish(L);
     return true;
 }

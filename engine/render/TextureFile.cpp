@@ -43,10 +43,10 @@ int DecodeTextureFile(const cPath& path, cPath& file, cImage& image) {
     return 0;
 }
 
-void RunTextureScript(const cPath& file) {
+void RunTextureScript(const cPath& file, const char16_t* loader) {
     const cPath script = WithExtension(file, u"lua");
     if (cFileSystem().Exists(script))
-        luafile(script);
+        luafile(script, loader);
 }
 
 } // namespace
@@ -58,7 +58,7 @@ int LoadTextureFile(const cPath& path) {
     if (result != 0)
         return result;
     CreateNamedTexture(file.GetName(), std::move(image));
-    RunTextureScript(file);
+    RunTextureScript(file, u"LoadTextureFile");
     return 0;
 }
 
@@ -73,7 +73,7 @@ int UpdateTextureFile(const cPath& path, const cString& name) {
         found->second->ReplaceImage(image);
     else
         CreateNamedTexture(name, image);
-    RunTextureScript(file);
+    RunTextureScript(file, u"UpdateTextureFile");
     return 0;
 }
 

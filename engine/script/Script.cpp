@@ -7,9 +7,11 @@
 
 #include <lua.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <limits>
 #include <new>
 #include <string>
 #include <string_view>
@@ -29,16 +31,10 @@ constexpr int kHookEvery = 1000;
 
 using Clock = std::chrono::steady_clock;
 
-struct Limits {
-    long long instructions; // < 0: unbounded
-    double seconds;         // < 0: unbounded
-};
-constexpr Limits kUnbounded{-1, -1.0};
-constexpr Limits kUserLimits{kUserScriptInstructions, kUserScriptSeconds};
-
-// What the running chunk may still spend. Once exhausted it stays so until the run ends.
+// What the running chunk may still spend; outside any run, no bound (the interrupt alone). Once
+// exhausted it stays so until the run ends.
 struct Budget {
-    long long instructions = -1;
+    long long instructions = std::numeric_limits<long long>::max();
     Clock::time_point deadline = Clock::time_point::max();
     const char* exhausted = nullptr;
 };
@@ -46,9 +42,14 @@ Budget g_budget;
 
 void CountHook(lua_State* L, lua_Debug*) {
     if (g_budget.exhausted == nullptr) {
+        // After a nested run, and in a coroutine made while a stop was raised, the hook comes
+        // at every instruction: once looked at, it counts as usual again.
+        const int every = lua_gethookcount(L);
+        if (every != kHookEvery)
+            lua_sethook(L, CountHook, LUA_MASKCOUNT, kHookEvery);
         if (g_interrupted.load()) {
             g_budget.exhausted = "interrupted: the program is asked to end";
-        } else if (g_budget.instructions >= 0 && (g_budget.instructions -= kHookEvery) < 0) {
+        } else if ((g_budget.instructions -= every) < 0) {
             g_budget.exhausted = "stopped: the script ran past its instruction budget";
         } else if (g_budget.deadline != Clock::time_point::max() && Clock::now() >= g_budget.deadline) {
             g_budget.exhausted = "stopped: the script ran past its time budget";
@@ -58,31 +59,39 @@ void CountHook(lua_State* L, lua_Debug*) {
         // From now on at every instruction, so that a pcall inside the script cannot swallow the
         // error and carry on: the next instruction outside that pcall raises it again.
         lua_sethook(L, CountHook, LUA_MASKCOUNT, 1);
-        luaL_error(L, "%s", g_budget.exhausted);
+        // Where the script is now (level 0: a hook has no frame of its own), not where its
+        // caller is, as luaL_error would say.
+        lua_Debug here;
+        if (lua_getstack(L, 0, &here) != 0 && lua_getinfo(L, "Sl", &here) != 0 && here.currentline > 0)
+            lua_pushfstring(L, "%s:%d: %s", here.short_src, here.currentline, g_budget.exhausted);
+        else
+            lua_pushstring(L, g_budget.exhausted);
+        lua_error(L);
     }
 }
 
-// A run under limits; nested runs keep the tighter of theirs and the outer one's. Lives outside
-// the protected call, so no longjmp crosses it.
+// One run under the script budget; a nested run keeps what is left of the outer one's, and what
+// it spends is the outer one's too. Lives outside the protected call, so no longjmp crosses it.
 class cBudgetScope {
 public:
-    cBudgetScope(lua_State* L, const Limits& limits) : m_state(L), m_saved(g_budget) {
+    explicit cBudgetScope(lua_State* L) : m_state(L), m_saved(g_budget) {
         Budget budget;
-        budget.instructions = limits.instructions;
-        if (m_saved.instructions >= 0 &&
-            (budget.instructions < 0 || m_saved.instructions < budget.instructions))
-            budget.instructions = m_saved.instructions;
-        if (limits.seconds >= 0)
-            budget.deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                                 std::chrono::duration<double>(limits.seconds));
-        if (m_saved.deadline < budget.deadline)
-            budget.deadline = m_saved.deadline;
+        budget.instructions = std::min(kScriptInstructions, m_saved.instructions);
+        budget.deadline =
+            std::min(m_saved.deadline, Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                                          std::chrono::duration<double>(kScriptSeconds)));
+        m_granted = budget.instructions;
         g_budget = budget;
         lua_sethook(L, CountHook, LUA_MASKCOUNT, kHookEvery);
     }
     ~cBudgetScope() {
+        const long long spent = m_granted - g_budget.instructions;
         g_budget = m_saved;
-        lua_sethook(m_state, CountHook, LUA_MASKCOUNT, kHookEvery);
+        if (g_budget.instructions != std::numeric_limits<long long>::max())
+            g_budget.instructions -= spent;
+        // The outer run looks at its budget at its next instruction: this run may have used it
+        // up, and the count that this one restarted would otherwise start afresh at every turn.
+        lua_sethook(m_state, CountHook, LUA_MASKCOUNT, 1);
     }
     cBudgetScope(const cBudgetScope&) = delete;
     cBudgetScope& operator=(const cBudgetScope&) = delete;
@@ -90,6 +99,7 @@ public:
 private:
     lua_State* m_state;
     Budget m_saved;
+    long long m_granted;
 };
 
 cString StringArg(lua_State* L, int index) {
@@ -140,33 +150,35 @@ cString Quote(const cString& script) {
                         static_cast<int32_t>(text.size()));
 }
 
-int RunText(const cString& text, const Limits& limits) {
+// The log line of a run that failed: what ran, who ran it, and Lua's message (with its place).
+void LogFailure(const char16_t* prefix, const cString& what, const char16_t* sender, lua_State* L) {
+    Log(eLogColor::Warning, u"cScript", u"%s",
+        FormatString(u"%s%s", cString(prefix),
+                     FormatString(u"%s (run by %s): ", what, cString(sender)) + ErrorText(L, -1)));
+    lua_pop(L, 1);
+}
+
+// One chunk of a file or a text: chunkName is Lua's name for it ("@path" or "=sender"), what the
+// log calls it.
+int RunChunk(const cString& text, const std::string& chunkName, const cString& what, const char16_t* sender) {
     lua_State* L = g_state;
     if (text.IsEmpty() || L == nullptr)
         return 0;
-    // a copy: the chunk may change the string the caller passed (a console line, say)
-    std::u16string units = text.Text();
-    if (const size_t bad = RepairSurrogates(units); bad != std::u16string::npos)
-        Log(eLogColor::Warning, u"cScript", u"bad encoding at offset %d: a lone surrogate, read as U+FFFD",
-            static_cast<int32_t>(bad));
-    const cString script(std::move(units));
-    const char* utf8 = script.ToUtf8();
+    const char* utf8 = text.ToUtf8();
     const size_t len = std::string_view(utf8).size();
-    int rc = luaL_loadbuffer(L, utf8, len, utf8);
+    int rc = luaL_loadbuffer(L, utf8, len, chunkName.c_str());
     if (rc != 0) {
-        Log(eLogColor::Warning, u"cScript", u"Invalid buffer: %s", Quote(script));
-        lua_pop(L, 1);
+        LogFailure(u"Invalid buffer: ", what, sender, L);
         return rc;
     }
-    {
-        cBudgetScope budget(L, limits);
-        rc = lua_pcall(L, 0, 0, 0);
-    }
-    if (rc != 0) {
-        Log(eLogColor::Warning, u"cScript", u"%s", ErrorText(L, -1));
-        lua_pop(L, 1);
-    }
+    rc = CallWithBudget(L, 0);
+    if (rc != 0)
+        LogFailure(u"", what, sender, L);
     return rc;
+}
+
+std::string Utf8(const char16_t* text) {
+    return cString(text != nullptr ? text : u"").ToUtf8();
 }
 
 cString ProblemText(cDataManager::eTextProblem problem, int openError) {
@@ -191,13 +203,13 @@ cString ProblemText(cDataManager::eTextProblem problem, int openError) {
     }
 }
 
-int RunFile(const cPath& path, long long maxBytes, const Limits& limits) {
+int RunFile(const cPath& path, long long maxBytes, const char16_t* sender) {
     cString text;
     cDataManager::eTextProblem problem = cDataManager::eTextProblem::None;
     int openError = 0;
     if (cDataManager::ReadTextFile(path, &text, maxBytes, problem, openError) != 0) {
         Log(eLogColor::Warning, u"cScript", u"luafile: error in file %s: %s", path.GetFull(),
-            ProblemText(problem, openError));
+            FormatString(u"%s (run by %s)", ProblemText(problem, openError), cString(sender)));
         return 1;
     }
     std::u16string units = text.Text();
@@ -207,7 +219,8 @@ int RunFile(const cPath& path, long long maxBytes, const Limits& limits) {
             u"luafile: bad encoding in file %s at offset %d: a lone surrogate, read as U+FFFD",
             path.GetFull(), static_cast<int32_t>(2 + 2 * bad));
     }
-    return RunText(cString(std::move(units)), limits);
+    return RunChunk(cString(std::move(units)), "@" + std::string(path.GetFull().ToUtf8()), path.GetFull(),
+                    sender);
 }
 
 // The folders a script of "{AppPath}" is read through, outermost first: the program's own
@@ -271,7 +284,7 @@ int ReadGlobalProtected(lua_State* L) {
 bool ReadGlobal(lua_State* L, GlobalRead& read, const char16_t* caller) {
     int rc;
     {
-        cBudgetScope budget(L, kUserLimits);
+        cBudgetScope budget(L);
         rc = lua_cpcall(L, ReadGlobalProtected, &read);
     }
     if (rc != 0) {
@@ -285,13 +298,24 @@ bool ReadGlobal(lua_State* L, GlobalRead& read, const char16_t* caller) {
 struct FunctionCall {
     const char* name = nullptr;
     void* object = nullptr;
-    bool lookedUp = false;
+    bool missing = false;
+    std::string source; // Lua's source of the function: "@path" for one of a file
 };
 
 int CallFunctionProtected(lua_State* L) {
     auto* call = static_cast<FunctionCall*>(lua_touserdata(L, 1));
     lua_getglobal(L, call->name);
-    call->lookedUp = true;
+    if (lua_isnil(L, -1)) {
+        call->missing = true;
+        return 0;
+    }
+    if (lua_isfunction(L, -1)) {
+        lua_Debug ar;
+        lua_pushvalue(L, -1);
+        if (lua_getinfo(L, ">S", &ar) != 0 && ar.source != nullptr &&
+            !CopyText(call->source, ar.source, std::string_view(ar.source).size()))
+            return luaL_error(L, "not enough memory");
+    }
     lua_pushlightuserdata(L, call->object);
     lua_call(L, 1, 0);
     return 0;
@@ -334,7 +358,45 @@ int HostPrint(lua_State* L) {
     return 0;
 }
 
+// The base library's xpcall, but the handler runs once the failed call has unwound, as a plain
+// call. Lua 5.1 runs a handler, and a finaliser, with hooks off when the error came from a hook,
+// so a handler that loops could never be stopped.
+int HostXpcall(lua_State* L) {
+    luaL_checkany(L, 2);
+    lua_settop(L, 2);
+    lua_insert(L, 1); // the handler below the function
+    if (lua_pcall(L, 0, LUA_MULTRET, 0) == 0) {
+        lua_pushboolean(L, 1);
+        lua_replace(L, 1);
+        return lua_gettop(L);
+    }
+    lua_pushvalue(L, 1);
+    lua_insert(L, 2); // handler, handler, message
+    if (lua_pcall(L, 1, 1, 0) != 0) {
+        lua_pop(L, 1);
+        lua_pushliteral(L, "error in error handling");
+    }
+    lua_pushboolean(L, 0);
+    lua_replace(L, 1);
+    return 2;
+}
+
 } // namespace
+
+// Nothing a script can reach may get round the count hook that stops runaways: not xpcall's
+// handler (above), not debug.sethook (which would take the hook off), not a finaliser of
+// newproxy's userdata (Lua 5.1 runs it with hooks off).
+void CloseWaysAroundTheBudget(lua_State* L) {
+    lua_register(L, "xpcall", HostXpcall);
+    lua_pushnil(L);
+    lua_setglobal(L, "newproxy");
+    lua_getglobal(L, "debug");
+    if (lua_istable(L, -1)) {
+        lua_pushnil(L);
+        lua_setfield(L, -2, "sethook");
+    }
+    lua_pop(L, 1);
+}
 
 bool CreateScript() {
     if (g_state != nullptr) {
@@ -348,6 +410,7 @@ bool CreateScript() {
     }
     luaL_openlibs(L);
     lua_register(L, "print", HostPrint);
+    CloseWaysAroundTheBudget(L);
     lua_register(L, "_ALERT", ScriptAlert);
     lua_register(L, "_ERROR", ScriptAlert);
     lua_register(L, "_OXA_PRINT", ScriptPrint);
@@ -378,15 +441,28 @@ void InterruptScripts() {
     g_interrupted.store(true);
 }
 
-int RunScriptBuffer(const cString& text) {
-    return RunText(text, kUnbounded);
+int CallWithBudget(lua_State* L, int nargs) {
+    cBudgetScope budget(L);
+    return lua_pcall(L, nargs, 0, 0);
 }
 
-int luafile(const cPath& path) {
-    return RunFile(path, -1, kUnbounded);
+int RunScriptBuffer(const cString& text, const char16_t* sender) {
+    if (text.IsEmpty() || g_state == nullptr)
+        return 0;
+    // a copy: the chunk may change the string the caller passed (a console line, say)
+    std::u16string units = text.Text();
+    if (const size_t bad = RepairSurrogates(units); bad != std::u16string::npos)
+        Log(eLogColor::Warning, u"cScript", u"bad encoding at offset %d: a lone surrogate, read as U+FFFD",
+            static_cast<int32_t>(bad));
+    const cString script(std::move(units));
+    return RunChunk(script, "=" + Utf8(sender), Quote(script), sender);
 }
 
-int RunUserScript(const cPath& path) {
+int luafile(const cPath& path, const char16_t* sender) {
+    return RunFile(path, -1, sender);
+}
+
+int RunUserScript(const cPath& path, const char16_t* sender) {
     const std::vector<cPath> folders = UserScriptFolders(path);
     if (folders.empty()) {
         Log(eLogColor::Warning, u"cScript", u"luafile: %s not run: it is not in the per-user folder",
@@ -407,7 +483,7 @@ int RunUserScript(const cPath& path) {
         Log(eLogColor::Warning, u"cScript", u"luafile: %s not run: %s", path.GetFull(), problem);
         return 1;
     }
-    return RunFile(path, kUserScriptMaxBytes, kUserLimits);
+    return RunFile(path, kUserScriptMaxBytes, sender);
 }
 
 float GetGlobalNumber(const char* name, float def) {
@@ -444,7 +520,7 @@ bool GetRunWindowed(lua_State* state, bool& flag) {
     return true;
 }
 
-bool CallScriptFunction(const char* name, void* object) {
+bool CallScriptFunction(const char* name, void* object, const char16_t* sender) {
     lua_State* L = g_state;
     if (L == nullptr || name == nullptr)
         return false;
@@ -453,18 +529,19 @@ bool CallScriptFunction(const char* name, void* object) {
     call.object = object;
     int rc;
     {
-        cBudgetScope budget(L, kUnbounded);
+        cBudgetScope budget(L);
         rc = lua_cpcall(L, CallFunctionProtected, &call);
     }
     if (rc != 0) {
-        // The function's own errors stay silent, as a missing function does.
-        if (!call.lookedUp)
-            Log(eLogColor::Warning, u"cScript", u"CallScriptFunction: %s", ErrorText(L, -1));
-        lua_pop(L, 1);
+        cString what = cString::FromUtf8(name);
+        if (call.source.size() > 1 && call.source[0] == '@')
+            what += FormatString(u" of %s", cString::FromUtf8(std::string_view(call.source).substr(1)));
+        LogFailure(u"", what, sender, L);
         return false;
     }
-    return true;
+    return !call.missing;
 }
+
 int ScriptAlert(lua_State* L) {
     bool outOfMemory = false;
     try {

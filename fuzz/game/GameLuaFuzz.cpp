@@ -1,7 +1,7 @@
 // Lua text from the fuzzer's bytes, run against the resource-script and game-control functions
 // (atlases, extended entries, splash and load functions, the game's controls) with live, stale,
 // forged and wrong-kind handles. Each input gets a fresh interpreter (base, table, string and
-// math only) with an instruction and a memory budget; no loading scene exists, so load items
+// math only) with a memory budget and the script budget; no loading scene exists, so load items
 // are refused. The controls the script made are then updated and drawn.
 #include "game/GameControlFunctions.h"
 
@@ -45,10 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::SetHandle(L, "OLDW", other);
     fuzz::SetHandle(L, "C", label);
     fuzz::SetHandle(L, "FAKE", &notAnObject);
-    fuzz::StartInstructionBudget(L);
-    if (luaL_loadbuffer(L, reinterpret_cast<const char*>(data), size, "fuzz") == 0) {
-        lua_pcall(L, 0, 0, 0);
-    }
+    fuzz::RunFuzzScript(L, data, size, window);
     lua_close(L);
     for (int i = 0; i < 3; ++i)
         gui.Update(1.0f / 30);

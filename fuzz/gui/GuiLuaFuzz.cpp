@@ -1,6 +1,6 @@
 // Lua text from the fuzzer's bytes, run against the GUI functions with live, stale, forged and
 // wrong-kind handles. Each input gets a fresh interpreter (base, table, string and math only)
-// with an instruction and a memory budget, and a window holding one control of each class.
+// with a memory budget and the script budget, and a window holding one control of each class.
 #include "engine/base/Locale.h"
 #include "engine/gui/GUI.h"
 #include "engine/gui/LuaGui.h"
@@ -59,10 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (size_t i = 0; i < 8; ++i) {
         fuzz::SetHandle(L, names[i], ctrls[i]);
     }
-    fuzz::StartInstructionBudget(L);
-    if (luaL_loadbuffer(L, reinterpret_cast<const char*>(data), size, "fuzz") == 0) {
-        lua_pcall(L, 0, 0, 0);
-    }
+    fuzz::RunFuzzScript(L, data, size, window);
     lua_close(L);
     // Whatever the script built is driven once through input, update and draw.
     gui.OnMouseMove(100, 100);

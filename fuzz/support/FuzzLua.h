@@ -1,11 +1,14 @@
 #pragma once
 // Shared by the fuzz targets that run the fuzzer's bytes as Lua: a fresh interpreter with only
-// the base, table, string and math libraries, a memory budget and an instruction budget, so a
-// runaway script ends the input instead of the run.
+// the base, table, string and math libraries and a memory budget, run under the script host's
+// budget, so a runaway script ends the input instead of the run.
+
+#include "engine/script/Script.h"
 
 #include <lua.hpp>
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 
 namespace fuzz {
@@ -33,10 +36,6 @@ inline void* BudgetAlloc(void*, void* p, size_t oldSize, size_t newSize) {
     return q;
 }
 
-inline void StopRunaway(lua_State* L, lua_Debug*) {
-    luaL_error(L, "instruction budget");
-}
-
 // Null when even the state cannot be made within the budget.
 inline lua_State* NewBudgetedLua() {
     LuaMemoryUsed() = 0;
@@ -49,12 +48,27 @@ inline lua_State* NewBudgetedLua() {
         lua_pushcfunction(L, open);
         lua_call(L, 0, 0);
     }
+    CloseWaysAroundTheBudget(L);
     return L;
 }
 
-// Counted instructions start here, after the host has set its globals up.
-inline void StartInstructionBudget(lua_State* L) {
-    lua_sethook(L, StopRunaway, LUA_MASKCOUNT, 200000);
+// Runs the fuzzer's bytes as a chunk, then its FillWindow (when it made one) with the window, as
+// the middle layer builds a window: both under the script host's budget, so that a runaway ends
+// the input (its stop is an answer, not a finding).
+inline void RunFuzzScript(lua_State* L, const uint8_t* data, size_t size, void* window) {
+    if (luaL_loadbuffer(L, reinterpret_cast<const char*>(data), size, "=fuzz") != 0 ||
+        CallWithBudget(L, 0) != 0) {
+        lua_pop(L, 1);
+        return;
+    }
+    lua_getglobal(L, "FillWindow");
+    if (!lua_isfunction(L, -1)) {
+        lua_pop(L, 1);
+        return;
+    }
+    lua_pushlightuserdata(L, window);
+    if (CallWithBudget(L, 1) != 0)
+        lua_pop(L, 1);
 }
 
 inline void SetHandle(lua_State* L, const char* name, void* p) {

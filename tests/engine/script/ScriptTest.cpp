@@ -113,12 +113,47 @@ TEST_F(ScriptTest, GoodFileRunsAndGlobalsPersist) {
     EXPECT_EQ(RunScriptBuffer(cString()), 0);
 }
 
-TEST_F(ScriptTest, SyntaxAndRuntimeErrorsAreLogged) {
-    EXPECT_EQ(RunScriptBuffer(cString(u"x = = 1")), LUA_ERRSYNTAX);
-    EXPECT_TRUE(Logged("Invalid buffer: x = = 1"));
+// Every failure says what ran (the file's path, or the text), who ran it, and Lua's message with
+// its line; a text is named by its caller in Lua's messages, a file by its path.
+TEST_F(ScriptTest, ErrorsNameTheScriptItsSenderAndTheLine) {
+    const std::string bad = Narrow(File("bad.lua").GetFull());
+    WriteFileBytes(Posix("bad.lua"), Utf16Le("-- a window\nfunction FillWindow(w)\n  x = = 1\nend\n"));
+    EXPECT_EQ(luafile(File("bad.lua"), u"cMiddle::LoadWindow"), LUA_ERRSYNTAX);
+    EXPECT_TRUE(Logged("cScript^6: ^5Invalid buffer: " + bad + " (run by cMiddle::LoadWindow): " + bad +
+                       ":3: unexpected symbol near '='"));
+
+    WriteFileBytes(Posix("runtime.lua"), Utf16Le("ok = 1\nlocal t = nil\nt.x = 1\n"));
+    EXPECT_EQ(luafile(File("runtime.lua"), u"cGame::SetLocale"), LUA_ERRRUN);
+    const std::string runtime = Narrow(File("runtime.lua").GetFull());
+    EXPECT_TRUE(Logged("cScript^6: ^5" + runtime + " (run by cGame::SetLocale): " + runtime +
+                       ":3: attempt to index local 't' (a nil value)"));
+
+    // An error inside a named function names the file that defines it.
+    WriteFileBytes(Posix("window.lua"),
+                   Utf16Le("function FillWindow(w)\n  made = 1\n  error('no skin')\nend\n"));
+    ASSERT_EQ(luafile(File("window.lua"), u"cMiddle::LoadWindow"), 0);
+    int window = 0;
+    EXPECT_FALSE(CallScriptFunction("FillWindow", &window, u"cMiddle::LoadWindow"));
+    const std::string defined = Narrow(File("window.lua").GetFull());
+    EXPECT_TRUE(
+        Logged("FillWindow of " + defined + " (run by cMiddle::LoadWindow): " + defined + ":3: no skin"));
+    EXPECT_EQ(GetGlobalNumber("made", 0.0f), 1.0f);
+
+    // A settings script cut short: its path, not its first line.
+    std::filesystem::create_directories(m_dir + "/conf");
+    WriteFileBytes(Posix("conf/settings.lua"),
+                   Utf16Le("runWindowed=false\nsoundVolume=0.5\ncurrentLocale='e"));
+    EXPECT_EQ(RunUserScript(File("conf/settings.lua"), u"cGame"), LUA_ERRSYNTAX);
+    const std::string settings = Narrow(File("conf/settings.lua").GetFull());
+    EXPECT_TRUE(Logged("Invalid buffer: " + settings + " (run by cGame): " + settings +
+                       ":3: unfinished string near '<eof>'"));
+
+    EXPECT_EQ(RunScriptBuffer(cString(u"x = = 1"), u"cConsole::Execute"), LUA_ERRSYNTAX);
+    EXPECT_TRUE(Logged("Invalid buffer: x = = 1 (run by cConsole::Execute): cConsole::Execute:1: unexpected "
+                       "symbol near '='"));
     EXPECT_TRUE(IsNil("x"));
-    EXPECT_EQ(RunScriptBuffer(cString(u"error('boom')\n-- second line")), LUA_ERRRUN);
-    EXPECT_TRUE(Logged("[string \"error('boom')...\"]:1: boom"));
+    EXPECT_EQ(RunScriptBuffer(cString(u"-- first line\nerror('boom')"), u"cConsole::Execute"), LUA_ERRRUN);
+    EXPECT_TRUE(Logged("(run by cConsole::Execute): cConsole::Execute:2: boom"));
     EXPECT_EQ(lua_gettop(L), 0);
 }
 
@@ -197,9 +232,10 @@ TEST_F(ScriptTest, AlertAndNamedFunctions) {
     EXPECT_EQ(GetCurrentLocale(cString()), u"userdata");
     const size_t before = NewLines().size();
     EXPECT_FALSE(CallScriptFunction("FillSplash", &object)); // missing: silent
-    RunScriptBuffer(cString(u"function SetSlideText() error('x') end"));
-    EXPECT_FALSE(CallScriptFunction("SetSlideText", &object));
     EXPECT_EQ(NewLines().size(), before);
+    RunScriptBuffer(cString(u"function SetSlideText() error('x') end"), u"cComicsWidget");
+    EXPECT_FALSE(CallScriptFunction("SetSlideText", &object, u"cComicsWidget"));
+    EXPECT_TRUE(Logged("SetSlideText (run by cComicsWidget): cComicsWidget:1: x"));
     EXPECT_EQ(lua_gettop(L), 0);
 }
 
@@ -232,7 +268,7 @@ TEST_F(ScriptTest, HostCallsSurviveAStrictGlobalsTable) {
     EXPECT_EQ(GetCurrentLocale(cString(u"en")), u"en");
     int object = 0;
     EXPECT_FALSE(CallScriptFunction("FillWindow", &object));
-    EXPECT_TRUE(Logged("CallScriptFunction: ") && Logged("undefined global FillWindow"));
+    EXPECT_TRUE(Logged("FillWindow (run by CallScriptFunction): ") && Logged("undefined global FillWindow"));
     // A metamethod that never returns is stopped by the budget.
     RunScriptBuffer(cString(u"setmetatable(_G, {__index = function() while true do end end})"));
     const auto start = std::chrono::steady_clock::now();
@@ -241,31 +277,144 @@ TEST_F(ScriptTest, HostCallsSurviveAStrictGlobalsTable) {
     EXPECT_EQ(lua_gettop(L), 0);
 }
 
-// The settings script runs under a budget that no honest one approaches; other scripts do not.
-TEST_F(ScriptTest, UserScriptsStopAtTheirBudget) {
+// Whatever the entry, a script stops at its budget where it had got to: in the chunk, inside a
+// pcall, inside a named function, in a coroutine, in an error handler; the log names the file,
+// the line, the sender and the reason, and the host goes on as for any failed script.
+TEST_F(ScriptTest, EveryEntryStopsAtTheBudget) {
     const struct {
         const char* name;
         const char* text;
+        bool viaFunction; // the file defines Fill, which loops when called
         const char* logged;
     } cases[] = {
-        {"loop.lua", "while true do end", "instruction budget"},
+        {"loop.lua", "made = 1\nwhile true do end", false,
+         "loop.lua:2: stopped: the script ran past its instruction budget"},
         // a pcall inside the script cannot swallow the stop and go on
-        {"swallow.lua", "while true do pcall(function() while true do end end) end", "instruction budget"},
+        {"swallow.lua", "while true do\n  pcall(function() while true do end end)\nend", false,
+         "instruction budget"},
+        // an error handler, and a finaliser, would run with hooks off; a script cannot take the
+        // hook off either
+        {"handler.lua", "while true do xpcall(error, function() while true do end end) end", false,
+         "instruction budget"},
+        {"both.lua", "xpcall(function() while true do end end, function() while true do end end)", false,
+         "instruction budget"},
+        {"finaliser.lua",
+         "pcall(function() getmetatable(newproxy(true)).__gc = function() while true do end end end)\n"
+         "collectgarbage()\nwhile true do end",
+         false, "finaliser.lua:3: stopped"},
+        {"unhook.lua", "pcall(debug.sethook)\nwhile true do end", false, "unhook.lua:2: stopped"},
+        {"coroutine.lua",
+         "local co = coroutine.wrap(function() while true do end end)\nwhile true do pcall(co) end", false,
+         "instruction budget"},
+        {"fill.lua", "function Fill(w)\n  made = 1\n  while true do end\nend", true,
+         "fill.lua:3: stopped: the script ran past its instruction budget"},
         // few instructions but each a long one: the time bound ends it
-        {"slow.lua", "while true do local s = string.rep('x', 200000) end", "time budget"},
+        {"slow.lua", "while true do local s = string.rep('x', 200000) end", false, "time budget"},
     };
-    std::filesystem::create_directories(m_dir + "/conf");
+    int object = 0;
     for (const auto& c : cases) {
-        WriteFileBytes(Posix("conf/" + std::string(c.name)), Utf16Le(c.text));
+        SCOPED_TRACE(c.name);
+        RunScriptBuffer(cString(u"made = nil"));
+        WriteFileBytes(Posix(c.name), Utf16Le(c.text));
         const auto start = std::chrono::steady_clock::now();
-        EXPECT_EQ(RunUserScript(File("conf/" + std::string(c.name))), LUA_ERRRUN) << c.name;
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15)) << c.name;
-        EXPECT_TRUE(Logged(c.logged)) << c.name;
+        const std::string path = Narrow(File(c.name).GetFull());
+        if (c.viaFunction) {
+            ASSERT_EQ(luafile(File(c.name), u"cMiddle::LoadWindow"), 0);
+            EXPECT_FALSE(CallScriptFunction("Fill", &object, u"cMiddle::LoadWindow"));
+            EXPECT_TRUE(Logged("Fill of " + path + " (run by cMiddle::LoadWindow): "));
+            EXPECT_EQ(GetGlobalNumber("made", 0.0f), 1.0f); // what it did before the stop stays
+        } else {
+            EXPECT_EQ(luafile(File(c.name), u"cLoadingWidget::OnFocus"), LUA_ERRRUN);
+            EXPECT_TRUE(Logged(path + " (run by cLoadingWidget::OnFocus): "));
+        }
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
+        EXPECT_TRUE(Logged(c.logged));
+        EXPECT_EQ(lua_gettop(L), 0);
     }
-    // The budget ends with its run: what follows runs freely, past the settings' bound.
-    EXPECT_EQ(RunScriptBuffer(cString(u"n = 0 for i = 1, 2e7 do n = n + 1 end")), 0);
-    EXPECT_EQ(GetGlobalNumber("n", 0.0f), 2e7f);
+    // The console and the settings script have the same bound.
+    EXPECT_EQ(RunScriptBuffer(cString(u"while true do end"), u"cConsole::Execute"), LUA_ERRRUN);
+    EXPECT_TRUE(Logged("(run by cConsole::Execute): cConsole::Execute:1: stopped: the script ran past its "
+                       "instruction budget"));
+    std::filesystem::create_directories(m_dir + "/conf");
+    WriteFileBytes(Posix("conf/settings.lua"), Utf16Le("runWindowed = true\nwhile true do end"));
+    EXPECT_EQ(RunUserScript(File("conf/settings.lua"), u"cGame"), LUA_ERRRUN);
+    EXPECT_TRUE(Logged("settings.lua:2: stopped: the script ran past its instruction budget"));
+}
+
+// The budget is per run: a script that needs most of it runs to its end, again and again.
+TEST_F(ScriptTest, ScriptsWithinTheBudgetRunToTheEnd) {
+    // two instructions a turn: about 0.8 of the budget
+    const int turns = static_cast<int>(kScriptInstructions * 4 / 10);
+    const cString text = FormatString(u"local m = 0 for i = 1, %d do m = m + 1 end n = m", turns);
+    for (int run = 0; run < 3; ++run) {
+        EXPECT_EQ(RunScriptBuffer(text), 0) << run;
+        EXPECT_EQ(GetGlobalNumber("n", 0.0f), static_cast<float>(turns)) << run;
+    }
+    int object = 0;
+    RunScriptBuffer(
+        FormatString(u"function Fill() local m = 0 for i = 1, %d do m = m + 1 end n = m end", turns));
+    EXPECT_TRUE(CallScriptFunction("Fill", &object));
+    EXPECT_EQ(GetGlobalNumber("n", 0.0f), static_cast<float>(turns));
+    // An honest script that stays in pcalls is not mistaken for a runaway.
+    EXPECT_EQ(RunScriptBuffer(cString(u"n = 0 for i = 1, 1000 do pcall(error, i) n = n + 1 end")), 0);
+    EXPECT_EQ(GetGlobalNumber("n", 0.0f), 1000.0f);
+    // xpcall still answers as Lua's own does
+    EXPECT_EQ(RunScriptBuffer(
+                  cString(u"local ok, a, b = xpcall(function() return 1, 2 end, error)\n"
+                          "assert(ok == true and a == 1 and b == 2)\n"
+                          "ok, a = xpcall(function() error('x', 0) end, function(m) return m .. '!' end)\n"
+                          "assert(ok == false and a == 'x!')\n"
+                          "ok, a = xpcall(error, error)\n"
+                          "assert(ok == false and a == 'error in error handling')")),
+              0);
+    EXPECT_FALSE(Logged("budget"));
+}
+
+// A script run by a script (a texture script that a window script loads) spends the outer one's
+// budget: a loop of nested runs stops, and a stop inside stops the outer one too.
+TEST_F(ScriptTest, NestedRunsShareTheBudget) {
+    lua_register(L, "runfile", [](lua_State* state) -> int {
+        // as updateTextures runs a texture's script
+        lua_pushnumber(state,
+                       luafile(cPath(cString::FromUtf8(lua_tostring(state, 1))), u"UpdateTextureFile"));
+        return 1;
+    });
+    WriteFileBytes(Posix("inner.lua"), Utf16Le("local n = 0 for i = 1, 1500000 do n = n + 1 end"));
+    WriteFileBytes(Posix("outer.lua"), Utf16Le("for i = 1, 20 do\n  runfile(innerPath)\n  done = i\nend"));
+    lua_pushstring(L, File("inner.lua").GetFull().ToUtf8());
+    lua_setglobal(L, "innerPath");
+    EXPECT_EQ(luafile(File("outer.lua"), u"cMiddle::LoadWindow"), LUA_ERRRUN);
+    const float done = GetGlobalNumber("done", 0.0f);
+    EXPECT_GE(done, 2.0f);
+    EXPECT_LT(done, 5.0f); // 3 M instructions a turn
+    EXPECT_TRUE(Logged(Narrow(File("outer.lua").GetFull()) + " (run by cMiddle::LoadWindow): "));
+
+    WriteFileBytes(Posix("inner.lua"), Utf16Le("while true do end"));
+    WriteFileBytes(Posix("outer.lua"), Utf16Le("runfile(innerPath)\nafter = 1\n"));
+    EXPECT_EQ(luafile(File("outer.lua"), u"cMiddle::LoadWindow"), LUA_ERRRUN);
+    EXPECT_TRUE(Logged(Narrow(File("inner.lua").GetFull()) + " (run by UpdateTextureFile): "));
+    EXPECT_TRUE(Logged("outer.lua:2: stopped: the script ran past its instruction budget"));
+    EXPECT_TRUE(IsNil("after"));
     EXPECT_EQ(lua_gettop(L), 0);
+}
+
+// A state of another owner (the fuzz targets' own) runs under the same budget.
+TEST_F(ScriptTest, CallWithBudgetStopsARunawayOfAnyState) {
+    lua_State* own = luaL_newstate();
+    ASSERT_NE(own, nullptr);
+    luaL_openlibs(own);
+    CloseWaysAroundTheBudget(own);
+    for (const char* runaway :
+         {"while true do pcall(function() while true do end end) end",
+          "xpcall(function() while true do end end, function() while true do end end)"}) {
+        ASSERT_EQ(luaL_loadstring(own, runaway), 0);
+        EXPECT_EQ(CallWithBudget(own, 0), LUA_ERRRUN) << runaway;
+        EXPECT_NE(std::string(lua_tostring(own, -1)).find("instruction budget"), std::string::npos);
+        lua_pop(own, 1);
+    }
+    ASSERT_EQ(luaL_loadstring(own, "n = 0 for i = 1, 1000 do n = n + 1 end"), 0);
+    EXPECT_EQ(CallWithBudget(own, 0), 0);
+    lua_close(own);
 }
 
 // An interrupt (the shell's answer to SIGTERM) stops any running script at once, budget or not.
@@ -278,7 +427,8 @@ TEST_F(ScriptTest, InterruptStopsARunningScript) {
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
             InterruptScripts();
         });
-        const int rc = RunScriptBuffer(cString(u"while true do end"));
+        // long instructions: the interrupt comes before either bound
+        const int rc = RunScriptBuffer(cString(u"while true do local s = string.rep('x', 100000) end"));
         stopper.join();
         _exit(rc == LUA_ERRRUN && Logged("interrupted: the program is asked to end") ? 0 : 1);
     }
@@ -362,7 +512,9 @@ TEST_F(ScriptTest, UserScriptsMustBePrivateAndSmall) {
     for (const std::string& line : NewLines())
         longest = std::max(longest, line.size());
     EXPECT_LT(longest, 1000u);
-    EXPECT_TRUE(Logged("Invalid buffer: x = = 1 --"));
+    EXPECT_TRUE(Logged("Invalid buffer: " + Narrow(File(settings).GetFull())));
+    // a text is quoted short too
+    EXPECT_EQ(RunScriptBuffer(cString(u"x = = 1 --") + cString(std::u16string(5000, u' '))), LUA_ERRSYNTAX);
     EXPECT_TRUE(Logged("characters in all)"));
 }
 

@@ -1,0 +1,3 @@
+local b = createButtonSysCtrl(W, "half")
+setCtrlText(b, "[Ok]")
+while true do end
