@@ -149,6 +149,7 @@ private:
         std::vector<uint8_t> bytes;
         bool locked = false;
         bool readOnly = false;
+        bool stored = false; // GL has storage for the level
     };
     ULONG m_refs = 1;
     D3DFORMAT m_format;

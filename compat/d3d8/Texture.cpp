@@ -227,16 +227,27 @@ void Texture::Upload(UINT level) {
     const GLint index = static_cast<GLint>(level);
     const GLsizei w = static_cast<GLsizei>(l.layout.width);
     const GLsizei h = static_cast<GLsizei>(l.layout.height);
+    // A level's size never changes: once it has its storage, later uploads of uncompressed
+    // pixels only replace them, so the driver keeps its storage instead of allocating anew (a
+    // texture whose content is replaced on every level load would fragment the heap).
+    const bool stored = l.stored;
+    m_levels[level].stored = true;
     if (m_decode) {
         std::vector<uint8_t> bgra(static_cast<size_t>(w) * h * 4);
         DecodeDxt(m_format, l.layout.width, l.layout.height, l.bytes.data(), bgra.data());
-        glTexImage2D(GL_TEXTURE_2D, index, GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, bgra.data());
+        if (stored)
+            glTexSubImage2D(GL_TEXTURE_2D, index, 0, 0, w, h, GL_BGRA, GL_UNSIGNED_BYTE, bgra.data());
+        else
+            glTexImage2D(GL_TEXTURE_2D, index, GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, bgra.data());
     } else if (IsCompressed(m_format)) {
         gl.CompressedTexImage2D(GL_TEXTURE_2D, index, static_cast<GLenum>(GlFormatOf(m_format).internal), w,
                                 h, 0, static_cast<GLsizei>(l.layout.size), l.bytes.data());
     } else {
         const GlFormat f = GlFormatOf(m_format);
-        glTexImage2D(GL_TEXTURE_2D, index, f.internal, w, h, 0, f.format, f.type, l.bytes.data());
+        if (stored)
+            glTexSubImage2D(GL_TEXTURE_2D, index, 0, 0, w, h, f.format, f.type, l.bytes.data());
+        else
+            glTexImage2D(GL_TEXTURE_2D, index, f.internal, w, h, 0, f.format, f.type, l.bytes.data());
     }
 }
 

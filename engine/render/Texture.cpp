@@ -105,28 +105,32 @@ bool cTexture::OnCreateContext() {
     desc.address = m_address;
     m_device.reset(render->CreateDeviceTexture(&desc));
     if (m_device) {
-        const int levels = std::min(m_device->levels, m_pending->GetLevelCount());
-        for (int level = 0; level < levels; ++level) {
-            D3DLOCKED_RECT locked{};
-            D3DSURFACE_DESC surface{};
-            const UINT index = static_cast<UINT>(level);
-            if (FAILED(m_device->texture->GetLevelDesc(index, &surface)) ||
-                FAILED(m_device->texture->LockRect(index, &locked, nullptr, 0))) {
-                continue;
-            }
-            const int rows = RowsOf(desc.format, static_cast<int>(surface.Height));
-            const size_t bytes = std::min<size_t>(m_pending->GetLevelSize(level), surface.Size);
-            const size_t rowBytes = bytes / static_cast<size_t>(rows);
-            CopyRows(static_cast<uint8_t*>(locked.pBits), static_cast<size_t>(locked.Pitch),
-                     m_pending->GetLevel(level), m_pending->GetLevelSize(level) / static_cast<size_t>(rows),
-                     rowBytes, rows);
-            m_device->texture->UnlockRect(index);
-        }
+        UploadPending();
     } else {
         Log(eLogColor::Warning, u"cTexture", u"OnCreateContext '%s'. Can't create texture", m_name);
     }
     m_pending.reset();
     return true;
+}
+
+void cTexture::UploadPending() {
+    const int levels = std::min(m_device->levels, m_pending->GetLevelCount());
+    for (int level = 0; level < levels; ++level) {
+        D3DLOCKED_RECT locked{};
+        D3DSURFACE_DESC surface{};
+        const UINT index = static_cast<UINT>(level);
+        if (FAILED(m_device->texture->GetLevelDesc(index, &surface)) ||
+            FAILED(m_device->texture->LockRect(index, &locked, nullptr, 0))) {
+            continue;
+        }
+        const int rows = RowsOf(m_device->format, static_cast<int>(surface.Height));
+        const size_t bytes = std::min<size_t>(m_pending->GetLevelSize(level), surface.Size);
+        const size_t rowBytes = bytes / static_cast<size_t>(rows);
+        CopyRows(static_cast<uint8_t*>(locked.pBits), static_cast<size_t>(locked.Pitch),
+                 m_pending->GetLevel(level), m_pending->GetLevelSize(level) / static_cast<size_t>(rows),
+                 rowBytes, rows);
+        m_device->texture->UnlockRect(index);
+    }
 }
 
 void cTexture::OnDeleteContext() {
@@ -157,9 +161,34 @@ void cTexture::OnDeleteContext() {
 }
 
 void cTexture::ReplaceImage(const cImage& image) {
-    OnDeleteContext();
-    m_pending = image.Clone();
-    OnCreateContext();
+    ReplaceImage(image.Clone());
+}
+
+void cTexture::ReplaceImage(std::unique_ptr<cImage> image) {
+    if (!m_device) {
+        OnDeleteContext(); // says that there is nothing to save
+        m_pending = std::move(image);
+        OnCreateContext();
+        return;
+    }
+    // The device texture's content is replaced either way, so it is not read back first. One of
+    // the same shape takes the new levels in place: a level's background is replaced on every
+    // load, and fresh device storage each time would fragment the heap over a long session.
+    m_pending = std::move(image);
+    if (m_pending->GetFormatId() == kImageRgb24) {
+        m_pending = ExpandedTo32(*m_pending);
+    }
+    const bool sameShape = m_device->width == std::max(m_pending->GetWidth(), 1) &&
+                           m_device->height == std::max(m_pending->GetHeight(), 1) &&
+                           m_device->levels == m_pending->GetLevelCount() &&
+                           m_device->format.id == m_pending->GetFormatId();
+    if (!sameShape) {
+        m_device.reset();
+        OnCreateContext();
+        return;
+    }
+    UploadPending();
+    m_pending.reset();
 }
 
 int cTexture::GetWidth() const {

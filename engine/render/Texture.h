@@ -34,8 +34,12 @@ public:
     bool OnCreateContext();
     // Saves the device texture into a pending image and releases it.
     void OnDeleteContext();
-    // OnDeleteContext, the pending image replaced by a copy of image, OnCreateContext.
+    // OnDeleteContext, the pending image replaced by a copy of image, OnCreateContext; the
+    // device texture's old content is not read back, since it is replaced. A device texture of
+    // the image's size, levels and format is kept and takes the new levels.
     void ReplaceImage(const cImage& image);
+    // The same with an image it takes over (not null), which spares the copy.
+    void ReplaceImage(std::unique_ptr<cImage> image);
 
     // The device texture's size, else the pending image's (0 counted as 1); no content: 0.
     int GetWidth() const;
@@ -50,6 +54,9 @@ public:
     void SetAddressMode(int mode);
 
 private:
+    // Copies the pending image's levels into the device texture (both exist).
+    void UploadPending();
+
     cString m_name;
     std::unique_ptr<cDeviceTexture> m_device;
     std::unique_ptr<cImage> m_pending;

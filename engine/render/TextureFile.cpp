@@ -64,15 +64,15 @@ int LoadTextureFile(const cPath& path) {
 
 int UpdateTextureFile(const cPath& path, const cString& name) {
     cPath file;
-    cImage image;
-    const int result = DecodeTextureFile(path, file, image);
+    auto image = std::make_unique<cImage>();
+    const int result = DecodeTextureFile(path, file, *image);
     if (result != 0)
         return result;
     auto found = GetTextureRegistry().find(name);
     if (found != GetTextureRegistry().end() && found->second)
-        found->second->ReplaceImage(image);
+        found->second->ReplaceImage(std::move(image));
     else
-        CreateNamedTexture(name, image);
+        CreateNamedTexture(name, std::move(image));
     RunTextureScript(file, u"UpdateTextureFile");
     return 0;
 }

@@ -16,8 +16,13 @@
 // the play and the map. 2: restart: main menu -> map, report the map, quit. 10 + n: name the
 // profile, then enter level n as the map does (cGarden::SelectLevel, focus "level", the start
 // window "start"), play it to a win and report. QM_DRIVER_OUT: the folder for the screenshots,
-// driver.log and report.txt. A level not won ends the program at once with exit code 4 and a
-// report that names the open goals, the plan step waited on and the time left.
+// driver.log and report.txt. 3: a long session: name the profile, then win levels 0 and 1 in
+// turn (QM_DRIVER_ROUNDS wins, 100 by default), each entered as the map does and booked
+// through the finish window back to the map, where the resident memory and the live heap are
+// noted after every win; the report gives them after win 10 (half-way in a session of fewer
+// than 20) and after the last. A level not won
+// ends the program at once with exit code 4 and a report that names the open goals, the plan
+// step waited on and the time left.
 
 #include "scenes/GameScenes.h"
 #include "scenes/LevelWidget.h"
@@ -42,10 +47,12 @@
 
 #include "tests/e2e/DriverSupport.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <limits>
+#include <malloc.h>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -419,6 +426,30 @@ std::string MapReport() {
     return out.str();
 }
 
+// The resident set of this process in KiB (VmRSS), 0 when it cannot be read.
+long ResidentKiB() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::strtol(line.c_str() + 6, nullptr, 10);
+    }
+    return 0;
+}
+
+// The bytes the allocator has handed out and not taken back.
+long LiveHeapKiB() {
+    return static_cast<long>(mallinfo2().uordblks / 1024);
+}
+
+// As the map's "play" does, with the level chosen here.
+void EnterLevel(int index) {
+    cGarden* g = cGarden::Get();
+    g->SelectLevel(index);
+    cGame::Get()->SetFocus(cString(u"level"));
+    g->ShowWindow(cString(u"start"), 1);
+}
+
 class LevelDriverWF : public StepDriverWF {
 public:
     LevelDriverWF() {
@@ -458,18 +489,25 @@ public:
                  }},
                 {u"escape", [] { Click(u"escape", u"btExit"); }},
             };
+        } else if (g_phase == 3) {
+            const char* rounds = std::getenv("QM_DRIVER_ROUNDS");
+            m_rounds = rounds ? std::max(1, std::atoi(rounds)) : 100;
+            m_steps = {
+                {u"profile_new", [] { TypeProfileName("Ann"); }},
+                {u"main", [] { EnterLevel(0); }},
+            };
+            for (int round = 1; round <= m_rounds; ++round) {
+                m_steps.push_back({u"start", [this] { StartPlaying(); }, [this] { return !Playing(); }});
+                m_steps.push_back(
+                    {u"finish", [this] { m_finishShown = 0; }, [this] { return CountedUp("finish"); }});
+                m_steps.push_back({u"map", [this, round] { AfterWin(round); }});
+            }
+            m_steps.push_back({u"escape", [] { Click(u"escape", u"btExit"); }});
         } else {
             const int index = g_phase - 10;
             m_steps = {
                 {u"profile_new", [] { TypeProfileName("Ann"); }},
-                {u"main",
-                 [index] {
-                     // As the map's "play" does, with the level chosen here.
-                     cGarden* g = cGarden::Get();
-                     g->SelectLevel(index);
-                     cGame::Get()->SetFocus(cString(u"level"));
-                     g->ShowWindow(cString(u"start"), 1);
-                 }},
+                {u"main", [index] { EnterLevel(index); }},
                 {u"start", [this] { StartPlaying(); }, [this] { return !Playing(); }},
                 {u"finish", [this] { m_finishShown = 0; },
                  [this, index] {
@@ -491,8 +529,32 @@ public:
     }
 
 private:
+    // Back on the map after a win of the long session: the memory figures, then the next level
+    // or, after the last win, the report and the pause window.
+    void AfterWin(int round) {
+        const long rss = ResidentKiB(), heap = LiveHeapKiB();
+        Note("win " + std::to_string(round) + ": resident " + std::to_string(rss) + " KiB, live heap " +
+             std::to_string(heap) + " KiB");
+        // The figures to compare the last with: after win 10, or half-way through a short session.
+        const int reference = m_rounds >= 20 ? 10 : std::max(1, m_rounds / 2);
+        if (round == reference)
+            m_memory = "reference=" + std::to_string(reference) + "\nrss10=" + std::to_string(rss) +
+                       "\nheap10=" + std::to_string(heap) + "\n";
+        if (round < m_rounds) {
+            EnterLevel(round % 2);
+            return;
+        }
+        std::ofstream(g_out + "/report.txt")
+            << "wins=" << m_rounds << "\n"
+            << m_memory << "rsslast=" << rss << "\nheaplast=" << heap << "\n";
+        ShowEscape();
+    }
+
     // On the start window: fix the seed, learn the plan, close the briefing.
     void StartPlaying() {
+        g_player = cScriptedPlayer();
+        m_medal = -1;
+        m_cup = -1;
         RandomTestFixSeed(1);
         cGarden* g = cGarden::Get();
         const int index = g ? g->GetLevelIndex() : -1;
@@ -558,7 +620,9 @@ private:
     }
 
     bool m_playing = false;
-    std::string m_texts; // what the briefing's and the panel's buttons read
+    int m_rounds = 0;     // wins of the long session
+    std::string m_memory; // its figures after win 10
+    std::string m_texts;  // what the briefing's and the panel's buttons read
     int m_finishShown = 0;
     int m_medal = -1;
     int m_cup = -1;

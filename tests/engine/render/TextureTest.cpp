@@ -296,3 +296,68 @@ TEST_F(TextureTest, RegistryLookupsAndClamp) {
 }
 
 } // namespace
+
+namespace {
+
+// A texture whose content is replaced again and again (a level's background on every load)
+// keeps its device texture while the shape stays, draws the newest pixels, and still saves them
+// when the device goes; a new shape, or a 24-bit image, gets what it needs.
+TEST_F(TextureTest, ReplacedImagesDrawTheirOwnPixelsAndKeepTheDeviceTextureWhileTheShapeStays) {
+    MakeDevice();
+    TextureHandle t =
+        CreateNamedTexture(u"back", *MakeImage(kImageRgba32, 2, 2, std::vector<uint8_t>(16, 255)));
+    SetTextureClamp(t);
+    const cDeviceTexture* first = t->GetDeviceTexture();
+    ASSERT_NE(first, nullptr);
+    struct Case {
+        int format, width, height;
+        std::vector<uint8_t> pixels; // B, G, R(, A)
+        bool sameDevice;
+        Rgba drawn;
+    };
+    const Case cases[] = {
+        {kImageRgba32,
+         2,
+         2,
+         {0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255},
+         true,
+         {255, 0, 0, 255}},
+        {kImageRgba32,
+         2,
+         2,
+         {0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255},
+         true,
+         {0, 255, 0, 255}},
+        {kImageRgba32,
+         4,
+         2,
+         {0, 255, 255, 255, 0, 255, 255, 255, 0, 255, 255, 255, 0, 255, 255, 255,
+          0, 255, 255, 255, 0, 255, 255, 255, 0, 255, 255, 255, 0, 255, 255, 255},
+         false,
+         {255, 255, 0, 255}},
+        {kImageRgb24,
+         4,
+         2,
+         {255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0},
+         true,
+         {0, 0, 255, 255}},
+    };
+    for (const Case& c : cases) {
+        const cDeviceTexture* before = t->GetDeviceTexture();
+        t->ReplaceImage(MakeImage(c.format, c.width, c.height, c.pixels));
+        ASSERT_NE(t->GetDeviceTexture(), nullptr) << c.width;
+        EXPECT_EQ(t->GetDeviceTexture() == before, c.sameDevice) << c.width << " " << c.format;
+        EXPECT_EQ(t->GetPendingImage(), nullptr);
+        EXPECT_EQ(t->GetWidth(), c.width);
+        EXPECT_EQ(t->GetDeviceTexture()->address, D3DTADDRESS_CLAMP);
+        Begin2D();
+        Quad(t, 4, 4, 8, 8);
+        Show();
+        EXPECT_EQ(At(8, 8), c.drawn) << c.width << " " << c.format;
+    }
+    DeleteAllDeviceTextures();
+    ASSERT_NE(t->GetPendingImage(), nullptr);
+    EXPECT_EQ(LevelBytes(*t->GetPendingImage(), 0)[0], 255); // the last image's first blue byte
+}
+
+} // namespace
