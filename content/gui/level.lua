@@ -15,10 +15,17 @@ function FillWindow(wnd)
         skin.label(wnd, s[1] .. "_icon", s[2], "tmpCalibriBold20", skin.rect(x, 712, 28, 40))
         skin.label(wnd, s[1], "", "tmpCalibriBold20", skin.rect(x + 30, 712, 58, 40))
     end
+    -- The production clock: a disc of the time bar's filling over a well of its trough. The
+    -- pie maps the disc inscribed in its picture rectangle, so that rectangle lies inside the
+    -- filling's straight run (the bar's rounded ends and its trough half would show as shards).
+    local well = createFrameCtrl(wnd, "minute_well")
+    skin.skinFrame(well, "gui_progress", skin.rect(384, 704, 56, 56), 14, skin.rect(0, 0, 1, 0.5), 256, 64)
+    drawFrameCtrlInnerRect(well, true)
+    ignoreCtrl(well, true)
     local minute = createSectorCtrl(wnd, "minute")
     setCtrlTexture(minute, "gui_progress", 0)
-    setCtrlRect(minute, skin.rect(388, 708, 48, 48), 0)
-    setCtrlUVRect(minute, skin.rect(0, 0, 1, 1), 0)
+    setCtrlRect(minute, skin.rect(390, 710, 44, 44), 0)
+    setCtrlUVRect(minute, skin.rect(16 / 256, 36 / 64, 224 / 256, 24 / 64), 0)
     ignoreCtrl(minute, true)
     -- The time bar's filling (the top half of its picture) over its trough (the bottom half).
     local trough = createFrameCtrl(wnd, "time_trough")
