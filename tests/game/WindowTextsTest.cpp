@@ -15,6 +15,7 @@
 #include "engine/gui/SysLists.h"
 #include "engine/gui/Window.h"
 
+#include "tests/game/DataWindows.h"
 #include "tests/support/GameFixture.h"
 
 #include <cstdlib>
@@ -54,17 +55,6 @@ protected:
         const std::string data = std::string(binary) + "/data";
         ASSERT_TRUE(fs::exists(data + "/conf/locale_ru.lua")) << "data folder not built";
         SetPathMacro(ePathMacro::Static, WinForm(data));
-    }
-
-    // The start-up without a loading scene, then the windows once more after the loading
-    // screen's script, which the program runs first and which defines the skin every window
-    // script builds with.
-    void StartWithWindows(cGarden& garden) {
-        ASSERT_EQ(garden.InitApplication(), 0);
-        ASSERT_NE(
-            garden.LoadWindow(cString(u"loading"), cString(u"{StaticPath}\\gui\\game_loading.lua"), nullptr),
-            nullptr);
-        garden.OnEndLoading();
     }
 
     // Only the chosen locale's texts: switching would otherwise keep the other's.
@@ -154,7 +144,7 @@ void CheckWindow(const oxa::cWindow& window, const std::string& locale) {
 
 TEST_F(WindowTexts, EveryTextFitsItsControlAndKeepsClearOfItsNeighboursInBothLocales) {
     cGarden garden;
-    StartWithWindows(garden);
+    BuildDataWindows(garden);
     size_t windows = 0;
     for (const char* locale : kLocales) {
         UseLocale(locale);
@@ -207,7 +197,7 @@ TEST_F(WindowTexts, EveryKeyTheCodeAndTheWindowsAskForIsInBothLocales) {
         EXPECT_TRUE(code.count(known)) << "the source scan missed " << known;
 
     cGarden garden;
-    StartWithWindows(garden);
+    BuildDataWindows(garden);
     for (const char* locale : kLocales) {
         UseLocale(locale);
         for (const std::string& key : code)
