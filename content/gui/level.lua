@@ -38,14 +38,16 @@ function FillWindow(wnd)
     setCtrlUVRect(time, skin.rect(0, 0.5, 1, 0.5), 0)
     ignoreCtrl(time, true)
     -- Wide enough for the longest goal line with its count on one line: the panel grows by one
-    -- line per goal.
+    -- line per goal. A met goal is struck through in bright green, which reads on a dark ground
+    -- only: the panel is the window's picture in the skin's ink, its text in the window's cream.
     local frame = createFrameCtrl(wnd, "task_frame00")
     skin.skinFrame(frame, "gui_window", skin.rect(612, 640, 404, 131), 16, skin.rect(0, 0, 1, 1), 128, 128)
+    setCtrlColor(frame, skin.ink[1], skin.ink[2], skin.ink[3], 0)
     drawFrameCtrlInnerRect(frame, true)
     ignoreCtrl(frame, true)
     local task = createTextBoxSysCtrl(wnd, "task")
     setCtrlFont(task, "tmpCalibriRegular18", 0)
-    setCtrlColor(task, skin.ink[1], skin.ink[2], skin.ink[3], 0)
+    setCtrlColor(task, 0.97, 0.94, 0.88, 0)
     setCtrlRect(task, skin.rect(628, 660, 378, 96), 0)
     setCtrlAlign(task, align.Left + align.Top, 0)
     ignoreCtrl(task, true)
