@@ -5,6 +5,7 @@
 // be in each locale.
 
 #include "game/Garden.h"
+#include "game/LevelGoals.h"
 
 #include "engine/base/Locale.h"
 #include "engine/gui/Ctrl.h"
@@ -187,10 +188,61 @@ std::set<std::string> KeysOfTheCode(const fs::path& source) {
     return keys;
 }
 
+struct GoalRow {
+    std::string key;
+    int32_t required = 0;
+};
+
+// The goals of the level rule table: key, kind name, type mask, required count, goal kind.
+std::vector<GoalRow> GoalsOfTheRules(const fs::path& source) {
+    static const std::regex goal(
+        R"re(\{u"([A-Za-z0-9]+_[0-9]+)", u"[^"]*", 0x[0-9A-Fa-f]+, ([0-9]+), [0-9]+\})re");
+    std::vector<GoalRow> rows;
+    const std::string text = ReadText(source / "scenes" / "LevelRules.cpp");
+    for (std::sregex_iterator it(text.begin(), text.end(), goal), end; it != end; ++it)
+        rows.push_back({(*it)[1].str(), std::stoi((*it)[2].str())});
+    return rows;
+}
+
+// The level panel sizes itself to one line per goal: every goal of the rules, open with its
+// whole count still to do and met, must stay on one line of the panel's text box.
+TEST_F(WindowTexts, EveryGoalFitsOnOneLineOfTheLevelPanelInBothLocales) {
+    const char* source = std::getenv("QM_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    const std::vector<GoalRow> goals = GoalsOfTheRules(source);
+    ASSERT_GT(goals.size(), 20u) << "the rule table's goals were not found";
+    cGarden garden;
+    BuildDataWindows(garden);
+    oxa::cWindow* level = game->gui->FindWindow(cString(u"level"));
+    ASSERT_NE(level, nullptr);
+    oxa::cTextBoxSysCtrl* task = nullptr;
+    for (const auto& c : level->GetControls())
+        if (c->GetName() == u"task")
+            task = dynamic_cast<oxa::cTextBoxSysCtrl*>(c.get());
+    ASSERT_NE(task, nullptr);
+    for (const char* locale : kLocales) {
+        UseLocale(locale);
+        for (const GoalRow& row : goals) {
+            for (const bool met : {false, true}) {
+                LevelGoalList list;
+                AddGoal(0x2, list, Wide(row.key), cString(u"kind"), row.required, 0);
+                list[0].done = met ? row.required : 0;
+                cString line;
+                FormatGoal(list, line, 0, true);
+                task->SetText(line + u"\n", 0);
+                EXPECT_EQ(task->GetLines().size(), 2u) // the line and the empty one after its break
+                    << locale << " " << row.key << ": \"" << Utf8(line) << "\" wraps in the level panel";
+            }
+        }
+    }
+}
+
 TEST_F(WindowTexts, EveryKeyTheCodeAndTheWindowsAskForIsInBothLocales) {
     const char* source = std::getenv("QM_SOURCE_DIR");
     ASSERT_NE(source, nullptr);
-    const std::set<std::string> code = KeysOfTheCode(source);
+    std::set<std::string> code = KeysOfTheCode(source);
+    for (const GoalRow& row : GoalsOfTheRules(source))
+        code.insert(row.key);
     // Keys the code is known to ask for, so that a pattern that stopped matching shows here.
     for (const char* known : {"FreeWorker", "NeedDynamite", "ClearPathToBarrier", "TaskDone", "finishScore",
                               "ConfirmExitGame", "AlertMeteors"})
