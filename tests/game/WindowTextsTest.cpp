@@ -162,6 +162,23 @@ std::string ReadText(const fs::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// The program's own C++ files, wherever its folders move: everything but the tests, the tools
+// and the build folders.
+std::vector<fs::path> ProgramSources(const fs::path& source) {
+    static const std::set<std::string> skipped = {"tests",   "tools", "bench",  "fuzz",
+                                                  "content", "cmake", "scripts"};
+    std::vector<fs::path> files;
+    for (const auto& top : fs::directory_iterator(source)) {
+        const std::string name = top.path().filename().string();
+        if (!top.is_directory() || name[0] == '.' || name.rfind("build", 0) == 0 || skipped.count(name))
+            continue;
+        for (const auto& e : fs::recursive_directory_iterator(top.path()))
+            if (e.path().extension() == ".cpp" || e.path().extension() == ".h")
+                files.push_back(e.path());
+    }
+    return files;
+}
+
 // The keys that the program's sources ask the locale table for: the lookup calls with a literal
 // key, the files' one-line wrappers of them, the hint's key calls, and the keys a statement picks
 // into a variable named key.
@@ -171,18 +188,14 @@ std::set<std::string> KeysOfTheCode(const fs::path& source) {
     static const std::regex picked(R"re(char16_t\*\s+key\s*=([^;]+);)re");
     static const std::regex literal(R"re(u"([^"]+)")re");
     std::set<std::string> keys;
-    for (const char* folder : {"app", "game", "world", "scenes", "main"}) {
-        for (const auto& e : fs::recursive_directory_iterator(source / folder)) {
-            if (e.path().extension() != ".cpp" && e.path().extension() != ".h")
-                continue;
-            const std::string text = ReadText(e.path());
-            for (std::sregex_iterator it(text.begin(), text.end(), calls), end; it != end; ++it)
-                keys.insert((*it)[1].str());
-            for (std::sregex_iterator it(text.begin(), text.end(), picked), end; it != end; ++it) {
-                const std::string statement = (*it)[1].str();
-                for (std::sregex_iterator k(statement.begin(), statement.end(), literal); k != end; ++k)
-                    keys.insert((*k)[1].str());
-            }
+    for (const fs::path& file : ProgramSources(source)) {
+        const std::string text = ReadText(file);
+        for (std::sregex_iterator it(text.begin(), text.end(), calls), end; it != end; ++it)
+            keys.insert((*it)[1].str());
+        for (std::sregex_iterator it(text.begin(), text.end(), picked), end; it != end; ++it) {
+            const std::string statement = (*it)[1].str();
+            for (std::sregex_iterator k(statement.begin(), statement.end(), literal); k != end; ++k)
+                keys.insert((*k)[1].str());
         }
     }
     return keys;
@@ -198,9 +211,13 @@ std::vector<GoalRow> GoalsOfTheRules(const fs::path& source) {
     static const std::regex goal(
         R"re(\{u"([A-Za-z0-9]+_[0-9]+)", u"[^"]*", 0x[0-9A-Fa-f]+, ([0-9]+), [0-9]+\})re");
     std::vector<GoalRow> rows;
-    const std::string text = ReadText(source / "scenes" / "LevelRules.cpp");
-    for (std::sregex_iterator it(text.begin(), text.end(), goal), end; it != end; ++it)
-        rows.push_back({(*it)[1].str(), std::stoi((*it)[2].str())});
+    for (const fs::path& file : ProgramSources(source)) {
+        if (file.filename() != "LevelRules.cpp")
+            continue;
+        const std::string text = ReadText(file);
+        for (std::sregex_iterator it(text.begin(), text.end(), goal), end; it != end; ++it)
+            rows.push_back({(*it)[1].str(), std::stoi((*it)[2].str())});
+    }
     return rows;
 }
 
