@@ -53,6 +53,11 @@ cString TimeText(float seconds) {
     return FormatString(u"%02i:%02i", m, s);
 }
 
+bool CanShowGarden(const cGarden* garden, const oxa::cWindow& map) {
+    return garden != nullptr && garden->GetScenes().achieve != nullptr &&
+           map.GetOwner().HasWindow(cString(u"achieve"));
+}
+
 } // namespace
 
 int32_t cMapWF::OnEvent(oxa::cWindow* window, int32_t code, int32_t wparam, int32_t lparam) {
@@ -65,6 +70,10 @@ int32_t cMapWF::OnEvent(oxa::cWindow* window, int32_t code, int32_t wparam, int3
             case evShown:
                 if (m_bank != nullptr && garden != nullptr)
                     SetCtrlText(m_bank, FormatString(u"%i", garden->GetMoney()));
+                // The garden's button only while there is a garden to go to and a window to come
+                // back from it: without either the player would be left with no way out.
+                if (oxa::cCtrl* achieve = GetCtrl(window, cString(u"achieve")))
+                    achieve->Show(CanShowGarden(garden, *window));
                 break;
             case evKeyDown:
                 if (wparam == 13 || wparam == 32)

@@ -71,6 +71,13 @@ setLocale("house00", "House")
 setLocale("picture", "Picture")
 setLocale("food", "Food")
 setLocale("wood", "Wood")
+-- The hints of clicks that need something first, and of a worker that a click frees.
+setLocale("FreeWorker", "Click to call this worker off the tunnel")
+setLocale("NeedDynamite", "Pick up the dynamite first")
+setLocale("ClearPathToBarrier", "Clear the road to the avalanche first")
+-- The warnings before a disaster strikes.
+setLocale("AlertTremble", "Earthquake coming!")
+setLocale("AlertMeteors", "Meteors coming!")
 setLocale("levelhint000", "Clear the road, free the trapped workers, then build burger bars and houses.")
 setLocale("levelhint039", "Collect the pictures along the road before time runs out.")
 setLocale("Worker_3", "Free 3 trapped workers")

@@ -15,10 +15,17 @@ function FillWindow(wnd)
         skin.label(wnd, s[1] .. "_icon", s[2], "tmpCalibriBold20", skin.rect(x, 712, 28, 40))
         skin.label(wnd, s[1], "", "tmpCalibriBold20", skin.rect(x + 30, 712, 58, 40))
     end
+    -- The production clock: a disc of the time bar's filling over a well of its trough. The
+    -- pie maps the disc inscribed in its picture rectangle, so that rectangle lies inside the
+    -- filling's straight run (the bar's rounded ends and its trough half would show as shards).
+    local well = createFrameCtrl(wnd, "minute_well")
+    skin.skinFrame(well, "gui_progress", skin.rect(384, 704, 56, 56), 14, skin.rect(0, 0, 1, 0.5), 256, 64)
+    drawFrameCtrlInnerRect(well, true)
+    ignoreCtrl(well, true)
     local minute = createSectorCtrl(wnd, "minute")
     setCtrlTexture(minute, "gui_progress", 0)
-    setCtrlRect(minute, skin.rect(388, 708, 48, 48), 0)
-    setCtrlUVRect(minute, skin.rect(0, 0, 1, 1), 0)
+    setCtrlRect(minute, skin.rect(390, 710, 44, 44), 0)
+    setCtrlUVRect(minute, skin.rect(16 / 256, 36 / 64, 224 / 256, 24 / 64), 0)
     ignoreCtrl(minute, true)
     -- The time bar's filling (the top half of its picture) over its trough (the bottom half).
     local trough = createFrameCtrl(wnd, "time_trough")
@@ -31,14 +38,16 @@ function FillWindow(wnd)
     setCtrlUVRect(time, skin.rect(0, 0.5, 1, 0.5), 0)
     ignoreCtrl(time, true)
     -- Wide enough for the longest goal line with its count on one line: the panel grows by one
-    -- line per goal.
+    -- line per goal. A met goal is struck through in bright green, which reads on a dark ground
+    -- only: the panel is the window's picture in the skin's ink, its text in the window's cream.
     local frame = createFrameCtrl(wnd, "task_frame00")
     skin.skinFrame(frame, "gui_window", skin.rect(612, 640, 404, 131), 16, skin.rect(0, 0, 1, 1), 128, 128)
+    setCtrlColor(frame, skin.ink[1], skin.ink[2], skin.ink[3], 0)
     drawFrameCtrlInnerRect(frame, true)
     ignoreCtrl(frame, true)
     local task = createTextBoxSysCtrl(wnd, "task")
     setCtrlFont(task, "tmpCalibriRegular18", 0)
-    setCtrlColor(task, skin.ink[1], skin.ink[2], skin.ink[3], 0)
+    setCtrlColor(task, 0.97, 0.94, 0.88, 0)
     setCtrlRect(task, skin.rect(628, 660, 378, 96), 0)
     setCtrlAlign(task, align.Left + align.Top, 0)
     ignoreCtrl(task, true)

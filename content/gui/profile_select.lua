@@ -12,10 +12,13 @@ function FillWindow(wnd)
     setCtrlTexture(list, "gui_list", 0)
     setCtrlFrame(list, skin.rect(0, 0, 364, 32), skin.border(10, 10), 0)
     setCtrlUVFrame(list, skin.rect(0, 0, 1, 1), skin.border(10 / 64, 10 / 32), 0)
-    setCtrlFont(list, "tmpCalibriRegular18", 0)
-    setCtrlAlign(list, align.Left + align.Middle, 0)
-    setCtrlColor(list, skin.ink[1], skin.ink[2], skin.ink[3], 1)
-    setCtrlColor(list, 0.12, 0.45, 0.43, 0)
+    -- A row's text colour follows the pointer, not the selection, so both colours must read on
+    -- the cream field and on the teal highlight: a deep ink, and under the pointer a deep teal.
+    -- Centred, the names keep clear of the highlight's rounded ends.
+    setCtrlFont(list, "tmpCalibriBold20", 0)
+    setCtrlAlign(list, align.Center + align.Middle, 0)
+    setCtrlColor(list, 0.13, 0.09, 0.05, 1)
+    setCtrlColor(list, 0.04, 0.20, 0.19, 0)
     setListSysCtrlMultiselect(list, false)
     local s = createSliderSysCtrl(wnd, "slProfile")
     setSliderCtrlVertical(s, true)

@@ -204,6 +204,29 @@ TEST_F(MapWindows, MapShowsTheBankAndItsButtonsLead) {
     EXPECT_TRUE(Shown(u"achieve"));
 }
 
+// The garden's button is there only while a garden scene and its window are: otherwise it would
+// lead to a screen with no way back.
+TEST_F(MapWindows, GardenButtonOnlyWithAGardenToGoTo) {
+    oxa::cWindow* w = MapWindow();
+    const auto gardenButton = [&] { return oxa::CtrlAt(w, oxa::IndexOfCtrl(w, cString(u"achieve"))); };
+    game->gui->ShowWindow(cString(u"map"));
+    EXPECT_TRUE(gardenButton()->TestFlags(oxa::CtrlVisible));
+
+    GameScenes scenes = garden->GetScenes();
+    scenes.achieve = nullptr;
+    garden->SetScenes(scenes);
+    game->gui->HideWindow(cString(u"map"));
+    game->gui->ShowWindow(cString(u"map"));
+    EXPECT_FALSE(gardenButton()->TestFlags(oxa::CtrlVisible)) << "no garden scene";
+    Send(w, evKeyDown, 13);
+    EXPECT_TRUE(Shown(u"start")) << "the map's other ways stay";
+
+    scenes.achieve = &achieve;
+    garden->SetScenes(scenes);
+    game->gui->ShowWindow(cString(u"map"));
+    EXPECT_TRUE(gardenButton()->TestFlags(oxa::CtrlVisible)) << "shown again once the garden is back";
+}
+
 TEST_F(MapWindows, MedalTable) {
     struct Case {
         float left, limit;
