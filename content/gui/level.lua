@@ -8,11 +8,13 @@ function FillWindow(wnd)
     skin.skinFrame(bar, "gui_window", skin.rect(8, 700, 368, 64), 16, skin.rect(0, 0, 1, 1), 128, 128)
     drawFrameCtrlInnerRect(bar, true)
     ignoreCtrl(bar, true)
-    -- Each amount follows its resource's icon, the glyph the price hints use too.
+    -- Each amount follows its resource's icon, the glyph the price hints use too. The icon is
+    -- drawn in white, as the hints draw it: the ink would tint the coin and the can brown.
     local stock = { { "wood", "½" }, { "food", "¼" }, { "gold", "¾" }, { "gas", "‰" } }
     for i, s in ipairs(stock) do
         local x = 20 + 88 * (i - 1)
-        skin.label(wnd, s[1] .. "_icon", s[2], "tmpCalibriBold20", skin.rect(x, 712, 28, 40))
+        local icon = skin.label(wnd, s[1] .. "_icon", s[2], "tmpCalibriBold20", skin.rect(x, 712, 28, 40))
+        setCtrlColor(icon, 1, 1, 1, 0)
         skin.label(wnd, s[1], "", "tmpCalibriBold20", skin.rect(x + 30, 712, 58, 40))
     end
     -- The production clock: a disc of the time bar's filling over a well of its trough. The

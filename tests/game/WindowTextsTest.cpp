@@ -242,7 +242,7 @@ TEST_F(WindowTexts, EveryGoalFitsOnOneLineOfTheLevelPanelInBothLocales) {
         for (const GoalRow& row : goals) {
             for (const bool met : {false, true}) {
                 LevelGoalList list;
-                AddGoal(0x2, list, Wide(row.key), cString(u"kind"), row.required, 0);
+                AddGoal(0x2, list, Wide(row.key), cString(u"kind"), row.required, eGoalKind::Any);
                 list[0].done = met ? row.required : 0;
                 cString line;
                 FormatGoal(list, line, 0, true);

@@ -130,19 +130,20 @@ TEST(AnimationBuild, FramesAreCutPackedAndDescribedByTheirEntries) {
             EXPECT_EQ(img.Alpha(x0 + static_cast<int>(f.w), y0 + static_cast<int>(h) - 1), 0);
         }
     };
-    // keys x 2, 6, 10; wave w 4, 6, 4; the anchor (10, 8) measured from each cut frame's corner.
-    check(entries[0].frames[0], 4, 4, 8, 6, false);
-    check(entries[0].frames[1], 6, 4, 4, 6, false);
-    check(entries[0].frames[2], 4, 4, 0, 6, false);
+    // keys x 2, 6, 10; wave w 4, 6, 4; the anchor (10, 8) measured from each cut frame's
+    // left edge, and upwards from its bottom edge (the bar ends two rows above the anchor).
+    check(entries[0].frames[0], 4, 4, 8, -2, false);
+    check(entries[0].frames[1], 6, 4, 4, -2, false);
+    check(entries[0].frames[2], 4, 4, 0, -2, false);
     // Facing away (45, 90, 135) adds the dot: the cut grows to the top-left corner.
     for (size_t k = 1; k < entries.size(); ++k) {
         SCOPED_TRACE(entries[k].name);
         ASSERT_EQ(entries[k].frames.size(), 1u);
         const bool away = k >= 2 && k <= 4;
         if (away) {
-            check(entries[k].frames[0], 3, 6, 10, 8, true);
+            check(entries[k].frames[0], 3, 6, 10, -2, true);
         } else {
-            check(entries[k].frames[0], 3, 4, 10, 6, false);
+            check(entries[k].frames[0], 3, 4, 10, -2, false);
         }
     }
 

@@ -723,8 +723,8 @@ TEST_F(DataFolder, WorkerAnimationsCoverEveryHeadingAndWorkLoop) {
             const int w = static_cast<int>(f.w), h = static_cast<int>(f.h);
             ASSERT_TRUE(w > 8 && h > 20 && x0 >= 0 && y0 >= 0 && x0 + w <= img.width && y0 + h <= img.height);
             EXPECT_GT(CountVisible(img, x0, y0, w, h, 32), w * h / 5) << "frame is nearly empty";
-            // Feet at the bottom of the picture, the position inside it.
-            EXPECT_NEAR(f.dy, f.h, 4.0);
+            // Feet at the bottom of the picture, where the position is.
+            EXPECT_NEAR(f.dy, 0.0, 4.0);
             EXPECT_TRUE(f.dx > 0 && f.dx < f.w);
         }
     }

@@ -334,7 +334,9 @@ bool BuildAnimations(const std::filesystem::path& recipePath, const std::string&
                 frame.w = x1 - x0 + 1;
                 frame.h = y1 - y0 + 1;
                 frame.dx = anim.anchorX - static_cast<float>(x0);
-                frame.dy = anim.anchorY - static_cast<float>(y0);
+                // The game's space counts upwards: dy is the anchor's height above the
+                // picture's bottom edge, as the objects place their sprites by it.
+                frame.dy = static_cast<float>(y0 + frame.h) - anim.anchorY;
                 entry.frames.push_back(frame);
                 pictures.push_back(Crop(full, x0, y0, frame.w, frame.h));
             }

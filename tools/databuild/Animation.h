@@ -42,7 +42,7 @@ namespace databuild {
 
 struct AnimationFrame {
     int x = 0, y = 0, w = 0, h = 0; // pixels from the top-left corner of the texture
-    float dx = 0, dy = 0;           // the anchor, pixels from the frame's top-left corner
+    float dx = 0, dy = 0;           // the anchor, pixels right of the left edge, up from the bottom
 };
 
 struct AnimationEntry {
