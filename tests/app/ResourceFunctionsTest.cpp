@@ -144,7 +144,6 @@ TEST_F(ResourceFunctionsTest, SkippedFilesWarnWithTheirPath) {
     Put("one/t.png", MakePng(2, 2, PNG_COLOR_TYPE_RGB, Bytes(12, 9)));
     Put("two/t.png", MakePng(2, 2, PNG_COLOR_TYPE_RGB, Bytes(12, 9)));
     Put("three/early.png", MakePng(2, 2, PNG_COLOR_TYPE_RGB, Bytes(12, 9)));
-    ForgetLoggedOnce();
     lines.clear();
     EXPECT_EQ(Eval("loadStream(" + Q("snd/music0.ogg") + ")"), 0);
     EXPECT_EQ(Eval("loadStream(" + Q("snd/c.wav") + ")"), 0);

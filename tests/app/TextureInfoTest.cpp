@@ -20,10 +20,6 @@ TextureHandle MakeTexture(const char16_t* name, int w, int h) {
 class Atlases : public LoggedFolderTest {
 protected:
     Atlases() : LoggedFolderTest("qm_atlas") {}
-    void SetUp() override {
-        ForgetLoggedOnce(); // every case starts a run of its own
-        LoggedFolderTest::SetUp();
-    }
     void TearDown() override {
         GetTextureInfoRegistry().clear();
         GetTextureInfoExRegistry().clear();

@@ -95,7 +95,6 @@ TEST_F(TextureFileTest, ProbingPrefersPngAndUpdatesReplaceInPlace) {
 // Each missing file says so once with its path, also when asked for again (a background is
 // loaded anew for every level); a file the device could never hold is refused with its path.
 TEST_F(TextureFileTest, MissingAndOversizedFilesWarnWithTheirPath) {
-    ForgetLoggedOnce();
     cRecordingLog log;
     for (int i = 0; i < 2; ++i) {
         EXPECT_EQ(LoadTextureFile(Path("back/gone_t")), 2);

@@ -323,7 +323,6 @@ TEST_F(TextureTest, DeviceLargestTextureBecomesTheDecodersLimit) {
 
 // A name that no texture has is reported once however often it is asked for; an empty name never.
 TEST_F(TextureTest, MissingTextureIsReportedOncePerName) {
-    ForgetLoggedOnce();
     cRecordingLog log;
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(FindTexture(u"gui_missing"), nullptr);

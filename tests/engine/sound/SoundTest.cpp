@@ -135,7 +135,6 @@ TEST_F(Manager, SilentSoundsLogOnceByNameAndOnceAtFirstPlay) {
         quiet.SetLoop();
         EXPECT_EQ(TakeLog().size(), 0u);
     }
-    ForgetLoggedOnce();
     {
         cSound missing(cString(u"nosuch"));
         EXPECT_EQ(Text(TakeLog()), u"^5 cSound: constructor: sound buffer not found 'nosuch'\n");
