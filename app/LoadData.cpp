@@ -2,6 +2,8 @@
 
 #include "app/LoadQueue.h"
 
+#include "engine/base/Log.h"
+#include "engine/io/DataManager.h"
 #include "engine/render/Texture.h"
 #include "engine/render/TextureFile.h"
 #include "engine/sound/SoundLoader.h"
@@ -14,8 +16,16 @@ void cLoadData::Load() {}
 void cLoadTexture::Load() {
     // find, not the registry's operator[]: an empty entry also counts as taken.
     const TextureRegistry& textures = GetTextureRegistry();
-    if (textures.find(m_path.GetName()) == textures.end())
+    const auto found = textures.find(m_path.GetName());
+    if (found == textures.end()) {
         LoadTextureFile(m_path);
+        return;
+    }
+    // An empty entry: the name was asked for before its file came up in the queue.
+    Log(eLogColor::Warning, u"cLoadTexture",
+        found->second ? u"Load: %s skipped: a texture named '%s' is already loaded"
+                      : u"Load: %s skipped: the name '%s' was looked up before it was loaded",
+        m_path.GetFull(), m_path.GetName());
 }
 
 void cLoadSound::Load() {

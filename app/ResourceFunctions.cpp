@@ -4,6 +4,7 @@
 #include "app/SplashWidget.h"
 #include "app/TextureInfo.h"
 
+#include "engine/base/Log.h"
 #include "engine/gui/LuaGui.h"
 #include "engine/io/FileSystem.h"
 #include "engine/render/Texture.h"
@@ -108,7 +109,12 @@ int L_loadStream(lua_State* L) {
     const cPath path(ArgText(L, 1));
     cFileSystem fs;
     bool ok = true;
-    if (fs.Exists(path) && !fs.IsFolder(path) && path.GetExtension() == u"ogg")
+    // Still 0 when nothing is queued, but the track of that name will stay silent: say why.
+    if (!fs.Exists(path))
+        Log(eLogColor::Warning, u"loadStream", u"File %s not found", path.GetFull());
+    else if (fs.IsFolder(path) || path.GetExtension() != u"ogg")
+        Log(eLogColor::Warning, u"loadStream", u"%s is not an ogg file", path.GetFull());
+    else
         ok = MakeLoadItem<cLoadStream>(path.GetFull()) != nullptr;
     lua_pushnumber(L, ok ? 0 : 1);
     return 1;

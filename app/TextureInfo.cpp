@@ -202,8 +202,9 @@ SpriteInfo GetSpriteInfo(const cString& texture, const cString& area) {
             }
         }
     }
-    Log(eLogColor::Warning, u"cGarden::GetSpriteInfo", u"Sprite in texture %s with area %s not found",
-        texture, area);
+    // Holders ask again on every change of animation: once per texture and area is enough.
+    LogOnce(eLogColor::Warning, u"cGarden::GetSpriteInfo", texture + u"\n" + area,
+            u"Sprite in texture %s with area %s not found", texture, area);
     return info;
 }
 
@@ -224,7 +225,8 @@ SpriteInfo GetSpriteInfoEx(const cString& name) {
         }
     }
     if (!info.texture)
-        Log(eLogColor::Warning, u"cGarden::GetSpriteInfoEx", u"SpriteEx with area %s not found", name);
+        LogOnce(eLogColor::Warning, u"cGarden::GetSpriteInfoEx", name, u"SpriteEx with area %s not found",
+                name);
     return info;
 }
 

@@ -156,12 +156,12 @@ TextureInfoHandle CreateTextureInfo(const cString& name);
 TextureInfoExHandle CreateTextureInfoEx(const cString& name);
 
 // The sprite lookups that cGarden serves under the same names. Both names empty: an empty
-// record, no message. Not found: an empty record and the warning "Sprite in texture %s with
-// area %s not found" (sender "cGarden::GetSpriteInfo").
+// record, no message. Not found: an empty record and, once per texture and area in the run, the
+// warning "Sprite in texture %s with area %s not found" (sender "cGarden::GetSpriteInfo").
 SpriteInfo GetSpriteInfo(const cString& texture, const cString& area);
 // Empty name: empty, no message. The entry's texture, UVs, offsets, sizes, fps and the first
-// frame's size; no texture afterwards: "SpriteEx with area %s not found" (an entry without
-// texture still gives its frames).
+// frame's size; no texture afterwards: "SpriteEx with area %s not found", once per name in the
+// run (an entry without texture still gives its frames).
 SpriteInfo GetSpriteInfoEx(const cString& name);
 // Areas of the atlas under texture, 0 when there is none.
 int GetSpriteCount(const cString& texture);

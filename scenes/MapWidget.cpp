@@ -34,9 +34,11 @@ cSpriteBatch* Batch() {
 } // namespace
 
 cMapWidget::cMapWidget() : cLinkedScene(cString(u"map")) {
+    // A probe: the map's background halves usually load after the scene is made.
     for (const char16_t* name : {u"map00_t", u"map00_b"}) {
-        if (const TextureHandle texture = FindTexture(cString(name)))
-            SetTextureClamp(texture);
+        const auto found = GetTextureRegistry().find(cString(name));
+        if (found != GetTextureRegistry().end())
+            SetTextureClamp(found->second);
     }
 }
 

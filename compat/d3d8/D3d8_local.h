@@ -105,6 +105,11 @@ void ResetGlErrorCount();
 // DXT block decoding into B, G, R, A bytes (width x height pixels, rows top first).
 void DecodeDxt(D3DFORMAT format, UINT width, UINT height, const uint8_t* blocks, uint8_t* bgra);
 
+// The largest texture side: GL's own maximum once a context has told it, else 2048.
+UINT MaxTextureSide();
+// The capabilities of the one adapter's HAL device, as both GetDeviceCaps answer them.
+void FillDeviceCaps(D3DCAPS8* caps);
+
 class Device;
 
 class Surface final : public IDirect3DSurface8 {
@@ -171,6 +176,7 @@ public:
 
     ULONG AddRef() override { return ++m_refs; }
     ULONG Release() override;
+    HRESULT GetDeviceCaps(D3DCAPS8* caps) override;
     HRESULT TestCooperativeLevel() override;
     HRESULT Reset(D3DPRESENT_PARAMETERS* params) override;
     HRESULT Present(const RECT* source, const RECT* dest, HWND overrideWindow, const void* dirty) override;

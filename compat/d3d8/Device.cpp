@@ -475,6 +475,14 @@ void Device::SetDefaults() {
     SendViewport();
 }
 
+HRESULT Device::GetDeviceCaps(D3DCAPS8* caps) {
+    if (!caps) {
+        return D3DERR_INVALIDCALL;
+    }
+    FillDeviceCaps(caps);
+    return D3D_OK;
+}
+
 HRESULT Device::TestCooperativeLevel() {
     // A full-screen window that was minimised has lost its surface (the usual Alt+Tab road).
     if (!m_params.Windowed && m_window) {
@@ -559,7 +567,7 @@ HRESULT Device::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage,
         return D3DERR_INVALIDCALL;
     }
     *texture = nullptr;
-    const UINT limit = gl.maxTextureSize > 0 ? static_cast<UINT>(gl.maxTextureSize) : 2048;
+    const UINT limit = MaxTextureSide();
     if (width == 0 || height == 0 || width > limit || height > limit || pool != D3DPOOL_MANAGED ||
         usage != 0 || !IsSupportedTextureFormat(format)) {
         return D3DERR_INVALIDCALL;

@@ -229,21 +229,28 @@ HRESULT Direct3D::GetDeviceCaps(UINT adapter, D3DDEVTYPE type, D3DCAPS8* caps) {
     if (type != D3DDEVTYPE_HAL) {
         return D3DERR_NOTAVAILABLE;
     }
+    FillDeviceCaps(caps);
+    return D3D_OK;
+}
+
+UINT MaxTextureSide() {
+    return gl.maxTextureSize > 0 ? static_cast<UINT>(gl.maxTextureSize) : 2048;
+}
+
+void FillDeviceCaps(D3DCAPS8* caps) {
     *caps = D3DCAPS8{};
-    caps->DeviceType = type;
-    caps->AdapterOrdinal = adapter;
+    caps->DeviceType = D3DDEVTYPE_HAL;
+    caps->AdapterOrdinal = D3DADAPTER_DEFAULT;
     caps->TextureCaps = D3DPTEXTURECAPS_ALPHA | D3DPTEXTURECAPS_MIPMAP;
     caps->TextureAddressCaps =
         D3DPTADDRESSCAPS_WRAP | D3DPTADDRESSCAPS_MIRROR | D3DPTADDRESSCAPS_CLAMP | D3DPTADDRESSCAPS_BORDER;
-    const DWORD size = gl.maxTextureSize > 0 ? static_cast<DWORD>(gl.maxTextureSize) : 2048;
-    caps->MaxTextureWidth = size;
-    caps->MaxTextureHeight = size;
+    caps->MaxTextureWidth = MaxTextureSide();
+    caps->MaxTextureHeight = MaxTextureSide();
     const DWORD units = static_cast<DWORD>(gl.maxTextureUnits < kMaxStages ? gl.maxTextureUnits : kMaxStages);
     caps->MaxTextureBlendStages = units;
     caps->MaxSimultaneousTextures = units;
     caps->MaxPrimitiveCount = 0xFFFFF;
     caps->MaxVertexIndex = 0xFFFFF;
-    return D3D_OK;
 }
 
 HRESULT Direct3D::CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focusWindow, DWORD behaviourFlags,

@@ -1,8 +1,17 @@
 #include "engine/base/Log.h"
 
+#include <set>
+#include <string>
+#include <utility>
+
 namespace {
 
 cLogSink* g_sink = nullptr;
+
+std::set<std::pair<std::u16string, cString>>& LoggedOnce() {
+    static std::set<std::pair<std::u16string, cString>> logged;
+    return logged;
+}
 
 } // namespace
 
@@ -40,6 +49,20 @@ const char16_t* LogColorCode(eLogColor colour) {
 void Log(eLogColor colour, const char16_t* sender, const char16_t* format, const FormatArg& a1,
          const FormatArg& a2) {
     Log(LogColorCode(colour), sender, format, a1, a2);
+}
+
+void LogOnce(eLogColor colour, const char16_t* sender, const cString& key, const char16_t* format,
+             const FormatArg& a1, const FormatArg& a2) {
+    if (g_sink == nullptr) {
+        return;
+    }
+    if (LoggedOnce().emplace(sender != nullptr ? sender : u"", key).second) {
+        Log(colour, sender, format, a1, a2);
+    }
+}
+
+void ForgetLoggedOnce() {
+    LoggedOnce().clear();
 }
 
 void LogPrint(const char16_t* format, const FormatArg& a1, const FormatArg& a2) {

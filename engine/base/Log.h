@@ -40,6 +40,13 @@ void Log(eLogColor colour, const char16_t* sender, const char16_t* format,
 // The same with a colour code of the text format itself (any "^" code the sink accepts).
 void Log(const char16_t* colour, const char16_t* sender, const char16_t* format,
          const FormatArg& a1 = FormatArg::Empty(), const FormatArg& a2 = FormatArg::Empty());
+// Log, but only the first time this sender reports this key in the run (while a sink is
+// installed): a missing resource is looked up again by every holder and on every frame, and one
+// line with its name says it all.
+void LogOnce(eLogColor colour, const char16_t* sender, const cString& key, const char16_t* format,
+             const FormatArg& a1 = FormatArg::Empty(), const FormatArg& a2 = FormatArg::Empty());
+// Forgets every key LogOnce has reported (tests that run case after case in one process).
+void ForgetLoggedOnce();
 // To the sink's Print.
 void LogPrint(const char16_t* format, const FormatArg& a1 = FormatArg::Empty(),
               const FormatArg& a2 = FormatArg::Empty());

@@ -22,7 +22,8 @@ class cDataManager {
 public:
     // "png" LoadPNG, "jpg" or "alpha" LoadJPEG, "pvr" LoadPVR, anything else (also "PNG") 3.
     // On success level 0 is turned into the device's B, G, R, A order and a 24-bit image into
-    // 32-bit RGBA (format 7). A null image: 4.
+    // 32-bit RGBA (format 7). A null image: 4; a picture past the image size limit (the
+    // device's largest texture, engine/io/ImageDecode.h): 4 with a warning, nothing decoded.
     static int LoadImage(cImage* image, const cPath& path);
     // Decoded as the file stores it (R, G, B[, A]); see cImage and engine/io/ImageDecode.h.
     static int LoadPNG(const cPath& path, cImage& image);

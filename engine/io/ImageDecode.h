@@ -5,9 +5,12 @@
 // it to memory.
 //
 // Results are the loader codes: 0 success, 3 bad signature or unrecognised format, 4 decoder
-// failure (corrupt data, a size beyond cImage::kMaxDecodedSide, no memory). On failure the
+// failure (corrupt data, a size beyond the image size limit below, no memory). On failure the
 // image is left empty (no levels). The decoders log their own warnings; name is the full path
 // shown in them.
+//
+// Each decoder reads the header first and refuses a picture wider or taller than the limit
+// before it allocates anything for the pixels: a small file can claim a picture of gigabytes.
 
 #include "engine/base/Format.h"
 #include "engine/base/String.h"
@@ -37,6 +40,18 @@ int DecodePng(cImageSource& source, const cString& name, cImage& image, bool dev
 int DecodeJpeg(cImageSource& source, const cString& name, cImage& image, bool deviceOrder = false);
 // PVR version 2, PVRTC 2 or 4 bits per pixel, top level only; missing bytes read as zeros.
 int DecodePvr(cImageSource& source, const cString& name, cImage& image);
+
+// The largest picture the decoders take, in pixels: the graphics device's largest texture, which
+// the renderer installs when it has a device (a larger picture could never be placed there).
+// A side of 0 or less, and a side above cImage::kMaxDecodedSide, count as kMaxDecodedSide,
+// which is also the limit until something is installed (tools, tests, no device yet).
+void SetImageSizeLimit(int32_t width, int32_t height);
+int32_t GetImageWidthLimit();
+int32_t GetImageHeightLimit();
+// Whether a picture of that size is within the limit (zero sides are the decoders' business).
+bool ImageWithinSizeLimit(uint32_t width, uint32_t height);
+// The refusal's warning: the file's name, the size its header claims and the limit.
+void WarnImageTooLarge(const cString& name, uint32_t width, uint32_t height);
 
 // Quiet unless the log exists (decoders also run before cGame and in tests).
 void ImageWarning(const char16_t* sender, const char16_t* format, const FormatArg& a1 = FormatArg::Empty(),

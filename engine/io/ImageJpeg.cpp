@@ -150,8 +150,10 @@ bool JpegRun(JpegJob* job) {
     if (jpeg_read_header(cinfo, TRUE) != JPEG_HEADER_OK) {
         return false;
     }
-    if (cinfo->image_width > static_cast<JDIMENSION>(cImage::kMaxDecodedSide) ||
-        cinfo->image_height > static_cast<JDIMENSION>(cImage::kMaxDecodedSide)) {
+    // Refused on the header's word, before the decompressor allocates its buffers.
+    job->width = cinfo->image_width;
+    job->height = cinfo->image_height;
+    if (!ImageWithinSizeLimit(cinfo->image_width, cinfo->image_height)) {
         job->tooLarge = true;
         return false;
     }
@@ -219,7 +221,7 @@ int DecodeJpeg(cImageSource& source, const cString& name, cImage& image, bool de
     std::unique_ptr<uint8_t[]> pixels(job.pixels);
     if (!ok) {
         if (job.tooLarge) {
-            ImageWarning(kSender, u"JPEG image too large in file %s", name);
+            WarnImageTooLarge(name, job.width, job.height);
         } else {
             ImageWarning(kSender, u"Internal error in JPEG file: %s", name);
         }

@@ -87,8 +87,10 @@ bool PngRun(PngJob* job) {
     png_uint_32 width = 0, height = 0;
     int depth = 0, colourType = 0;
     png_get_IHDR(png, info, &width, &height, &depth, &colourType, nullptr, nullptr, nullptr);
-    if (width == 0 || height == 0 || width > static_cast<png_uint_32>(cImage::kMaxDecodedSide) ||
-        height > static_cast<png_uint_32>(cImage::kMaxDecodedSide)) {
+    // Refused on the header's word, before libpng or we allocate anything for the rows.
+    job->width = width;
+    job->height = height;
+    if (!ImageWithinSizeLimit(width, height)) {
         job->tooLarge = true;
         return false;
     }
@@ -201,7 +203,7 @@ int DecodePng(cImageSource& source, const cString& name, cImage& image, bool dev
     std::unique_ptr<uint8_t[]> pixels(job.pixels);
     if (!ok) {
         if (job.tooLarge) {
-            ImageWarning(kSender, u"PNG image too large in file %s", name);
+            WarnImageTooLarge(name, job.width, job.height);
         } else {
             cString reason = cString::FromUtf8(job.message);
             ImageWarning(kSender, u"Internal error in PNG file: %s (%s)", name, reason);

@@ -35,10 +35,13 @@ int DecodePvr(cImageSource& source, const cString& name, cImage& image) {
     if (flags != kPvrtc2 && flags != kPvrtc4) {
         return LOAD_BAD_DATA;
     }
-    const auto maxSide = static_cast<uint32_t>(cImage::kMaxDecodedSide);
-    if (width == 0 || height == 0 || width > maxSide || height > maxSide) {
+    if (width == 0 || height == 0) {
         ImageWarning(u"Data Manager", u"Invalid PVR format: bad size in file %s", name);
         return LOAD_BAD_DATA;
+    }
+    if (!ImageWithinSizeLimit(width, height)) {
+        WarnImageTooLarge(name, width, height);
+        return LOAD_FAILED;
     }
     int32_t format = 0;
     if (flags == kPvrtc2) {

@@ -1,6 +1,7 @@
 #include "engine/render/Render.h"
 
 #include "engine/base/Log.h"
+#include "engine/io/ImageDecode.h"
 
 #include <memory>
 
@@ -83,6 +84,13 @@ cDeviceTexture::~cDeviceTexture() {
 void cRender::SetHardwareDefaults() {
     IDirect3DDevice8* d = m_holder.device;
     if (d) {
+        // The decoders refuse a picture that this device could never hold before they spend
+        // its whole size in memory.
+        D3DCAPS8 caps{};
+        if (SUCCEEDED(d->GetDeviceCaps(&caps))) {
+            SetImageSizeLimit(static_cast<int32_t>(caps.MaxTextureWidth),
+                              static_cast<int32_t>(caps.MaxTextureHeight));
+        }
         d->SetRenderState(D3DRS_CULLMODE, D3DCULL_CW);
         if (m_holder.params.EnableAutoDepthStencil) {
             d->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);

@@ -102,7 +102,8 @@ public:
     const DeviceHolder& Holder() const { return m_holder; }
     IDirect3DDevice8* Device() const { return m_holder.device; }
 
-    // Re-establishes the device states after a device creation or reset and resets the cache.
+    // Re-establishes the device states after a device creation or reset and resets the cache;
+    // installs the device's largest texture as the decoders' image size limit.
     void SetHardwareDefaults();
     // Resets the cache only (no device call).
     void SetSoftwareDefaults();

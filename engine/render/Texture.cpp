@@ -226,7 +226,13 @@ TextureRegistry& GetTextureRegistry() {
 }
 
 TextureHandle FindTexture(const cString& name) {
-    return GetTextureRegistry()[name];
+    TextureHandle& found = GetTextureRegistry()[name];
+    // Whoever asks draws untextured from here on; the file behind the name was never loaded (or
+    // failed, and said so then).
+    if (!found && !name.IsEmpty()) {
+        LogOnce(eLogColor::Warning, u"cTexture", name, u"FindTexture '%s'. Texture not loaded.", name);
+    }
+    return found;
 }
 
 TextureHandle CreateNamedTexture(const cString& name, const cImage& image) {

@@ -70,7 +70,8 @@ using TextureRegistry = std::map<cString, TextureHandle>;
 
 // The process-wide registry. registry[name] is the lookup: an unknown name adds an empty handle.
 TextureRegistry& GetTextureRegistry();
-// Shorthand for GetTextureRegistry()[name].
+// GetTextureRegistry()[name]; a name without a texture is reported once per run (an empty
+// name never). Probe with GetTextureRegistry().find where a missing texture is no fault.
 TextureHandle FindTexture(const cString& name);
 // A new texture under name; an older texture of that name leaves the registry (handles held to
 // it keep it alive and drawing).

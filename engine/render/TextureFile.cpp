@@ -1,5 +1,6 @@
 #include "engine/render/TextureFile.h"
 
+#include "engine/base/Log.h"
 #include "engine/io/DataManager.h"
 #include "engine/io/FileSystem.h"
 #include "engine/io/Image.h"
@@ -28,8 +29,11 @@ int DecodeTextureFile(const cPath& path, cPath& file, cImage& image) {
                 break;
             }
         }
-        if (file.GetFull().IsEmpty())
+        if (file.GetFull().IsEmpty()) {
+            LogOnce(eLogColor::Warning, u"cTexture", path.GetFull(),
+                    u"No png, jpg or pvr file for texture %s", path.GetFull());
             return 2;
+        }
     }
     const int result = cDataManager::LoadImage(&image, file);
     if (result != 0)

@@ -27,7 +27,8 @@ cSound::cSound(const cString& name) {
     if (index != 0) {
         Init(index);
     } else if (!(name == u"unnamed")) {
-        Log(eLogColor::Warning, u"cSound", u"constructor: sound buffer not found '%s'", name);
+        // Every control makes its own "click": one line per missing name is enough.
+        LogOnce(eLogColor::Warning, u"cSound", name, u"constructor: sound buffer not found '%s'", name);
     }
 }
 

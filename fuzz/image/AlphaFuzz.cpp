@@ -4,14 +4,11 @@
 #include "engine/io/DataManager.h"
 #include "engine/io/Image.h"
 #include "fuzz/image/FuzzImage.h"
-#include "fuzz/image/FuzzJpeg.h"
 
 #include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (fuzz::JpegPixels(data, size) > fuzz::kMaxFuzzPixels) {
-        return 0;
-    }
+    fuzz::InstallFuzzDevice();
     const cPath path = fuzz::WriteInput("in.alpha", data, size);
     cImage mask;
     if (cDataManager::LoadImage(&mask, path) != 0) {

@@ -1,9 +1,10 @@
 #pragma once
-// Shared by the image fuzz targets: a size guard for declared headers and the load of one input
-// through cDataManager::LoadImage.
+// Shared by the image fuzz targets: the load of one input through cDataManager::LoadImage, with
+// the decoders' size limit of a small device.
 
 #include "engine/io/DataManager.h"
 #include "engine/io/Image.h"
+#include "engine/io/ImageDecode.h"
 #include "fuzz/support/FuzzFile.h"
 
 #include <cstddef>
@@ -11,10 +12,20 @@
 
 namespace fuzz {
 
+// The decoders refuse any header past 2,048 on a side, as for a device of that largest texture:
+// headers past it reach the refusal, and no input decodes more than 2^22 pixels (a
+// 16,384-square image per input would stall the run on one case).
+constexpr int32_t kFuzzDeviceSide = 2048;
+
+inline void InstallFuzzDevice() {
+    SetImageSizeLimit(kFuzzDeviceSide, kFuzzDeviceSide);
+}
+
 // The input as a loose image file (the name's extension picks the decoder) through
 // cDataManager::LoadImage; on success every byte of the level the image claims is read, so a
 // level shorter than its claim shows under the sanitizers.
 inline void LoadImageInput(const char* name, const uint8_t* data, size_t size) {
+    InstallFuzzDevice();
     const cPath path = WriteInput(name, data, size);
     cImage image;
     if (cDataManager::LoadImage(&image, path) == 0) {
@@ -24,18 +35,6 @@ inline void LoadImageInput(const char* name, const uint8_t* data, size_t size) {
             sum = static_cast<uint8_t>(sum + p[i]);
         }
     }
-}
-
-// Header sizes beyond this many pixels are skipped: they are refused or decoded like small ones,
-// and decoding a 16,384-square image per input would stall the run on one case.
-constexpr uint64_t kMaxFuzzPixels = uint64_t(1) << 22;
-
-inline uint32_t LittleEndian32(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-inline uint32_t BigEndian32(const uint8_t* p) {
-    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
 }
 
 } // namespace fuzz

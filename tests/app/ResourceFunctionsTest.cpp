@@ -136,6 +136,37 @@ TEST_F(ResourceFunctionsTest, SoundFunctionsCheckFoldersAndExtensions) {
     }
 }
 
+// Nothing is skipped without a word: a stream that is not there or not ogg, and a texture item
+// whose name is taken (by an earlier file of the title, or by a lookup before it loaded), each
+// say so once with the file's path.
+TEST_F(ResourceFunctionsTest, SkippedFilesWarnWithTheirPath) {
+    Put("snd/c.wav", {1});
+    Put("one/t.png", MakePng(2, 2, PNG_COLOR_TYPE_RGB, Bytes(12, 9)));
+    Put("two/t.png", MakePng(2, 2, PNG_COLOR_TYPE_RGB, Bytes(12, 9)));
+    Put("three/early.png", MakePng(2, 2, PNG_COLOR_TYPE_RGB, Bytes(12, 9)));
+    lines.clear();
+    EXPECT_EQ(Eval("loadStream(" + Q("snd/music0.ogg") + ")"), 0);
+    EXPECT_EQ(Eval("loadStream(" + Q("snd/c.wav") + ")"), 0);
+    EXPECT_FALSE(FindTexture(u"early")); // asked for before the queue reaches its file
+    Eval("loadTextures(" + Q("one") + ") + loadTextures(" + Q("two") + ") + loadTextures(" + Q("three") +
+         ")");
+    LoadAll();
+    EXPECT_FALSE(GetTextureRegistry()[cString(u"early")]);
+
+    const auto path = [&](const std::string& rel) { return WinPath(root + "/" + rel); };
+    const std::vector<std::string> expected = {
+        "loadStream^6: ^5File " + path("snd/music0.ogg") + " not found",
+        "loadStream^6: ^5" + path("snd/c.wav") + " is not an ogg file",
+        "cTexture^6: ^5FindTexture 'early'. Texture not loaded.",
+        "cLoadTexture^6: ^5Load: " + path("two/t.png") + " skipped: a texture named 't' is already loaded",
+        "cLoadTexture^6: ^5Load: " + path("three/early.png") +
+            " skipped: the name 'early' was looked up before it was loaded",
+    };
+    ASSERT_EQ(lines.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_NE(lines[i].find(expected[i]), std::string::npos) << lines[i] << "\nwanted: " << expected[i];
+}
+
 TEST_F(ResourceFunctionsTest, WithoutLoadingSceneTheScriptSeesTheFailure) {
     Put("tex/a.png", MakePng(1, 1, PNG_COLOR_TYPE_RGB, {1, 2, 3}));
     Put("snd/a.ogg", {1});

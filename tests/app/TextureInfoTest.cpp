@@ -234,6 +234,29 @@ TEST_F(Atlases, ExtendedEntriesCarryOffsetsAndSizes) {
     EXPECT_TRUE(lines.empty());
 }
 
+// A scene asks for its sprites again on every change of animation: with the atlas's texture
+// missing, each area is reported once in the run, not once per ask.
+TEST_F(Atlases, MissingAreasAreReportedOncePerArea) {
+    for (int i = 0; i < 150; ++i) {
+        for (const char16_t* area : {u"worker_walk_0", u"worker_walk_45", u"worker_work"})
+            EXPECT_TRUE(GetSpriteInfoEx(area).IsEmpty());
+        EXPECT_TRUE(GetSpriteInfo(u"gone", u"button").IsEmpty());
+        EXPECT_TRUE(GetSpriteInfo(u"gone", u"panel").IsEmpty());
+        EXPECT_TRUE(GetSpriteInfo(u"other", u"button").IsEmpty());
+    }
+    EXPECT_EQ(Logged("SpriteEx with area worker_walk_0 not found"), 1);
+    EXPECT_EQ(Logged("SpriteEx with area worker_walk_45 not found"), 1);
+    EXPECT_EQ(Logged("SpriteEx with area worker_work not found"), 1);
+    EXPECT_EQ(Logged("SpriteEx with area"), 3);
+    EXPECT_EQ(Logged("Sprite in texture gone with area button not found"), 1);
+    EXPECT_EQ(Logged("Sprite in texture gone with area panel not found"), 1);
+    EXPECT_EQ(Logged("Sprite in texture other with area button not found"), 1);
+    EXPECT_EQ(Logged("Sprite in texture"), 3);
+    // The textures themselves: once each, by name.
+    EXPECT_EQ(Logged("FindTexture 'gone'. Texture not loaded."), 1);
+    EXPECT_EQ(Logged("FindTexture 'other'. Texture not loaded."), 1);
+}
+
 TEST_F(Atlases, HugeGridsAreCut) {
     cTextureInfo atlas(u"a");
     atlas.AddGridNode(u"big", {0, 0, 1, 1}, 100000, 100000, 30.0f);

@@ -4,6 +4,8 @@
 // phase. Each phase leaves its screenshots, its driver.log and its report in shots<phase>/.
 // The run's folder is kept when QM_KEEP_E2E_RUN is set, to look at the screenshots and logs.
 
+#include "tests/e2e/ProgramSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -63,14 +65,7 @@ protected:
         if (pid == 0) {
             if (chdir((root_ / "work").c_str()) != 0)
                 _exit(100);
-            setenv("XDG_DATA_HOME", (root_ / "xdg").c_str(), 1);
-            setenv("XDG_RUNTIME_DIR", (root_ / "run").c_str(), 1);
-            setenv("HOME", (root_ / "home").c_str(), 1);
-            setenv("SDL_VIDEODRIVER", "offscreen", 1);
-            setenv("SDL_AUDIODRIVER", "dummy", 1);
-            // The software rasteriser's threads wait on each other when the machine is busy
-            // (tests run in parallel): a few are faster than one per core.
-            setenv("LP_NUM_THREADS", "4", 0);
+            UseTemporaryHome(root_);
             setenv("QM_DRIVER_PHASE", std::to_string(phase).c_str(), 1);
             setenv("QM_DRIVER_OUT", out.c_str(), 1);
             execl(program_.c_str(), program_.c_str(), static_cast<char*>(nullptr));

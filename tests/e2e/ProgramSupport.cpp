@@ -26,3 +26,14 @@ std::string ReadUtf16Ascii(const fs::path& file) {
     }
     return out;
 }
+
+void UseTemporaryHome(const fs::path& root) {
+    setenv("XDG_DATA_HOME", (root / "xdg").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", (root / "run").c_str(), 1);
+    setenv("HOME", (root / "home").c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    // The software rasteriser's threads wait on each other when the machine is busy (tests run
+    // in parallel): a few are faster than one per core.
+    setenv("LP_NUM_THREADS", "4", 0);
+}

@@ -10,3 +10,6 @@ std::string ProgramPath();
 // A UTF-16LE file after its byte-order character, with every unit outside ASCII as "?": the log
 // lines the tests look for are ASCII.
 std::string ReadUtf16Ascii(const std::filesystem::path& file);
+// In a child about to exec the program, in its working folder root/work: the temporary home
+// under root (data home xdg, runtime folder run, home), offscreen video and dummy audio.
+void UseTemporaryHome(const std::filesystem::path& root);

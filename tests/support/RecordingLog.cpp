@@ -1,6 +1,7 @@
 #include "tests/support/RecordingLog.h"
 
 cRecordingLog::cRecordingLog() : m_previous(GetLogSink()) {
+    ForgetLoggedOnce();
     SetLogSink(this);
 }
 

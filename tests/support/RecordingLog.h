@@ -1,6 +1,7 @@
 #pragma once
 // A log sink for tests: installed for its lifetime (the sink before it comes back afterwards),
-// it keeps every report as given and every line as the developer console would show it.
+// it keeps every report as given and every line as the developer console would show it. Each
+// one starts a run of its own: what LogOnce reported before is reported again.
 
 #include "engine/base/Log.h"
 

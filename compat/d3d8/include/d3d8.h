@@ -424,6 +424,8 @@ struct IDirect3DTexture8 : IDirect3DBaseTexture8 {
 };
 
 struct IDirect3DDevice8 : IUnknown {
+    // The same capabilities as IDirect3D8::GetDeviceCaps of the device's adapter.
+    virtual HRESULT GetDeviceCaps(D3DCAPS8* caps) = 0;
     virtual HRESULT TestCooperativeLevel() = 0;
     virtual HRESULT Reset(D3DPRESENT_PARAMETERS* params) = 0;
     virtual HRESULT Present(const RECT* source, const RECT* dest, HWND overrideWindow, const void* dirty) = 0;

@@ -368,8 +368,8 @@ TEST(ImageDecodeTest, PvrFormatsFlagsAndSizes) {
         {"wrong tag", 8, 8, 25, 0, "PVR?", 3, 0},
         {"zero width", 0, 8, 25, 0, "PVR!", 3, 0},
         {"zero height", 8, 0, 25, 0, "PVR!", 3, 0},
-        {"absurd width", 0x7FFFFFFF, 8, 25, 0, "PVR!", 3, 0},
-        {"absurd height", 8, 0xFFFFFFFF, 24, 0, "PVR!", 3, 0},
+        {"absurd width", 0x7FFFFFFF, 8, 25, 0, "PVR!", 4, 0},
+        {"absurd height", 8, 0xFFFFFFFF, 24, 0, "PVR!", 4, 0},
         {"largest side", 16384, 8, 25, 0, "PVR!", 0, kImagePvrtc4Rgb},
     };
     for (const Case& c : cases) {

@@ -6,7 +6,10 @@
 #include "engine/render/Texture.h"
 #include "engine/script/Script.h"
 
+#include "engine/io/ImageDecode.h"
+
 #include "tests/support/ImageFixtures.h"
+#include "tests/support/RecordingLog.h"
 #include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -87,6 +90,31 @@ TEST_F(TextureFileTest, ProbingPrefersPngAndUpdatesReplaceInPlace) {
     Put("bad.png", {1, 2, 3, 4});
     EXPECT_NE(LoadTextureFile(Path("bad.png")), 0);
     EXPECT_FALSE(GetTextureRegistry().count(cString(u"bad")));
+}
+
+// Each missing file says so once with its path, also when asked for again (a background is
+// loaded anew for every level); a file the device could never hold is refused with its path.
+TEST_F(TextureFileTest, MissingAndOversizedFilesWarnWithTheirPath) {
+    cRecordingLog log;
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(LoadTextureFile(Path("back/gone_t")), 2);
+        EXPECT_EQ(UpdateTextureFile(Path("back/gone_t"), cString(u"back_t")), 2);
+    }
+    EXPECT_EQ(LoadTextureFile(Path("gone.png")), 2); // the file layer says this one
+    Put("big.png", MakePng(64, 1, PNG_COLOR_TYPE_GRAY, Bytes(64, 3)));
+    SetImageSizeLimit(32, 32);
+    EXPECT_EQ(LoadTextureFile(Path("big.png")), 4);
+    SetImageSizeLimit(0, 0);
+    EXPECT_FALSE(GetTextureRegistry().count(cString(u"big")));
+
+    std::vector<std::u16string> texts;
+    for (const auto& e : log.entries)
+        texts.push_back(e.text);
+    ASSERT_EQ(texts.size(), 3u);
+    EXPECT_EQ(texts[0], u"No png, jpg or pvr file for texture " + Path("back/gone_t").GetFull().Text());
+    EXPECT_EQ(texts[1], u"File " + Path("gone.png").GetFull().Text() + u" not found on disk");
+    EXPECT_NE(texts[2].find(u"Image too large in file " + Path("big.png").GetFull().Text()),
+              std::u16string::npos);
 }
 
 } // namespace

@@ -2,12 +2,15 @@
 // content surviving device re-creation, registry replacement.
 
 #include "engine/render/Texture.h"
+#include "engine/io/ImageDecode.h"
 #include "engine/render/Render.h"
 
 #include "tests/support/DeviceFixture.h"
+#include "tests/support/RecordingLog.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -358,6 +361,42 @@ TEST_F(TextureTest, ReplacedImagesDrawTheirOwnPixelsAndKeepTheDeviceTextureWhile
     DeleteAllDeviceTextures();
     ASSERT_NE(t->GetPendingImage(), nullptr);
     EXPECT_EQ(LevelBytes(*t->GetPendingImage(), 0)[0], 255); // the last image's first blue byte
+}
+
+// The renderer hands the device's largest texture to the decoders when it gets the device, so a
+// file the device could never hold is refused before it is decoded.
+TEST_F(TextureTest, DeviceLargestTextureBecomesTheDecodersLimit) {
+    SetImageSizeLimit(64, 64); // what a smaller device before this one left
+    MakeDevice();
+    D3DCAPS8 fromDevice{}, fromAdapter{};
+    ASSERT_EQ(m_device->GetDeviceCaps(&fromDevice), D3D_OK);
+    ASSERT_EQ(m_d3d->GetDeviceCaps(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, &fromAdapter), D3D_OK);
+    EXPECT_EQ(fromDevice.MaxTextureWidth, fromAdapter.MaxTextureWidth);
+    EXPECT_EQ(fromDevice.MaxTextureHeight, fromAdapter.MaxTextureHeight);
+    EXPECT_GE(fromDevice.MaxTextureWidth, 1024u);
+    const auto bounded = [](DWORD side) {
+        return static_cast<int32_t>(std::min<DWORD>(side, static_cast<DWORD>(cImage::kMaxDecodedSide)));
+    };
+    EXPECT_EQ(GetImageWidthLimit(), bounded(fromDevice.MaxTextureWidth));
+    EXPECT_EQ(GetImageHeightLimit(), bounded(fromDevice.MaxTextureHeight));
+    SetImageSizeLimit(0, 0);
+}
+
+// A name that no texture has is reported once however often it is asked for; an empty name never.
+TEST_F(TextureTest, MissingTextureIsReportedOncePerName) {
+    cRecordingLog log;
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(FindTexture(u"gui_missing"), nullptr);
+        EXPECT_EQ(FindTexture(u"other_missing"), nullptr);
+        EXPECT_EQ(FindTexture(u""), nullptr);
+    }
+    CreateNamedTexture(u"here", cImage(1, kImageRgba32, 2, 2));
+    EXPECT_NE(FindTexture(u"here"), nullptr);
+    ASSERT_EQ(log.entries.size(), 2u);
+    EXPECT_EQ(log.entries[0].colour, u"^5");
+    EXPECT_EQ(log.entries[0].sender, u"cTexture");
+    EXPECT_EQ(log.entries[0].text, u"FindTexture 'gui_missing'. Texture not loaded.");
+    EXPECT_EQ(log.entries[1].text, u"FindTexture 'other_missing'. Texture not loaded.");
 }
 
 } // namespace

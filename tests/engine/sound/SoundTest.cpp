@@ -165,6 +165,12 @@ TEST_F(Manager, SilentSoundsLogOnceByNameAndOnceAtFirstPlay) {
         EXPECT_FALSE(missing.Play());
         EXPECT_EQ(Text(TakeLog()), u"^5 cSound: Play: invalid sound (id = 0)\n");
     }
+    {
+        // Every control makes its own sound of a name: the missing name is said once in the run.
+        cSound again(cString(u"nosuch"));
+        cSound other(cString(u"nosuch2"));
+        EXPECT_EQ(Text(TakeLog()), u"^5 cSound: constructor: sound buffer not found 'nosuch2'\n");
+    }
     // A buffer whose handle the library does not know gives no channel.
     new cSoundManager::cSoundBuffer(cString(u"broken"), 0x7fff0000u);
     cSound broken(cString(u"broken"));
