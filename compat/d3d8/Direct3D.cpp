@@ -233,8 +233,13 @@ HRESULT Direct3D::GetDeviceCaps(UINT adapter, D3DDEVTYPE type, D3DCAPS8* caps) {
     return D3D_OK;
 }
 
+// The driver's largest texture, but never past 4096 a side: the Direct3D 8 devices the program
+// is written for take no more, and a software driver's 16384 would let one picture of a few
+// kilobytes on disk claim a gigabyte of memory before any texture is made.
 UINT MaxTextureSide() {
-    return gl.maxTextureSize > 0 ? static_cast<UINT>(gl.maxTextureSize) : 2048;
+    constexpr UINT kDeviceLargest = 4096;
+    const UINT driver = gl.maxTextureSize > 0 ? static_cast<UINT>(gl.maxTextureSize) : 2048;
+    return driver < kDeviceLargest ? driver : kDeviceLargest;
 }
 
 void FillDeviceCaps(D3DCAPS8* caps) {

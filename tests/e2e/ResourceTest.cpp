@@ -53,7 +53,8 @@ void Chunk(std::string& png, const char* type, const std::string& data) {
                    crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()))));
 }
 
-// A whole, valid grey PNG of side x side black pixels (a gigabyte of pixels in about a megabyte),
+// A whole, valid grey PNG of side x side black pixels (at 16384, a quarter of a gigabyte of
+// pixels in a few hundred kilobytes),
 // compressed row by row so the test itself never holds the picture.
 std::string BlackPng(uint32_t side) {
     std::string png = "\x89PNG\r\n\x1A\n";
@@ -192,13 +193,13 @@ TEST_F(ResourceTest, MissingAndOversizedResourcesWarnOnceAndCostNoMemory) {
           "gui_button",
           "loadStream: </span><span class='warning'>File data\\sound\\music\\music0.ogg not found", "music0"},
          {}},
-        // Past the largest texture of any device there is: refused on its header, before a
-        // gigabyte of pixels is decoded.
+        // Past the device's largest texture (4096): refused on its header, before a quarter of
+        // a gigabyte of pixels is decoded.
         {"a huge picture",
          [](const fs::path& data) {
-             std::ofstream(data / "texture" / "gui" / "gui_huge.png", std::ios::binary) << BlackPng(32768);
+             std::ofstream(data / "texture" / "gui" / "gui_huge.png", std::ios::binary) << BlackPng(16384);
          },
-         {"<span class='warning'>Image too large in file data\\texture\\gui\\gui_huge.png: 32768 x 32768 "
+         {"<span class='warning'>Image too large in file data\\texture\\gui\\gui_huge.png: 16384 x 16384 "
           "pixels",
           "gui_huge"},
          {"Internal error in PNG file"}},

@@ -943,6 +943,7 @@ TEST_P(D3d8Test, CreationHonoursRefusedModesFormatsAndDepth) {
     D3DCAPS8 caps{};
     EXPECT_EQ(d3d->GetDeviceCaps(0, D3DDEVTYPE_HAL, &caps), D3D_OK);
     EXPECT_GE(caps.MaxTextureWidth, 1024u);
+    EXPECT_LE(caps.MaxTextureWidth, 4096u); // what the devices of its kind take
     EXPECT_EQ(Direct3DCreate8(219), nullptr);
 }
 
