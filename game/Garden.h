@@ -160,7 +160,13 @@ private:
     std::unique_ptr<cParticleSystem> m_particles;
     std::vector<int32_t> m_sounds;
     GameScenes m_scenes;
-    std::vector<std::unique_ptr<cBitStream>> m_levels;
+    // A level file held whole, with the path it was read from (empty for a level made here),
+    // which is what the log names when the level turns out damaged.
+    struct LevelBuffer {
+        std::unique_ptr<cBitStream> data;
+        cString source;
+    };
+    std::vector<LevelBuffer> m_levels;
     int32_t m_levelIndex = 0;
     TextureHandle m_widescreen;
     cUnitSprites m_unitSprites;

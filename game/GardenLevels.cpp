@@ -15,7 +15,7 @@
 #include <utility>
 
 const cBitStream* cGarden::GetLevelBuffer(size_t i) const {
-    return i < m_levels.size() ? m_levels[i].get() : nullptr;
+    return i < m_levels.size() ? m_levels[i].data.get() : nullptr;
 }
 
 int32_t cGarden::LoadLevels(const cString& folder) {
@@ -28,7 +28,7 @@ int32_t cGarden::LoadLevels(const cString& folder) {
         if (cDataManager::ReadBinaryFile(entry, buffer.get()) != 0) {
             buffer->Clear();
         }
-        m_levels.push_back(std::move(buffer));
+        m_levels.push_back({std::move(buffer), entry.GetFull()});
     }
     return static_cast<int32_t>(m_levels.size());
 }
@@ -42,7 +42,7 @@ bool cGarden::SaveLevels(const cString& folder) {
     for (size_t i = 0; i < m_levels.size(); ++i) {
         const cString name = FormatString(u"level%03i.lvl", static_cast<int32_t>(i));
         const cPath target = cPath::Join(base, name);
-        if (replacement.Stage(target, m_levels[i]->Data(), m_levels[i]->SizeBytes()) != 0) {
+        if (replacement.Stage(target, m_levels[i].data->Data(), m_levels[i].data->SizeBytes()) != 0) {
             Log(eLogColor::Warning, u"cGarden::SaveLevels", u"Levels not saved: %s", target.GetFull());
             return false;
         }
@@ -75,7 +75,8 @@ bool cGarden::SaveLevels(const cString& folder) {
 
 int32_t cGarden::AddLevel() {
     const size_t at = m_levels.empty() ? 0 : static_cast<size_t>(m_levelIndex) + 1;
-    m_levels.insert(m_levels.begin() + static_cast<std::ptrdiff_t>(at), std::make_unique<cBitStream>());
+    m_levels.insert(m_levels.begin() + static_cast<std::ptrdiff_t>(at),
+                    LevelBuffer{std::make_unique<cBitStream>(), cString()});
     m_levelIndex = static_cast<int32_t>(at);
     if (m_scenes.level != nullptr) {
         m_scenes.level->NewLevel();
@@ -89,7 +90,8 @@ void cGarden::SelectLevel(int32_t index) {
     }
     m_levelIndex = index;
     if (m_scenes.level != nullptr) {
-        m_scenes.level->LoadLevel(*m_levels[static_cast<size_t>(index)]);
+        const LevelBuffer& level = m_levels[static_cast<size_t>(index)];
+        m_scenes.level->LoadLevel(*level.data, level.source);
     }
 }
 
@@ -112,7 +114,7 @@ void cGarden::StoreLevel() {
         static_cast<size_t>(m_levelIndex) >= m_levels.size()) {
         return;
     }
-    m_scenes.level->SaveLevel(*m_levels[static_cast<size_t>(m_levelIndex)]);
+    m_scenes.level->SaveLevel(*m_levels[static_cast<size_t>(m_levelIndex)].data);
 }
 
 void cGarden::MoveLevelUp() {

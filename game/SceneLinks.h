@@ -72,6 +72,8 @@ public:
     // A new empty level; the level from a buffer; the level into a buffer (emptied first).
     virtual void NewLevel() = 0;
     virtual void LoadLevel(cBitStream& buffer) = 0;
+    // The same for a buffer read from the file source, which the log names if it is damaged.
+    virtual void LoadLevel(cBitStream& buffer, const cString& /*source*/) { LoadLevel(buffer); }
     virtual void SaveLevel(cBitStream& buffer) = 0;
     // A game event for the next fixed step.
     virtual void QueueEvent(cObject* object, int32_t code, int32_t argument) = 0;

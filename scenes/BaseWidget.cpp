@@ -187,23 +187,26 @@ cString cBaseWidget::ProgressFault(const cBitStream& stream) {
     return cString();
 }
 
-void cBaseWidget::LoadObjectRecords(cBitStream& stream, int32_t version, const char16_t* sender,
-                                    const RecordHook& created, const RecordHook& loaded) {
+cString cBaseWidget::LoadObjectRecords(cBitStream& stream, int32_t version, const char16_t* sender,
+                                       const RecordHook& created, const RecordHook& loaded) {
     while (stream.ReadPosition() < stream.SizeBits()) {
+        const int32_t at = static_cast<int32_t>(stream.ReadPosition() / 8);
         const uint32_t mask = static_cast<uint32_t>(stream.ReadInt());
         cObject* object = CreateObject(mask);
         if (object == nullptr) {
             Log(eLogColor::Warning, sender, u"Invalid object type: %i", static_cast<int32_t>(mask));
-            return;
+            return FormatString(u"the type %i of no object at byte %i", static_cast<int32_t>(mask), at);
         }
         if (created)
             created(object);
         if (!object->Load(stream, version)) {
             Log(eLogColor::Warning, sender, u"Can't load object. Object type: %i, version: %i",
                 static_cast<int32_t>(mask), version);
-            return;
+            return FormatString(u"the record of type %i at byte %i cannot be read with version %i",
+                                static_cast<int32_t>(mask), at, version);
         }
         if (loaded)
             loaded(object);
     }
+    return cString();
 }

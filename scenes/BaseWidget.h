@@ -106,9 +106,10 @@ protected:
     // record read with the file's version into a new object of the factory. A mask of no class
     // or a record that cannot be read logs a warning from sender and stops the reading; what was
     // read stays, the unreadable object too. created sees each new object before its record is
-    // read, loaded each one read whole.
-    void LoadObjectRecords(cBitStream& stream, int32_t version, const char16_t* sender,
-                           const RecordHook& created = nullptr, const RecordHook& loaded = nullptr);
+    // read, loaded each one read whole. Answers the first fault with the byte it starts at, for
+    // the caller to name its file with ("" when every record was read).
+    cString LoadObjectRecords(cBitStream& stream, int32_t version, const char16_t* sender,
+                              const RecordHook& created = nullptr, const RecordHook& loaded = nullptr);
 
     std::array<std::vector<cObject*>, kObjectLayers> m_layers;
     std::vector<cObject*> m_safeDeleted;

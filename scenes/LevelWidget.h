@@ -61,7 +61,9 @@ public:
     // the base, background "back00" on layer 2; next object id 6.
     void NewLevel() override;
     // Reads from the start of the buffer; whatever was read is compiled and started, state 1.
-    void LoadLevel(cBitStream& buffer) override;
+    void LoadLevel(cBitStream& buffer) override { LoadLevel(buffer, cString()); }
+    // source: the file the buffer was read from, named with the first fault a damaged one shows.
+    void LoadLevel(cBitStream& buffer, const cString& source) override;
     void SaveLevel(cBitStream& buffer) override;
     // The code is an eGameEvent's number.
     void QueueEvent(cObject* object, int32_t code, int32_t argument) override;
@@ -171,6 +173,8 @@ protected:
     LevelRunState& RunState() { return m_hazards.State(); }
 
 private:
+    // The level's name as a log line quotes it, with its file when it has one.
+    cString SourceName() const;
     // Loading and compile.
     // The barriers flagged "meteor" leave the road for their start points above the screen.
     void SetupMeteors();
@@ -182,6 +186,7 @@ private:
 
     // What the level is made of (loading): the road, the base and the finish never leave play.
     cString m_name;
+    cString m_source; // the file of the loaded level, empty for one made here
     cObject* m_base = nullptr;
     cRoad* m_road = nullptr;
     cObject* m_finish = nullptr;

@@ -443,3 +443,28 @@ cString FormatString(const char16_t* format, const FormatArg& a1, const FormatAr
     Format(out, format, a1, a2, a3, a4, a5);
     return out;
 }
+
+cString QuoteText(const cString& text, size_t most) {
+    cString out(u"\"");
+    const char16_t* units = text.c_str();
+    const size_t length = static_cast<size_t>(text.Length());
+    const size_t shown = length < most ? length : most;
+    for (size_t i = 0; i < shown; ++i) {
+        const char16_t c = units[i];
+        const bool high = c >= 0xD800 && c <= 0xDBFF, low = c >= 0xDC00 && c <= 0xDFFF;
+        const bool paired = (high && i + 1 < shown && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) ||
+                            (low && i > 0 && units[i - 1] >= 0xD800 && units[i - 1] <= 0xDBFF);
+        if (c == u'"' || c == u'\\') {
+            out += u'\\';
+            out += c;
+        } else if (c < 0x20 || (c >= 0x7F && c <= 0x9F) || c >= 0xFFFE || ((high || low) && !paired)) {
+            FormatAppend(out, u"\\u%04X", static_cast<int32_t>(c));
+        } else {
+            out += c;
+        }
+    }
+    out += u'"';
+    if (length > shown)
+        out += u"...";
+    return out;
+}

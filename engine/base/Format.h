@@ -48,3 +48,8 @@ void FormatAppend(cString& out, const char16_t* format, const FormatArg& a1 = Fo
 cString FormatString(const char16_t* format, const FormatArg& a1 = FormatArg::Empty(),
                      const FormatArg& a2 = FormatArg::Empty(), const FormatArg& a3 = FormatArg::Empty(),
                      const FormatArg& a4 = FormatArg::Empty(), const FormatArg& a5 = FormatArg::Empty());
+
+// A text read from a file, fit to quote in a log line: in double quotes, at most `most` units of
+// it (then "..."), with the quote, the backslash and every unit that is not printable (controls,
+// lone surrogates, the two non-characters U+FFFE and U+FFFF) written as \" \\ or \uXXXX.
+cString QuoteText(const cString& text, size_t most = 64);

@@ -39,6 +39,7 @@ vec2 Normalize(const vec2& v) {
 
 void cLevelWidget::NewLevel() {
     Clear();
+    m_source = cString();
     m_nextId = 1;
     auto make = [this](uint32_t mask) {
         cObject* o = CreateObject(mask);
@@ -68,8 +69,9 @@ void cLevelWidget::NewLevel() {
     SetState(eLevelState::Waiting);
 }
 
-void cLevelWidget::LoadLevel(cBitStream& stream) {
+void cLevelWidget::LoadLevel(cBitStream& stream, const cString& source) {
     Clear();
+    m_source = source;
     // Read from the start, whoever read the buffer before.
     if (stream.ReadPosition() != 0) {
         cBitStream copy;
@@ -79,7 +81,7 @@ void cLevelWidget::LoadLevel(cBitStream& stream) {
     const int32_t version = stream.ReadInt();
     m_name = stream.ReadString();
     m_nextId = stream.ReadInt();
-    LoadObjectRecords(
+    const cString fault = LoadObjectRecords(
         stream, version, u"cLevel::LoadLevel",
         [this](cObject* object) {
             if (object->IsKindOf(OBJ_ROAD)) {
@@ -95,9 +97,17 @@ void cLevelWidget::LoadLevel(cBitStream& stream) {
             if (object->IsKindOf(OBJ_DECOR) && object->GetKind() == u"finish")
                 m_finish = object;
         });
+    if (!fault.IsEmpty())
+        Log(eLogColor::Warning, u"cLevelWidget::LoadLevel", u"%s: %s", SourceName(), fault);
     Compile();
     StartLevel(m_name);
     SetState(eLevelState::Waiting);
+}
+
+cString cLevelWidget::SourceName() const {
+    // The name comes from the file: quoted and cut, since a damaged file's is any bytes at all.
+    const cString name = QuoteText(m_name);
+    return m_source.IsEmpty() ? name : FormatString(u"%s in %s", name, m_source);
 }
 
 void cLevelWidget::SaveLevel(cBitStream& stream) {
@@ -125,7 +135,8 @@ void cLevelWidget::SaveLevel(cBitStream& stream) {
 
 void cLevelWidget::Compile() {
     if (m_road == nullptr || m_base == nullptr) {
-        Log(eLogColor::Warning, u"cLevelWidget::Compile", u"Can't find base or road. Level: %s.", m_name);
+        Log(eLogColor::Warning, u"cLevelWidget::Compile", u"Can't find base or road. Level: %s.",
+            SourceName());
         return;
     }
     if (!IsEditorMode())

@@ -56,7 +56,12 @@ public:
     bool LoadProgress(cBitStream&) override { return true; }
     void SaveProgress(cBitStream& s, uint32_t) override { s.Clear(); }
     void NewLevel() override { Note("level new"); }
-    void LoadLevel(cBitStream& b) override { Note("level load " + std::to_string(b.SizeBytes())); }
+    void LoadLevel(cBitStream& b) override { LoadLevel(b, cString()); }
+    void LoadLevel(cBitStream& b, const cString& source) override {
+        const std::string file = Narrow(source);
+        Note("level load " + std::to_string(b.SizeBytes()) +
+             (file.empty() ? "" : " from " + file.substr(file.rfind('\\') + 1)));
+    }
     void SaveLevel(cBitStream& b) override {
         b.Clear();
         b.WriteInt(77);
@@ -488,6 +493,11 @@ TEST_F(GardenTest, SaveLevelsReplacesTheSetOnlyWhenEveryWriteWorked) {
     const cString folder = WinForm(Posix("levels"));
     EXPECT_EQ(garden->LoadLevels(folder), 4);
     EXPECT_EQ(garden->GetLevelBuffer(0)->SizeBytes(), 5u) << "b.lvl comes first in name order";
+    // A level read from a file is loaded with its file's name, for the log to name it.
+    calls.clear();
+    garden->SelectLevel(1);
+    EXPECT_EQ(calls, (std::vector<std::string>{"level load 12 from level000.lvl"}));
+    garden->SelectLevel(0);
 
     // A write that cannot succeed: the temporary name of the second file is a folder.
     std::filesystem::create_directories(Posix("levels/level001.lvl.tmp"));

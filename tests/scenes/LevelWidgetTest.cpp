@@ -41,7 +41,7 @@ TEST_F(Level, HeaderOnlyFileStartsItsRuleRowWithoutObjects) {
     garden->GetStock() = ResourceVector{{7, 7, 7, 7}};
     cBitStream s = Header("030").Stream();
     level->LoadLevel(s);
-    EXPECT_TRUE(Reported(log, u"cLevelWidget::Compile", u"Can't find base or road. Level: 030."));
+    EXPECT_TRUE(Reported(log, u"cLevelWidget::Compile", u"Can't find base or road. Level: \"030\"."));
     EXPECT_FALSE(Reported(log, u"cLevelWidget::Compile", u"Build succeeded."));
     EXPECT_EQ(level->GetState(), 1);
     EXPECT_EQ(level->GetLevelName(), u"030");
@@ -398,5 +398,47 @@ TEST_F(Level, ItemPeriodsFollowEachResourcesProducersInOrder) {
         EXPECT_EQ(t.current, want[i]) << kinds[i] << " " << i;
         EXPECT_EQ(t.to, want[i]);
         EXPECT_EQ(t.duration, 0.0f);
+    }
+}
+
+// A damaged level file is named with its first fault and the byte where it starts; the name it
+// holds is quoted, escaped and cut, whatever bytes it is.
+TEST_F(Level, DamagedLevelFileIsNamedWithItsFirstFaultAndWhere) {
+    const std::u16string file = u"data\\level\\level007.lvl";
+    Bytes unknownType = Header("007");
+    Road(unknownType);
+    std::u16string at;
+    for (const char digit : std::to_string(unknownType.b.size()))
+        at += static_cast<char16_t>(digit);
+    unknownType.U32(0x12345);
+    std::string longName(100, 'x');
+    longName[0] = '"';
+    longName[1] = '\x01';
+    const struct {
+        const char* name;
+        Bytes bytes;
+        std::u16string load; // what cLevelWidget::LoadLevel says, "" for nothing
+        std::u16string compile;
+    } cases[] = {
+        {"a mask of no class", unknownType,
+         u"\"007\" in " + file + u": the type 74565 of no object at byte " + at, u""},
+        {"a name of any bytes", Header(longName.c_str()), u"",
+         u"Can't find base or road. Level: \"\\\"\\u0001" + std::u16string(62, u'x') + u"\"... in " + file +
+             u"."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        cRecordingLog log;
+        cBitStream s = c.bytes.Stream();
+        level->LoadLevel(s, cString(file.c_str()));
+        std::string said;
+        for (const auto& e : log.entries)
+            said += Narrow(e.sender) + ": " + Narrow(e.text) + "\n";
+        if (!c.load.empty()) {
+            EXPECT_TRUE(Reported(log, u"cLevelWidget::LoadLevel", c.load)) << said;
+        }
+        if (!c.compile.empty()) {
+            EXPECT_TRUE(Reported(log, u"cLevelWidget::Compile", c.compile)) << said;
+        }
     }
 }

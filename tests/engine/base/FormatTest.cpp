@@ -157,3 +157,34 @@ TEST(Format, MatchesIntegerPrintfAcrossValues) {
 }
 
 } // namespace
+
+namespace {
+
+// A text from a file quoted for a log line: printable units as they are, the rest escaped, and
+// cut after `most` units.
+TEST(Format, QuoteTextEscapesWhatIsNotPrintableAndCuts) {
+    const struct {
+        std::u16string text;
+        size_t most;
+        std::u16string quoted;
+    } cases[] = {
+        {u"000", 64, u"\"000\""},
+        {u"", 64, u"\"\""},
+        {u"Озеро", 64, u"\"Озеро\""},
+        {u"a\"b\\c", 64, u"\"a\\\"b\\\\c\""},
+        {u"\x01\n\x7F\x9F", 64, u"\"\\u0001\\u000A\\u007F\\u009F\""},
+        {std::u16string(u"x\xD800y"), 64, u"\"x\\uD800y\""},        // a lone high surrogate
+        {std::u16string(u"\xDC00"), 64, u"\"\\uDC00\""},            // a lone low one
+        {std::u16string(u"\xD83D\xDE00"), 64, u"\"\xD83D\xDE00\""}, // a pair stays
+        {std::u16string(u"a\xD83D\xDE00"), 2, u"\"a\\uD83D\"..."},  // a pair cut in two
+        {std::u16string(u"\xFFFE\xFFFF"), 64, u"\"\\uFFFE\\uFFFF\""},
+        {u"abcdef", 6, u"\"abcdef\""},
+        {u"abcdefg", 6, u"\"abcdef\"..."},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(std::u16string(QuoteText(cString(c.text.c_str()), c.most).c_str()), c.quoted)
+            << Narrow(c.text);
+    }
+}
+
+} // namespace
