@@ -7,6 +7,8 @@
 // QM_BENCH_SHORT: 6 wins, the last set against win 3 (it shows that the benchmark runs; the figure
 // means nothing); QM_SESSION_WINS=n asks for n wins (fewer than 20: against the half-way win).
 
+#include "tests/e2e/ProgramSupport.h"
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -43,15 +45,12 @@ int main() {
     if (const char* asked = std::getenv("QM_SESSION_WINS"))
         wins = std::max(2, std::atoi(asked));
 
-    char tmpl[] = "/tmp/qm_bench_session_XXXXXX";
-    if (mkdtemp(tmpl) == nullptr) {
+    const fs::path root = MakeTemporaryRoot("qm_bench_session_");
+    if (root.empty()) {
         std::perror("mkdtemp");
         return 1;
     }
-    const fs::path root = tmpl;
-    for (const char* d : {"work", "home", "xdg", "run", "out"})
-        fs::create_directories(root / d);
-    fs::permissions(root / "run", fs::perms::owner_all, fs::perm_options::replace);
+    fs::create_directories(root / "out");
     fs::create_directory_symlink(QM_DATA_DIR, root / "work" / "data");
 
     std::printf("session: %d wins of levels 000 and 039 in turn, one process\n", wins);
@@ -60,12 +59,7 @@ int main() {
     if (pid == 0) {
         if (chdir((root / "work").c_str()) != 0)
             _exit(100);
-        setenv("XDG_DATA_HOME", (root / "xdg").c_str(), 1);
-        setenv("XDG_RUNTIME_DIR", (root / "run").c_str(), 1);
-        setenv("HOME", (root / "home").c_str(), 1);
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        setenv("LP_NUM_THREADS", "4", 0);
+        UseTemporaryHome(root);
         setenv("QM_SOURCE_DIR", QM_SOURCE_DIR, 1);
         setenv("QM_DRIVER_PHASE", "3", 1);
         setenv("QM_DRIVER_ROUNDS", std::to_string(wins).c_str(), 1);

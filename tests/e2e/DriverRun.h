@@ -42,12 +42,8 @@ protected:
         ASSERT_FALSE(BinaryDir().empty());
         program_ = BinaryDir() + "/" + driver_;
         ASSERT_TRUE(fs::exists(program_));
-        char tmpl[] = "/tmp/qm_e2e_run_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        root_ = tmpl;
-        for (const char* d : {"work", "home", "xdg", "run"})
-            fs::create_directories(root_ / d);
-        fs::permissions(root_ / "run", fs::perms::owner_all, fs::perm_options::replace);
+        root_ = MakeTemporaryRoot("qm_e2e_run_");
+        ASSERT_FALSE(root_.empty());
         fs::create_directory_symlink(fs::path(BinaryDir()) / "data", root_ / "work" / "data");
     }
     void TearDown() override {

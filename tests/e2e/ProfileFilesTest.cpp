@@ -105,12 +105,8 @@ protected:
         std::error_code ignored;
         if (!root_.empty())
             fs::remove_all(root_, ignored);
-        char tmpl[] = "/tmp/qm_profiles_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        root_ = tmpl;
-        for (const char* d : {"work", "home", "xdg", "run"})
-            fs::create_directories(root_ / d);
-        fs::permissions(root_ / "run", fs::perms::owner_all, fs::perm_options::replace);
+        root_ = MakeTemporaryRoot("qm_profiles_");
+        ASSERT_FALSE(root_.empty());
         // Our data without the splash slides and the loading queue, so that the end of loading
         // comes at once; the map scene and the windows are the real ones.
         const fs::path data = root_ / "work" / "data";
@@ -137,11 +133,7 @@ protected:
         if (pid == 0) {
             if (chdir((root_ / "work").c_str()) != 0)
                 _exit(100);
-            setenv("XDG_DATA_HOME", (root_ / "xdg").c_str(), 1);
-            setenv("XDG_RUNTIME_DIR", (root_ / "run").c_str(), 1);
-            setenv("HOME", (root_ / "home").c_str(), 1);
-            setenv("SDL_VIDEODRIVER", "offscreen", 1);
-            setenv("SDL_AUDIODRIVER", "dummy", 1);
+            UseTemporaryHome(root_);
             execl(program_.c_str(), program_.c_str(), static_cast<char*>(nullptr));
             _exit(101);
         }

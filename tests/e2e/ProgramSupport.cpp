@@ -1,8 +1,10 @@
 #include "tests/e2e/ProgramSupport.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -36,4 +38,24 @@ void UseTemporaryHome(const fs::path& root) {
     // The software rasteriser's threads wait on each other when the machine is busy (tests run
     // in parallel): a few are faster than one per core.
     setenv("LP_NUM_THREADS", "4", 0);
+}
+
+fs::path MakeTemporaryRoot(const char* prefix) {
+    std::string pattern = std::string("/tmp/") + prefix + "XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    if (mkdtemp(name.data()) == nullptr)
+        return fs::path();
+    const fs::path root = name.data();
+    RenewTemporaryRoot(root);
+    return root;
+}
+
+void RenewTemporaryRoot(const fs::path& root) {
+    std::error_code ignored;
+    for (const char* sub : {"work", "home", "xdg", "run"}) {
+        fs::remove_all(root / sub, ignored);
+        fs::create_directories(root / sub, ignored);
+    }
+    fs::permissions(root / "run", fs::perms::owner_all, fs::perm_options::replace, ignored);
 }

@@ -13,3 +13,9 @@ std::string ReadUtf16Ascii(const std::filesystem::path& file);
 // In a child about to exec the program, in its working folder root/work: the temporary home
 // under root (data home xdg, runtime folder run, home), offscreen video and dummy audio.
 void UseTemporaryHome(const std::filesystem::path& root);
+// A fresh root /tmp/<prefix>XXXXXX with the folders a run needs: its working folder work and
+// the temporary home UseTemporaryHome names (the runtime folder private, as the program asks).
+// Answers the root, or an empty path when it cannot be made.
+std::filesystem::path MakeTemporaryRoot(const char* prefix);
+// Empties the folders of a root made by MakeTemporaryRoot for a fresh run in it.
+void RenewTemporaryRoot(const std::filesystem::path& root);

@@ -107,9 +107,8 @@ protected:
         ASSERT_TRUE(fs::exists(program_)) << program_;
         data_ = fs::path(program_).parent_path() / "data";
         ASSERT_TRUE(fs::exists(data_ / "conf" / "loading.lua")) << "build the data folder first";
-        char tmpl[] = "/tmp/qm_resource_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        root_ = tmpl;
+        root_ = MakeTemporaryRoot("qm_resource_");
+        ASSERT_FALSE(root_.empty());
     }
     void TearDown() override {
         if (pid_ > 0) {
@@ -123,12 +122,7 @@ protected:
     // One run in a fresh home with a changed copy of the data folder; the log afterwards, and
     // the run's peak resident memory in kilobytes.
     void Run(const Case& c, std::string& log, long& peakKb) {
-        std::error_code ignored;
-        for (const char* sub : {"work", "xdg", "home", "run"}) {
-            fs::remove_all(root_ / sub, ignored);
-            fs::create_directories(root_ / sub);
-        }
-        fs::permissions(root_ / "run", fs::perms::owner_all, fs::perm_options::replace);
+        RenewTemporaryRoot(root_);
         const fs::path data = root_ / "work" / "data";
         fs::copy(data_, data, fs::copy_options::recursive);
         // No slides to wait for; the end of loading leaves a mark.

@@ -101,12 +101,8 @@ protected:
         ASSERT_TRUE(fs::exists(program_)) << "build the program first: " << program_;
         const fs::path data = fs::path(program_).parent_path() / "data";
         ASSERT_TRUE(fs::exists(data / "gui" / "main.lua")) << "build the data folder first: " << data;
-        char tmpl[] = "/tmp/qm_scripts_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        root_ = tmpl;
-        for (const char* sub : {"work", "home", "xdg", "run"})
-            fs::create_directories(root_ / sub);
-        fs::permissions(root_ / "run", fs::perms::owner_all, fs::perm_options::replace);
+        root_ = MakeTemporaryRoot("qm_scripts_");
+        ASSERT_FALSE(root_.empty());
         fs::copy(data, root_ / "work" / "data", fs::copy_options::recursive);
         log_ = root_ / "xdg" / "tarvendel" / "Quillmarsh" / "_log.html";
     }
@@ -124,12 +120,7 @@ protected:
         if (pid_ == 0) {
             if (chdir((root_ / "work").c_str()) != 0)
                 _exit(100);
-            setenv("XDG_DATA_HOME", (root_ / "xdg").c_str(), 1);
-            setenv("XDG_RUNTIME_DIR", (root_ / "run").c_str(), 1);
-            setenv("HOME", (root_ / "home").c_str(), 1);
-            setenv("SDL_VIDEODRIVER", "offscreen", 1);
-            setenv("SDL_AUDIODRIVER", "dummy", 1);
-            setenv("LP_NUM_THREADS", "4", 0);
+            UseTemporaryHome(root_);
             execl(program_.c_str(), program_.c_str(), static_cast<char*>(nullptr));
             _exit(101);
         }
