@@ -55,14 +55,15 @@ endfunction()
 
 # qm_test(name SOURCES files... DEPS libs...) : one GoogleTest binary registered with ctest.
 function(qm_test name)
-    cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+    cmake_parse_arguments(A "" "" "SOURCES;DEPS;ENV" ${ARGN})
     add_executable(${name} ${A_SOURCES})
     qm_our_code(${name})
     target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
     # The test environment goes through env as a launcher: discovered tests drop all but the
-    # first ENVIRONMENT entry on this CMake.
-    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
-        "env;SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;QM_SOURCE_DIR=${CMAKE_SOURCE_DIR};QM_BINARY_DIR=${CMAKE_BINARY_DIR}")
+    # first ENVIRONMENT entry on this CMake. ENV adds NAME=value entries of the binary's own.
+    set(launcher env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy QM_SOURCE_DIR=${CMAKE_SOURCE_DIR}
+        QM_BINARY_DIR=${CMAKE_BINARY_DIR} ${A_ENV})
+    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${launcher}")
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 endfunction()

@@ -5,7 +5,8 @@
 # The library is qm_<folder name> (tests/engine/io: qm_io; tests/app: qm_app) unless the folder
 # sets QM_TEST_LIB before the include; QM_TEST_LIB_<TestName> picks another library of the
 # folder for one binary (tests/scenes: the level content test also links the data builder), and
-# QM_TEST_EXTRA_DEPS adds fixtures and outside libraries the tests themselves call.
+# QM_TEST_EXTRA_DEPS adds fixtures and outside libraries the tests themselves call;
+# QM_TEST_ENV_<TestName> gives one binary NAME=value entries of its environment.
 file(GLOB qm_test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Test.cpp)
 file(GLOB qm_test_support_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Support.cpp)
 file(RELATIVE_PATH qm_test_rel ${CMAKE_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
@@ -21,5 +22,5 @@ foreach(src IN LISTS qm_test_sources)
         set(lib ${QM_TEST_LIB_${base}})
     endif()
     qm_test(test_${qm_test_prefix}_${base} SOURCES ${src} ${qm_test_support_sources}
-            DEPS ${lib} qm_test_support ${QM_TEST_EXTRA_DEPS})
+            DEPS ${lib} qm_test_support ${QM_TEST_EXTRA_DEPS} ENV ${QM_TEST_ENV_${base}})
 endforeach()
