@@ -297,7 +297,7 @@ private:
 
     static bool WorkerAtBase(cLevelWidget& level) {
         for (cObject* o : level.GetLayer(kUnitLayer)) {
-            if (auto* w = dynamic_cast<cWorker*>(o); w && w->IsAtBase())
+            if (auto* w = dynamic_cast<cUnit*>(o); w && o->IsKindOf(OBJ_WORKER) && w->IsAtBase())
                 return true;
         }
         return false;
@@ -307,8 +307,8 @@ private:
     static int CountSent(cLevelWidget& level, const cObject* object) {
         int n = 0;
         for (cObject* o : level.GetLayer(kUnitLayer)) {
-            auto* w = dynamic_cast<cWorker*>(o);
-            if (w && w->GetTarget() == object &&
+            auto* w = dynamic_cast<cUnit*>(o);
+            if (w && o->IsKindOf(OBJ_WORKER) && w->GetTarget() == object &&
                 (w->GetJob() == cWorker::Walking || w->GetJob() == cWorker::Working))
                 ++n;
         }
