@@ -207,5 +207,5 @@ void cLevelWidget::TickGame() {
     if (m_run.GetState() == eLevelState::Playing && IsLevelComplete())
         SetState(eLevelState::Finished);
     else if (m_run.GetState() == eLevelState::Finished && AllWorkersIdle())
-        m_run.StepFinish();
+        m_run.StepFinish(*this);
 }

@@ -155,7 +155,7 @@ public:
     float GetHighlightAngle() const { return m_hover.GetAngle(); }
     float GetHoverTime() const { return m_hover.GetTime(); }
     cRoad* GetRoad() const { return m_road; }
-    cObject* GetBase() const { return m_base; }
+    cObject* GetBase() const override { return m_base; }
     cObject* GetFinish() const { return m_finish; }
     bool IsStartWindowClosed() const { return m_run.IsStartWindowClosed(); }
     void SetStartWindowClosed(bool closed) override { m_run.SetStartWindowClosed(closed); }

@@ -4,7 +4,9 @@
 #include "world/Barrier.h"
 #include "world/Build.h"
 #include "world/Decor.h"
+#include "world/FinishMan.h"
 #include "world/Item.h"
+#include "world/Person.h"
 #include "world/Point.h"
 #include "world/Road.h"
 #include "world/Worker.h"
@@ -38,6 +40,9 @@ const FactoryRow kFactory[] = {
     {OBJ_SEAPORT, Make<cSeaport>},
     {OBJ_TUNNEL_BUILD, Make<cTunnelBuild>},
     {OBJ_HOSPITAL, Make<cHospital>},
+    // The evacuees and the finish parade's walkers.
+    {OBJ_PERSON, Make<cPerson>},
+    {OBJ_FINISH_MAN, Make<cFinishMan>},
 };
 
 } // namespace

@@ -1,11 +1,12 @@
 #include "world/Build.h"
 
+#include "world/FinishMan.h"
 #include "world/GameHost.h"
 #include "world/Geometry.h"
 #include "world/Item.h"
 #include "world/ObjectHost.h"
+#include "world/Unit.h"
 #include "world/UnitKinds.h"
-#include "world/Worker.h"
 
 #include "engine/base/Locale.h"
 #include "engine/base/Numbers.h"
@@ -52,7 +53,7 @@ int CountAtHome(const cObject& object, uint32_t mask) {
     host->FindObjects(found, mask, 6);
     int n = 0;
     for (const cObject* o : found)
-        if (const auto* unit = dynamic_cast<const cWorker*>(o); unit != nullptr && unit->IsAtBase())
+        if (const auto* unit = dynamic_cast<const cUnit*>(o); unit != nullptr && unit->IsAtBase())
             ++n;
     return n;
 }
@@ -399,9 +400,17 @@ void cBase::Update() {
 void cBase::Draw() {
     cObject::Draw();
     cObjectHost* host = GetHost();
-    // After the win the parade's workers leave from here; they are counted by the parade's
-    // own walkers, which this build does not have yet.
-    if (host != nullptr && host->GetLevelState() == eLevelState::Finished)
+    // After the win the heads are the parade's workers that have not left yet.
+    if (host != nullptr && host->GetLevelState() == eLevelState::Finished) {
+        std::vector<cObject*> walkers;
+        host->FindObjects(walkers, OBJ_FINISH_MAN, 6);
+        int waiting = 0;
+        for (const cObject* o : walkers)
+            if (const auto* man = dynamic_cast<const cFinishMan*>(o);
+                man && man->IsWorker() && man->GetDelay() > 0.0f)
+                ++waiting;
+        DrawIconRow(*this, m_head, waiting);
         return;
+    }
     DrawIconRow(*this, m_head, CountAtHome(*this, OBJ_WORKER));
 }

@@ -6,7 +6,7 @@
 //
 // The first four are the scene base's own operations. The rest are the level's services to its
 // objects; a scene that is not a level keeps the neutral answers (no bonus, no level state, no
-// background, texts and fireworks dropped, nothing hovered or selected). Main thread only.
+// background or base, texts and fireworks dropped, nothing hovered or selected). Main thread only.
 
 #include "world/GameCodes.h"
 
@@ -46,6 +46,8 @@ public:
     virtual eLevelState GetLevelState() const { return eLevelState::None; }
     // The level's background object, null when it has none.
     virtual const cObject* GetBackground() const { return nullptr; }
+    // The level's base (where the crew lives and evacuees go), null when it has none.
+    virtual const cObject* GetBase() const { return nullptr; }
     // A floating text centred on the point (design units).
     virtual void AddFloatingText(const cString& /*text*/, const vec2& /*point*/) {}
     // A firework emitter: count bursts within spread of the point, interval seconds apart; a

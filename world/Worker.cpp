@@ -11,11 +11,7 @@
 namespace {
 
 constexpr float kDefaultSoundRun = 0.526f;
-// The sprite sits this far above the anchor.
-constexpr float kLift = 15.0f;
 
-constexpr std::array<const char16_t*, 8> kHeadings = {u"0",   u"45",  u"90",  u"135",
-                                                      u"180", u"225", u"270", u"315"};
 constexpr std::array<const char16_t*, 7> kDirectional = {u"run",    u"bag",     u"wood",  u"pick",
                                                          u"gather", u"srepair", u"repair"};
 constexpr std::array<const char16_t*, 7> kDirectionalAreas = {
@@ -24,7 +20,7 @@ constexpr std::array<const char16_t*, 7> kDirectionalAreas = {
 
 } // namespace
 
-cWorker::cWorker(cObjectHost* owner) : cObject(owner) {
+cWorker::cWorker(cObjectHost* owner) : cUnit(owner, kSpeed, AtBase) {
     m_soundTimer.speed = 1.0f;
     SetState(eWorkerState::InPlay);
 }
@@ -37,7 +33,7 @@ void cWorker::SetKind(const cString& kind) {
     AddAnimationEx(u"wait270a", u"worker010_wait270a");
     AddAnimationEx(u"wait270b", u"worker010_wait270b");
     for (size_t i = 0; i < kDirectional.size(); ++i)
-        for (const char16_t* h : kHeadings)
+        for (const char16_t* h : kHeadingNames)
             AddAnimationEx(cString(kDirectional[i]) + h, cString(kDirectionalAreas[i]) + h);
     SetLayer(6);
     if (kind == u"in_base") {
@@ -50,11 +46,6 @@ void cWorker::SetKind(const cString& kind) {
         PlayDirAnim(u"run", 0.0f, 1.0f);
         SetJob(Hidden);
     }
-}
-
-void cWorker::SetJob(int32_t job) {
-    if (job != m_job && OnJobChange(m_job, job))
-        m_job = job;
 }
 
 bool cWorker::OnJobChange(int32_t oldJob, int32_t newJob) {
@@ -96,12 +87,7 @@ void cWorker::StartTask(const curve_NURBS<vec2>& route, cObject* target) {
 }
 
 void cWorker::PlayDirAnim(const cString& name, float dx, float dy) {
-    const int32_t h = DirectionIndex(vec2{dx, dy}, 8);
-    const cString full = name + kHeadings[static_cast<size_t>(h) % kHeadings.size()];
-    if (!(full == m_dirAnim)) {
-        PlayAnimation(full, cFrameStepper::LoopForward, false);
-        m_dirAnim = full;
-    }
+    PlayHeading(name, vec2{dx, dy});
     m_loop.Stop();
 }
 
@@ -255,14 +241,7 @@ void cWorker::Draw() {
 QuadRect cWorker::GetBounds() const {
     // In place: the level sorts its walking units by their bounds every step, and a copy of the
     // animation record costs four shared handles.
-    const SpriteInfo& info = m_current;
-    const int32_t i = m_loop.IsOn() ? m_loop.GetFrame() : GetFrame();
-    const FrameOffset* offset = info.Offset(i);
-    const FrameSize* size = info.Size(i);
-    if (info.Frame(i) == nullptr || offset == nullptr || size == nullptr)
-        return QuadRect{};
-    const vec2 p = GetPos();
-    return QuadRect{p.x - offset->dx, p.y - offset->dy + kLift, size->w, size->h};
+    return LiftedBounds(m_loop.IsOn() ? m_loop.GetFrame() : GetFrame());
 }
 
 bool cWorker::HitTest(const vec2& point) const {

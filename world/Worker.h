@@ -6,21 +6,20 @@
 // game event 3 when its work is over or it has arrived. It lives on layer 6.
 //
 // The job (1..6) is the worker's own state; it changes only through SetJob, which asks
-// OnJobChange first. Medics reuse this class's route walking and job hook.
+// OnJobChange first (the unit base, world/Unit.h).
 
-#include "world/Object.h"
 #include "world/ObjectHost.h"
 #include "world/Resources.h"
+#include "world/Unit.h"
 #include "world/UnitKinds.h"
 #include "world/WorkLoop.h"
-#include "world/curves/NURBS.h"
 
 #include "engine/base/Animation.h"
 
 // A worker is in play from its creation on (its jobs say what it does).
 enum class eWorkerState : int { New = 0, InPlay = 2 };
 
-class cWorker : public cObject, public cTargetHolder {
+class cWorker : public cUnit {
 public:
     enum eJob : int32_t { AtBase = 1, Trapped = 2, Walking = 3, Working = 4, Fleeing = 5, Hidden = 6 };
 
@@ -39,14 +38,9 @@ public:
     QuadRect GetBounds() const override;
     bool HitTest(const vec2& point) const override;
     cString GetHint() const override;
-    // The object worked on or walked to; null when none.
-    const cObject* GetTarget() const override { return m_target; }
 
     // Sounds, work animation, work loop and work sound for the new job; always true.
-    virtual bool OnJobChange(int32_t oldJob, int32_t newJob);
-    // Stores the job when it differs and OnJobChange agrees (the hook runs first).
-    virtual void SetJob(int32_t job);
-    virtual bool IsAtBase() const { return m_job == AtBase; }
+    bool OnJobChange(int32_t oldJob, int32_t newJob) override;
     // Copies the whole route, starts at its parameter 0 towards target (not owned), job 3.
     virtual void StartTask(const curve_NURBS<vec2>& route, cObject* target);
     virtual void SetCarrying(cObject* item) { m_carrying = item; }
@@ -57,12 +51,8 @@ public:
     // Starts the work loop (a, b, d) at the rate of the current animation.
     virtual void SetWorkLoop(int32_t a, int32_t b, int32_t d);
 
-    int32_t GetJob() const { return m_job; }
     cObject* GetCarrying() const { return m_carrying; }
     const ResourceVector& GetCargo() const { return m_cargo; }
-    const curve_NURBS<vec2>& GetRoute() const { return m_route; }
-    float GetRouteParameter() const { return m_t; }
-    const cString& GetDirAnim() const { return m_dirAnim; }
     const cWorkLoop& GetWorkLoop() const { return m_loop; }
     int32_t GetWorkSound() const { return m_workSound; }
 
@@ -79,14 +69,8 @@ private:
     void StepWorkSound();
     void RestartSoundTimer(float seconds);
 
-    float m_speed = kSpeed;
-    curve_NURBS<vec2> m_route;
-    float m_t = 0.0f;
-    int32_t m_job = AtBase;
-    cObject* m_target = nullptr;
     ResourceVector m_cargo;
     cObject* m_carrying = nullptr;
-    cString m_dirAnim;
     cTween m_soundTimer;
     float m_soundRepeat = 0.0f;
     int32_t m_workSound = kNoWorkSound; // eGameSound

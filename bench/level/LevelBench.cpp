@@ -163,7 +163,8 @@ int StartRun(cLevelWidget& level, cGarden& garden, const cBitStream& file) {
     }
     int walking = 0;
     for (const cObject* o : level.GetLayer(6)) {
-        if (o->IsKindOf(OBJ_WORKER) && static_cast<const cWorker*>(o)->GetJob() == cWorker::Walking)
+        const auto* unit = dynamic_cast<const cUnit*>(o);
+        if (o->IsKindOf(OBJ_WORKER) && unit != nullptr && unit->GetJob() == cWorker::Walking)
             ++walking;
     }
     return walking;
@@ -203,8 +204,8 @@ WorkerWalk Walk(cLevelWidget& level) {
     }
     w.leastCells = 1e9;
     for (const cObject* o : level.GetLayer(6)) {
-        const auto* worker = dynamic_cast<const cWorker*>(o);
-        if (worker == nullptr)
+        const auto* worker = dynamic_cast<const cUnit*>(o);
+        if (worker == nullptr || !o->IsKindOf(OBJ_WORKER))
             continue;
         w.walkingAtEnd += worker->GetJob() == cWorker::Walking ? 1 : 0;
         w.meanCells += worker->GetRouteParameter() / kWorkers;

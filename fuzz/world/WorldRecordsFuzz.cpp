@@ -16,7 +16,9 @@
 namespace {
 
 // The classes the factory makes that keep the common record.
-const uint32_t kCommon[] = {OBJ_DECOR, OBJ_ITEM, OBJ_NODE, OBJ_BACK, OBJ_DECOR_EX};
+const uint32_t kCommon[] = {OBJ_DECOR,    OBJ_ITEM,   OBJ_NODE,      OBJ_BACK,
+                            OBJ_DECOR_EX, OBJ_PERSON, OBJ_FINISH_MAN};
+constexpr size_t kCommonCount = sizeof kCommon / sizeof kCommon[0];
 
 bool SameBytes(const cBitStream& a, const cBitStream& b) {
     return a.SizeBytes() == b.SizeBytes() && std::memcmp(a.Data(), b.Data(), a.SizeBytes()) == 0;
@@ -113,7 +115,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t mode = data[0];
     switch (mode % 3) {
         case 0:
-            CommonRecord(scene, kCommon[(mode / 3) % 5], (mode & 0x80) ? 2 : 1, data + 1, size - 1);
+            CommonRecord(scene, kCommon[(mode / 3) % kCommonCount], (mode & 0x80) ? 2 : 1, data + 1,
+                         size - 1);
             break;
         case 1:
             RoadRecord(scene, data + 1, size - 1);

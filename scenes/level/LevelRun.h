@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+class cLevelWidget;
+
 class cLevelRun {
 public:
     eLevelState GetState() const { return m_state; }
@@ -30,11 +32,16 @@ public:
     // Every frame while playing: the alarm when a third of the time limit is left, the player's
     // level time and the time left (not below 0).
     void UpdateClock(float dt);
-    // A fixed step of the finished level in which every worker is idle: after 3 s the window
-    // "finish" opens, once.
-    void StepFinish();
-    // A key or a press while finished: the window opens in the next idle step.
+    // A fixed step of the finished level in which every worker is idle: the first one starts
+    // the parade (StartParade); after 3 s the window "finish" opens, once.
+    void StepFinish(cLevelWidget& level);
+    // A key or a press while finished: the window opens in the next idle step (before the first
+    // one, no parade runs).
     void SkipFinish() { m_finishTimer = 3.0f; }
+    // The fireworks over the screen's centre; every worker runs from the base along the road to
+    // the finish and off the screen, a second apart; from every house, burger bar and sawmill a
+    // man or a woman walks out to the road and cheers.
+    static void StartParade(cLevelWidget& level);
 
     // The menu music fades out and the level's track in (looping); and back.
     void StartMusic() const;

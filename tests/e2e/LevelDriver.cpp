@@ -27,6 +27,7 @@
 #include "scenes/GameScenes.h"
 #include "scenes/LevelWidget.h"
 
+#include "world/FinishMan.h"
 #include "world/Object.h"
 #include "world/Worker.h"
 
@@ -65,6 +66,9 @@ constexpr int kRetryUpdates = 30; // a click that sent nobody is tried again a s
 // where the pointer rests.
 const std::vector<std::pair<int, int>> kMapPicture = {{860, 80}, {720, 60}, {950, 110}};
 constexpr int kFinishMarginSteps = 900; // state 3 to the finish window: workers home, then 3 s
+// The parade is shot this long after its walkers appear: the first workers are out on the road,
+// the men and women at their spots, before the window opens at 3 s.
+constexpr int kParadeShotUpdates = 45;
 
 cLevelWidget* Level() {
     cGarden* g = cGarden::Get();
@@ -167,6 +171,7 @@ public:
                      Fixed(m_timeLeft) + " s left");
                 Shot("level" + std::to_string(m_index) + "_won")();
             }
+            WatchParade(*level);
             if (Finish() && Gui().IsShown(Find(u"finish"))) {
                 if (!AreGoalsDone(level->GetGoals()))
                     return Fail("the finish window opened with goals open");
@@ -224,6 +229,30 @@ public:
         return false;
     }
 
+    // The parade's walkers: counted when they appear, shot once the first are out.
+    void WatchParade(cLevelWidget& level) {
+        int walkers = 0, workers = 0, out = 0;
+        for (cObject* o : level.GetLayer(kUnitLayer)) {
+            if (const auto* man = dynamic_cast<const cFinishMan*>(o)) {
+                ++walkers;
+                workers += man->IsWorker() ? 1 : 0;
+                out += man->IsWorker() && man->GetDelay() <= 0.0f ? 1 : 0;
+            }
+        }
+        if (walkers == 0)
+            return;
+        if (m_paradeSeen < 0) {
+            m_paradeSeen = m_updates;
+            m_walkers = walkers;
+            m_paradeWorkers = workers;
+            Note("parade: " + std::to_string(walkers) + " walkers, " + std::to_string(workers) + " workers");
+        }
+        if (m_paradeSeen + kParadeShotUpdates == m_updates) {
+            m_walkersOut = out;
+            Shot("level" + std::to_string(m_index) + "_parade")();
+        }
+    }
+
     // Counts the fixed steps of play, also those in which input waits its turn and Play is not
     // called; once for every update.
     void CountStep() {
@@ -249,6 +278,9 @@ public:
         out << "limit=" << Fixed(level ? level->GetTimeLimit() : 0.0f, 3) << "\n";
         out << "clicks=" << m_clicks << "\n";
         out << "plan=" << m_next << "/" << m_plan.size() << "\n";
+        out << "walkers=" << m_walkers << "\n";
+        out << "paradeworkers=" << m_paradeWorkers << "\n";
+        out << "walkersout=" << m_walkersOut << "\n";
         if (level) {
             const LevelGoalList& goals = level->GetGoals();
             for (size_t i = 0; i < goals.size(); ++i)
@@ -297,7 +329,7 @@ private:
 
     static bool WorkerAtBase(cLevelWidget& level) {
         for (cObject* o : level.GetLayer(kUnitLayer)) {
-            if (auto* w = dynamic_cast<cWorker*>(o); w && w->IsAtBase())
+            if (auto* w = dynamic_cast<cUnit*>(o); w && o->IsKindOf(OBJ_WORKER) && w->IsAtBase())
                 return true;
         }
         return false;
@@ -307,8 +339,8 @@ private:
     static int CountSent(cLevelWidget& level, const cObject* object) {
         int n = 0;
         for (cObject* o : level.GetLayer(kUnitLayer)) {
-            auto* w = dynamic_cast<cWorker*>(o);
-            if (w && w->GetTarget() == object &&
+            auto* w = dynamic_cast<cUnit*>(o);
+            if (w && o->IsKindOf(OBJ_WORKER) && w->GetTarget() == object &&
                 (w->GetJob() == cWorker::Walking || w->GetJob() == cWorker::Working))
                 ++n;
         }
@@ -399,6 +431,10 @@ private:
     int m_clicks = 0;
     int m_finishWait = 0;
     int m_wonAt = -1;
+    int m_paradeSeen = -1; // the update in which the parade's walkers appeared
+    int m_walkers = 0;
+    int m_paradeWorkers = 0;
+    int m_walkersOut = 0; // workers on their way when the parade was shot
     float m_seconds = 0.0f;
     float m_timeLeft = 0.0f;
     bool m_won = false;

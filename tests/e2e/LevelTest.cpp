@@ -57,8 +57,13 @@ protected:
         EXPECT_EQ(report["level"], std::to_string(index));
         for (const std::string& shot :
              {"start" + std::to_string(index), "level" + std::to_string(index) + "_play",
-              "level" + std::to_string(index) + "_won", "finish" + std::to_string(index)})
+              "level" + std::to_string(index) + "_won", "level" + std::to_string(index) + "_parade",
+              "finish" + std::to_string(index)})
             EXPECT_GT(ShotSize(shot, phase), 1000u) << shot;
+        // The parade: one running worker per crew member, the first of them out when shot.
+        EXPECT_GT(Number(report, "paradeworkers"), 0.0) << log;
+        EXPECT_GE(Number(report, "walkers"), Number(report, "paradeworkers")) << log;
+        EXPECT_GT(Number(report, "walkersout"), 0.0) << log;
         // Won with margin: the whole plan clicked, time to spare, every goal met.
         EXPECT_GT(Number(report, "timeleft"), 0.0) << log;
         for (const auto& [key, value] : report) {
@@ -77,9 +82,10 @@ protected:
         EXPECT_EQ(static_cast<int>(Number(report, "medal")),
                   ExpectedMedal(Number(report, "timeleft"), Number(report, "limit")))
             << Report(phase);
-        std::printf("level %d (%s): %s steps, %s s played, %s s of %s left, medal %s\n", index,
-                    report["name"].c_str(), report["steps"].c_str(), report["seconds"].c_str(),
-                    report["timeleft"].c_str(), report["limit"].c_str(), report["medal"].c_str());
+        std::printf("level %d (%s): %s steps, %s s played, %s s of %s left, medal %s, %s parade walkers\n",
+                    index, report["name"].c_str(), report["steps"].c_str(), report["seconds"].c_str(),
+                    report["timeleft"].c_str(), report["limit"].c_str(), report["medal"].c_str(),
+                    report["walkers"].c_str());
         return report;
     }
 };

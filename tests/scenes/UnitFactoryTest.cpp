@@ -1,10 +1,12 @@
-// The factory's rows for the crew, the barriers and the buildings: each mask makes its own class
-// at the end of layer 9 with the scene as its host; a worker's kind then moves it to layer 6.
+// The factory's rows for the crew, the barriers, the buildings, the evacuees and the parade: each mask makes
+// its own class at the end of layer 9 with the scene as its host; a worker's kind then moves it to layer 6.
 
 #include "scenes/BaseWidget.h"
 
 #include "world/Barrier.h"
 #include "world/Build.h"
+#include "world/FinishMan.h"
+#include "world/Person.h"
 #include "world/Worker.h"
 
 #include "game/Garden.h"
@@ -50,7 +52,8 @@ TEST_F(UnitFactory, EachMaskMakesItsOwnClass) {
     for (const Row& r :
          {Row{0x2, Is<cWorker>}, Row{0x4, Is<cBarrier>}, Row{0x8, Is<cBuild>}, Row{0x40, Is<cBase>},
           Row{0x100, Is<cBarrierDyn>}, Row{0x800, Is<cHeliport>}, Row{0x20000, Is<cSeaport>},
-          Row{0x200000, Is<cTunnelBuild>}, Row{0x1000000, Is<cHospital>}}) {
+          Row{0x200000, Is<cTunnelBuild>}, Row{0x1000000, Is<cHospital>}, Row{0x2000, Is<cPerson>},
+          Row{0x400000, Is<cFinishMan>}}) {
         cObject* o = scene->CreateObject(r.mask);
         ASSERT_NE(o, nullptr) << std::hex << r.mask;
         EXPECT_TRUE(r.is(o)) << std::hex << r.mask;

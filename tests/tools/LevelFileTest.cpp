@@ -57,6 +57,7 @@ LevelArt Art() {
     art.looks["bar00/tree00"] = {96, 64};
     art.looks["/worker010_wait270a"] = {};
     art.looks["/tower00_br"] = {};
+    art.looks["/man013_m45"] = {};
     return art;
 }
 
@@ -149,6 +150,8 @@ TEST(LevelFile, RefusalsNameFileAndLine) {
         {Level(std::string(kMinimal) + "tower 1 2 3\n"), "x.level:19: unknown class 'tower'"},
         {Level(std::string(kMinimal) + "boat boat00 1 2\n"), "x.level:19: class 'boat' not built yet"},
         {Level(std::string(kMinimal) + "barrier rock00 1 2\n"), "x.level:19: unknown barrier kind 'rock00'"},
+        {Level(std::string(kMinimal) + "person hospital 1 2\n"),
+         "x.level:19: unknown person kind 'hospital'"},
         {Level(std::string(kMinimal) + "item wood 1 y\n"), "x.level:19: item needs KIND X Y"},
         {Level(std::string(kMinimal) + "item wood 1 800\n"),
          "x.level:19: the point lies off the 1024 x 768 screen"},
@@ -185,6 +188,19 @@ TEST(LevelFile, RefusalsNameFileAndLine) {
         EXPECT_FALSE(Compile(c.text, bytes, error)) << c.error;
         EXPECT_EQ(error.substr(0, c.error.size()), c.error) << error;
     }
+}
+
+TEST(LevelFile, PersonsWaitOnTheUnitLayerAtTheirPort) {
+    std::string bytes, error;
+    ASSERT_TRUE(
+        Compile(Level(std::string(kMinimal) + "person heliport 300 200\nperson seaport 400 300 layer 7\n"),
+                bytes, error))
+        << error;
+    Bytes heliport, seaport;
+    heliport.U32(0x2000).Common(5, 300, 568, 6, "heliport");
+    seaport.U32(0x2000).Common(6, 400, 468, 7, "seaport");
+    EXPECT_NE(bytes.find(heliport.b), std::string::npos);
+    EXPECT_NE(bytes.find(seaport.b), std::string::npos);
 }
 
 TEST(LevelFile, ReachabilityIgnoresBarriersAndWorkPlacesCountAtTheRadius) {
@@ -306,6 +322,10 @@ TEST(LevelFile, ArtOfTheContentGivesTheLooksTheirFrameSizes) {
         {"build00/house00_br", 128, 112}, // one frame
         {"icon00/diamond0", 40, 40},      // the first of four frames
         {"/worker020_run45", 0, 0},       // a heading of "directions", not measured
+        {"/man013_m45", 0, 0},            // the people's looks: units, not measured either
+        {"/man014_m315", 0, 0},
+        {"/man024_w270", 0, 0},
+        {"/man021_alert", 0, 0},
     };
     for (const auto& c : cases) {
         const auto it = art.looks.find(c.look);

@@ -5,6 +5,7 @@
 // hints; the base's row of heads.
 
 #include "world/Build.h"
+#include "world/FinishMan.h"
 #include "world/Worker.h"
 
 #include "tests/world/UnitsSupport.h"
@@ -452,6 +453,25 @@ TEST_F(Buildings, BaseAndHospitalShowOneIconPerUnitAtHome) {
         EXPECT_EQ(QuadCorner(1 + i), (vec2{100.0f + 15.0f * static_cast<float>(i), 120.0f}));
     host.levelState = 3;
     EXPECT_EQ(QuadsDrawn(base), 1);
+
+    // Won: one head per parade worker still waiting at the base, none for men and women.
+    for (const auto& [kind, delay] :
+         {std::pair{u"worker", 0.0f}, {u"worker", 1.0f}, {u"worker", 2.0f}, {u"man", 1.0f}}) {
+        cFinishMan* man = host.Add<cFinishMan>();
+        man->SetKind(cString(kind));
+        man->StartRoute(Route({{100, 100}, {200, 100}}), delay);
+    }
+    EXPECT_EQ(QuadsDrawn(base), 3); // the worker without a delay has left already
+    for (cObject* o : host.layers[6])
+        o->Update();
+    EXPECT_EQ(QuadsDrawn(base), 3);
+    for (int i = 0; i < 30; ++i)
+        for (cObject* o : host.layers[6])
+            o->Update();
+    EXPECT_EQ(QuadsDrawn(base), 2); // only the third waits
+    host.levelState = 2;
+    EXPECT_EQ(QuadsDrawn(base), 4); // playing again: the workers at home
+    host.levelState = 3;
 
     cHospital* hospital = New<cHospital>(u"hospital", {400, 100});
     FakeMedic* medic = host.Add<FakeMedic>();

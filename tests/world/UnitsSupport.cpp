@@ -34,6 +34,17 @@ void UnitsFixture::WorkerSprites(int frames, float fps) {
             WorkerEntry((cString(b) + h).c_str(), frames, fps);
 }
 
+void UnitsFixture::PeopleSprites(int frames, float fps) {
+    const std::array<const char16_t*, 8> headings = {u"0",   u"45",  u"90",  u"135",
+                                                     u"180", u"225", u"270", u"315"};
+    for (size_t i = 0; i < headings.size(); ++i) {
+        WorkerEntry((cString(i < 6 ? u"man013_m" : u"man014_m") + headings[i]).c_str(), frames, fps);
+        WorkerEntry((cString(i < 5 ? u"man023_w" : u"man024_w") + headings[i]).c_str(), frames, fps);
+    }
+    WorkerEntry(u"man011_alert", frames, fps);
+    WorkerEntry(u"man021_alert", frames, fps);
+}
+
 curve_NURBS<vec2> UnitsFixture::Route(std::initializer_list<vec2> points) {
     curve_NURBS<vec2> route;
     float t = 0.0f;

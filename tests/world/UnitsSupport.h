@@ -37,6 +37,9 @@ protected:
     // Every worker animation (59 extended entries) with frames x frames of 32 x 48 pixels,
     // offsets (16, 0), at fps.
     void WorkerSprites(int frames, float fps);
+    // The evacuees' and parade walkers' entries ("man013_m0" ... "man021_alert") like the
+    // worker's.
+    void PeopleSprites(int frames, float fps);
     // The one animation entry again, with its own frame count and rate.
     void WorkerEntry(const char16_t* name, int frames, float fps);
     // A route through the points with parameters 0 .. n as the level gives them.

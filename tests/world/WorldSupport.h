@@ -28,6 +28,7 @@ public:
     bool IsBonusActive(eBonus kind) const override { return static_cast<int>(kind) == bonus; }
     eLevelState GetLevelState() const override { return static_cast<eLevelState>(levelState); }
     const cObject* GetBackground() const override { return background; }
+    const cObject* GetBase() const override { return base; }
     void AddFloatingText(const cString& text, const vec2& point) override;
     void AddFireworkEmitter(const vec2& point, float spread, int count, float interval,
                             int soundEvery) override;
@@ -50,6 +51,7 @@ public:
     int bonus = 0;
     int levelState = 0;
     const cObject* background = nullptr;
+    const cObject* base = nullptr;
     const cObject* hovered = nullptr;
     EditorSelection selection;
     struct Text {

@@ -34,10 +34,11 @@ const ClassRow kClasses[] = {
     {"seaport", kSeaportMask, 5, true},
     {"tunnel_build", kTunnelBuildMask, 5, true},
     {"hospital", kHospitalMask, 5, true},
-    // The units and targets of the vehicles, people and medics come with those classes.
+    // An evacuee waiting hidden at the heliport or the seaport (its kind).
+    {"person", kPersonMask, 6, true},
+    // The units and targets of the vehicles and medics come with those classes.
     {"helicopter", kHelicopterMask, 8, false},
     {"helicopter_item", kHelicopterItemMask, 4, false},
-    {"person", kPersonMask, 6, false},
     {"boat", kBoatMask, 6, false},
     {"boat_item", kBoatItemMask, 4, false},
     {"boat_node", kBoatNodeMask, 3, false},
@@ -92,6 +93,8 @@ const KindRow kKinds[] = {
     {kSeaportMask, "seaport00", "build00", "seaport00_br"},
     {kTunnelBuildMask, "tunnelbuild00", "", "tunnelbuild00_br"},
     {kHospitalMask, "hospital00", "", "hospital00_br"},
+    {kPersonMask, "heliport", "", "man013_m45"},
+    {kPersonMask, "seaport", "", "man013_m45"},
 };
 
 const std::pair<const char*, uint32_t> kFlagWords[] = {

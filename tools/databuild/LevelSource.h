@@ -22,10 +22,10 @@
 // Classes (type mask, default layer): base (0x40, 5), decor (0x10, 3), item (0x20, 4), worker
 // (0x2, 6: the only layer a worker keeps), barrier (0x4, 4), barrier_dyn (0x100, 4), build
 // (0x8, 5), seaport (0x20000, 5), heliport (0x800, 5), tunnel_build (0x200000, 5), hospital
-// (0x1000000, 5), node (0x80, 3). Layers 2 to 9 (the background is the first object of layer
-// 2). Classes the program cannot make yet (helicopter, helicopter_item, person, boat,
-// boat_item, boat_node, medic, medic_item) are refused, as are kinds that the world's tables do
-// not know.
+// (0x1000000, 5), node (0x80, 3), person (0x2000, 6: an evacuee, kind "heliport" or
+// "seaport", where it waits). Layers 2 to 9 (the background is the first object of layer 2).
+// Classes the program cannot make yet (helicopter, helicopter_item, boat, boat_item, boat_node,
+// medic, medic_item) are refused, as are kinds that the world's tables do not know.
 //
 // Ids follow the file: the road 1, the background 2, then the object lines in order; the next
 // object id is one more than the last. Records are written layer by layer (0 to 9), each layer
