@@ -247,3 +247,53 @@ TEST_F(Effects, TheLevelStepsItsEffectsAndEmptiesThemWhenItLosesFocusOrClears) {
     EXPECT_TRUE(effects.Flyers().IsEmpty());
     EXPECT_TRUE(garden->GetFlyers().IsEmpty());
 }
+
+namespace {
+
+// 4 design units to a pixel.
+class EffectsDraw : public Effects {
+protected:
+    void SetUp() override {
+        Effects::SetUp();
+        device.Close();
+        device.Open(256, 192);
+        SolidAtlas(u"grey", u"a", 64, 64, 1, {{90, 90, 90, 255}});
+        SolidAtlas(u"red", u"a", 64, 64, 1, {{255, 0, 0, 255}});
+        SolidAtlas(u"green", u"base", 120, 30, 4, {{0, 255, 0, 255}});
+        GetTextureInfoRegistry()[cString(u"green")]->AddNode(cString(u"base"), 0, 0, 120, 30, 4, 1, 15.0f);
+    }
+    Rgba At(float x, float y) const { return device.Pixel(static_cast<int>(x / 4), static_cast<int>(y / 4)); }
+};
+
+} // namespace
+
+TEST_F(EffectsDraw, FireworksLieOverLayerSevenAndUnderEightAndTheTextsOverEveryLayer) {
+    Bytes b = Header("777");
+    Road(b);
+    b.U32(OBJ_BASE).Common(20, 64.0f, 150.0f, 9, "base00");
+    b.U32(OBJ_DECOR).Common(21, 200.0f, 600.0f, 7, ";grey;a");
+    b.U32(OBJ_DECOR).Common(22, 700.0f, 600.0f, 8, ";red;a");
+    b.U32(OBJ_DECOR).Common(23, 500.0f, 300.0f, 9, ";grey;a");
+    Load(b);
+    level->TickGame();
+    cFireworks& fireworks = level->Effects().Fireworks();
+    fireworks.AddBurst(cString(u"green"), cString(u"base"), {200.0f, 600.0f});
+    fireworks.AddBurst(cString(u"green"), cString(u"base"), {700.0f, 600.0f});
+    const auto frame = [&] {
+        device.Begin();
+        level->Render();
+        device.End();
+    };
+    frame();
+    const Rgba over = At(200, 600), under = At(700, 600);
+    EXPECT_EQ(over[1], 255) << "the burst over layer 7";
+    EXPECT_EQ(over[0], 0);
+    EXPECT_EQ(under[0], 255) << "layer 8 over the burst";
+    EXPECT_EQ(under[1], 0);
+    EXPECT_EQ(At(500, 300)[0], 90) << "layer 9 before the text";
+    level->AddFloatingText(cString(u"aaa"), {500.0f, 300.0f});
+    frame();
+    const Rgba text = At(500, 300);
+    EXPECT_GT(text[0], 200) << "the text over layer 9";
+    EXPECT_GT(text[1], 200);
+}
