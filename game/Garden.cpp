@@ -133,6 +133,7 @@ cGarden::~cGarden() {
     }
     m_levels.clear();
     WriteSettings();
+    m_flyers.Clear(); // their trails are the particle system's
     m_particles.reset();
     m_widescreen.reset();
     m_unitSprites.Clear();

@@ -12,6 +12,7 @@
 // progress is saved, the scenes cleared, and "{AppPath}/conf/settings.lua" written, before the
 // middle layer writes "counter.dat" and the profiles. Main thread only.
 
+#include "game/Flyers.h"
 #include "game/SceneLinks.h"
 
 #include "world/GameHost.h"
@@ -67,6 +68,9 @@ public:
     // The game's particle effects, owned by the game object for the whole run.
     cParticleSystem& GetParticleSystem() { return *m_particles; }
     cParticleSystem* GetParticles() override { return m_particles.get(); }
+    // The windows' flyers (the level's panel sends its trails here); the level scene steps and
+    // draws them.
+    cFlyerList& GetFlyers() { return m_flyers; }
     // Forwarded to the level scene's queue (nothing without a level scene).
     void OnGameEvent(cObject* object, eGameEvent code, int32_t argument) override;
     void PlaySound(eGameSound id) override;
@@ -158,6 +162,7 @@ private:
     bool HasLevel() const { return m_scenes.level != nullptr; }
 
     std::unique_ptr<cParticleSystem> m_particles;
+    cFlyerList m_flyers{true};
     std::vector<int32_t> m_sounds;
     GameScenes m_scenes;
     // A level file held whole, with the path it was read from (empty for a level made here),

@@ -135,7 +135,24 @@ void cLevelWF::UpdateTaskList(int32_t highlight) {
     m_taskFrame->SetRect(r.x, kDesignHeight - H + 3.0f, r.w, H, 0);
     if (highlight < 0)
         return;
-    // The trails along the met goal's line come with the flyers; the sound marks it meanwhile.
+    // Two particle trails cross along the met goal's line, one each way.
+    if (cGarden* garden = cGarden::Get()) {
+        const oxa::Rect t = m_task->GetRect();
+        const float yc = t.y + t.h - (static_cast<float>(highlight) + 0.5f) * h;
+        const float x0 = t.x + 10.0f;
+        const float x1 = t.x + t.w - 10.0f;
+        const float d = x1 - x0;
+        const float a = h / 2.0f;
+        const vec2 ways[2][4] = {
+            {{x0, yc}, {x0 + d / 4.0f, yc + a}, {x0 + 3.0f * d / 4.0f, yc - a}, {x1, yc}},
+            {{x1, yc}, {x0 + 3.0f * d / 4.0f, yc + a}, {x0 + d / 4.0f, yc - a}, {x0, yc}},
+        };
+        for (const auto& way : ways) {
+            Flyer& flyer = garden->GetFlyers().AddFlyer(cString(), cString(), 0.0f);
+            for (int i = 0; i < 4; ++i)
+                flyer.path.AddPoint(way[i], static_cast<float>(i));
+        }
+    }
     if (!AreGoalsDone(goals))
         PlaySound(eGameSound::TaskDone);
 }

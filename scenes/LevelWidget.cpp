@@ -54,6 +54,13 @@ void cLevelWidget::Clear() {
     }
     m_lesson = -1;
     m_run.Reset();
+    ClearEffects();
+}
+
+void cLevelWidget::ClearEffects() {
+    m_effects.Clear();
+    if (cGarden* garden = cGarden::Get())
+        garden->GetFlyers().Clear();
 }
 
 void cLevelWidget::SafeDelete(cObject* object) {
@@ -112,14 +119,18 @@ void cLevelWidget::OnFocus() {
 void cLevelWidget::OnUnfocus() {
     cBaseWidget::OnUnfocus();
     m_run.StopMusic();
-    // The floating texts, fireworks and flyers join this once they exist.
+    ClearEffects();
     if (cGarden* garden = cGarden::Get())
         garden->GetParticleSystem().Clear();
 }
 
 void cLevelWidget::Tick() {
-    if (cGarden* garden = cGarden::Get())
+    m_effects.Texts().Update(kFixedStep);
+    if (cGarden* garden = cGarden::Get()) {
         garden->GetParticleSystem().Update(kFixedStep);
+        garden->GetFlyers().Update(kFixedStep);
+    }
+    m_effects.Flyers().Update(kFixedStep);
     if (!IsEditorMode())
         TickGame();
 }
@@ -208,4 +219,5 @@ void cLevelWidget::TickGame() {
         SetState(eLevelState::Finished);
     else if (m_run.GetState() == eLevelState::Finished && AllWorkersIdle())
         m_run.StepFinish(*this);
+    m_effects.Fireworks().Update(kFixedStep);
 }

@@ -16,6 +16,7 @@
 // - events (cLevelEvents): the queue of game events and one handler per code;
 // - the run (cLevelRun): the state, the production cycle, the clock and alarm, the finish, music;
 // - hazards (cLevelHazards, scenes/effects/): the weather and the disasters;
+// - effects (cLevelEffects, scenes/effects/): the floating texts, the fireworks, the flyers;
 // - drawing (scenes/level/LevelDraw.cpp): the game picture.
 // Whatever a part keeps across steps it holds under the scene's removal rule (ObjectRemoval.h).
 //
@@ -27,6 +28,7 @@
 #include "scenes/BaseWidget.h"
 #include "scenes/LinkedScene.h"
 #include "scenes/ObjectRemoval.h"
+#include "scenes/effects/LevelEffects.h"
 #include "scenes/effects/LevelHazards.h"
 #include "scenes/level/LevelEvents.h"
 #include "scenes/level/LevelHover.h"
@@ -73,20 +75,33 @@ public:
     void SafeDelete(cObject* object) override;
     eLevelState GetLevelState() const override { return m_run.GetState(); }
     const cObject* GetBackground() const override { return m_background.Get(); }
+    void AddFloatingText(const cString& text, const vec2& point) override {
+        m_effects.Texts().Add(text, point);
+    }
+    // Also the finish parade's two emitters.
+    void AddFireworkEmitter(const vec2& point, float spread, int count, float interval,
+                            int soundEvery) override {
+        m_effects.Fireworks().AddEmitter(point, spread, count, interval, soundEvery);
+    }
+    // The scene's floating texts, fireworks and flyers.
+    cLevelEffects& Effects() { return m_effects; }
+    const cLevelEffects& Effects() const { return m_effects; }
 
     // oxa::cWidget
     void Render() override;
     void Tick() override;
     void Update(float dt) override;
     // The game picture in the design space: layer 0, layer 1 added, layers 2 to 9 each on its
-    // own with the hover highlight over layer 2 and the particles after layers 7 and 9, then
-    // the storm flash, the press-any-key text and the disaster alerts; shaken as a whole while
+    // own with the hover highlight over layer 2, the particles and fireworks after layer 7 and
+    // the particles after layer 9, then the floating texts, the storm flash, the press-any-key
+    // text and the disaster alerts; shaken as a whole while
     // the earthquake shakes.
     virtual void DrawGame();
     // Finds the windows "hint" and "level" the first time (the windows are built after the
     // scenes); the menu music fades out and the level's track fades in over 1 s, looping.
     void OnFocus() override;
-    // The level's track fades out, the menu music back in; the particles are emptied.
+    // The level's track fades out, the menu music back in; the effects, the game object's
+    // flyers and the particles are emptied.
     void OnUnfocus() override;
     int OnEvent(int kind, int value) override;
 
@@ -180,6 +195,8 @@ private:
     void SetupMeteors();
     void LinkWorkPlaces();
     void LinkItems();
+    // The effect lists and the game object's flyers emptied (focus lost, clear).
+    void ClearEffects();
     // Drawing.
     void DrawHighlight(cSpriteBatch& batch, const cObject& object, float angle, int frame) const;
     void DrawCentredText(cSpriteBatch& batch, const cString& text, float height, uint32_t colour) const;
@@ -198,6 +215,7 @@ private:
     cLevelEvents m_events{*this};
     cLevelRun m_run;
     cLevelHazards m_hazards{*this};
+    cLevelEffects m_effects;
     cLevelHover m_hover{*this};
     // The objects of this step, each once: one moved to a later layer is not updated twice, one
     // taken out of play is not updated after.

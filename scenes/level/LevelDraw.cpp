@@ -39,7 +39,8 @@ void cLevelWidget::Render() {
     if (cRender* render = GetRender())
         render->SetAlphaTest(0, 0);
     batch->SetRunCount(0);
-    // The game object's flyers and the scene's own are drawn here once they exist.
+    garden->GetFlyers().Draw(*batch);
+    m_effects.Flyers().Draw(*batch);
     batch->Flush();
     SetBlend(0, 0);
     garden->GetParticleSystem().Draw(4);
@@ -99,12 +100,15 @@ void cLevelWidget::DrawGame() {
         batch->Flush();
         if (l == 1)
             SetBlend(D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA);
-        if (l == 7)
-            particles.Draw(2); // the fireworks follow once they exist
+        if (l == 7) {
+            particles.Draw(2);
+            m_effects.Fireworks().Draw(*batch);
+        }
         if (l == 9)
             particles.Draw(3);
     }
-    // The meteors in flight and the floating texts are drawn here once they exist.
+    // The meteors in flight are drawn here once they exist.
+    m_effects.Texts().Draw(*batch);
     SetBlend(0, 0);
     if (m_hazards.IsFlashing()) {
         SetBlend(D3DBLEND_ONE, D3DBLEND_ONE);

@@ -162,6 +162,7 @@ public:
         const int state = level->GetState();
         if (++m_updates > m_budget + 2 * kFinishMarginSteps)
             return Fail("the level did not start or end");
+        WatchBaseText(*level);
         if (state == 3) {
             if (m_wonAt < 0) {
                 m_wonAt = m_steps;
@@ -229,6 +230,24 @@ public:
         return false;
     }
 
+    // The first floating text over the base (a cargo booked), shot once it has risen a little.
+    void WatchBaseText(cLevelWidget& level) {
+        const cObject* base = level.GetBase();
+        if (!m_baseText.empty() || base == nullptr)
+            return;
+        const QuadRect r = base->GetSelectRect();
+        for (const cFloatingTexts::Text& t : level.Effects().Texts().Texts()) {
+            const bool over = t.position.x > r.x - 100 && t.position.x < r.x + r.w + 100 &&
+                              t.position.y > r.y && t.position.y < r.y + r.h + 120;
+            if (over && t.life <= cFloatingTexts::kLife - 0.5f) {
+                m_baseText = Utf8(t.text);
+                Note("floating text over the base: " + m_baseText);
+                Shot("level" + std::to_string(m_index) + "_text")();
+                return;
+            }
+        }
+    }
+
     // The parade's walkers: counted when they appear, shot once the first are out.
     void WatchParade(cLevelWidget& level) {
         int walkers = 0, workers = 0, out = 0;
@@ -281,6 +300,7 @@ public:
         out << "walkers=" << m_walkers << "\n";
         out << "paradeworkers=" << m_paradeWorkers << "\n";
         out << "walkersout=" << m_walkersOut << "\n";
+        out << "basetext=" << m_baseText << "\n";
         if (level) {
             const LevelGoalList& goals = level->GetGoals();
             for (size_t i = 0; i < goals.size(); ++i)
@@ -434,7 +454,8 @@ private:
     int m_paradeSeen = -1; // the update in which the parade's walkers appeared
     int m_walkers = 0;
     int m_paradeWorkers = 0;
-    int m_walkersOut = 0; // workers on their way when the parade was shot
+    int m_walkersOut = 0;   // workers on their way when the parade was shot
+    std::string m_baseText; // the first floating text seen over the base
     float m_seconds = 0.0f;
     float m_timeLeft = 0.0f;
     bool m_won = false;

@@ -58,12 +58,14 @@ protected:
         for (const std::string& shot :
              {"start" + std::to_string(index), "level" + std::to_string(index) + "_play",
               "level" + std::to_string(index) + "_won", "level" + std::to_string(index) + "_parade",
-              "finish" + std::to_string(index)})
+              "level" + std::to_string(index) + "_text", "finish" + std::to_string(index)})
             EXPECT_GT(ShotSize(shot, phase), 1000u) << shot;
         // The parade: one running worker per crew member, the first of them out when shot.
         EXPECT_GT(Number(report, "paradeworkers"), 0.0) << log;
         EXPECT_GE(Number(report, "walkers"), Number(report, "paradeworkers")) << log;
         EXPECT_GT(Number(report, "walkersout"), 0.0) << log;
+        // A delivery at the base shows its floating text there.
+        EXPECT_FALSE(report["basetext"].empty()) << log;
         // Won with margin: the whole plan clicked, time to spare, every goal met.
         EXPECT_GT(Number(report, "timeleft"), 0.0) << log;
         for (const auto& [key, value] : report) {
