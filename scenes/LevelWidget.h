@@ -116,6 +116,13 @@ public:
     // Keeps the units whose route from the base reaches the target (and a free target cell for
     // objects that do not stand on their own cell), nearest first; false when none is left.
     virtual bool OrderWorkersByPath(std::vector<cObject*>& units, cObject* target);
+    // The order for a clicked injured person: the first medic at the hospital that a road joins
+    // to it is sent, the price paid; else a hint says why not. Always true.
+    virtual bool OnMedicHitTest(cObject* item, const vec2& point);
+    // Keeps the units whose route from their own nearest road cell reaches the injured person's
+    // cell (trapped medics dropped), nearest first; false when none is left or the target is no
+    // injured person.
+    virtual bool OrderMedicsByPath(std::vector<cObject*>& units, cObject* target);
     // Every worker of layer 6 is at the base or trapped (true when there is none).
     virtual bool AllWorkersIdle();
     // The rule row of the name (on every load): stock, goals, time, music, weather, lesson.
@@ -140,7 +147,8 @@ public:
     // road, either object, or a path.
     virtual bool FindPath(curve<vec2>& route, cObject* from, cObject* to);
     virtual void SetWeather(int32_t kind) { m_hazards.SetWeather(kind); }
-    // Trapped workers that a route now joins to the base walk home and count as freed.
+    // Trapped workers that a route now joins to the base walk home and count as freed; so do
+    // trapped medics joined to the first hospital.
     virtual void RecallIdleUnits();
     // An achievement's notice on the first idle of the panel's three pop-ups; none when all three
     // are busy.
@@ -194,6 +202,15 @@ private:
     // The barriers flagged "meteor" leave the road for their start points above the screen.
     void SetupMeteors();
     void LinkWorkPlaces();
+    // Medics (scenes/level/LevelMedics.cpp).
+    // The level's first hospital, any layer; null for none.
+    cObject* FirstHospital();
+    // The second step of the recall: trapped medics to the first hospital.
+    void RecallTrappedMedics();
+    // The first step of the recall: trapped workers to the base.
+    void RecallTrappedWorkers();
+    // A built first hospital and a road from it to the injured person.
+    bool CanSendMedic(cObject* item);
     void LinkItems();
     // The effect lists and the game object's flyers emptied (focus lost, clear).
     void ClearEffects();

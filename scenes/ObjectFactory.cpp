@@ -6,6 +6,7 @@
 #include "world/Decor.h"
 #include "world/FinishMan.h"
 #include "world/Item.h"
+#include "world/Medic.h"
 #include "world/Person.h"
 #include "world/Point.h"
 #include "world/Road.h"
@@ -43,6 +44,9 @@ const FactoryRow kFactory[] = {
     // The evacuees and the finish parade's walkers.
     {OBJ_PERSON, Make<cPerson>},
     {OBJ_FINISH_MAN, Make<cFinishMan>},
+    // The hospital's medics and the injured.
+    {OBJ_MEDIC, Make<cMedic>},
+    {OBJ_MEDIC_ITEM, Make<cMedicItem>},
 };
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "scenes/LevelWidget.h"
 #include "scenes/level/Level_local.h"
 
+#include "world/Medic.h"
 #include "world/Road.h"
 #include "world/Worker.h"
 #include "world/curves/NURBS.h"
@@ -59,14 +60,19 @@ void cLevelEvents::Handle(cObject* object, eGameEvent code, int32_t argument) {
         case eGameEvent::GoalProgress:
             GoalProgress(object, static_cast<eGoalKind>(argument));
             break;
-        // Sent by the vehicles, evacuees and medics, which are not in play yet; their handlers
-        // come with them.
+        case eGameEvent::MedicArrived:
+            if (auto* medic = dynamic_cast<cMedic*>(object))
+                MedicArrived(medic);
+            break;
+        case eGameEvent::HealedPersonSafe:
+            HealedPersonSafe(object);
+            break;
+        // Sent by the vehicles and evacuees, which are not in play yet; their handlers come with
+        // them.
         case eGameEvent::HelicopterArrived:
         case eGameEvent::PersonSetsOut:
         case eGameEvent::BoatArrived:
         case eGameEvent::RefreshVehicleTargets:
-        case eGameEvent::MedicArrived:
-        case eGameEvent::HealedPersonSafe:
             break;
     }
 }
@@ -168,5 +174,51 @@ void cLevelEvents::GoalProgress(cObject* object, eGoalKind goalKind) {
             break;
         case eGoalKind::Any:
             break;
+    }
+}
+
+void cLevelEvents::MedicArrived(cMedic* medic) {
+    cObject* target = const_cast<cObject*>(medic->GetTarget());
+    if (target == nullptr)
+        return;
+    if (target->IsKindOf(OBJ_HOSPITAL)) {
+        medic->SetJob(cMedic::AtHome);
+        return;
+    }
+    auto* item = dynamic_cast<cMedicItem*>(target);
+    if (item == nullptr)
+        return;
+    if (cRoad* road = m_level.GetRoad())
+        road->ReleaseCells(item);
+    m_level.UpdateReachability();
+    m_level.RecallIdleUnits();
+    curve_NURBS<vec2> route;
+    m_level.FindPath(route, item, m_level.GetBase());
+    item->StartRoute(route);
+    item->ClearReward();
+    std::vector<cObject*> hospitals;
+    m_level.FindObjects(hospitals, OBJ_HOSPITAL, -1);
+    if (hospitals.empty())
+        return;
+    curve_NURBS<vec2> back;
+    m_level.FindPath(back, medic, hospitals.front());
+    medic->StartTask(back, hospitals.front());
+}
+
+void cLevelEvents::HealedPersonSafe(cObject* unit) {
+    if (unit == nullptr)
+        return;
+    Queue(unit, eGameEvent::GoalProgress, static_cast<int32_t>(eGoalKind::Save));
+    if (!(unit->GetKind() == u"worker"))
+        return;
+    std::vector<cObject*> workers;
+    m_level.FindObjects(workers, OBJ_WORKER, level::kUnitLayer);
+    for (cObject* o : workers) {
+        auto* worker = dynamic_cast<cWorker*>(o);
+        if (worker != nullptr && worker->GetJob() == cWorker::Hidden) {
+            worker->SetJob(cWorker::AtBase);
+            Queue(worker, eGameEvent::GoalProgress, static_cast<int32_t>(eGoalKind::Save));
+            return;
+        }
     }
 }

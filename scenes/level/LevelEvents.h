@@ -18,6 +18,7 @@
 class cLevelWidget;
 class cObject;
 class cWorker;
+class cMedic;
 
 struct LevelEvent {
     cObject* object = nullptr;
@@ -46,6 +47,11 @@ private:
     // Home: the cargo reaches the stock. At a dynamite item: on to the dynamite barrier.
     // Elsewhere: the reward is taken and the worker walks home.
     void WorkerArrived(cWorker* worker);
+    // At an injured person: its cells go back, the recall, the person's way to safety and the
+    // medic's way back to the first hospital. At the hospital: home.
+    void MedicArrived(cMedic* medic);
+    // The healed unit counts as saved; a healed worker's hidden stand-in rejoins the crew.
+    void HealedPersonSafe(cObject* unit);
     void HoverIn(cObject* object);
     void HoverOut();
     // The goal that the object counts for, the panel's task list and the player's counters.

@@ -147,6 +147,11 @@ bool cLevelWidget::FindPath(curve<vec2>& route, cObject* from, cObject* to) {
 }
 
 void cLevelWidget::RecallIdleUnits() {
+    RecallTrappedWorkers();
+    RecallTrappedMedics();
+}
+
+void cLevelWidget::RecallTrappedWorkers() {
     if (m_base == nullptr)
         return;
     std::vector<cObject*> workers;
@@ -170,8 +175,10 @@ void cLevelWidget::OnHoverLong(cObject* object) {
         return;
     bool available = garden != nullptr && garden->HasResources(object->GetCost());
     if (available) {
-        if (object->IsKindOf(level::kVehicleTargets)) {
-            // The boat, the helicopter and the medics are not in play yet: nothing takes these.
+        if (object->IsKindOf(OBJ_MEDIC_ITEM)) {
+            available = CanSendMedic(object);
+        } else if (object->IsKindOf(level::kVehicleTargets)) {
+            // The boat and the helicopter are not in play yet: nothing takes these.
             available = false;
         } else {
             std::vector<cObject*> base{m_base};

@@ -1,11 +1,13 @@
-// The factory's rows for the crew, the barriers, the buildings, the evacuees and the parade: each mask makes
-// its own class at the end of layer 9 with the scene as its host; a worker's kind then moves it to layer 6.
+// The factory's rows for the crew, the barriers, the buildings, the evacuees, the parade and the medics: each
+// mask makes its own class at the end of layer 9 with the scene as its host; a worker's kind then moves it to
+// layer 6.
 
 #include "scenes/BaseWidget.h"
 
 #include "world/Barrier.h"
 #include "world/Build.h"
 #include "world/FinishMan.h"
+#include "world/Medic.h"
 #include "world/Person.h"
 #include "world/Worker.h"
 
@@ -53,7 +55,7 @@ TEST_F(UnitFactory, EachMaskMakesItsOwnClass) {
          {Row{0x2, Is<cWorker>}, Row{0x4, Is<cBarrier>}, Row{0x8, Is<cBuild>}, Row{0x40, Is<cBase>},
           Row{0x100, Is<cBarrierDyn>}, Row{0x800, Is<cHeliport>}, Row{0x20000, Is<cSeaport>},
           Row{0x200000, Is<cTunnelBuild>}, Row{0x1000000, Is<cHospital>}, Row{0x2000, Is<cPerson>},
-          Row{0x400000, Is<cFinishMan>}}) {
+          Row{0x400000, Is<cFinishMan>}, Row{0x800000, Is<cMedic>}, Row{0x2000000, Is<cMedicItem>}}) {
         cObject* o = scene->CreateObject(r.mask);
         ASSERT_NE(o, nullptr) << std::hex << r.mask;
         EXPECT_TRUE(r.is(o)) << std::hex << r.mask;
