@@ -58,6 +58,10 @@ LevelArt Art() {
     art.looks["/worker010_wait270a"] = {};
     art.looks["/tower00_br"] = {};
     art.looks["/man013_m45"] = {};
+    art.looks["/hospital00_br"] = {128, 96};
+    art.looks["/medic_wait270"] = {};
+    art.looks["/worker_idle_270"] = {};
+    art.looks["/man_idle_270"] = {};
     return art;
 }
 
@@ -201,6 +205,42 @@ TEST(LevelFile, PersonsWaitOnTheUnitLayerAtTheirPort) {
     seaport.U32(0x2000).Common(6, 400, 468, 7, "seaport");
     EXPECT_NE(bytes.find(heliport.b), std::string::npos);
     EXPECT_NE(bytes.find(seaport.b), std::string::npos);
+}
+
+TEST(LevelFile, MedicsNeedAHospitalAndTheirPlannedPatientsARoadFromIt) {
+    // The hospital by the road's first cell, the lone cell far in the corner.
+    const std::string hospital = "hospital hospital00 96 160\nnode 96 96\n";
+    const struct {
+        std::string objects;
+        std::string error; // empty: accepted
+    } cases[] = {
+        {"medic in_base 1 2\n", "x.level:19: medic 'in_base' needs a hospital"},
+        {"medic_item person 100 96\n", "x.level:19: medic_item 'person' needs a hospital"},
+        {"medic_item nurse 100 96\n", "x.level:19: unknown medic_item kind 'nurse'"},
+        {hospital + "medic_item worker 990 740 label far\nplan far\n",
+         "x.level:21: no road reaches 'far' from the hospital, even with every barrier gone"},
+        {hospital + "medic_item worker 990 740\n", ""}, // nobody plans to cure it
+        {hospital + "medic in_barrier 160 96\nmedic_item worker 224 96 label near\nplan near\n", ""},
+    };
+    for (const auto& c : cases) {
+        std::string bytes, error;
+        const bool done = Compile(Level(std::string(kMinimal) + c.objects), bytes, error);
+        EXPECT_EQ(done, c.error.empty()) << c.objects << error;
+        EXPECT_EQ(error.substr(0, c.error.size()), c.error) << error;
+    }
+}
+
+TEST(LevelFile, MedicAtHomeIsWrittenAtTheHospital) {
+    std::string bytes, error;
+    ASSERT_TRUE(Compile(Level(std::string(kMinimal) + "hospital hospital00 96 160\nnode 96 96\n"
+                                                      "medic in_base 500 500\nmedic in_barrier 160 96\n"),
+                        bytes, error))
+        << error;
+    Bytes home, trapped;
+    home.U32(0x800000).Common(7, 96, 608, 6, "in_base");
+    trapped.U32(0x800000).Common(8, 160, 672, 6, "in_barrier");
+    EXPECT_NE(bytes.find(home.b), std::string::npos);
+    EXPECT_NE(bytes.find(trapped.b), std::string::npos);
 }
 
 TEST(LevelFile, ReachabilityIgnoresBarriersAndWorkPlacesCountAtTheRadius) {

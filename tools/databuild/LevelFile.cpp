@@ -358,6 +358,35 @@ bool CompileLevel(const LevelSource& source, const LevelArt& art, const std::str
             return false;
         }
     }
+    // Medics and the injured need a hospital, and a planned injured person a road from it.
+    const LevelObject* hospital = nullptr;
+    for (const LevelObject& o : source.objects) {
+        if (o.mask == kHospitalMask && hospital == nullptr)
+            hospital = &o;
+    }
+    for (const LevelObject& o : source.objects) {
+        if (o.mask != kMedicMask && o.mask != kMedicItemMask)
+            continue;
+        if (hospital == nullptr) {
+            error = Where(file, o.line) + o.cls + " '" + o.kind + "' needs a hospital";
+            return false;
+        }
+    }
+    if (hospital != nullptr) {
+        const std::vector<bool> fromHospital =
+            Reached(source.road, cells, NearestCell(cells, hospital->x, SceneY(hospital->y)));
+        for (const LevelObject& o : source.objects) {
+            if (o.mask != kMedicItemMask || o.label.empty() ||
+                std::find(source.plan.begin(), source.plan.end(), o.label) == source.plan.end())
+                continue;
+            if (!fromHospital[static_cast<size_t>(NearestCell(cells, o.x, SceneY(o.y)))]) {
+                error = Where(file, o.line) + "no road reaches '" + o.label +
+                        "' from the hospital, even with every barrier gone";
+                return false;
+            }
+        }
+    }
+
     const std::vector<bool> reached =
         Reached(source.road, cells, NearestCell(cells, base->x, SceneY(base->y)));
     if (!reached[static_cast<size_t>(NearestCell(cells, finish->x, SceneY(finish->y)))]) {
@@ -393,6 +422,10 @@ bool CompileLevel(const LevelSource& source, const LevelArt& art, const std::str
         if (o.mask == kWorkerMask && o.kind == "in_base") {
             p.x = base->x;
             p.y = SceneY(base->y);
+        }
+        if (o.mask == kMedicMask && o.kind == "in_base") {
+            p.x = hospital->x;
+            p.y = SceneY(hospital->y);
         }
         placed.push_back(p);
     }

@@ -36,14 +36,15 @@ const ClassRow kClasses[] = {
     {"hospital", kHospitalMask, 5, true},
     // An evacuee waiting hidden at the heliport or the seaport (its kind).
     {"person", kPersonMask, 6, true},
-    // The units and targets of the vehicles and medics come with those classes.
+    // The hospital's medics and the injured; the units and targets of the vehicles come with
+    // those classes.
+    {"medic", kMedicMask, 6, true},
+    {"medic_item", kMedicItemMask, 6, true},
     {"helicopter", kHelicopterMask, 8, false},
     {"helicopter_item", kHelicopterItemMask, 4, false},
     {"boat", kBoatMask, 6, false},
     {"boat_item", kBoatItemMask, 4, false},
     {"boat_node", kBoatNodeMask, 3, false},
-    {"medic", kMedicMask, 6, false},
-    {"medic_item", kMedicItemMask, 6, false},
 };
 
 struct KindRow {
@@ -95,6 +96,10 @@ const KindRow kKinds[] = {
     {kHospitalMask, "hospital00", "", "hospital00_br"},
     {kPersonMask, "heliport", "", "man013_m45"},
     {kPersonMask, "seaport", "", "man013_m45"},
+    {kMedicMask, "in_base", "", "medic_wait270"},
+    {kMedicMask, "in_barrier", "", "medic_wait270"},
+    {kMedicItemMask, "worker", "", "worker_idle_270"},
+    {kMedicItemMask, "person", "", "man_idle_270"},
 };
 
 const std::pair<const char*, uint32_t> kFlagWords[] = {

@@ -24,8 +24,10 @@
 // (0x8, 5), seaport (0x20000, 5), heliport (0x800, 5), tunnel_build (0x200000, 5), hospital
 // (0x1000000, 5), node (0x80, 3), person (0x2000, 6: an evacuee, kind "heliport" or
 // "seaport", where it waits). Layers 2 to 9 (the background is the first object of layer 2).
-// Classes the program cannot make yet (helicopter, helicopter_item, boat, boat_item, boat_node,
-// medic, medic_item) are refused, as are kinds that the world's tables do not know.
+// medic (0x800000, 6: kind "in_base", written at the first hospital, or "in_barrier"),
+// medic_item (0x2000000, 6: an injured "worker" or "person").
+// Classes the program cannot make yet (helicopter, helicopter_item, boat, boat_item, boat_node)
+// are refused, as are kinds that the world's tables do not know.
 //
 // Ids follow the file: the road 1, the background 2, then the object lines in order; the next
 // object id is one more than the last. Records are written layer by layer (0 to 9), each layer
@@ -37,7 +39,9 @@
 // a plan label no object has. The compile (LevelFile.h) refuses what needs the art and the road:
 // a kind without art, a building with no work place within half its bounds' diagonal, no base,
 // no finish ("decor finish"), two of either, and a finish or a planned object that no road
-// reaches from the base's nearest cell once every barrier is gone.
+// reaches from the base's nearest cell once every barrier is gone; a medic or medic item in a
+// level without a hospital, and a planned medic item that no road reaches from the first
+// hospital once every barrier is gone.
 
 #include <cstdint>
 #include <string>
