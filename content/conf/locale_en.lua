@@ -133,3 +133,8 @@ setLocale("finishPeople", "People")
 setLocale("finishFire", "Fires")
 setLocale("finishScore", "Score")
 setLocale("[LevelMenu]", "Menu")
+-- Medics and the injured.
+setLocale("worker", "Injured worker")
+setLocale("person", "Injured person")
+setLocale("NeedHospital", "Build the hospital first.")
+setLocale("NeedMoreMedics", "No medic is free at the hospital.")

@@ -133,3 +133,8 @@ setLocale("finishPeople", "Люди")
 setLocale("finishFire", "Пожары")
 setLocale("finishScore", "Счёт")
 setLocale("[LevelMenu]", "Меню")
+-- Медики и раненые.
+setLocale("worker", "Раненый рабочий")
+setLocale("person", "Раненый житель")
+setLocale("NeedHospital", "Сначала постройте больницу.")
+setLocale("NeedMoreMedics", "В больнице нет свободных медиков.")
