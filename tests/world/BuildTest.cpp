@@ -6,6 +6,7 @@
 
 #include "world/Build.h"
 #include "world/FinishMan.h"
+#include "world/Medic.h"
 #include "world/Worker.h"
 
 #include "tests/world/UnitsSupport.h"
@@ -17,11 +18,6 @@
 namespace {
 
 constexpr float kStep = 1.0f / 30.0f;
-
-struct FakeMedic : cWorker {
-    using cWorker::cWorker;
-    uint32_t GetTypeMask() const override { return OBJ_MEDIC; }
-};
 
 class Buildings : public UnitsFixture {
 protected:
@@ -474,11 +470,14 @@ TEST_F(Buildings, BaseAndHospitalShowOneIconPerUnitAtHome) {
     host.levelState = 3;
 
     cHospital* hospital = New<cHospital>(u"hospital", {400, 100});
-    FakeMedic* medic = host.Add<FakeMedic>();
-    medic->SetKind(cString(u"in_base"));
+    // Three medics at home, one trapped outside: three hats, counted through the unit base.
+    for (const char16_t* kind : {u"in_base", u"in_base", u"in_barrier", u"in_base"})
+        host.Add<cMedic>()->SetKind(cString(kind));
     EXPECT_EQ(QuadsDrawn(hospital), 1); // still broken: no hats
     hospital->SetReady(true);
     hospital->Update();
-    ASSERT_EQ(QuadsDrawn(hospital), 2);
+    ASSERT_EQ(QuadsDrawn(hospital), 4);
     EXPECT_EQ(QuadCorner(1), (vec2{400, 120}));
+    EXPECT_EQ(QuadCorner(2), (vec2{415, 120}));
+    EXPECT_EQ(QuadCorner(3), (vec2{430, 120}));
 }
