@@ -245,3 +245,28 @@ TEST_F(Medics, ArrivalsCureAndBringTheHealedHome) {
         level->Clear();
     }
 }
+
+TEST_F(Medics, AMedicHealsAnInjuredWorkerStepsBackInAndTheWorkerWalksHome) {
+    Setup s;
+    s.hidden = 1;
+    LoadMedics(s);
+    cMedic* medic = MedicsOf()[0];
+    cMedicItem* item = Item();
+    ASSERT_TRUE(level->OnMedicHitTest(item, item->GetPos()));
+    bool worked = false;
+    int steps = 0;
+    while ((item->GetJob() != cMedicItem::Gone || !medic->IsAtBase()) && steps < 3000) {
+        level->TickGame();
+        worked = worked || medic->GetJob() == cMedic::Working;
+        ++steps;
+    }
+    EXPECT_TRUE(worked);
+    EXPECT_EQ(item->GetJob(), cMedicItem::Gone);
+    EXPECT_TRUE(medic->IsAtBase());
+    EXPECT_EQ(item->GetHealed(), 9.0f);
+    EXPECT_GT(steps, 271); // the 9 s of healing and both walks
+    std::vector<cObject*> workers;
+    level->FindObjects(workers, OBJ_WORKER, 6);
+    ASSERT_EQ(workers.size(), 1u);
+    EXPECT_EQ(static_cast<cWorker*>(workers[0])->GetJob(), cWorker::AtBase) << "back in the crew";
+}
