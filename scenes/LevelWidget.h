@@ -12,7 +12,7 @@
 // - loading and compile (scenes/level/LevelLoad.cpp): the file, the new-level template, the
 //   links, the meteors held back, the reachability, the rule row;
 // - orders (scenes/level/LevelOrders.cpp, cLevelHover): the click scan, the orders, the routes,
-//   the recall, the hovered object;
+//   the recall, the hovered object; the medics' orders in scenes/level/LevelMedics.cpp;
 // - events (cLevelEvents): the queue of game events and one handler per code;
 // - the run (cLevelRun): the state, the production cycle, the clock and alarm, the finish, music;
 // - hazards (cLevelHazards, scenes/effects/): the weather and the disasters;
