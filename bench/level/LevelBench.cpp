@@ -5,7 +5,9 @@
 //
 // The level is made in a real cLevelWidget through its own factory and file: NewLevel's road,
 // base, finish, worker and background, then through CreateObject the rest, with the real
-// atlases of the data folder: a road of 600 cells in a serpentine, 39 more workers, 150
+// atlases of the data folder: a road of 600 cells in a serpentine, 39 more workers, a hospital
+// with 10 medics and 10 injured people on the last row (every medic walks to one and none
+// arrives), 150
 // buildings with a work place and a linked item each, 300 barriers, and swaying trees to make
 // up 2,000. That level is saved, and before every measured run of either side loaded again
 // (LoadLevel: compile, the rule row "011", state 1), started (state 2) and given 40 clicks on
@@ -16,6 +18,7 @@
 
 #include "scenes/LevelWidget.h"
 
+#include "world/Medic.h"
 #include "world/Road.h"
 #include "world/Worker.h"
 
@@ -50,6 +53,7 @@ constexpr int kRoadCells = kRows * kRowCells + (kRows - 1) + 1; // and a stub be
 constexpr float kCell = 64.0f;
 constexpr float kRowGap = 128.0f; // rows this far apart do not touch
 constexpr int kWorkers = 40;
+constexpr int kMedics = 10;
 constexpr int kBuildings = 150, kBarriers = 300;
 // 5 s of play: a worker walks 26 cells; every target is at least 60 cells along the road, and
 // the production timer (10 s) does not come round.
@@ -118,6 +122,12 @@ cBitStream BuildLevelFile(cLevelWidget& level, const vec2& pointer) {
     }
     for (int i = 1; i < kWorkers; ++i)
         Make(level, OBJ_WORKER, u"in_base", 0, 0, 6);
+    // The hospital by the stub, its medics at home, the injured far along the last row.
+    Make(level, OBJ_HOSPITAL, u"hospital00", ColX(-1), RowY(0) + 60.0f, 5);
+    for (int i = 0; i < kMedics; ++i) {
+        Make(level, OBJ_MEDIC, u"in_base", ColX(-1), RowY(0) + 60.0f, 6);
+        Make(level, OBJ_MEDIC_ITEM, i % 2 ? u"person" : u"worker", ColX(4 + 2 * i), RowY(kRows - 1), 6);
+    }
     const char16_t* const buildKinds[] = {u"house00", u"burger00", u"sawmill00"};
     const char16_t* const itemKinds[] = {u"wood", u"food", u"money"};
     for (int b = 0; b < kBuildings; ++b) {
@@ -161,6 +171,16 @@ int StartRun(cLevelWidget& level, cGarden& garden, const cBitStream& file) {
         cObject* target = buildings[static_cast<size_t>(16 + 3 * i)];
         level.OnObjectClick(target, target->GetPos());
     }
+    // Each medic to its injured person, as the medic order sends it.
+    std::vector<cObject*> medics, injured;
+    level.FindObjects(medics, OBJ_MEDIC, 6);
+    level.FindObjects(injured, OBJ_MEDIC_ITEM, 6);
+    for (size_t i = 0; i < medics.size() && i < injured.size(); ++i) {
+        cObject* place = injured[i]->OccupyNode(medics[i]);
+        curve_NURBS<vec2> route;
+        level.FindPath(route, medics[i], place);
+        static_cast<cMedic*>(medics[i])->StartTask(route, injured[i]);
+    }
     int walking = 0;
     for (const cObject* o : level.GetLayer(6)) {
         const auto* unit = dynamic_cast<const cUnit*>(o);
@@ -191,7 +211,7 @@ EndState Snapshot(const cLevelWidget& level) {
 
 struct WorkerWalk {
     double meanCells = 0, leastCells = 0;
-    int walkingAtEnd = 0, stepsInPlay = 0;
+    int walkingAtEnd = 0, stepsInPlay = 0, medicsWalking = 0;
 };
 
 // kSteps of TickGame on the started level: how far the workers got (route parameter units are
@@ -205,6 +225,8 @@ WorkerWalk Walk(cLevelWidget& level) {
     w.leastCells = 1e9;
     for (const cObject* o : level.GetLayer(6)) {
         const auto* worker = dynamic_cast<const cUnit*>(o);
+        if (worker != nullptr && o->IsKindOf(OBJ_MEDIC))
+            w.medicsWalking += worker->GetJob() == cMedic::Walking ? 1 : 0;
         if (worker == nullptr || !o->IsKindOf(OBJ_WORKER))
             continue;
         w.walkingAtEnd += worker->GetJob() == cWorker::Walking ? 1 : 0;
@@ -315,9 +337,9 @@ int main(int argc, char** argv) {
         // A warm-up run that shows the world is busy for all of it.
         const WorkerWalk walk = Walk(*level);
         std::printf("in a run the workers walk %.1f cells each on average (the least %.1f); %d still walking "
-                    "at its end, %d steps in state 2\n",
-                    walk.meanCells, walk.leastCells, walk.walkingAtEnd, walk.stepsInPlay);
-        if (walk.walkingAtEnd != kWorkers || walk.stepsInPlay != kSteps) {
+                    "at its end, %d medics too, %d steps in state 2\n",
+                    walk.meanCells, walk.leastCells, walk.walkingAtEnd, walk.medicsWalking, walk.stepsInPlay);
+        if (walk.walkingAtEnd != kWorkers || walk.medicsWalking != kMedics || walk.stepsInPlay != kSteps) {
             std::fprintf(stderr, "the workers do not walk for the whole run\n");
             status = 1;
         }
