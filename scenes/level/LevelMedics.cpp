@@ -107,22 +107,7 @@ bool cLevelWidget::OrderMedicsByPath(std::vector<cObject*>& units, cObject* targ
 }
 
 void cLevelWidget::RecallTrappedMedics() {
-    std::vector<cObject*> medics;
-    FindObjects(medics, OBJ_MEDIC, level::kUnitLayer);
-    for (cObject* o : medics) {
-        auto* medic = dynamic_cast<cMedic*>(o);
-        if (medic == nullptr || medic->GetJob() != cMedic::Trapped)
-            continue;
-        cObject* hospital = FirstHospital();
-        if (hospital == nullptr)
-            return;
-        curve_NURBS<vec2> route;
-        if (FindPath(route, medic, hospital)) {
-            medic->StartTask(route, hospital);
-            // a freed medic counts as saved
-            m_events.Queue(medic, eGameEvent::GoalProgress, static_cast<int32_t>(eGoalKind::Save));
-        }
-    }
+    level::RecallTrapped<cMedic>(*this, OBJ_MEDIC, FirstHospital());
 }
 
 bool cLevelWidget::CanSendMedic(cObject* item) {

@@ -152,21 +152,7 @@ void cLevelWidget::RecallIdleUnits() {
 }
 
 void cLevelWidget::RecallTrappedWorkers() {
-    if (m_base == nullptr)
-        return;
-    std::vector<cObject*> workers;
-    FindObjects(workers, OBJ_WORKER, level::kUnitLayer);
-    for (cObject* o : workers) {
-        cWorker* worker = static_cast<cWorker*>(o);
-        if (worker->GetJob() != cWorker::Trapped)
-            continue;
-        curve_NURBS<vec2> route;
-        if (FindPath(route, worker, m_base)) {
-            worker->StartTask(route, m_base);
-            // a freed worker counts as saved
-            m_events.Queue(worker, eGameEvent::GoalProgress, static_cast<int32_t>(eGoalKind::Save));
-        }
-    }
+    level::RecallTrapped<cWorker>(*this, OBJ_WORKER, m_base);
 }
 
 void cLevelWidget::OnHoverLong(cObject* object) {
