@@ -2,6 +2,7 @@
 
 #include "world/Back.h"
 #include "world/Barrier.h"
+#include "world/Boat.h"
 #include "world/Build.h"
 #include "world/Decor.h"
 #include "world/FinishMan.h"
@@ -43,6 +44,10 @@ const FactoryRow kFactory[] = {
     // The evacuees and the finish parade's walkers.
     {OBJ_PERSON, Make<cPerson>},
     {OBJ_FINISH_MAN, Make<cFinishMan>},
+    // The boat, what it fetches and its way points.
+    {OBJ_BOAT, Make<cBoat>},
+    {OBJ_BOAT_ITEM, Make<cBoatItem>},
+    {OBJ_BOAT_NODE, Make<cBoatNode>},
 };
 
 } // namespace
