@@ -174,8 +174,10 @@ void cLevelWidget::OnEventGame(int kind, int value) {
         return;
     const vec2 point = PointerPos();
     if (cObject* object = ObjectAt(point)) {
-        // The vehicles' and medics' orders come with those units.
-        if (!object->IsKindOf(level::kVehicleTargets))
+        // The helicopter's and medics' orders come with those units.
+        if (object->IsKindOf(OBJ_BOAT_ITEM))
+            OnBoatHitTest(object, point);
+        else if (!object->IsKindOf(level::kVehicleTargets))
             OnObjectClick(object, point);
     }
 }

@@ -73,8 +73,13 @@ void cBoat::SetPassenger(cObject* object) {
 }
 
 void cBoat::SetJob(int32_t job) {
-    if (job != m_job && OnJobChange(m_job, job))
-        m_job = job;
+    const int32_t old = m_job;
+    if (job == old || !OnJobChange(old, job))
+        return;
+    m_job = job;
+    // Only now does the level see the boat out of its place.
+    if (old == Placed && m_owner != nullptr)
+        m_owner->RefreshVehicleTargets();
 }
 
 void cBoat::Update() {
@@ -129,8 +134,6 @@ bool cBoat::OnJobChange(int32_t oldJob, int32_t newJob) {
                 break;
             }
         }
-        if (m_owner != nullptr)
-            m_owner->RefreshVehicleTargets();
     }
     if (newJob == AtSeaport) {
         cObject* passenger = GetPassenger();
@@ -281,7 +284,7 @@ void cBoatItem::Update() {
             m_angle = (kPi / 20.0f) * std::cos(4.0f * m_phase);
         }
     }
-    if (m_available != 0)
+    if (m_ready)
         m_indicatorStepper.Step(kFixedStep);
     cObject::Update();
 }
@@ -324,7 +327,7 @@ void cBoatItem::Draw() {
     // A person the boat can fetch now calls out.
     cSpriteBatch* batch = GameHost().GetSpriteBatch();
     const FrameRect* frame = m_indicator.Frame(m_indicatorStepper.frame);
-    if (!m_person || m_available == 0 || batch == nullptr || frame == nullptr)
+    if (!m_person || !m_ready || batch == nullptr || frame == nullptr)
         return;
     const QuadRect b = GetBounds();
     const float w = m_indicator.frameWidth;

@@ -79,9 +79,11 @@ public:
     ResourceVector GetCost() const override { return m_price; }
     ResourceVector GetReward() const override { return m_cargo; }
     void ClearReward() override { m_cargo = ResourceVector{}; }
-    // The available flag (IsAvailable) is the level's refresh of vehicle targets: a person item
-    // shows its call above it while it is set.
     cString GetHint() const override;
+    // Written by the level's refresh of vehicle targets: the boat can fetch the item now. A
+    // person item calls out above itself while it is set.
+    void SetReady(bool ready) { m_ready = ready; }
+    bool IsReady() const { return m_ready; }
 
     bool IsPerson() const { return m_person; }
     bool IsFish() const { return m_fish; }
@@ -97,6 +99,7 @@ private:
     float m_workDone = 0.0f;
     bool m_person = false;
     bool m_fish = false;
+    bool m_ready = false;
     cFrameStepper m_indicatorStepper;
     SpriteInfo m_indicator;
     float m_phase = 0.0f;

@@ -170,8 +170,10 @@ void cLevelWidget::OnHoverLong(cObject* object) {
         return;
     bool available = garden != nullptr && garden->HasResources(object->GetCost());
     if (available) {
-        if (object->IsKindOf(level::kVehicleTargets)) {
-            // The boat, the helicopter and the medics are not in play yet: nothing takes these.
+        if (object->IsKindOf(OBJ_BOAT_ITEM)) {
+            available = IsBoatTargetReady(*object);
+        } else if (object->IsKindOf(level::kVehicleTargets)) {
+            // The helicopter and the medics are not in play yet: nothing takes these.
             available = false;
         } else {
             std::vector<cObject*> base{m_base};
