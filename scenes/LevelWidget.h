@@ -13,6 +13,8 @@
 //   links, the meteors held back, the reachability, the rule row;
 // - orders (scenes/level/LevelOrders.cpp, cLevelHover): the click scan, the orders, the routes,
 //   the recall, the hovered object;
+// - vehicles (scenes/level/LevelVehicles.cpp, cLevelVehicles): the boat's order, the refresh of
+//   the vehicle targets, the boat's target and passenger held under the removal rule;
 // - events (cLevelEvents): the queue of game events and one handler per code;
 // - the run (cLevelRun): the state, the production cycle, the clock and alarm, the finish, music;
 // - hazards (cLevelHazards, scenes/effects/): the weather and the disasters;
