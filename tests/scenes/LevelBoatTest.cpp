@@ -29,12 +29,12 @@ protected:
         SetLocaleText(cString(u"BoatIsBusy"), cString(u"busy"));
         SetLocaleText(cString(u"BoatIsHidden"), cString(u"hidden"));
     }
-    void LoadWater(int boats = 1, bool seaport = true) {
+    void LoadWater(int boats = 1, bool seaport = true, uint32_t seaportFlags = 0) {
         Bytes b = Header("777");
         Road(b);
         b.U32(OBJ_BASE).Common(20, k64, k32, 9, "base00");
         if (seaport)
-            b.U32(OBJ_SEAPORT).Common(21, k192, k32, 9, "seaport");
+            b.U32(OBJ_SEAPORT).Common(21, k192, k32, 9, "seaport00", seaportFlags);
         b.U32(OBJ_BOAT_NODE).Common(22, 300.0f, 300.0f, 3, "1");
         b.U32(OBJ_BOAT_NODE).Common(23, 450.0f, 350.0f, 3, "2");
         for (int i = 0; i < boats; ++i)
@@ -90,6 +90,14 @@ TEST_F(Boating, AFinishedSeaportPutsTheBoatAtNodeOneInPlay) {
     EXPECT_EQ(Boat()->GetJob(), cBoat::AtSeaport);
     EXPECT_EQ(Boat()->GetPos(), (vec2{300.0f, 300.0f}));
     EXPECT_TRUE(Item(0)->IsReady()) << "the refresh ran when the boat came into play";
+}
+
+TEST_F(Boating, AReadySeaportLaunchesTheBoatInItsFirstStep) {
+    LoadWater(1, true, EDITOR_READY);
+    EXPECT_EQ(Boat()->GetJob(), cBoat::Placed);
+    Step();
+    EXPECT_EQ(Boat()->GetJob(), cBoat::AtSeaport);
+    EXPECT_EQ(Boat()->GetPos(), (vec2{300.0f, 300.0f}));
 }
 
 TEST_F(Boating, ClickOnABoatItemAsATable) {
