@@ -483,9 +483,10 @@ void cGarden::AddResources(const ResourceVector& v) {
     }
     if (v[ResourceVector::Money] > 0) {
         player->lifetimeLevelMoney = Add(player->lifetimeLevelMoney, v[ResourceVector::Money]);
-        if (m_scenes.level != nullptr) {
-            m_scenes.level->RefreshVehicleItems();
-        }
+    }
+    // Any income may make a vehicle target payable (they cost gas).
+    if (!(v == ResourceVector{}) && m_scenes.level != nullptr) {
+        m_scenes.level->RefreshVehicleItems();
     }
 }
 

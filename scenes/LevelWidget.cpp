@@ -174,9 +174,11 @@ void cLevelWidget::OnEventGame(int kind, int value) {
         return;
     const vec2 point = PointerPos();
     if (cObject* object = ObjectAt(point)) {
-        // The vehicles' orders come with those units.
+        // The helicopter's order comes with it.
         if (object->IsKindOf(OBJ_MEDIC_ITEM))
             OnMedicHitTest(object, point);
+        else if (object->IsKindOf(OBJ_BOAT_ITEM))
+            OnBoatHitTest(object, point);
         else if (!object->IsKindOf(level::kVehicleTargets))
             OnObjectClick(object, point);
     }

@@ -13,6 +13,8 @@
 //   links, the meteors held back, the reachability, the rule row;
 // - orders (scenes/level/LevelOrders.cpp, cLevelHover): the click scan, the orders, the routes,
 //   the recall, the hovered object; the medics' orders in scenes/level/LevelMedics.cpp;
+// - vehicles (scenes/level/LevelVehicles.cpp, cLevelVehicles): the boat's order, the refresh of
+//   the vehicle targets, the boat's target and passenger held under the removal rule;
 // - events (cLevelEvents): the queue of game events and one handler per code;
 // - the run (cLevelRun): the state, the production cycle, the clock and alarm, the finish, music;
 // - hazards (cLevelHazards, scenes/effects/): the weather and the disasters;
@@ -33,6 +35,7 @@
 #include "scenes/level/LevelEvents.h"
 #include "scenes/level/LevelHover.h"
 #include "scenes/level/LevelRun.h"
+#include "scenes/level/LevelVehicles.h"
 
 #include "game/LevelPanel.h"
 #include "game/SceneLinks.h"
@@ -69,7 +72,13 @@ public:
     void SaveLevel(cBitStream& buffer) override;
     // The code is an eGameEvent's number.
     void QueueEvent(cObject* object, int32_t code, int32_t argument) override;
-    void RefreshVehicleItems() override {}
+    // The boat items' available flags: set exactly when the last boat is at the seaport and the
+    // stock covers the item's price.
+    void RefreshVehicleItems() override;
+    void RefreshVehicleTargets() override { RefreshVehicleItems(); }
+    // The order for a clicked boat item: the first boat, parked, is paid for and sent; always
+    // true.
+    virtual bool OnBoatHitTest(cObject* item, const vec2& point);
 
     // The road, the base and the finish stay in play.
     void SafeDelete(cObject* object) override;
@@ -141,6 +150,8 @@ public:
     virtual void OnHoverLong(cObject* object);
     // Every goal done and a road route from the base to the finish.
     virtual bool IsLevelComplete();
+    // The first boat is at the seaport and the stock covers the item's price.
+    bool IsBoatTargetReady(const cObject& item);
     // The game event of the code (an eGameEvent's number) to its handler (cLevelEvents).
     virtual void OnObjectEvent(cObject* object, int32_t code, int32_t argument);
     // A road route between two objects; true when it reaches the target's cell. False without
@@ -234,6 +245,7 @@ private:
     cLevelHazards m_hazards{*this};
     cLevelEffects m_effects;
     cLevelHover m_hover{*this};
+    cLevelVehicles m_vehicles{*this};
     // The objects of this step, each once: one moved to a later layer is not updated twice, one
     // taken out of play is not updated after.
     cStepObjects m_pass{*this};

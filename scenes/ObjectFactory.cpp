@@ -2,6 +2,7 @@
 
 #include "world/Back.h"
 #include "world/Barrier.h"
+#include "world/Boat.h"
 #include "world/Build.h"
 #include "world/Decor.h"
 #include "world/FinishMan.h"
@@ -47,6 +48,10 @@ const FactoryRow kFactory[] = {
     // The hospital's medics and the injured.
     {OBJ_MEDIC, Make<cMedic>},
     {OBJ_MEDIC_ITEM, Make<cMedicItem>},
+    // The boat, what it fetches and its way points.
+    {OBJ_BOAT, Make<cBoat>},
+    {OBJ_BOAT_ITEM, Make<cBoatItem>},
+    {OBJ_BOAT_NODE, Make<cBoatNode>},
 };
 
 } // namespace

@@ -58,4 +58,6 @@ public:
     virtual const cObject* GetHoveredObject() const { return nullptr; }
     // The editor's selection (empty outside the editor).
     virtual void GetEditorSelection(EditorSelection& /*out*/) const {}
+    // The level marks which vehicle targets can be paid for now (a vehicle left its place).
+    virtual void RefreshVehicleTargets() {}
 };

@@ -7,17 +7,19 @@
 // base, finish, worker and background, then through CreateObject the rest, with the real
 // atlases of the data folder: a road of 600 cells in a serpentine, 39 more workers, a hospital
 // with 10 medics and 10 injured people on the last row (every medic walks to one and none
-// arrives), 150
-// buildings with a work place and a linked item each, 300 barriers, and swaying trees to make
-// up 2,000. That level is saved, and before every measured run of either side loaded again
-// (LoadLevel: compile, the rule row "011", state 1), started (state 2) and given 40 clicks on
-// far buildings, so that every worker walks a real road route for the whole run. Both sides so
-// start from the same world, with the game's random seed set, and step it the same way: the
-// runs stop before any worker arrives or a production step comes, and each side's end state
-// (every object's position, frame and layer) must be the same, or the benchmark refuses.
+// arrives), 150 buildings with a work place and a linked item each, 300 barriers, the boat with
+// three way points and 20 boat items, and swaying trees to make up 2,000. That level is saved,
+// and before every measured run of either side loaded again (LoadLevel: compile, the rule row
+// "011", state 1), started (state 2) and given 40 clicks on far buildings, so that every worker
+// walks a real road route for the whole run; the boat is sent to its farthest item and sails a
+// re-spaced route for the whole run. Both sides so start from the same world, with the game's
+// random seed set, and step it the same way: the runs stop before any worker arrives or a
+// production step comes, and each side's end state (every object's position, frame and layer)
+// must be the same, or the benchmark refuses.
 
 #include "scenes/LevelWidget.h"
 
+#include "world/Boat.h"
 #include "world/Medic.h"
 #include "world/Road.h"
 #include "world/Worker.h"
@@ -140,6 +142,14 @@ cBitStream BuildLevelFile(cLevelWidget& level, const vec2& pointer) {
     const char16_t* const barrierKinds[] = {u"tree00", u"stone00", u"stone_big00"};
     for (int i = 0; i < kBarriers; ++i)
         Make(level, OBJ_BARRIER, barrierKinds[i % 3], ColX(kRowCells + 3 + (i % 15) * 2), RowY(i / 15), 4);
+    // The boat out on a bent route through three way points, and 20 boat items rocking.
+    Make(level, OBJ_BOAT_NODE, u"1", 40.0f, 40.0f, 3);
+    Make(level, OBJ_BOAT_NODE, u"2", 600.0f, 300.0f, 3);
+    Make(level, OBJ_BOAT_NODE, u"3", 200.0f, 700.0f, 3);
+    Make(level, OBJ_BOAT, u"boat", 40.0f, 40.0f, 7);
+    for (int i = 0; i < 20; ++i)
+        Make(level, OBJ_BOAT_ITEM, i % 2 == 0 ? u"wood" : u"fish", 900.0f + 10.0f * static_cast<float>(i),
+             800.0f + 20.0f * static_cast<float>(i), 4);
     // One tree under the pointer, so that hovering happens too; the rest anywhere.
     Make(level, OBJ_DECOR, u";bar00;tree00", pointer.x, pointer.y, 8);
     Scatter scatter;
@@ -181,6 +191,16 @@ int StartRun(cLevelWidget& level, cGarden& garden, const cBitStream& file) {
         level.FindPath(route, medics[i], place);
         static_cast<cMedic*>(medics[i])->StartTask(route, injured[i]);
     }
+    // The boat sets out for the last item, farther than it sails in the run.
+    std::vector<cObject*> boats, items;
+    level.FindObjects(boats, OBJ_BOAT, -1);
+    level.FindObjects(items, OBJ_BOAT_ITEM, -1);
+    if (!boats.empty() && !items.empty()) {
+        static_cast<cBoat*>(boats.front())->SetJob(cBoat::AtSeaport);
+        level.OnBoatHitTest(items.back(), items.back()->GetPos());
+    }
+    if (boats.empty() || static_cast<cBoat*>(boats.front())->GetTarget() == nullptr)
+        return 0; // a run without the boat under way measures the wrong thing
     int walking = 0;
     for (const cObject* o : level.GetLayer(6)) {
         const auto* unit = dynamic_cast<const cUnit*>(o);

@@ -135,6 +135,12 @@ setLocale("finishScore", "Score")
 setLocale("[LevelMenu]", "Menu")
 -- Medics and the injured.
 setLocale("worker", "Injured worker")
-setLocale("person", "Injured person")
 setLocale("NeedHospital", "Build the hospital first.")
 setLocale("NeedMoreMedics", "No medic is free at the hospital.")
+-- People waiting for help: injured ones for a medic, in the water for the boat.
+setLocale("person", "A person in need of help")
+setLocale("person1", "A woman in need of help")
+-- The boat and what it fetches from the water.
+setLocale("fish", "Fish shoal")
+setLocale("BoatIsBusy", "The boat is busy.")
+setLocale("BoatIsHidden", "Build the seaport first.")

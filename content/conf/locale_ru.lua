@@ -135,6 +135,12 @@ setLocale("finishScore", "Счёт")
 setLocale("[LevelMenu]", "Меню")
 -- Медики и раненые.
 setLocale("worker", "Раненый рабочий")
-setLocale("person", "Раненый житель")
 setLocale("NeedHospital", "Сначала постройте больницу.")
 setLocale("NeedMoreMedics", "В больнице нет свободных медиков.")
+-- Те, кто ждёт помощи: раненые ждут медика, люди в воде ждут лодку.
+setLocale("person", "Человек ждёт помощи")
+setLocale("person1", "Женщина ждёт помощи")
+-- Лодка и то, что она забирает из воды.
+setLocale("fish", "Косяк рыбы")
+setLocale("BoatIsBusy", "Лодка занята.")
+setLocale("BoatIsHidden", "Сначала постройте порт.")

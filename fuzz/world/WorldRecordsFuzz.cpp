@@ -17,8 +17,9 @@ namespace {
 
 // The classes the factory makes that keep the common record. The seeds pick theirs by index:
 // append, never reorder.
-const uint32_t kCommon[] = {OBJ_DECOR,  OBJ_ITEM,       OBJ_NODE,  OBJ_BACK,      OBJ_DECOR_EX,
-                            OBJ_PERSON, OBJ_FINISH_MAN, OBJ_MEDIC, OBJ_MEDIC_ITEM};
+const uint32_t kCommon[] = {OBJ_DECOR,      OBJ_ITEM,   OBJ_NODE,       OBJ_BACK,
+                            OBJ_DECOR_EX,   OBJ_PERSON, OBJ_FINISH_MAN, OBJ_MEDIC,
+                            OBJ_MEDIC_ITEM, OBJ_BOAT,   OBJ_BOAT_ITEM,  OBJ_BOAT_NODE};
 constexpr size_t kCommonCount = sizeof kCommon / sizeof kCommon[0];
 
 bool SameBytes(const cBitStream& a, const cBitStream& b) {

@@ -1,9 +1,12 @@
 #include "scenes/level/LevelEvents.h"
 
 #include "scenes/LevelWidget.h"
+#include "scenes/level/LevelVehicles.h"
 #include "scenes/level/Level_local.h"
 
+#include "world/Boat.h"
 #include "world/Medic.h"
+#include "world/Person.h"
 #include "world/Road.h"
 #include "world/Worker.h"
 #include "world/curves/NURBS.h"
@@ -45,7 +48,7 @@ void cLevelEvents::Handle(cObject* object, eGameEvent code, int32_t argument) {
             BarrierRemoved(object);
             break;
         case eGameEvent::BuildingFinished:
-            BuildingFinished();
+            BuildingFinished(object);
             break;
         case eGameEvent::WorkerArrived:
             if (object && object->IsKindOf(OBJ_WORKER))
@@ -67,12 +70,19 @@ void cLevelEvents::Handle(cObject* object, eGameEvent code, int32_t argument) {
         case eGameEvent::HealedPersonSafe:
             HealedPersonSafe(object);
             break;
-        // Sent by the vehicles and evacuees, which are not in play yet; their handlers come with
-        // them.
-        case eGameEvent::HelicopterArrived:
         case eGameEvent::PersonSetsOut:
+            if (auto* person = dynamic_cast<cPerson*>(object))
+                PersonSetsOut(person);
+            break;
         case eGameEvent::BoatArrived:
+            if (auto* boat = dynamic_cast<cBoat*>(object))
+                BoatArrived(boat);
+            break;
         case eGameEvent::RefreshVehicleTargets:
+            m_level.RefreshVehicleItems();
+            break;
+        // Sent by the helicopter, which is not in play yet; its handler comes with it.
+        case eGameEvent::HelicopterArrived:
             break;
     }
 }
@@ -84,7 +94,11 @@ void cLevelEvents::BarrierRemoved(cObject* barrier) {
     m_level.RecallIdleUnits();
 }
 
-void cLevelEvents::BuildingFinished() {
+void cLevelEvents::BuildingFinished(cObject* building) {
+    if (building != nullptr && building->IsKindOf(OBJ_SEAPORT)) {
+        if (cBoat* boat = level::FirstBoat(m_level))
+            boat->SetJob(cBoat::AtSeaport);
+    }
     if (cPlayer* player = CurrentPlayer())
         ++player->lifetimeCounters[cPlayer::LifetimeBuildings];
 }
@@ -221,4 +235,81 @@ void cLevelEvents::HealedPersonSafe(cObject* unit) {
             return;
         }
     }
+}
+
+cObject* cLevelEvents::FirstOf(uint32_t typeMask) {
+    std::vector<cObject*> found;
+    m_level.FindObjects(found, typeMask, -1);
+    return found.empty() ? nullptr : found.front();
+}
+
+void cLevelEvents::PersonSetsOut(cPerson* person) {
+    // One already on its way keeps walking.
+    if (person->GetJob() != cPerson::Waiting)
+        return;
+    uint32_t from = 0;
+    if (person->GetKind() == u"heliport")
+        from = OBJ_HELIPORT;
+    else if (person->GetKind() == u"seaport")
+        from = OBJ_SEAPORT;
+    cObject* start = from != 0 ? FirstOf(from) : nullptr;
+    curve_NURBS<vec2> route;
+    if (start != nullptr && m_level.GetBase() != nullptr)
+        m_level.FindPath(route, start, m_level.GetBase());
+    if (route.GetPointCount() > 0)
+        person->StartRoute(route);
+}
+
+cPerson* cLevelEvents::WaitingPerson(const char16_t* port, const cObject* at) {
+    std::vector<cObject*> people;
+    m_level.FindObjects(people, OBJ_PERSON, -1);
+    for (cObject* o : people) {
+        auto* person = static_cast<cPerson*>(o);
+        if (person->GetKind() == port && person->GetJob() == cPerson::Waiting)
+            return person;
+    }
+    // Every one of the port's people is still walking home: one more comes ashore.
+    auto* person = dynamic_cast<cPerson*>(m_level.CreateObject(OBJ_PERSON));
+    if (person == nullptr)
+        return nullptr;
+    person->SetLayer(level::kUnitLayer);
+    person->SetKind(cString(port));
+    if (at != nullptr)
+        person->SetPos(at->GetPos());
+    return person;
+}
+
+void cLevelEvents::BoatArrived(cBoat* boat) {
+    cObject* target = boat->GetTarget();
+    if (target == nullptr)
+        return;
+    if (target->IsKindOf(OBJ_SEAPORT)) {
+        cObject* cargo = boat->GetPassenger();
+        if (cargo != nullptr && cargo->IsKindOf(OBJ_BOAT_ITEM) && !(cargo->GetReward() == ResourceVector{})) {
+            const ResourceVector reward = cargo->GetReward();
+            if (cGarden* garden = cGarden::Get())
+                garden->AddResources(reward);
+            cString text;
+            FormatResources(text, reward, false);
+            m_level.AddFloatingText(text, target->GetPos());
+            cargo->ClearReward();
+        }
+        boat->SetTarget(nullptr);
+        boat->SetPassenger(nullptr);
+        return;
+    }
+    cObject* seaport = FirstOf(OBJ_SEAPORT);
+    const cString& kind = target->GetKind();
+    if (kind.Left(6) == u"person") {
+        if (cPerson* person = WaitingPerson(u"seaport", seaport)) {
+            if (kind == u"person")
+                person->SetLook(cString(u"man"));
+            else if (kind == u"person1")
+                person->SetLook(cString(u"woman"));
+            boat->SetPassenger(person);
+        }
+    } else if (!(target->GetReward() == ResourceVector{})) {
+        boat->SetPassenger(target);
+    }
+    boat->SetTarget(seaport);
 }

@@ -15,8 +15,10 @@
 #include <cstdint>
 #include <vector>
 
+class cBoat;
 class cLevelWidget;
 class cObject;
+class cPerson;
 class cWorker;
 class cMedic;
 
@@ -43,7 +45,8 @@ private:
 
     // The road cells go back, the buildings learn their reachability and trapped units go home.
     void BarrierRemoved(cObject* barrier);
-    void BuildingFinished();
+    // A finished seaport brings the first boat into play.
+    void BuildingFinished(cObject* building);
     // Home: the cargo reaches the stock. At a dynamite item: on to the dynamite barrier.
     // Elsewhere: the reward is taken and the worker walks home.
     void WorkerArrived(cWorker* worker);
@@ -56,6 +59,13 @@ private:
     void HoverOut();
     // The goal that the object counts for, the panel's task list and the player's counters.
     void GoalProgress(cObject* object, eGoalKind goalKind);
+    // A saved person walks from its port to the base; one already walking keeps walking.
+    void PersonSetsOut(cPerson* person);
+    // At home the cargo reaches the stock; at an item the boat takes its passenger (a person of
+    // the seaport waiting, or a new one when every one still walks) or the cargo and sails home.
+    void BoatArrived(cBoat* boat);
+    cObject* FirstOf(uint32_t typeMask);
+    cPerson* WaitingPerson(const char16_t* port, const cObject* at);
 
     cLevelWidget& m_level;
     std::vector<LevelEvent> m_queue;

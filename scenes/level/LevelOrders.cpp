@@ -163,8 +163,10 @@ void cLevelWidget::OnHoverLong(cObject* object) {
     if (available) {
         if (object->IsKindOf(OBJ_MEDIC_ITEM)) {
             available = CanSendMedic(object);
+        } else if (object->IsKindOf(OBJ_BOAT_ITEM)) {
+            available = IsBoatTargetReady(*object);
         } else if (object->IsKindOf(level::kVehicleTargets)) {
-            // The boat and the helicopter are not in play yet: nothing takes these.
+            // The helicopter is not in play yet: nothing takes these.
             available = false;
         } else {
             std::vector<cObject*> base{m_base};

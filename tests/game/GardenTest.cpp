@@ -431,8 +431,11 @@ TEST_F(GardenTest, StockAndBank) {
     EXPECT_TRUE(garden->HasResources(ResourceVector{{-1, 0, 0, 0}}));
     EXPECT_FALSE(garden->HasResources(ResourceVector{{1, 0, 0, 0}}));
     calls.clear();
+    garden->AddResources(ResourceVector{});
+    EXPECT_TRUE(calls.empty()) << "nothing earned changes no vehicle target";
     garden->AddResources(ResourceVector{{0, 0, 0, 10}});
-    EXPECT_TRUE(calls.empty()) << "gas only refreshes no vehicle targets";
+    EXPECT_EQ(calls, (std::vector<std::string>{"refresh"})) << "vehicle targets cost gas";
+    calls.clear();
     garden->AddResources(ResourceVector{{5, 2, 30, 0}});
     EXPECT_EQ(calls, (std::vector<std::string>{"refresh"}));
     EXPECT_EQ(p->lifetimeLevelMoney, 30);

@@ -62,6 +62,10 @@ LevelArt Art() {
     art.looks["/medic_wait270"] = {};
     art.looks["/worker_idle_270"] = {};
     art.looks["/man_idle_270"] = {};
+    art.looks["build00/seaport00_br"] = {128, 112};
+    art.looks["boat/base"] = {64, 40};
+    art.looks["decor00/boat_wood"] = {30, 30};
+    art.looks["/man012_idle"] = {};
     return art;
 }
 
@@ -152,7 +156,8 @@ TEST(LevelFile, RefusalsNameFileAndLine) {
         std::string error;
     } cases[] = {
         {Level(std::string(kMinimal) + "tower 1 2 3\n"), "x.level:19: unknown class 'tower'"},
-        {Level(std::string(kMinimal) + "boat boat00 1 2\n"), "x.level:19: class 'boat' not built yet"},
+        {Level(std::string(kMinimal) + "helicopter heli 1 2\n"),
+         "x.level:19: class 'helicopter' not built yet"},
         {Level(std::string(kMinimal) + "barrier rock00 1 2\n"), "x.level:19: unknown barrier kind 'rock00'"},
         {Level(std::string(kMinimal) + "person hospital 1 2\n"),
          "x.level:19: unknown person kind 'hospital'"},
@@ -190,6 +195,36 @@ TEST(LevelFile, RefusalsNameFileAndLine) {
     for (const auto& c : cases) {
         std::string bytes, error;
         EXPECT_FALSE(Compile(c.text, bytes, error)) << c.error;
+        EXPECT_EQ(error.substr(0, c.error.size()), c.error) << error;
+    }
+}
+
+TEST(LevelFile, BoatsNeedTheirSeaportNodeOneAndAPersonAshore) {
+    // A seaport by the road's lone far cell with its work place; the boat's way points.
+    const std::string port = "seaport seaport00 990 700\nnode 990 740\n";
+    const std::string ways = "boat_node 1 500 500\nboat_node 2 700 600\n";
+    const struct {
+        std::string text;
+        std::string error; // empty: built
+    } cases[] = {
+        {"boat boat 600 600\n" + ways, "x.level:19: a boat needs a seaport"},
+        {port + "boat_node 2 500 500\nboat boat 600 600\n", "x.level:22: a boat needs the boat_node \"1\""},
+        {port + ways + "boat boat 600 600\nboat_item person 800 500\n",
+         "x.level:24: a person in the water needs a person of kind \"seaport\""},
+        {port + ways + "boat boat 600 600\nboat_item fish 800 500\n",
+         "x.level:24: no art for boat_item 'fish' (atlas fish00, 'idle')"},
+        // A planned item in the water needs no road; a planned seaport does.
+        {port + ways +
+             "boat boat 600 600\nperson seaport 990 700\nboat_item person 800 500 label p\nplan p\n",
+         ""},
+        {"seaport seaport00 990 700 label s\nnode 990 740\nplan s\n", "x.level:19: no road reaches 's'"},
+        // Kinds of way points are numbers of any form; none needs art.
+        {port + "boat_node 1 500 500\nboat_node 7x 1 1\nboat boat 600 600\nboat_item wood 800 500\n", ""},
+    };
+    for (const auto& c : cases) {
+        std::string bytes, error;
+        const bool built = Compile(Level(std::string(kMinimal) + c.text), bytes, error);
+        EXPECT_EQ(built, c.error.empty()) << c.text << error;
         EXPECT_EQ(error.substr(0, c.error.size()), c.error) << error;
     }
 }

@@ -34,6 +34,7 @@ public:
                             int soundEvery) override;
     const cObject* GetHoveredObject() const override { return hovered; }
     void GetEditorSelection(EditorSelection& out) const override { out = selection; }
+    void RefreshVehicleTargets() override { ++refreshes; }
 
     // Puts an object on layer 9 the way the scene's factory does.
     template <typename T, typename... Args> T* Add(Args... args) {
@@ -54,6 +55,7 @@ public:
     const cObject* base = nullptr;
     const cObject* hovered = nullptr;
     EditorSelection selection;
+    int refreshes = 0;
     struct Text {
         std::string text;
         vec2 point;

@@ -310,7 +310,7 @@ bool CompileLevel(const LevelSource& source, const LevelArt& art, const std::str
     for (const LevelObject& o : source.objects) {
         LevelLook look;
         FindLevelLook(o.mask, o.kind, look);
-        if (o.mask != kNodeMask && art.Find(look) == nullptr) {
+        if (o.mask != kNodeMask && o.mask != kBoatNodeMask && art.Find(look) == nullptr) {
             error = Where(file, o.line) + "no art for " + o.cls + " '" + o.kind + "' (" +
                     (look.atlas.empty() ? "extended entry" : "atlas " + look.atlas) + ", '" + look.area +
                     "')";
@@ -395,7 +395,8 @@ bool CompileLevel(const LevelSource& source, const LevelArt& art, const std::str
         return false;
     }
     for (const LevelObject& o : source.objects) {
-        if (o.label.empty() ||
+        // The boat fetches what lies in the water: no road need reach it.
+        if (o.label.empty() || o.mask == kBoatItemMask ||
             std::find(source.plan.begin(), source.plan.end(), o.label) == source.plan.end())
             continue;
         if (!reached[static_cast<size_t>(NearestCell(cells, o.x, SceneY(o.y)))]) {

@@ -36,15 +36,15 @@ const ClassRow kClasses[] = {
     {"hospital", kHospitalMask, 5, true},
     // An evacuee waiting hidden at the heliport or the seaport (its kind).
     {"person", kPersonMask, 6, true},
-    // The hospital's medics and the injured; the units and targets of the vehicles come with
-    // those classes.
+    // The hospital's medics and the injured, the boat with what it fetches and its way points;
+    // the helicopter comes with its class.
     {"medic", kMedicMask, 6, true},
     {"medic_item", kMedicItemMask, 6, true},
     {"helicopter", kHelicopterMask, 8, false},
     {"helicopter_item", kHelicopterItemMask, 4, false},
-    {"boat", kBoatMask, 6, false},
-    {"boat_item", kBoatItemMask, 4, false},
-    {"boat_node", kBoatNodeMask, 3, false},
+    {"boat", kBoatMask, 6, true},
+    {"boat_item", kBoatItemMask, 4, true},
+    {"boat_node", kBoatNodeMask, 3, true},
 };
 
 struct KindRow {
@@ -100,6 +100,11 @@ const KindRow kKinds[] = {
     {kMedicMask, "in_barrier", "", "medic_wait270"},
     {kMedicItemMask, "worker", "", "worker_idle_270"},
     {kMedicItemMask, "person", "", "man_idle_270"},
+    {kBoatMask, "boat", "boat", "base"},
+    {kBoatItemMask, "person", "", "man012_idle"},
+    {kBoatItemMask, "person1", "", "man022_idle"},
+    {kBoatItemMask, "wood", "decor00", "boat_wood"},
+    {kBoatItemMask, "fish", "fish00", "idle"},
 };
 
 const std::pair<const char*, uint32_t> kFlagWords[] = {
@@ -184,6 +189,9 @@ bool FindLevelLook(uint32_t mask, const std::string& kind, LevelLook& look) {
         look.area = kind.substr(split + 1);
         return true;
     }
+    // A boat node's kind is its number; it has no look.
+    if (mask == kBoatNodeMask)
+        return true;
     for (const KindRow& row : kKinds) {
         if (row.mask == mask && kind == row.kind) {
             look.atlas = row.atlas;
@@ -326,6 +334,21 @@ bool ParseLevelSource(const std::string& text, const std::string& file, LevelSou
         return fail(number, "no 'back' line");
     if (out.roadLine == 0)
         return fail(number, "no 'road' grid");
+    // The boat comes into play at its seaport's node "1", and a person it fetches comes ashore as
+    // a person waiting at the seaport.
+    const auto has = [&](uint32_t mask, const char* kind) {
+        return std::any_of(out.objects.begin(), out.objects.end(), [&](const LevelObject& o) {
+            return o.mask == mask && (kind == nullptr || o.kind == kind);
+        });
+    };
+    for (const LevelObject& o : out.objects) {
+        if (o.mask == kBoatMask && !has(kSeaportMask, nullptr))
+            return fail(o.line, "a boat needs a seaport");
+        if (o.mask == kBoatMask && !has(kBoatNodeMask, "1"))
+            return fail(o.line, "a boat needs the boat_node \"1\"");
+        if (o.mask == kBoatItemMask && o.kind.rfind("person", 0) == 0 && !has(kPersonMask, "seaport"))
+            return fail(o.line, "a person in the water needs a person of kind \"seaport\" to come ashore as");
+    }
     for (const auto& [label, at] : planned) {
         if (labels.find(label) == labels.end())
             return fail(at, "no object has the label '" + label + "'");
