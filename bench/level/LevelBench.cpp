@@ -201,6 +201,10 @@ int StartRun(cLevelWidget& level, cGarden& garden, const cBitStream& file) {
     }
     if (boats.empty() || static_cast<cBoat*>(boats.front())->GetTarget() == nullptr)
         return 0; // a run without the boat under way measures the wrong thing
+    // One step outside the measurement: it handles the orders' events and sorts the units by
+    // depth, so that the flat side steps them in the order the level does. Units whose random
+    // draws (an injured person's next pose) came in another order would part the two worlds.
+    level.TickGame();
     int walking = 0;
     for (const cObject* o : level.GetLayer(6)) {
         const auto* unit = dynamic_cast<const cUnit*>(o);
