@@ -173,15 +173,18 @@ void cLevelWidget::OnEventGame(int kind, int value) {
     if (m_run.GetState() != eLevelState::Playing || m_hazards.HoldsOrders())
         return;
     const vec2 point = PointerPos();
-    if (cObject* object = ObjectAt(point)) {
-        // The helicopter's order comes with it.
-        if (object->IsKindOf(OBJ_MEDIC_ITEM))
-            OnMedicHitTest(object, point);
-        else if (object->IsKindOf(OBJ_BOAT_ITEM))
-            OnBoatHitTest(object, point);
-        else if (!object->IsKindOf(level::kVehicleTargets))
-            OnObjectClick(object, point);
-    }
+    if (cObject* object = ObjectAt(point))
+        OrderObject(object, point);
+}
+
+void cLevelWidget::OrderObject(cObject* object, const vec2& point) {
+    // The helicopter's order comes with it.
+    if (object->IsKindOf(OBJ_MEDIC_ITEM))
+        OnMedicHitTest(object, point);
+    else if (object->IsKindOf(OBJ_BOAT_ITEM))
+        OnBoatHitTest(object, point);
+    else if (!object->IsKindOf(level::kVehicleTargets))
+        OnObjectClick(object, point);
 }
 
 vec2 cLevelWidget::PointerPos() const {

@@ -120,6 +120,8 @@ public:
     virtual void OnEventGame(int kind, int value);
     // The first object under the point, layers 9 to 0, each from its last object; null for none.
     cObject* ObjectAt(const vec2& point) const;
+    // The order a press on the object gives: a medic's, the boat's or the crew's by its class.
+    void OrderObject(cObject* object, const vec2& point);
     // The order for a clicked object; always true.
     virtual bool OnObjectClick(cObject* object, const vec2& point);
     // Keeps the units whose route from the base reaches the target (and a free target cell for
