@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -62,6 +63,8 @@ protected:
             if (chdir((root_ / "work").c_str()) != 0)
                 _exit(100);
             UseTemporaryHome(root_);
+            for (const auto& [name, value] : env_)
+                setenv(name.c_str(), value.c_str(), 1);
             setenv("QM_DRIVER_PHASE", std::to_string(phase).c_str(), 1);
             setenv("QM_DRIVER_OUT", out.c_str(), 1);
             execl(program_.c_str(), program_.c_str(), static_cast<char*>(nullptr));
@@ -99,9 +102,38 @@ protected:
         return fs::exists(shot) ? fs::file_size(shot) : 0u;
     }
 
+    // The run's data folder becomes the data folder with the files of `extra` laid over it
+    // (folder by folder, links to the files of both), so a test adds levels and their
+    // backgrounds without touching the build's data.
+    void LayOverData(const fs::path& extra) {
+        const fs::path data = root_ / "work" / "data";
+        fs::remove(data);
+        Overlay(data, fs::path(BinaryDir()) / "data", extra);
+    }
+    // Set in the driver's environment on every later run.
+    void SetDriverEnv(const std::string& name, const std::string& value) { env_[name] = value; }
+
     fs::path root_;
 
 private:
+    static void Overlay(const fs::path& to, const fs::path& base, const fs::path& extra) {
+        fs::create_directories(to);
+        // The extra files first: where both have one, the extra one is taken.
+        for (const fs::path& from : {extra, base}) {
+            for (const fs::directory_entry& e : fs::directory_iterator(from)) {
+                const fs::path target = to / e.path().filename();
+                const fs::path other = (from == base ? extra : base) / e.path().filename();
+                if (e.is_directory() && fs::is_directory(other)) {
+                    if (from == extra)
+                        Overlay(target, other, e.path());
+                } else if (!fs::exists(fs::symlink_status(target))) {
+                    fs::create_symlink(fs::absolute(e.path()), target);
+                }
+            }
+        }
+    }
+
+    std::map<std::string, std::string> env_;
     std::string driver_;
     std::string program_;
 };

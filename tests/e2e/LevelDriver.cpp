@@ -3,13 +3,14 @@
 // game's random seed fixed, plus the invisible window "dump" whose function plays through
 // injected input and saves screenshots.
 //
-// The player reads the level's source (content/level/levelNNN.level under QM_SOURCE_DIR): its
-// labels and its plan. Whenever a worker is at the base and the stock covers the next planned
-// object's cost, it clicks that object where a player would (the label's point, turned into
-// window pixels as the GUI maps them) and checks that a worker set out for it; a click that
-// sends nobody is noted with the hint it showed and tried again a second later. The level is won
-// when it reaches state 3 with every goal done and the window "finish" opens, within the time
-// limit's steps.
+// The player reads the level's source (content/level/levelNNN.level under QM_SOURCE_DIR, or the
+// file QM_DRIVER_SOURCE names for a fixture level): its labels and its plan. Whenever whoever
+// answers the next planned object is free (a worker at the base; a medic at the hospital for an
+// injured person; the boat parked for a boat item) and the stock covers its cost, it clicks that
+// object where a player would (the label's point, turned into window pixels as the GUI maps
+// them) and checks that someone set out for it; a click that sends nobody is noted with the hint
+// it showed and tried again a second later. The level is won when it reaches state 3 with every
+// goal done and the window "finish" opens, within the time limit's steps.
 //
 // QM_DRIVER_PHASE 1: name the profile, main menu -> map -> "play" -> the start window -> the
 // first level played to a win -> the finish window counted up and booked -> the map; report
@@ -27,7 +28,9 @@
 #include "scenes/GameScenes.h"
 #include "scenes/LevelWidget.h"
 
+#include "world/Boat.h"
 #include "world/FinishMan.h"
+#include "world/Medic.h"
 #include "world/Object.h"
 #include "world/Worker.h"
 
@@ -103,9 +106,11 @@ public:
     bool Load(int index, std::string& error) {
         m_index = index;
         const char* root = std::getenv("QM_SOURCE_DIR");
+        const char* fixture = std::getenv("QM_DRIVER_SOURCE"); // a fixture level's own source
         char name[32];
         std::snprintf(name, sizeof name, "level%03d.level", index);
-        const std::string file = std::string(root ? root : ".") + "/content/level/" + name;
+        const std::string file =
+            fixture ? std::string(fixture) : std::string(root ? root : ".") + "/content/level/" + name;
         std::ifstream in(file, std::ios::binary);
         if (!in) {
             error = file + ": cannot be read";
@@ -163,9 +168,11 @@ public:
         if (++m_updates > m_budget + 2 * kFinishMarginSteps)
             return Fail("the level did not start or end");
         WatchBaseText(*level);
+        WatchVehicles(*level);
         if (state == 3) {
             if (m_wonAt < 0) {
                 m_wonAt = m_steps;
+                m_crewAtWin = Crew(*level);
                 m_seconds = Player() ? Player()->levelTime : 0.0f;
                 m_timeLeft = level->GetTimeLeft();
                 Note("state 3 after " + std::to_string(m_steps) + " steps, " + Fixed(m_seconds) + " s, " +
@@ -213,7 +220,7 @@ public:
             return false;
         }
         cGarden* g = cGarden::Get();
-        if (!WorkerAtBase(*level) ||
+        if (!ReadyFor(*level, step.object) ||
             (step.object->CountBusyNodes() == 0 && !g->HasResources(step.object->GetCost())))
             return false;
         vec2 aim;
@@ -246,6 +253,47 @@ public:
                 return;
             }
         }
+    }
+
+    // A medic a second into its work and the boat a second and a half under way, shot once each.
+    void WatchVehicles(cLevelWidget& level) {
+        bool healing = false;
+        for (cObject* o : level.GetLayer(kUnitLayer)) {
+            if (auto* m = dynamic_cast<cMedic*>(o); m && m->GetJob() == cMedic::Working)
+                healing = true;
+        }
+        if (healing && ++m_medicWork == 30)
+            Shot("level" + std::to_string(m_index) + "_medic")();
+        const cBoat* boat = Boat(level);
+        if (boat != nullptr && boat->GetJob() == cBoat::Sailing && ++m_boatSailing == 45)
+            Shot("level" + std::to_string(m_index) + "_boat")();
+    }
+
+    // Who is where when the level is won: every figure the vehicle and medic levels are judged by.
+    static std::string Crew(cLevelWidget& level) {
+        int workers = 0, medics = 0, medicsHome = 0, injured = 0, boatWaiting = 0;
+        for (int l = 0; l < kObjectLayers; ++l) {
+            for (cObject* o : level.GetLayer(l)) {
+                if (auto* m = dynamic_cast<cMedic*>(o)) {
+                    ++medics;
+                    medicsHome += m->IsAtBase() ? 1 : 0;
+                } else if (auto* item = dynamic_cast<cMedicItem*>(o)) {
+                    injured += item->GetJob() == cMedicItem::Injured ? 1 : 0;
+                } else if (o->IsKindOf(OBJ_BOAT_ITEM)) {
+                    boatWaiting += o->GetState() == static_cast<int>(eBoatItemState::Waiting) ? 1 : 0;
+                } else if (auto* worker = dynamic_cast<cWorker*>(o)) {
+                    workers += worker->GetJob() != cWorker::Hidden ? 1 : 0; // hidden: not yet in the crew
+                }
+            }
+        }
+        const cBoat* boat = Boat(level);
+        const cGarden* g = cGarden::Get();
+        const int wood = g ? g->GetStock()[ResourceVector::Wood] : -1;
+        return "workers=" + std::to_string(workers) + "\nmedics=" + std::to_string(medics) +
+               "\nmedicshome=" + std::to_string(medicsHome) + "\ninjured=" + std::to_string(injured) +
+               "\nboatwaiting=" + std::to_string(boatWaiting) +
+               "\nboat=" + std::to_string(boat ? boat->GetJob() : -1) + "\nwood=" + std::to_string(wood) +
+               "\n";
     }
 
     // The parade's walkers: counted when they appear, shot once the first are out.
@@ -301,6 +349,7 @@ public:
         out << "paradeworkers=" << m_paradeWorkers << "\n";
         out << "walkersout=" << m_walkersOut << "\n";
         out << "basetext=" << m_baseText << "\n";
+        out << m_crewAtWin;
         if (level) {
             const LevelGoalList& goals = level->GetGoals();
             for (size_t i = 0; i < goals.size(); ++i)
@@ -355,10 +404,46 @@ private:
         return false;
     }
 
-    // Workers walking to or working at the object.
+    static bool MedicAtHospital(cLevelWidget& level) {
+        for (cObject* o : level.GetLayer(kUnitLayer)) {
+            if (auto* m = dynamic_cast<cMedic*>(o); m && m->IsAtBase())
+                return true;
+        }
+        return false;
+    }
+
+    static cBoat* Boat(cLevelWidget& level) {
+        std::vector<cObject*> boats;
+        level.FindObjects(boats, OBJ_BOAT, -1);
+        return boats.empty() ? nullptr : static_cast<cBoat*>(boats.front());
+    }
+
+    // Whoever answers the object's click is free: a medic at the hospital for an injured
+    // person, the boat parked for a boat item, a worker at the base for the rest.
+    static bool ReadyFor(cLevelWidget& level, const cObject* object) {
+        if (object->IsKindOf(OBJ_MEDIC_ITEM))
+            return MedicAtHospital(level);
+        if (object->IsKindOf(OBJ_BOAT_ITEM)) {
+            const cBoat* boat = Boat(level);
+            return boat != nullptr && boat->GetJob() == cBoat::AtSeaport;
+        }
+        return WorkerAtBase(level);
+    }
+
+    // Those the click sent: workers or medics walking to or working at the object, the boat
+    // bound for it.
     static int CountSent(cLevelWidget& level, const cObject* object) {
+        if (object->IsKindOf(OBJ_BOAT_ITEM)) {
+            const cBoat* boat = Boat(level);
+            return boat != nullptr && boat->GetTarget() == object ? 1 : 0;
+        }
         int n = 0;
         for (cObject* o : level.GetLayer(kUnitLayer)) {
+            if (auto* m = dynamic_cast<cMedic*>(o)) {
+                n += m->GetTarget() == object &&
+                     (m->GetJob() == cMedic::Walking || m->GetJob() == cMedic::Working);
+                continue;
+            }
             auto* w = dynamic_cast<cUnit*>(o);
             if (w && o->IsKindOf(OBJ_WORKER) && w->GetTarget() == object &&
                 (w->GetJob() == cWorker::Walking || w->GetJob() == cWorker::Working))
@@ -368,13 +453,18 @@ private:
     }
 
     // Where to click: the label's point when the level's own scan finds the object there, else
-    // the first point of a grid over its select rectangle that does.
+    // the middle of its select rectangle, else the first point of a grid over it that does (a
+    // point on the rectangle's edge may fall outside once turned into whole pixels).
     static bool Aim(cLevelWidget& level, const PlanStep& step, vec2& aim) {
         if (level.ObjectAt(step.point) == step.object) {
             aim = step.point;
             return true;
         }
         const QuadRect r = step.object->GetSelectRect();
+        if (const vec2 middle{r.x + r.w / 2.0f, r.y + r.h / 2.0f}; level.ObjectAt(middle) == step.object) {
+            aim = middle;
+            return true;
+        }
         for (int j = 1; j < 8; ++j) {
             for (int i = 1; i < 8; ++i) {
                 const vec2 p{r.x + r.w * static_cast<float>(i) / 8.0f,
@@ -454,8 +544,11 @@ private:
     int m_paradeSeen = -1; // the update in which the parade's walkers appeared
     int m_walkers = 0;
     int m_paradeWorkers = 0;
-    int m_walkersOut = 0;   // workers on their way when the parade was shot
-    std::string m_baseText; // the first floating text seen over the base
+    int m_walkersOut = 0;    // workers on their way when the parade was shot
+    int m_medicWork = 0;     // updates in which a medic was at work
+    int m_boatSailing = 0;   // updates in which the boat was under way
+    std::string m_crewAtWin; // Crew() when state 3 came
+    std::string m_baseText;  // the first floating text seen over the base
     float m_seconds = 0.0f;
     float m_timeLeft = 0.0f;
     bool m_won = false;

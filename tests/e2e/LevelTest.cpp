@@ -7,9 +7,13 @@
 
 #include "tests/e2e/DriverRun.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -91,6 +95,57 @@ protected:
         return report;
     }
 };
+
+// The fixture levels of tests/e2e/fixtures/level (built into e2e_fixtures/ beside the data
+// folder), laid over the run's data folder: they sort after the game's own levels.
+class FixtureLevelTest : public LevelTest {
+protected:
+    // The index the map would enter the fixture level by; its source goes to the player.
+    int UseFixture(const std::string& stem) {
+        namespace fs = std::filesystem;
+        const fs::path built = fs::path(e2e::BinaryDir()) / "e2e_fixtures";
+        LayOverData(built);
+        const char* source = std::getenv("QM_SOURCE_DIR");
+        SetDriverEnv("QM_DRIVER_SOURCE",
+                     std::string(source ? source : ".") + "/tests/e2e/fixtures/level/" + stem + ".level");
+        std::vector<std::string> levels;
+        for (const fs::path& folder : {fs::path(e2e::BinaryDir()) / "data" / "level", built / "level"}) {
+            for (const fs::directory_entry& e : fs::directory_iterator(folder)) {
+                if (e.path().extension() == ".lvl")
+                    levels.push_back(e.path().stem().string());
+            }
+        }
+        std::sort(levels.begin(), levels.end());
+        const auto it = std::find(levels.begin(), levels.end(), stem);
+        EXPECT_NE(it, levels.end()) << stem << " was not built";
+        return static_cast<int>(it - levels.begin());
+    }
+};
+
+// Three medics, one cut off behind a tree, cure five people and a worker: every injured person
+// healed and counted, the freed medic home again, the healed worker in the crew.
+TEST_F(FixtureLevelTest, MedicsCureEveryInjuredPerson) {
+    const int index = UseFixture("level900");
+    auto report = PlayLevel(index);
+    EXPECT_EQ(report["name"], "013");
+    EXPECT_EQ(report["injured"], "0") << Report(10 + index);
+    EXPECT_EQ(report["medics"], "3") << Report(10 + index);
+    EXPECT_EQ(report["medicshome"], "3") << Report(10 + index);
+    EXPECT_EQ(report["workers"], "4") << Report(10 + index);
+    EXPECT_GT(ShotSize("level" + std::to_string(index) + "_medic", 10 + index), 1000u);
+}
+
+// The seaport built, the boat fetches five people, a raft of wood and the fish: the people
+// walked ashore to the base and counted, the wood in the stock (70 - 50 for the port + 80).
+TEST_F(FixtureLevelTest, TheBoatBringsPeopleWoodAndFishAshore) {
+    const int index = UseFixture("level901");
+    auto report = PlayLevel(index);
+    EXPECT_EQ(report["name"], "014");
+    EXPECT_EQ(report["boatwaiting"], "0") << Report(10 + index);
+    EXPECT_EQ(report["boat"], "1") << Report(10 + index);
+    EXPECT_EQ(report["wood"], "100") << Report(10 + index);
+    EXPECT_GT(ShotSize("level" + std::to_string(index) + "_boat", 10 + index), 1000u);
+}
 
 TEST_F(LevelTest, FirstLevelIsWonByItsPlan) {
     EXPECT_EQ(PlayLevel(0)["name"], "000");

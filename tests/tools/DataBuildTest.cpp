@@ -765,6 +765,36 @@ std::map<std::string, std::pair<int64_t, std::string>> Snapshot(const fs::path& 
     return out;
 }
 
+// A folder of level sources of its own builds only them, with the content folder's art and
+// pictures: the same bytes as the level built among the content, and nothing else.
+TEST_F(DataFolder, ALevelFolderBuildsItsLevelsAloneWithTheContentsArt) {
+    datatest::TempDir tmp;
+    const fs::path levels = tmp.Path() / "levels";
+    fs::create_directories(levels);
+    fs::copy_file(ContentDir() / "level" / "level000.level", levels / "level900.level");
+    std::ofstream(levels / "notes.md") << "# notes are no source\n";
+    databuild::BuildOptions options{ContentDir(), tmp.Path() / "out", QM_FONT_DIR, levels};
+    databuild::BuildReport report;
+    EXPECT_TRUE(databuild::BuildData(options, report));
+    std::vector<std::string> written = report.written;
+    std::sort(written.begin(), written.end());
+    EXPECT_EQ(written, (std::vector<std::string>{"level/level900.lvl", "texture/back/back000_b.jpg",
+                                                 "texture/back/back000_t.jpg"}));
+    const auto bytes = [](const fs::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    const std::string built = bytes(tmp.Path() / "out" / "level" / "level900.lvl");
+    EXPECT_FALSE(built.empty());
+    EXPECT_EQ(built, bytes(s_out / "level" / "level000.lvl"));
+    // Anything else there is a mistake, named.
+    std::ofstream(levels / "stray.lua") << "x = 1\n";
+    databuild::BuildReport stray;
+    EXPECT_FALSE(databuild::BuildData(options, stray));
+    ASSERT_EQ(stray.errors.size(), 1u);
+    EXPECT_NE(stray.errors[0].find("stray.lua: only level sources"), std::string::npos) << stray.errors[0];
+}
+
 TEST(DataBuildIncremental, RebuildWritesNothingAndAChangeRewritesOnlyItsOutput) {
     datatest::TempDir tmp;
     const fs::path content = tmp.Path() / "content";

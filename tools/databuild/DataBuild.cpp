@@ -81,6 +81,49 @@ bool IsTextureSource(const std::filesystem::path& content, const std::filesystem
     return true;
 }
 
+// The level sources of options.levels alone, with the content folder's art and pictures.
+bool BuildLevelsOnly(const BuildOptions& options, BuildReport& report) {
+    std::error_code ec;
+    std::vector<std::filesystem::path> sources;
+    for (auto it = std::filesystem::recursive_directory_iterator(options.levels, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        const std::string ext = it->path().extension().string();
+        if (it->is_regular_file(ec) && it->path().filename().string()[0] != '.' && ext != ".md") {
+            sources.push_back(std::filesystem::relative(it->path(), options.levels, ec));
+        }
+    }
+    if (ec || !std::filesystem::is_directory(options.levels, ec)) {
+        report.errors.push_back("cannot list " + options.levels.string());
+        return false;
+    }
+    std::sort(sources.begin(), sources.end());
+    LevelArt art;
+    std::string error;
+    if (!ReadLevelArt(options.content / "texture", art, error)) {
+        report.errors.push_back(error);
+        return false;
+    }
+    cOutputTree out(options.out);
+    for (const std::filesystem::path& rel : sources) {
+        LevelOutputs made;
+        bool ok = rel.extension() == ".level";
+        if (!ok) {
+            error = Slashed(rel) + ": only level sources are built from a level folder";
+        } else {
+            ok = BuildLevel(options.content, options.levels, rel, art, made, error);
+        }
+        for (auto it = made.files.begin(); ok && it != made.files.end(); ++it) {
+            ok = out.Write(it->first, it->second, error);
+        }
+        if (!ok) {
+            report.errors.push_back(error);
+        }
+    }
+    report.written = out.Written();
+    report.unchanged = out.UnchangedCount();
+    return report.errors.empty();
+}
+
 } // namespace
 
 bool BuildData(const BuildOptions& options, BuildReport& report) {
@@ -88,6 +131,9 @@ bool BuildData(const BuildOptions& options, BuildReport& report) {
     if (!std::filesystem::is_directory(options.content, ec)) {
         report.errors.push_back("no content folder " + options.content.string());
         return false;
+    }
+    if (!options.levels.empty()) {
+        return BuildLevelsOnly(options, report);
     }
     std::vector<std::filesystem::path> sources;
     for (auto it = std::filesystem::recursive_directory_iterator(options.content, ec);

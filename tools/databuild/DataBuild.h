@@ -29,6 +29,10 @@ struct BuildOptions {
     std::filesystem::path content;
     std::filesystem::path out;
     std::filesystem::path fontDir;
+    // A folder of level sources of its own (level/levelNNN.level): when given, only they are
+    // built, with the art and the background pictures of the content folder (test levels kept
+    // out of the game's data/level).
+    std::filesystem::path levels = {};
 };
 
 struct BuildReport {

@@ -518,15 +518,21 @@ bool PaintLevelBack(const std::string& pictureSvg, const std::string& name,
 
 bool BuildLevel(const std::filesystem::path& content, const std::filesystem::path& rel, const LevelArt& art,
                 LevelOutputs& outputs, std::string& error) {
+    return BuildLevel(content, content, rel, art, outputs, error);
+}
+
+bool BuildLevel(const std::filesystem::path& content, const std::filesystem::path& root,
+                const std::filesystem::path& rel, const LevelArt& art, LevelOutputs& outputs,
+                std::string& error) {
     const std::string stem = rel.stem().string();
-    const std::string file = (content / rel).string();
+    const std::string file = (root / rel).string();
     if (stem.size() != 8 || stem.compare(0, 5, "level") != 0 ||
         stem.find_first_not_of("0123456789", 5) != std::string::npos) {
         error = file + ": a level source is named levelNNN.level (NNN its place in the play order)";
         return false;
     }
     std::string text;
-    if (!ReadWholeFile(content / rel, text)) {
+    if (!ReadWholeFile(root / rel, text)) {
         error = "cannot read " + file;
         return false;
     }

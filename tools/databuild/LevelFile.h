@@ -62,8 +62,12 @@ struct LevelOutputs {
 };
 
 // content/level/levelNNN.level -> level/levelNNN.lvl, texture/back/back<name>_t.jpg and _b.jpg
-// (the picture from content/level/back/<back>.svg). False with a message.
+// (the picture from content/level/back/<back>.svg). A source from another folder (root, rel
+// beneath it) takes its picture from content all the same. False with a message.
 bool BuildLevel(const std::filesystem::path& content, const std::filesystem::path& rel, const LevelArt& art,
                 LevelOutputs& outputs, std::string& error);
+bool BuildLevel(const std::filesystem::path& content, const std::filesystem::path& root,
+                const std::filesystem::path& rel, const LevelArt& art, LevelOutputs& outputs,
+                std::string& error);
 
 } // namespace databuild

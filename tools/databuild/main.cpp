@@ -1,5 +1,7 @@
 // qm_databuild: makes the program's data folder from the content folder.
 //   qm_databuild --content DIR --out DIR --fonts DIR [--quiet]
+//   qm_databuild --content DIR --levels DIR --out DIR [--quiet]   (only the level sources of
+//   the --levels folder, with the art and pictures of --content)
 // Exit code 0 when every item was built, 1 when any failed, 2 on bad arguments.
 
 #include "tools/databuild/DataBuild.h"
@@ -19,15 +21,19 @@ int main(int argc, char** argv) {
             options.out = argv[++i];
         } else if (std::strcmp(argv[i], "--fonts") == 0 && hasValue) {
             options.fontDir = argv[++i];
+        } else if (std::strcmp(argv[i], "--levels") == 0 && hasValue) {
+            options.levels = argv[++i];
         } else if (std::strcmp(argv[i], "--quiet") == 0) {
             quiet = true;
         } else {
-            std::fprintf(stderr, "usage: %s --content DIR --out DIR [--fonts DIR] [--quiet]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s --content DIR --out DIR [--fonts DIR | --levels DIR] [--quiet]\n",
+                         argv[0]);
             return 2;
         }
     }
     if (options.content.empty() || options.out.empty()) {
-        std::fprintf(stderr, "usage: %s --content DIR --out DIR [--fonts DIR] [--quiet]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s --content DIR --out DIR [--fonts DIR | --levels DIR] [--quiet]\n",
+                     argv[0]);
         return 2;
     }
     databuild::BuildReport report;
