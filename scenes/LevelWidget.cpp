@@ -54,6 +54,7 @@ void cLevelWidget::Clear() {
     }
     m_lesson = -1;
     m_run.Reset();
+    m_bonuses.Clear();
     ClearEffects();
 }
 
@@ -194,7 +195,10 @@ vec2 cLevelWidget::PointerPos() const {
 
 void cLevelWidget::TickGame() {
     const vec2 mouse = PointerPos();
+    const float cycleBefore = m_run.GetProductionTimer();
     const bool production = m_run.StepProduction();
+    if (m_run.GetState() == eLevelState::Playing)
+        m_bonuses.StepPlaying(cycleBefore, production ? 10.0f : m_run.GetProductionTimer());
     m_pass.Take();
     m_hover.BeginPass();
     for (size_t i = 0; i < m_pass.Size(); ++i) {
@@ -227,4 +231,5 @@ void cLevelWidget::TickGame() {
     else if (m_run.GetState() == eLevelState::Finished && AllWorkersIdle())
         m_run.StepFinish(*this);
     m_effects.Fireworks().Update(kFixedStep);
+    m_bonuses.StepDelayedSound();
 }

@@ -16,6 +16,7 @@
 // - vehicles (scenes/level/LevelVehicles.cpp, cLevelVehicles): the boat's order, the refresh of
 //   the vehicle targets, the boat's target and passenger held under the removal rule;
 // - events (cLevelEvents): the queue of game events and one handler per code;
+// - bonuses (cLevelBonuses): the six bonuses' timers, effects, indicators and delayed sound;
 // - the run (cLevelRun): the state, the production cycle, the clock and alarm, the finish, music;
 // - hazards (cLevelHazards, scenes/effects/): the weather and the disasters;
 // - effects (cLevelEffects, scenes/effects/): the floating texts, the fireworks, the flyers;
@@ -32,6 +33,7 @@
 #include "scenes/ObjectRemoval.h"
 #include "scenes/effects/LevelEffects.h"
 #include "scenes/effects/LevelHazards.h"
+#include "scenes/level/LevelBonuses.h"
 #include "scenes/level/LevelEvents.h"
 #include "scenes/level/LevelHover.h"
 #include "scenes/level/LevelRun.h"
@@ -171,6 +173,12 @@ public:
 
     // The event queue, for the parts that queue events of their own.
     cLevelEvents& Events() { return m_events; }
+    cLevelBonuses& Bonuses() { return m_bonuses; }
+    const cLevelBonuses& Bonuses() const { return m_bonuses; }
+    // A timer of the bonus runs (the units ask).
+    bool IsBonusActive(eBonus kind) const override { return m_bonuses.IsActive(kind); }
+    // The panel's indicator for the bonus and its centre (cLevelBonuses::GoalIconPos).
+    vec2 GoalIconPos(const cString& name, float seconds) { return m_bonuses.GoalIconPos(name, seconds); }
 
     const cString& GetLevelName() const { return m_name; }
     int32_t GetState() const { return static_cast<int32_t>(m_run.GetState()); }
@@ -243,6 +251,7 @@ private:
     int32_t m_lesson = -1; // the lesson trainN the level starts with; -1 none
 
     cLevelEvents m_events{*this};
+    cLevelBonuses m_bonuses{*this};
     cLevelRun m_run;
     cLevelHazards m_hazards{*this};
     cLevelEffects m_effects;

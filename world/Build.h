@@ -60,6 +60,8 @@ public:
     float GetWorkAmount() const { return m_work.GetAmount(); }
     float GetWorkDone() const { return m_work.GetDone(); }
     const ResourceVector& GetProfit() const { return m_work.reward; }
+    // The production's profit (a bonus pays a part of it for a moment).
+    void SetProfit(const ResourceVector& profit) { m_work.reward = profit; }
     cObject* GetLinkedItem() const { return m_item; }
     const cTween& GetItemCountdown() const { return m_itemCountdown; }
     const ParticleEmitterRef& GetDust() const { return m_dust; }

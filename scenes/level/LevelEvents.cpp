@@ -138,8 +138,11 @@ void cLevelEvents::WorkerArrived(cWorker* worker) {
     const ResourceVector reward = target->GetReward();
     if (!(reward == ResourceVector{}))
         worker->SetCargo(reward);
+    else if (const int32_t bonus = cLevelBonuses::KindFromName(target->GetKind());
+             target->IsKindOf(OBJ_ITEM) && bonus != 0)
+        m_level.Bonuses().StartBonus(static_cast<eBonus>(bonus), target);
     else if (target->IsKindOf(OBJ_ITEM))
-        worker->SetCarrying(target); // bonus items wait for the bonus timers
+        worker->SetCarrying(target);
     target->ClearReward();
     // Without a base the worker stays where it is: there is nowhere to walk home to.
     if (base == nullptr)

@@ -199,7 +199,8 @@ public:
 
 #include <memory>
 
-inline cLevelWF* MakeLevelPanel(cGUI& gui, std::vector<cAchieveCtrl*>* popups = nullptr) {
+inline cLevelWF* MakeLevelPanel(cGUI& gui, std::vector<cAchieveCtrl*>* popups = nullptr,
+                                std::vector<cBonusCtrl*>* bonuses = nullptr) {
     auto fn = std::make_unique<cLevelWF>();
     cLevelWF* panel = fn.get();
     oxa::cWindow* w = gui.AddWindow(cString(u"level"), std::move(fn));
@@ -212,6 +213,15 @@ inline cLevelWF* MakeLevelPanel(cGUI& gui, std::vector<cAchieveCtrl*>* popups = 
     if (popups) {
         for (const char16_t* name : {u"achieve0", u"achieve1", u"achieve2"})
             popups->push_back(new cAchieveCtrl(w, cString(name)));
+    }
+    if (bonuses) {
+        float x = 800.0f;
+        for (const char16_t* name : {u"bonus0", u"bonus1", u"bonus2"}) {
+            auto* c = new cBonusCtrl(w, cString(name));
+            c->SetRect(x, 20.0f, 60.0f, 40.0f, 0);
+            x += 70.0f;
+            bonuses->push_back(c);
+        }
     }
     gui.SendEvent(w, evLoaded, 0, 0);
     return panel;
