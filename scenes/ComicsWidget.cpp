@@ -225,6 +225,7 @@ void cComicsWidget::SelectComic(const cString& name) {
         if (m_comics[i]->name == name) {
             m_current = static_cast<int32_t>(i);
             m_comics[i]->step = 0;
+            m_comics[i]->held = false;
             ShowLayersAt(*m_comics[i], false);
             return;
         }
@@ -250,6 +251,7 @@ void cComicsWidget::Advance() {
     Comic& comic = *m_comics[static_cast<size_t>(m_current)];
     if (static_cast<int64_t>(comic.step) + 1 != comic.stepCount) {
         comic.step = comic.stepCount - 1;
+        comic.held = true;
         ShowLayersAt(comic, true);
     } else if (!comic.next.IsEmpty()) {
         SelectComic(comic.next);
@@ -272,6 +274,11 @@ void cComicsWidget::Tick() {
     if (m_current < 0)
         return;
     Comic* comic = m_comics[static_cast<size_t>(m_current)].get();
+    // A jump to the last picture waits for the player: stepping on would end the comic at once.
+    if (comic->held) {
+        IntroSounds();
+        return;
+    }
     const int64_t step = static_cast<int64_t>(comic->step) + 1;
     comic->step = step < 0 ? 0 : static_cast<int32_t>(step);
     if (step >= comic->stepCount) {

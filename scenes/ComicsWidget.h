@@ -13,7 +13,8 @@
 // it, so no file allocates beyond its own size.
 //
 // The scene runs one fixed step per Tick (1/30 s); a comic ends by itself after its step count,
-// and a click or a key jumps to its last picture, then leaves for the map. Main thread only.
+// and a click or a key jumps to its last picture, which then stays until the next click or key
+// leaves for the map. Main thread only.
 
 #include "game/SceneLinks.h"
 
@@ -50,6 +51,7 @@ public:
         std::vector<Layer> layers;    // drawn in order, ascending depth
         std::vector<SlideText> texts; // a: start step, b: end step, both exclusive
         cString next;
+        bool held = false; // jumped to its last picture: it stays until the next Advance
     };
 
     cComicsWidget();

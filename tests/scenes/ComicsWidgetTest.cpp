@@ -52,7 +52,9 @@ TEST_F(Comics, ClickShowsTheLastPictureThenLeaves) {
     comics->OnEvent(oxa::seButtonDown, 0);
     EXPECT_EQ(comics->GetCurrentComic()->step, 299);
     EXPECT_EQ(PartsShown(), (std::vector<int32_t>{2, 1})) << "every layer on its last part";
-    EXPECT_EQ(Focused(), "comics");
+    Ticks(90);
+    EXPECT_EQ(Focused(), "comics") << "the last picture waits for the player";
+    EXPECT_EQ(comics->GetCurrentComic()->step, 299);
     comics->OnEvent(oxa::seButtonDown, 0);
     EXPECT_EQ(Focused(), "map");
 }
