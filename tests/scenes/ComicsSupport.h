@@ -83,6 +83,7 @@ protected:
         garden->AddPlayer(p, false);
         garden->ChangePlayer(p->GetDisplayName());
         player = garden->GetCurrentPlayer();
+        BeforeScene();
         // The application core owns the scenes from their construction on.
         new oxa::cWidget(cString(u"map"));
         comics = new cComicsWidget;
@@ -91,6 +92,8 @@ protected:
         garden->SetScenes(scenes);
         std::filesystem::create_directories(Posix("data/comics"));
     }
+    // What the scene takes when it is made (its font) comes first.
+    virtual void BeforeScene() {}
     void TearDown() override {
         garden->SetScenes(GameScenes{});
         delete garden;
