@@ -3,9 +3,9 @@
 // screenshots.
 //
 // QM_DRIVER_PHASE 1: name the profile, main menu "Play" -> the intro: a shot of its first
-// picture, "next", a shot of its last, "next" -> the map (report "intro"); then the finale as the
-// last level's first win enters it: a shot of its first picture, "next", its last, "next" -> the
-// map (report "finale"); quit. 2: restart: "Play" goes straight to the map (report "restart").
+// picture and one of the storm, "next", a shot of its last, "next" -> the map (report "intro"); then the
+// finale as the last level's first win enters it: a shot of its first picture, "next", its last, "next" ->
+// the map (report "finale"); quit. 2: restart: "Play" goes straight to the map (report "restart").
 // QM_DRIVER_OUT: the folder for the screenshots (PNG), the log and the report.
 
 #include "scenes/ComicsWidget.h"
@@ -52,25 +52,25 @@ bool AtLastStep() {
     return c && c->GetCurrentComic() && c->GetCurrentComic()->step + 1 == c->GetCurrentComic()->stepCount;
 }
 
-// The comic on screen: its first picture once the first caption shows, "next", its last picture.
-std::vector<Step> Play(const std::string& name) {
-    return {
-        {u"comics", [] {}, [] { return AtStep(45); }},
-        {u"comics",
-         [name] {
-             Shot(name + "_first")();
-             Record(name + "_first");
-             Click(u"comics", u"next");
-         },
-         AtLastStep},
-        {u"comics", [] {}, [] { return true; }},
-        {u"comics",
-         [name] {
-             Shot(name + "_last")();
-             Record(name + "_last");
-             Click(u"comics", u"next");
-         }},
-    };
+// The comic on screen: its first picture once the first caption shows, a picture from its middle
+// when one is asked for, "next", its last picture.
+std::vector<Step> Play(const std::string& name, int32_t middle = 0) {
+    std::vector<Step> steps = {{u"comics", [] {}, [] { return AtStep(45); }}, {u"comics", [name] {
+                                                                                   Shot(name + "_first")();
+                                                                                   Record(name + "_first");
+                                                                               }}};
+    if (middle > 0) {
+        steps.push_back({u"comics", [] {}, [middle] { return AtStep(middle); }});
+        steps.push_back({u"comics", Shot(name + "_middle")});
+    }
+    steps.push_back({u"comics", [] { Click(u"comics", u"next"); }, AtLastStep});
+    steps.push_back({u"comics", [] {}, [] { return true; }});
+    steps.push_back({u"comics", [name] {
+                         Shot(name + "_last")();
+                         Record(name + "_last");
+                         Click(u"comics", u"next");
+                     }});
+    return steps;
 }
 
 class ComicsDriverWF : public StepDriverWF {
@@ -81,7 +81,7 @@ public:
                 {u"profile_new", [] { TypeProfileName("Ann"); }},
                 {u"main", [] { Click(u"main", u"btStart"); }},
             };
-            for (const Step& s : Play("intro0"))
+            for (const Step& s : Play("intro0", 330))
                 m_steps.push_back(s);
             m_steps.push_back({u"map", [] {
                                    Record("intro");
