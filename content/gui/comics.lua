@@ -3,6 +3,6 @@
 function FillWindow(wnd)
     setWndActive(wnd, true)
     setWndModal(wnd, false)
-    skin.button(wnd, "skip", "[ComicsSkip]", skin.rect(700, 704, 140, 48))
+    skin.button(wnd, "skip", "[ComicsSkip]", skin.rect(664, 704, 176, 48))
     skin.button(wnd, "next", "[ComicsNext]", skin.rect(856, 704, 150, 48))
 end
