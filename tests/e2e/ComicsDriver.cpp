@@ -2,10 +2,11 @@
 // invisible window "dump" whose function plays the session through injected input and saves
 // screenshots.
 //
-// QM_DRIVER_PHASE 1: name the profile, main menu "Play" -> the intro: a shot of its first
-// picture and one of the storm, "next", a shot of its last, "next" -> the map (report "intro"); then the
-// finale as the last level's first win enters it: a shot of its first picture, "next", its last, "next" ->
-// the map (report "finale"); quit. 2: restart: "Play" goes straight to the map (report "restart").
+// QM_DRIVER_PHASE 1: name the profile, main menu "Play" -> the intro: shots of its first picture
+// and of the storm, "next", a shot of its last, "next" -> the map (report "intro"); then the
+// finale as the last level's first win enters it: a shot of its first picture, a press on the
+// picture, a shot of its last, "next" -> the map (report "finale"); quit. 2: restart: "Play"
+// goes straight to the map (report "restart").
 // QM_DRIVER_OUT: the folder for the screenshots (PNG), the log and the report.
 
 #include "scenes/ComicsWidget.h"
@@ -54,7 +55,8 @@ bool AtLastStep() {
 
 // The comic on screen: its first picture once the first caption shows, a picture from its middle
 // when one is asked for, "next", its last picture.
-std::vector<Step> Play(const std::string& name, int32_t middle = 0) {
+// With onPicture the first press lands on the picture, not on "next".
+std::vector<Step> Play(const std::string& name, int32_t middle = 0, bool onPicture = false) {
     std::vector<Step> steps = {{u"comics", [] {}, [] { return AtStep(45); }}, {u"comics", [name] {
                                                                                    Shot(name + "_first")();
                                                                                    Record(name + "_first");
@@ -63,7 +65,14 @@ std::vector<Step> Play(const std::string& name, int32_t middle = 0) {
         steps.push_back({u"comics", [] {}, [middle] { return AtStep(middle); }});
         steps.push_back({u"comics", Shot(name + "_middle")});
     }
-    steps.push_back({u"comics", [] { Click(u"comics", u"next"); }, AtLastStep});
+    steps.push_back({u"comics",
+                     [onPicture] {
+                         if (onPicture)
+                             ClickAt(512, 400);
+                         else
+                             Click(u"comics", u"next");
+                     },
+                     AtLastStep});
     steps.push_back({u"comics", [] {}, [] { return true; }});
     steps.push_back({u"comics", [name] {
                          Shot(name + "_last")();
@@ -88,7 +97,7 @@ public:
                                    // As the finish window does after the last level's first win.
                                    cGarden::Get()->SwitchScene(cString(u"comics"), cString(u"level"));
                                }});
-            for (const Step& s : Play("finish0"))
+            for (const Step& s : Play("finish0", 0, true))
                 m_steps.push_back(s);
             m_steps.push_back({u"map", [] {
                                    Record("finale");

@@ -1,8 +1,8 @@
 // The comics end to end: the program with our data folder and a driver that plays through
 // injected input (see ComicsDriver.cpp). A new profile's "Play" shows the intro with its
-// captions; "next" shows its last picture and "next" again leads to the map; the finale plays
-// the same way; after a restart "Play" goes straight to the map. The screenshots are left in the
-// run's folder for a look.
+// captions; "next" shows its last picture and "next" again leads to the map; in the finale a
+// press on the picture turns to its last one; after a restart "Play" goes straight to the map. The
+// screenshots are left in the run's folder for a look.
 
 #include "tests/e2e/DriverRun.h"
 
@@ -19,7 +19,7 @@ TEST_F(ComicsTest, NewProfileSeesTheIntroOnceAndTheFinalePlays) {
     ASSERT_EQ(Run(1), 0) << DriverLog(1);
     const std::string log1 = DriverLog(1);
     EXPECT_EQ(log1.find("FAILED"), std::string::npos) << log1;
-    for (const char* shot : {"intro0_first", "intro0_last", "finish0_first", "finish0_last"})
+    for (const char* shot : {"intro0_first", "intro0_middle", "intro0_last", "finish0_first", "finish0_last"})
         EXPECT_GT(ShotSize(shot), 1000u) << shot;
     // The scene keeps its last comic current after leaving; the player's intro is done.
     EXPECT_EQ(Report(1), "intro0_first=intro0 step opening/540 texts 5 focus comics pending 1\n"
