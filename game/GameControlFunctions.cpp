@@ -36,7 +36,7 @@ int L_setAnimationCtrlTileset(lua_State* L) {
     return 0;
 }
 
-// 1 when there is no game object or no comics scene to take the text.
+// 1 when there is no game object, no comics scene, or the handle names none of its comics.
 int L_addSlideText(lua_State* L) {
     cGarden* garden = cGarden::Get();
     cComicsSceneLink* comics = garden ? garden->GetScenes().comics : nullptr;
@@ -50,8 +50,7 @@ int L_addSlideText(lua_State* L) {
     text.b = ArgInt(L, 4);
     text.x = static_cast<float>(FieldNumber(L, 5, "x"));
     text.y = static_cast<float>(FieldNumber(L, 5, "y"));
-    comics->AddSlideText(ArgHandle(L, 1), text);
-    lua_pushnumber(L, 0);
+    lua_pushnumber(L, comics->AddSlideText(ArgHandle(L, 1), text) ? 0 : 1);
     return 1;
 }
 

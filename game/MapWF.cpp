@@ -304,7 +304,25 @@ void cFinishWF::Book() {
         garden->SwitchScene(cString(u"map"), origin);
 }
 
+int32_t cComicsWF::OnEvent(oxa::cWindow* window, int32_t code, int32_t wparam, int32_t lparam) {
+    if (IsEnabled()) {
+        cGarden* garden = cGarden::Get();
+        if (code == evKeyDown && wparam == 27) {
+            ClickCtrl(window, cString(u"skip"));
+        } else if (code == evClick && garden != nullptr) {
+            if (IsCtrl(window, lparam, u"next")) {
+                if (cComicsSceneLink* comics = garden->GetScenes().comics)
+                    comics->Advance();
+            } else if (IsCtrl(window, lparam, u"skip")) {
+                garden->SwitchScene(cString(u"map"), cString(u"comics"));
+            }
+        }
+    }
+    return cBaseWF::OnEvent(window, code, wparam, lparam);
+}
+
 void InstallMapWindowFunctions() {
     cGarden::SetWindowFunctionMaker(cString(u"map"), Make<cMapWF>);
     cGarden::SetWindowFunctionMaker(cString(u"finish"), Make<cFinishWF>);
+    cGarden::SetWindowFunctionMaker(cString(u"comics"), Make<cComicsWF>);
 }

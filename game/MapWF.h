@@ -4,7 +4,8 @@
 // stage (time, resources, buildings, people, fires, score), shows the medal once the time has
 // counted, skips the counting on the first "close" and books the results on the next one:
 // the bank becomes the score, the map raises the level's medal and opens the next level, and
-// the game moves on to the finale comic, the garden or the map. Main thread only.
+// the game moves on to the finale comic, the garden or the map. "comics", over the comics
+// scene: "next" turns the page, "skip" (or Escape) leaves for the map. Main thread only.
 
 #include "app/BaseWF.h"
 
@@ -69,5 +70,10 @@ private:
     int32_t m_stage = kTime;
 };
 
-// Registers the two window functions with the game object.
+class cComicsWF : public cBaseWF {
+public:
+    int32_t OnEvent(oxa::cWindow* window, int32_t code, int32_t wparam, int32_t lparam) override;
+};
+
+// Registers the three window functions with the game object.
 void InstallMapWindowFunctions();

@@ -57,8 +57,8 @@ int32_t cMainGDWF::OnEvent(oxa::cWindow* window, int32_t code, int32_t wparam, i
         if (IsCtrl(window, lparam, u"btStart")) {
             if (garden) {
                 cPlayer* player = garden->GetCurrentPlayer();
-                // The intro comic plays first, where there is a comics scene to play it.
-                const bool intro = player && player->introPending && garden->GetScenes().comics != nullptr;
+                // A new player sees the intro comic first.
+                const bool intro = player && player->introPending;
                 garden->SwitchScene(cString(intro ? u"comics" : u"map"), cString(u"menu"));
             }
         } else if (IsCtrl(window, lparam, u"btExit")) {

@@ -96,8 +96,11 @@ public:
     virtual ~cComicsSceneLink() = default;
     virtual oxa::cWidget* GetWidget() = 0;
     virtual bool LoadComic(const cString& name, const cString& path) = 0;
-    // A text for the comic the script names by its handle; the scene checks the handle.
-    virtual void AddSlideText(void* comic, const SlideText& text) = 0;
+    // A text for the comic the script names by its handle; false when the handle names no
+    // comic of the scene (nothing is added).
+    virtual bool AddSlideText(void* comic, const SlideText& text) = 0;
+    // The comics window's next page: the last picture, then the way on.
+    virtual void Advance() {}
 };
 
 // The four game scenes; each registers itself with the application core, which owns it.

@@ -5,6 +5,7 @@ loadTextures("{StaticPath}\\texture\\gui\\")
 loadTextures("{StaticPath}\\texture\\level\\")
 loadTextures("{StaticPath}\\texture\\map\\")
 loadTextures("{StaticPath}\\texture\\particle\\")
+loadTextures("{StaticPath}\\texture\\comics\\")
 
 loadSounds("{StaticPath}\\sound\\gui\\")
 loadSounds("{StaticPath}\\sound\\game\\")

@@ -608,6 +608,7 @@ public:
             m_steps = {
                 {u"profile_new", [] { TypeProfileName("Ann"); }},
                 {u"main", [] { Click(u"main", u"btStart"); }},
+                {u"comics", [] { Click(u"comics", u"skip"); }}, // a new profile's intro
                 {u"map",
                  [this] {
                      Shot("map")();

@@ -38,6 +38,7 @@ public:
             m_steps = {
                 {u"profile_new", [=] { TypeProfileName("Ann"); }},
                 {u"main", [=] { Click(u"main", u"btStart"); }},
+                {u"comics", [=] { Click(u"comics", u"skip"); }}, // a new profile's intro
                 {u"map",
                  [=] {
                      Shot("map")();

@@ -250,9 +250,10 @@ TEST_F(GameControlsTest, LuaFunctionsCheckWindowAndControlHandles) {
 struct FakeComics : cComicsSceneLink {
     oxa::cWidget* GetWidget() override { return nullptr; }
     bool LoadComic(const cString&, const cString&) override { return true; }
-    void AddSlideText(void* comic, const SlideText& text) override {
+    bool AddSlideText(void* comic, const SlideText& text) override {
         comics.push_back(comic);
         texts.push_back(text);
+        return comic == this; // the one comic this scene holds
     }
     std::vector<void*> comics;
     std::vector<SlideText> texts;
@@ -280,6 +281,8 @@ TEST_F(GameControlsTest, SlideTextsGoToTheComicsSceneOnly) {
         EXPECT_EQ(comics.texts[0].b, -2); // toward zero
         EXPECT_EQ(comics.texts[0].x, 3.5f);
         EXPECT_EQ(comics.texts[0].y, 0.0f); // missing counts as 0
+        EXPECT_EQ(RunScriptBuffer(cString(u"r3 = addSlideText(nil, 'hi', 1, 2, {})")), 0);
+        EXPECT_EQ(GetGlobalNumber("r3", -1), 1.0f) << "a handle the scene refuses";
         garden.SetScenes(GameScenes{});
     }
     DestroyScript();

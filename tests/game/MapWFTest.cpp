@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -81,6 +82,15 @@ public:
     bool canBuy = false;
 };
 
+class FakeComics : public cComicsSceneLink {
+public:
+    oxa::cWidget* GetWidget() override { return nullptr; }
+    bool LoadComic(const cString&, const cString&) override { return true; }
+    bool AddSlideText(void*, const SlideText&) override { return false; }
+    void Advance() override { ++advances; }
+    int advances = 0;
+};
+
 // Records the lines the bursts go to.
 class RecordingFinishWF : public cFinishWF {
 public:
@@ -103,6 +113,7 @@ protected:
         scenes.level = &level;
         scenes.map = &map;
         scenes.achieve = &achieve;
+        scenes.comics = &comics;
         garden->SetScenes(scenes);
         player = dynamic_cast<cPlayer*>(garden->CreatePlayer(cString()));
         player->displayName = cString(u"Ann");
@@ -185,6 +196,7 @@ protected:
     FakeLevel level;
     FakeMap map;
     FakeAchieve achieve;
+    FakeComics comics;
     RecordingFinishWF* finish = nullptr;
 };
 
@@ -350,3 +362,31 @@ TEST_F(MapWindows, FinishWithoutItsControlsStaysOff) {
 }
 
 } // namespace
+
+TEST_F(MapWindows, ComicsNextTurnsThePageSkipAndEscapeLeaveForTheMap) {
+    MapWindow();
+    oxa::cWindow* w = game->gui->AddWindow(cString(u"comics"), std::make_unique<cComicsWF>());
+    for (const char16_t* n : {u"next", u"skip"})
+        new oxa::cButtonSysCtrl(w, cString(n));
+    Send(w, evLoaded);
+    const struct {
+        const char* what;
+        std::function<void()> act;
+        int advances;
+        bool toMap;
+    } cases[] = {
+        {"next", [&] { Click(w, u"next"); }, 1, false},
+        {"skip", [&] { Click(w, u"skip"); }, 0, true},
+        {"Escape", [&] { Send(w, evKeyDown, 27); }, 0, true},
+        {"another key", [&] { Send(w, evKeyDown, 32); }, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        game->gui->HideWindow(cString(u"map"));
+        Open(w);
+        comics.advances = 0;
+        c.act();
+        EXPECT_EQ(comics.advances, c.advances);
+        EXPECT_EQ(Shown(u"map"), c.toMap);
+    }
+}

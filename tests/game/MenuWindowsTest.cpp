@@ -153,6 +153,26 @@ TEST_F(MenuWindowsTest, EscapeOnTheMainMenuAsksOnce) {
     EXPECT_EQ(game->modalCounter, 1); // each showing raises it: the question came once
 }
 
+TEST_F(MenuWindowsTest, StartShowsTheIntroComicWhileItIsPendingElseTheMap) {
+    cPlayer* p = AddPlayer(u"Ann");
+    garden->ChangePlayer(cString(u"Ann"));
+    ASSERT_EQ(garden->GetCurrentPlayer(), p);
+    for (const char16_t* name : {u"comics", u"map"})
+        Window<oxa::cWindowFunction>(name);
+    oxa::cWindow* main = Window<cMainGDWF>(u"main");
+    new oxa::cButtonSysCtrl(main, cString(u"btStart"));
+    for (const bool pending : {true, false}) {
+        SCOPED_TRACE(pending ? "intro pending" : "intro seen");
+        p->introPending = pending;
+        for (const char16_t* name : {u"comics", u"map"})
+            game->gui->HideWindow(cString(name));
+        Open(main);
+        Send(main, evClick, 0, Index(main, u"btStart"));
+        EXPECT_EQ(game->gui->IsWindowShown(cString(u"comics")), pending);
+        EXPECT_EQ(game->gui->IsWindowShown(cString(u"map")), !pending);
+    }
+}
+
 // The pause window's restart reloads the level and then marks its briefing closed, so that the
 // restarted level does not wait for the briefing (the reload's clear resets the flag).
 TEST_F(MenuWindowsTest, RestartReloadsTheLevelAndSkipsItsBriefing) {

@@ -2,6 +2,7 @@
 
 #include "tools/databuild/Animation.h"
 #include "tools/databuild/Atlas.h"
+#include "tools/databuild/ComicFile.h"
 #include "tools/databuild/FontBuilder.h"
 #include "tools/databuild/Jpeg.h"
 #include "tools/databuild/LevelFile.h"
@@ -228,6 +229,12 @@ bool BuildData(const BuildOptions& options, BuildReport& report) {
                 continue;
             }
             ok = BuildScene(full, target, out, error);
+        } else if (ext == ".comic") {
+            const std::string target = WithExtension(rel, ".CMX");
+            if (!claim(target, rel)) {
+                continue;
+            }
+            ok = BuildComic(full, target, out, error);
         } else if (ext == ".level") {
             if (!artRead) {
                 artRead = true;

@@ -10,6 +10,7 @@
 //   .font      font recipe -> .png (the atlas) and .lua (the font script)
 //   .snd       sound recipe -> .ogg
 //   .scene     scene source -> .lvx (SceneFile.h)
+//   .comic     comic source -> .CMX, the comics scene's spelling (ComicFile.h)
 //   .level     level source (level/levelNNN.level) -> level/levelNNN.lvl and the level's
 //              background texture/back/back<name>_t.jpg and _b.jpg (LevelFile.h); the pictures
 //              it names (level/back/*.svg) make no file of their own
