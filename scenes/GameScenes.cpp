@@ -1,5 +1,6 @@
 #include "scenes/GameScenes.h"
 
+#include "scenes/AchieveWidget.h"
 #include "scenes/LevelWidget.h"
 #include "scenes/MapWidget.h"
 
@@ -10,5 +11,6 @@ void InstallGameScenes() {
     SetGameSceneMaker([](GameScenes& scenes) {
         scenes.level = new cLevelWidget;
         scenes.map = new cMapWidget;
+        scenes.achieve = new cAchieveWidget;
     });
 }

@@ -222,4 +222,10 @@ void cLevelWidget::TickGame() {
     else if (m_run.GetState() == eLevelState::Finished && AllWorkersIdle())
         m_run.StepFinish(*this);
     m_effects.Fireworks().Update(kFixedStep);
+    // The garden holds the rules; at most one achievement a step.
+    if (cGarden* garden = cGarden::Get(); garden != nullptr && garden->GetScenes().achieve != nullptr) {
+        cAchieveSceneLink& achieve = *garden->GetScenes().achieve;
+        if (const int32_t n = achieve.CheckAchievements(); n != 0)
+            achieve.AwardAchievement(n);
+    }
 }

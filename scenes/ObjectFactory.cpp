@@ -1,5 +1,6 @@
 #include "scenes/ObjectFactory.h"
 
+#include "world/Achieve.h"
 #include "world/Back.h"
 #include "world/Barrier.h"
 #include "world/Build.h"
@@ -47,6 +48,8 @@ const FactoryRow kFactory[] = {
     // The hospital's medics and the injured.
     {OBJ_MEDIC, Make<cMedic>},
     {OBJ_MEDIC_ITEM, Make<cMedicItem>},
+    // The garden's items.
+    {OBJ_ACHIEVE, Make<cAchieve>},
 };
 
 } // namespace
