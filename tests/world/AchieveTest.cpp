@@ -77,7 +77,8 @@ TEST_F(Achieve, TheBankCoversThePriceSigned) {
     };
     for (const Case& c : cases) {
         garden->bank = c.bank;
-        EXPECT_EQ(Item(c.kind)->IsAvailable(), c.available) << c.bank << " " << Narrow(std::u16string(c.kind));
+        EXPECT_EQ(Item(c.kind)->IsAvailable(), c.available)
+            << c.bank << " " << Narrow(std::u16string(c.kind));
     }
 }
 
