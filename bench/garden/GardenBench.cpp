@@ -1,5 +1,6 @@
-// The garden's frame: 21 items, 30 scenery objects (the ground, the cloud and 28 swaying trees),
-// the highlight round the hovered item and a full swirl pool, stepped at the fixed step and drawn
+// The garden's frame: 21 items, 31 scenery objects (the ground in two halves, the cloud and 28
+// swaying trees), the highlight round the hovered item and a full swirl pool (the scene's swirl
+// and as many more as fill it), stepped at the fixed step and drawn
 // (cAchieveWidget::TickGame and DrawGame), against the same quads and triangles drawn straight
 // through cSpriteBatch in the same passes, 1024 x 768 offscreen, in the same run. The peer's
 // vertices are what the scene's objects, its highlight and the swirl pool produced after the
@@ -241,15 +242,25 @@ int main(int argc, char** argv) {
     garden.SetMenuMode(false);
     garden.pointer = {80.0f, 150.0f}; // the first item, unbought
     garden.OnFocus();
-    // Until the swirl's pool is full and the trees have swayed.
+    // One swirl keeps about 14 rays alive (3 a second for 3.5 to 5.5 s): more of them about the
+    // same centre fill the pool, then ten seconds of steps bring it to its steady fill.
     const cParticlePoolBase& swirl = host.particles.GetPool(3);
-    for (int i = 0; i < 3000 && swirl.GetBuiltCount() < swirl.GetCapacity(); ++i)
+    for (int i = 1; i < swirl.GetCapacity() / 14; ++i)
+        host.particles.AddSwirl(870.0f, {1054.0f, 798.0f});
+    for (int i = 0; i < 300; ++i)
         garden.TickGame();
+    // A drawn frame gives the particles the camera's axes: without one the rays are built flat.
+    for (int i = 0; i < 2; ++i) {
+        device.BeginFrame();
+        garden.DrawGame();
+        device.EndFrame();
+        garden.TickGame();
+    }
     std::printf("%zu objects, hovered %s, swirl %d of %d particles\n",
                 garden.GetLayer(0).size() + garden.GetLayer(1).size() + garden.GetLayer(2).size() +
                     garden.GetLayer(3).size() + garden.GetLayer(5).size(),
                 garden.GetHoveredObject() ? "yes" : "no", swirl.GetBuiltCount(), swirl.GetCapacity());
-    if (garden.GetHoveredObject() == nullptr || swirl.GetBuiltCount() == 0) {
+    if (garden.GetHoveredObject() == nullptr || swirl.GetBuiltCount() < swirl.GetCapacity() * 9 / 10) {
         std::fprintf(stderr, "the garden did not warm up\n");
         return 1;
     }
