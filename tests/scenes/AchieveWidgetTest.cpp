@@ -8,6 +8,9 @@
 
 #include "tests/scenes/LevelSupport.h"
 
+#include "tools/databuild/Output.h"
+#include "tools/databuild/SceneFile.h"
+
 #include "world/Achieve.h"
 
 #include "app/Middle.h"
@@ -447,6 +450,60 @@ TEST_F(Garden, UnreadableRecordsStopTheSceneFileButKeepWhatWasRead) {
     ASSERT_EQ(scene->GetLayer(5).size(), 1u);
     EXPECT_EQ(scene->GetNextObjectId(), 5);
     EXPECT_TRUE(Logged("Invalid object type: 6")) << ::testing::PrintToString(NewLines());
+}
+
+// Our garden as the builder compiles it, read by the scene: the 21 items once each with their
+// prices, the scenery, nothing refused, written back byte for byte; and every look the scene
+// names is an entry of the garden's texture scripts.
+TEST_F(Garden, OurGardenLoadsAsTheSceneSavesIt) {
+    const std::filesystem::path content(QM_CONTENT_DIR);
+    std::string text, bytes, error;
+    ASSERT_TRUE(databuild::ReadWholeFile(content / "level" / "achieve.scene", text));
+    ASSERT_TRUE(databuild::CompileScene(text, "achieve.scene", bytes, error)) << error;
+    std::filesystem::create_directories(root + "/data/level");
+    const std::string file = root + "/data/level/achieve.lvx";
+    std::ofstream(file, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    ASSERT_TRUE(scene->LoadLevel());
+    EXPECT_FALSE(Logged("Invalid object type"));
+    EXPECT_FALSE(Logged("Can't load object"));
+
+    std::string scripts;
+    for (const auto& e : std::filesystem::directory_iterator(content / "texture" / "achieve")) {
+        std::string one;
+        if (e.path().extension() == ".lua" && databuild::ReadWholeFile(e.path(), one))
+            scripts += one;
+    }
+    const auto named = [&](const std::string& area) {
+        return scripts.find("createTextureInfoEx(\"" + area + "\")") != std::string::npos;
+    };
+    std::vector<std::string> kinds;
+    size_t scenery = 0;
+    for (int layer = 0; layer < kObjectLayers; ++layer) {
+        for (const cObject* o : scene->GetLayer(layer)) {
+            const std::string kind = Narrow(o->GetKind().Text());
+            if (const auto* item = dynamic_cast<const cAchieve*>(o)) {
+                kinds.push_back(kind);
+                EXPECT_GT(item->GetPrice(), 0u) << kind;
+                EXPECT_TRUE(named("achieve030_" + kind)) << kind;
+            } else {
+                ++scenery;
+                ASSERT_EQ(kind.rfind(";;ach_", 0), 0u) << kind;
+                EXPECT_TRUE(named(kind.substr(2))) << kind;
+            }
+        }
+    }
+    std::sort(kinds.begin(), kinds.end());
+    std::vector<std::string> all;
+    for (int i = 0; i <= 20; ++i)
+        all.push_back((i < 10 ? "00" : "0") + std::to_string(i));
+    EXPECT_EQ(kinds, all);
+    EXPECT_GE(scenery, 4u);
+    EXPECT_EQ(scene->GetGardenProgress(), 0.0f);
+
+    scene->SaveLevel();
+    std::ifstream in(file, std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), bytes)
+        << "the file is what the scene saves";
 }
 
 // 2 design units to a pixel.
