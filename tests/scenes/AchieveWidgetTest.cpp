@@ -243,9 +243,12 @@ TEST_F(Garden, ClickBuysTheLastUnboughtItemThatTheBankCovers) {
         scene->pointer = {300.0f, 200.0f};
         scene->Step(); // hovered: the hint shows
         hint.calls.clear();
+        const cParticlePoolBase& bursts = garden->GetParticleSystem().GetPool(2);
+        const int before = bursts.GetEmitterCount();
         scene->OnEvent(oxa::seButtonDown, 0);
         EXPECT_EQ(item->GetJob(), c.job);
         EXPECT_EQ(player->bank, c.bankAfter);
+        EXPECT_EQ(bursts.GetEmitterCount(), before + (c.job == cAchieve::FadingIn ? 1 : 0)) << "the burst";
         if (c.job == cAchieve::NotBought) {
             EXPECT_EQ(hint.calls, (std::vector<std::string>{"show Gnome"})) << "the hint again";
         } else {
