@@ -508,6 +508,11 @@ int32_t cGarden::GetMoney() const {
     return player ? player->bank : 0;
 }
 
+bool cGarden::IsIntroPending() const {
+    const cPlayer* player = GetCurrentPlayer();
+    return player != nullptr && player->introPending;
+}
+
 ResourceVector& cGarden::GetStock() {
     static ResourceVector none;
     cPlayer* player = GetCurrentPlayer();

@@ -133,7 +133,8 @@ public:
     void AddResources(const ResourceVector& v) override;
     void AddMoney(int32_t amount);
     void SpendMoney(int32_t amount);
-    int32_t GetMoney() const;
+    int32_t GetMoney() const override;
+    bool IsIntroPending() const override;
     ResourceVector& GetStock();
     ResourceVector GetStock() const override;
     int32_t GetStockFood() const;

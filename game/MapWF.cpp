@@ -321,8 +321,43 @@ int32_t cComicsWF::OnEvent(oxa::cWindow* window, int32_t code, int32_t wparam, i
     return cBaseWF::OnEvent(window, code, wparam, lparam);
 }
 
+int32_t cAchieveWF::OnEvent(oxa::cWindow* window, int32_t code, int32_t wparam, int32_t lparam) {
+    if (IsEnabled()) {
+        switch (code) {
+            case evLoaded:
+                m_bank = GetCtrl(window, cString(u"bank"));
+                m_house = dynamic_cast<oxa::cProgressBarSysCtrl*>(GetCtrl(window, cString(u"house")));
+                break;
+            case evShown:
+            case evUpdate:
+                Refresh();
+                break;
+            case evClick:
+                if (IsCtrl(window, lparam, u"back")) {
+                    if (cGarden* garden = cGarden::Get())
+                        garden->SwitchScene(cString(u"map"), cString(u"achieve"));
+                }
+                return 1;
+            default:
+                break;
+        }
+    }
+    return cBaseWF::OnEvent(window, code, wparam, lparam);
+}
+
+void cAchieveWF::Refresh() {
+    cGarden* garden = cGarden::Get();
+    if (garden == nullptr)
+        return;
+    if (m_bank != nullptr)
+        SetCtrlText(m_bank, FormatString(u"%i", garden->GetMoney()));
+    if (m_house != nullptr && garden->GetScenes().achieve != nullptr)
+        m_house->SetProgress(garden->GetScenes().achieve->GetGardenProgress());
+}
+
 void InstallMapWindowFunctions() {
     cGarden::SetWindowFunctionMaker(cString(u"map"), Make<cMapWF>);
+    cGarden::SetWindowFunctionMaker(cString(u"achieve"), Make<cAchieveWF>);
     cGarden::SetWindowFunctionMaker(cString(u"finish"), Make<cFinishWF>);
     cGarden::SetWindowFunctionMaker(cString(u"comics"), Make<cComicsWF>);
 }

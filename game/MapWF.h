@@ -1,17 +1,19 @@
 #pragma once
 // The window functions between levels: "map", the buttons over the map of levels and the bank,
-// and "finish", the results of a won level. The finish window counts up its numbers stage by
-// stage (time, resources, buildings, people, fires, score), shows the medal once the time has
-// counted, skips the counting on the first "close" and books the results on the next one:
-// the bank becomes the score, the map raises the level's medal and opens the next level, and
-// the game moves on to the finale comic, the garden or the map. "comics", over the comics
-// scene: "next" turns the page, "skip" (or Escape) leaves for the map. Main thread only.
+// "achieve", the bank and progress over the garden, and "finish", the results of a won level.
+// The finish window counts up its numbers stage by stage (time, resources, buildings, people,
+// fires, score), shows the medal once the time has counted, skips the counting on the first
+// "close" and books the results on the next one: the bank becomes the score, the map raises the
+// level's medal and opens the next level, and the game moves on to the finale comic, the garden
+// or the map. "comics", over the comics scene: "next" turns the page, "skip" (or Escape) leaves
+// for the map. Main thread only.
 
 #include "app/BaseWF.h"
 
 #include "engine/base/Animation.h"
 
 namespace oxa {
+class cProgressBarSysCtrl;
 class cTextBoxSysCtrl;
 } // namespace oxa
 class cCupCtrl;
@@ -73,6 +75,18 @@ private:
 class cComicsWF : public cBaseWF {
 public:
     int32_t OnEvent(oxa::cWindow* window, int32_t code, int32_t wparam, int32_t lparam) override;
+};
+
+// "achieve": the bank and the share of bought items over the garden; "back" leads to the map.
+class cAchieveWF : public cBaseWF {
+public:
+    int32_t OnEvent(oxa::cWindow* window, int32_t code, int32_t wparam, int32_t lparam) override;
+
+private:
+    void Refresh();
+
+    oxa::cCtrl* m_bank = nullptr;
+    oxa::cProgressBarSysCtrl* m_house = nullptr;
 };
 
 // Registers the three window functions with the game object.

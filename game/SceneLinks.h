@@ -65,6 +65,8 @@ public:
     virtual int32_t CheckAchievements() { return 0; }
     virtual void AwardAchievement(int32_t /*achievement*/) {}
     virtual bool CanBuyItem() { return false; }
+    // The share of garden items bought (0..1), for the garden's window.
+    virtual float GetGardenProgress() { return 0.0f; }
 };
 
 class cLevelSceneLink : public cObjectSceneLink {

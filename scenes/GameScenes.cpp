@@ -1,5 +1,6 @@
 #include "scenes/GameScenes.h"
 
+#include "scenes/AchieveWidget.h"
 #include "scenes/ComicsWidget.h"
 #include "scenes/LevelWidget.h"
 #include "scenes/MapWidget.h"
@@ -11,6 +12,7 @@ void InstallGameScenes() {
     SetGameSceneMaker([](GameScenes& scenes) {
         scenes.level = new cLevelWidget;
         scenes.map = new cMapWidget;
+        scenes.achieve = new cAchieveWidget;
         scenes.comics = new cComicsWidget; // made last, as the game object expects
     });
 }

@@ -1,6 +1,6 @@
 #pragma once
 // Installs the maker of the game's scenes with the game object (SetGameSceneMaker): the level
-// scene, the map of levels and the comics; the garden is not built yet, so its link stays empty
-// and its destination finds no scene. Called once by main before the shell starts.
+// scene, the map of levels, the achievements garden and the comics. Called once by main before
+// the shell starts.
 
 void InstallGameScenes();

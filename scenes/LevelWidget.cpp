@@ -232,4 +232,10 @@ void cLevelWidget::TickGame() {
         m_run.StepFinish(*this);
     m_effects.Fireworks().Update(kFixedStep);
     m_bonuses.StepDelayedSound();
+    // The garden holds the rules; at most one achievement a step.
+    if (cGarden* garden = cGarden::Get(); garden != nullptr && garden->GetScenes().achieve != nullptr) {
+        cAchieveSceneLink& achieve = *garden->GetScenes().achieve;
+        if (const int32_t n = achieve.CheckAchievements(); n != 0)
+            achieve.AwardAchievement(n);
+    }
 }

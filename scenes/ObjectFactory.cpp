@@ -1,5 +1,6 @@
 #include "scenes/ObjectFactory.h"
 
+#include "world/Achieve.h"
 #include "world/Back.h"
 #include "world/Barrier.h"
 #include "world/Boat.h"
@@ -52,6 +53,8 @@ const FactoryRow kFactory[] = {
     {OBJ_BOAT, Make<cBoat>},
     {OBJ_BOAT_ITEM, Make<cBoatItem>},
     {OBJ_BOAT_NODE, Make<cBoatNode>},
+    // The garden's items.
+    {OBJ_ACHIEVE, Make<cAchieve>},
 };
 
 } // namespace

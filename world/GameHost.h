@@ -61,6 +61,10 @@ public:
     virtual bool SpendResources(const ResourceVector& /*v*/) { return false; }
     virtual void AddResources(const ResourceVector& /*v*/) {}
     virtual ResourceVector GetStock() const { return {}; }
+    // The current player's bank (0 without one; a damaged profile may hold a negative bank).
+    virtual int32_t GetMoney() const { return 0; }
+    // Whether the current player has not started a first game yet.
+    virtual bool IsIntroPending() const { return false; }
 
     // Queued by the level for handling after the objects' step.
     virtual void OnGameEvent(cObject* /*object*/, eGameEvent /*code*/, int32_t /*argument*/) {}

@@ -1,11 +1,11 @@
 // A long session: the whole program wins levels 000 and 039 in turn, 100 times in one process
-// (the level driver's long-session phase, each win booked through the finish window back to
-// the map), and the resident memory after the last win is set against that after win 10. A
-// level load replaces the background's pictures and rebuilds the scene; memory the allocator
-// keeps after such transient work would show here as growth from win to win.
-// Prints both figures, the live heap beside them and the ratio. Goal: at most 1.10.
-// QM_BENCH_SHORT: 6 wins, the last set against win 3 (it shows that the benchmark runs; the figure
-// means nothing); QM_SESSION_WINS=n asks for n wins (fewer than 20: against the half-way win).
+// (the level driver's long-session phase, each win booked through the finish window and the
+// garden it leads to back to the map), and the resident memory after the last win is set against that after
+// win 10. A level load replaces the background's pictures and rebuilds the scene; memory the allocator keeps
+// after such transient work would show here as growth from win to win. Prints both figures, the live heap
+// beside them and the ratio. Goal: at most 1.10. QM_BENCH_SHORT: 6 wins, the last set against win 3 (it shows
+// that the benchmark runs; the figure means nothing); QM_SESSION_WINS=n asks for n wins (fewer than 20:
+// against the half-way win).
 
 #include "tests/e2e/ProgramSupport.h"
 

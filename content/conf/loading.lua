@@ -4,6 +4,7 @@
 loadTextures("{StaticPath}\\texture\\gui\\")
 loadTextures("{StaticPath}\\texture\\level\\")
 loadTextures("{StaticPath}\\texture\\map\\")
+loadTextures("{StaticPath}\\texture\\achieve\\")
 loadTextures("{StaticPath}\\texture\\particle\\")
 loadTextures("{StaticPath}\\texture\\comics\\")
 

@@ -132,10 +132,6 @@ void cGame::RegisterScene(oxa::cWidget* scene) {
         const DeviceHolder& holder = render->Holder();
         if (holder.device != nullptr)
             holder.device->Clear(0, nullptr, D3DCLEAR_TARGET, holder.clearColour, 1.0f, holder.clearStencil);
-        // The windows stay visible without a scene: input reaches them, so the player must see
-        // them (the menus are shown before the scene behind them exists).
-        if (gui != nullptr)
-            gui->Draw();
     }
     // drawn whether or not the console switch is set: an open console stays visible; a closed
     // one that is not sliding has nothing to draw, and its font is not looked for every frame

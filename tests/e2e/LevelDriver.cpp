@@ -13,21 +13,25 @@
 // goal done and the window "finish" opens, within the time limit's steps.
 //
 // QM_DRIVER_PHASE 1: name the profile, main menu -> map -> "play" -> the start window -> the
-// first level played to a win -> the finish window counted up and booked -> the map; report
-// the play and the map. 2: restart: main menu -> map, report the map, quit. 10 + n: name the
+// first level played to a win -> the finish window counted up and booked -> the garden (the
+// bank covers "019"): the lesson's balloon, "019" bought with a click, "back" -> the map; report
+// the play, the garden and the map. 2: restart: the main menu over the garden, report the
+// garden; -> map, report the map, quit. 10 + n: name the
 // profile, then enter level n as the map does (cGarden::SelectLevel, focus "level", the start
 // window "start"), play it to a win and report. QM_DRIVER_OUT: the folder for the screenshots,
 // driver.log and report.txt. 3: a long session: name the profile, then win levels 0 and 1 in
 // turn (QM_DRIVER_ROUNDS wins, 100 by default), each entered as the map does and booked
 // through the finish window back to the map, where the resident memory and the live heap are
 // noted after every win; the report gives them after win 10 (half-way in a session of fewer
-// than 20) and after the last. A level not won
+// than 20) and after the last; a garden the finish leads to is left at once by "back". A level not won
 // ends the program at once with exit code 4 and a report that names the open goals, the plan
 // step waited on and the time left.
 
+#include "scenes/AchieveWidget.h"
 #include "scenes/GameScenes.h"
 #include "scenes/LevelWidget.h"
 
+#include "world/Achieve.h"
 #include "world/Boat.h"
 #include "world/FinishMan.h"
 #include "world/Medic.h"
@@ -42,6 +46,7 @@
 #include "game/MapWF.h"
 #include "game/Player.h"
 #include "game/SceneLinks.h"
+#include "game/TrainWF.h"
 
 #include "engine/base/Format.h"
 #include "engine/base/Locale.h"
@@ -592,6 +597,33 @@ long LiveHeapKiB() {
     return static_cast<long>(mallinfo2().uordblks / 1024);
 }
 
+// The garden's item of that kind, null when there is none.
+cAchieve* GardenItem(const char16_t* kind) {
+    cGarden* g = cGarden::Get();
+    auto* garden = g ? dynamic_cast<cAchieveWidget*>(g->GetScenes().achieve) : nullptr;
+    if (garden == nullptr)
+        return nullptr;
+    for (int layer = 0; layer < kObjectLayers; ++layer) {
+        for (cObject* o : garden->GetLayer(layer)) {
+            if (auto* item = dynamic_cast<cAchieve*>(o); item && item->GetKind() == kind)
+                return item;
+        }
+    }
+    return nullptr;
+}
+
+std::string GardenReport(const std::string& prefix) {
+    cGarden* g = cGarden::Get();
+    const cAchieve* item = GardenItem(u"019");
+    std::ostringstream out;
+    out << prefix << "focus=" << (cGame::Get() ? Utf8(cGame::Get()->GetFocusName()) : "") << "\n";
+    out << prefix << "bank=" << (g ? g->GetMoney() : -1) << "\n";
+    out << prefix << "item019=" << (item ? item->GetJob() : -1) << "\n";
+    if (g && g->GetScenes().achieve)
+        out << prefix << "progress=" << g->GetScenes().achieve->GetGardenProgress() << "\n";
+    return out.str();
+}
+
 // As the map's "play" does, with the level chosen here.
 void EnterLevel(int index) {
     cGarden* g = cGarden::Get();
@@ -617,6 +649,7 @@ public:
                  }},
                 {u"start", [this] { StartPlaying(); }, [this] { return !Playing(); }},
                 {u"finish", [this] { m_finishShown = 0; }, [this] { return CountedUp("finish"); }},
+                {u"achieve", [this] { m_gardenWait = 0; }, [this] { return InGarden(); }},
                 {u"map",
                  [this] {
                      Shot("map_won")();
@@ -624,18 +657,24 @@ public:
                      std::vector<uint32_t> again;
                      const bool same =
                          PresentedPixels(kMapPicture, again) && !again.empty() && again == m_mapPicture;
-                     WriteReport(FinishReport() + MapReport() + "mappicture=" + (same ? "1" : "0") + "\n");
+                     WriteReport(FinishReport() + m_garden + MapReport() +
+                                 "mappicture=" + (same ? "1" : "0") + "\n");
                      ShowEscape();
                  }},
                 {u"escape", [] { Click(u"escape", u"btExit"); }},
             };
         } else if (g_phase == 2) {
             m_steps = {
-                {u"main", [] { Click(u"main", u"btStart"); }},
+                {u"main",
+                 [this] {
+                     Shot("menu_garden")();
+                     m_garden = GardenReport("menu_");
+                     Click(u"main", u"btStart");
+                 }},
                 {u"map",
-                 [] {
+                 [this] {
                      Shot("map_restart")();
-                     std::ofstream(g_out + "/report.txt") << MapReport();
+                     std::ofstream(g_out + "/report.txt") << m_garden << MapReport();
                      ShowEscape();
                  }},
                 {u"escape", [] { Click(u"escape", u"btExit"); }},
@@ -651,6 +690,7 @@ public:
                 m_steps.push_back({u"start", [this] { StartPlaying(); }, [this] { return !Playing(); }});
                 m_steps.push_back(
                     {u"finish", [this] { m_finishShown = 0; }, [this] { return CountedUp("finish"); }});
+                m_steps.push_back({u"achieve", [] { Click(u"achieve", u"back"); }});
                 m_steps.push_back({u"map", [this, round] { AfterWin(round); }});
             }
             m_steps.push_back({u"escape", [] { Click(u"escape", u"btExit"); }});
@@ -766,6 +806,55 @@ private:
         return false;
     }
 
+    // In the garden after the first win: once the lesson's balloon shows, its arrow and the
+    // garden before the purchase; a click on "019"; once it has faded in, the garden after it
+    // and "back". True once "back" has been clicked.
+    bool InGarden() {
+        ++m_gardenWait;
+        cAchieve* item = GardenItem(u"019");
+        if (item == nullptr) {
+            m_garden = "garden=none\n";
+            Click(u"achieve", u"back");
+            return true;
+        }
+        if (m_gardenStage == 0) {
+            // The balloon has faded in whole.
+            oxa::cWindow* train = Find(u"train");
+            auto* lesson = train ? dynamic_cast<cTrainWF*>(train->GetWindowFunction()) : nullptr;
+            const bool shown = lesson && Gui().IsShown(train) && lesson->GetOpacity() >= 1.0f;
+            if (!shown && m_gardenWait < 5 * 30)
+                return false;
+            Shot("garden_before")();
+            const QuadRect b = item->GetBounds();
+            std::ostringstream out;
+            out << GardenReport("before_") << "trainshown=" << (shown ? 1 : 0) << "\n";
+            if (oxa::cCtrl* arrow = Ctrl(u"train", u"arrow")) {
+                const oxa::Rect r = arrow->GetRect();
+                out << "arrowx=" << r.x << "\narrowy=" << r.y << "\n";
+            }
+            out << "itemx=" << b.x << "\nitemy=" << b.y << "\nitemw=" << b.w << "\nitemh=" << b.h << "\n";
+            m_garden = out.str();
+            ClickAt(b.x + b.w / 2, b.y + b.h / 2);
+            m_gardenStage = 1;
+            m_gardenWait = 0;
+            return false;
+        }
+        if (m_gardenStage == 1) {
+            // Bought, faded in (at most 51 steps) and the burst settled.
+            if (item->GetJob() != cAchieve::Bought && m_gardenWait < 5 * 30)
+                return false;
+            if (m_gardenWait < 75)
+                return false;
+            Shot("garden_after")();
+            m_garden +=
+                GardenReport("after_") + "trainafter=" + (Gui().IsShown(Find(u"train")) ? "1" : "0") + "\n";
+            Click(u"achieve", u"back");
+            m_gardenStage = 2;
+            return true;
+        }
+        return true;
+    }
+
     std::string FinishReport() const {
         return "medal=" + std::to_string(m_medal) + "\ncup=" + std::to_string(m_cup) + "\n" + m_texts;
     }
@@ -778,6 +867,9 @@ private:
     int m_medal = -1;
     int m_cup = -1;
     std::vector<uint32_t> m_mapPicture; // the map's picture before the level
+    std::string m_garden;               // what the garden showed
+    int m_gardenStage = 0;
+    int m_gardenWait = 0;
 };
 
 } // namespace

@@ -2,7 +2,9 @@
 // with a fixed seed, and a scripted player that clicks each level's plan through injected input
 // (see LevelDriver.cpp). Each level is entered as the map enters it and must be won within its
 // time limit; the first level is also reached from the main menu through the map, its finish
-// window books the medal, and the medal is still on the map after a restart. The screenshots
+// window books the medal and leads to the garden, where the lesson points at the one item the
+// bank covers and the player buys it; back on the map, the medal, and after a restart the main
+// menu over the garden with the item bought. The screenshots
 // are copied to e2e_shots/<test>/ beside the test for a look.
 
 #include "tests/e2e/DriverRun.h"
@@ -170,8 +172,29 @@ TEST_F(LevelTest, AWinLeadsThroughTheFinishWindowToTheMapAndItsMedalStays) {
     EXPECT_EQ(won["selected"], "1") << Report(1);
     EXPECT_GT(Number(won, "bank"), 0) << Report(1);
     EXPECT_EQ(won["mappicture"], "1") << "the map after the level shows another picture";
-    for (const char* shot : {"map", "start0", "level0_play", "level0_won", "finish", "map_won"})
+    for (const char* shot :
+         {"map", "start0", "level0_play", "level0_won", "finish", "garden_before", "garden_after", "map_won"})
         EXPECT_GT(ShotSize(shot), 1000u) << shot;
+
+    // The garden: the finish led there with the bank covering "019" (1000) and nothing dearer
+    // (15000 is the next price), the balloon's arrow inside "019", the purchase took 1000 and
+    // faded the item in, and the balloon closed.
+    EXPECT_EQ(won["before_focus"], "achieve") << Report(1);
+    const double before = Number(won, "before_bank");
+    EXPECT_GE(before, 1000) << Report(1);
+    EXPECT_LT(before, 15000) << Report(1);
+    EXPECT_EQ(won["before_item019"], "0") << Report(1);
+    EXPECT_EQ(won["trainshown"], "1") << Report(1);
+    const double x = Number(won, "itemx"), y = Number(won, "itemy");
+    EXPECT_GT(Number(won, "arrowx"), x) << Report(1);
+    EXPECT_LT(Number(won, "arrowx"), x + Number(won, "itemw")) << Report(1);
+    EXPECT_GT(Number(won, "arrowy"), y) << Report(1);
+    EXPECT_LT(Number(won, "arrowy"), y + Number(won, "itemh")) << Report(1);
+    EXPECT_EQ(Number(won, "after_bank"), before - 1000) << Report(1);
+    EXPECT_EQ(won["after_item019"], "2") << Report(1);
+    EXPECT_NEAR(Number(won, "after_progress"), 1.0 / 21.0, 1e-4) << Report(1);
+    EXPECT_EQ(won["trainafter"], "0") << Report(1);
+    EXPECT_EQ(Number(won, "bank"), before - 1000) << "the map shows the bank after the purchase";
 
     ASSERT_EQ(Run(2), 0) << DriverLog(2);
     KeepShots(2);
@@ -181,6 +204,10 @@ TEST_F(LevelTest, AWinLeadsThroughTheFinishWindowToTheMapAndItsMedalStays) {
     EXPECT_EQ(again["selected"], "1") << Report(2);
     EXPECT_EQ(again["bank"], won["bank"]) << Report(2);
     EXPECT_GT(ShotSize("map_restart", 2), 1000u);
+    // The main menu stands over the garden, "019" still bought.
+    EXPECT_EQ(again["menu_focus"], "achieve") << Report(2);
+    EXPECT_EQ(again["menu_item019"], "2") << Report(2);
+    EXPECT_GT(ShotSize("menu_garden", 2), 1000u);
 }
 
 } // namespace

@@ -77,7 +77,9 @@ public:
     int32_t CheckAchievements() override { return earned; }
     void AwardAchievement(int32_t n) override { awarded.push_back(n); }
     bool CanBuyItem() override { return canBuy; }
+    float GetGardenProgress() override { return progress; }
     int32_t earned = 0;
+    float progress = 0.0f;
     std::vector<int32_t> awarded;
     bool canBuy = false;
 };
@@ -214,6 +216,38 @@ TEST_F(MapWindows, MapShowsTheBankAndItsButtonsLead) {
     EXPECT_TRUE(Shown(u"main"));
     EXPECT_EQ(Click(w, u"achieve"), 1);
     EXPECT_TRUE(Shown(u"achieve"));
+}
+
+TEST_F(MapWindows, GardenWindowShowsBankAndProgressAndLeadsBackToTheMap) {
+    MapWindow();
+    oxa::cWindow* w = game->gui->AddWindow(cString(u"garden_test"), std::make_unique<cAchieveWF>());
+    new oxa::cLabelCtrl(w, cString(u"bank"));
+    auto* house = new oxa::cProgressBarSysCtrl(w, cString(u"house"));
+    new oxa::cButtonSysCtrl(w, cString(u"back"));
+    Send(w, evLoaded);
+    player->bank = -5;
+    achieve.progress = 0.25f;
+    Send(w, evShown);
+    EXPECT_EQ(TextOf(w, u"bank"), "-5");
+    EXPECT_FLOAT_EQ(house->GetProgress(), 0.25f);
+    // A purchase in the scene shows at the next update.
+    player->bank = 4000;
+    achieve.progress = 0.5f;
+    Send(w, evUpdate, 33);
+    EXPECT_EQ(TextOf(w, u"bank"), "4000");
+    EXPECT_FLOAT_EQ(house->GetProgress(), 0.5f);
+    EXPECT_EQ(Click(w, u"back"), 1);
+    EXPECT_TRUE(Shown(u"map"));
+
+    // Without "bank" and "house" the updates skip them; "back" still leads.
+    game->gui->HideWindow(cString(u"map"));
+    oxa::cWindow* bare = game->gui->AddWindow(cString(u"garden_bare"), std::make_unique<cAchieveWF>());
+    new oxa::cButtonSysCtrl(bare, cString(u"back"));
+    Send(bare, evLoaded);
+    Send(bare, evShown);
+    Send(bare, evUpdate, 33);
+    EXPECT_EQ(Click(bare, u"back"), 1);
+    EXPECT_TRUE(Shown(u"map"));
 }
 
 // The garden's button is there only while a garden scene and its window are: otherwise it would

@@ -56,6 +56,24 @@ TEST(SceneFile, LayersInOrderIdsFromTheSource) {
     EXPECT_EQ(U32(bytes, second + kPointRecord), 0x10u);
 }
 
+TEST(SceneFile, GardenItemHasTheCommonRecordOnItsLayer) {
+    std::string bytes, error;
+    ASSERT_TRUE(databuild::CompileScene("item 6 300 120 019\ndecor 2 0 0 ;;ach_base0\n", "g", bytes, error))
+        << error;
+    const size_t item = 8 + 4 + 27 + 2 * 11; // after the scenery of layer 2
+    ASSERT_EQ(bytes.size(), item + 4 + 27 + 2 * 3);
+    EXPECT_EQ(U32(bytes, 4), 3u);
+    EXPECT_EQ(U32(bytes, item), 0x8000u);
+    EXPECT_EQ(U32(bytes, item + 4), 1u);
+    EXPECT_EQ(F32(bytes, item + 8), 300.0f);
+    EXPECT_EQ(U32(bytes, item + 21), 6u);
+    EXPECT_EQ(bytes.substr(item + 25, 8), std::string("\x03\0"
+                                                      "0\0"
+                                                      "1\0"
+                                                      "9\0",
+                                                      8));
+}
+
 TEST(SceneFile, PathSpreadsItsLevelsEvenly) {
     std::string bytes, error;
     ASSERT_TRUE(databuild::CompileScene("path 3 0 0 5 100 51\n", "m", bytes, error)) << error;
@@ -77,8 +95,9 @@ TEST(SceneFile, VersionOneHasNoEditorFlags) {
 }
 
 TEST(SceneFile, BadLinesNameTheirLine) {
-    const char* cases[] = {"point 1 2\n", "\ndecor 12 0 0 k\n", "path 5 0 0 3 1 1\n",
-                           "tree 1 2\n",  "point 1 2 3 4\n",    "back\n"};
+    const char* cases[] = {"point 1 2\n",       "\ndecor 12 0 0 k\n", "path 5 0 0 3 1 1\n",
+                           "tree 1 2\n",        "point 1 2 3 4\n",    "back\n",
+                           "item 10 0 0 001\n", "item 3 0 0\n"};
     for (const char* source : cases) {
         std::string bytes, error;
         EXPECT_FALSE(databuild::CompileScene(source, "m", bytes, error)) << source;

@@ -96,6 +96,8 @@ public:
     bool SpendResources(const ResourceVector& v) override;
     void AddResources(const ResourceVector& v) override;
     ResourceVector GetStock() const override { return m_stock; }
+    int32_t GetMoney() const override { return bank; }
+    bool IsIntroPending() const override { return introPending; }
     void OnGameEvent(cObject* object, eGameEvent code, int32_t argument) override;
     void PlaySound(eGameSound id) override;
 
@@ -106,6 +108,8 @@ public:
         m_stock = v;
     }
 
+    int32_t bank = 0;
+    bool introPending = false;
     // Where events and sounds are recorded (nowhere while null).
     std::vector<GameEvent>* events = nullptr;
     std::vector<uint32_t>* sounds = nullptr;

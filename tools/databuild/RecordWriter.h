@@ -24,6 +24,7 @@ inline constexpr uint32_t kHeliportMask = 0x800;
 inline constexpr uint32_t kHelicopterItemMask = 0x1000;
 inline constexpr uint32_t kPersonMask = 0x2000;
 inline constexpr uint32_t kBackMask = 0x4000;
+inline constexpr uint32_t kAchieveMask = 0x8000;
 inline constexpr uint32_t kBoatMask = 0x10000;
 inline constexpr uint32_t kSeaportMask = 0x20000;
 inline constexpr uint32_t kBoatItemMask = 0x40000;

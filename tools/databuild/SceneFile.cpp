@@ -62,6 +62,11 @@ bool CompileScene(const std::string& text, const std::string& name, std::string&
             if (!(fields >> r.layer >> r.x >> r.y >> r.kind) || r.layer > 9 || !ValidKind(r.kind))
                 return fail("decor needs LAYER (0..9) X Y KIND");
             records.push_back(r);
+        } else if (word == "item") {
+            r.mask = kAchieveMask;
+            if (!(fields >> r.layer >> r.x >> r.y >> r.kind) || r.layer > 9 || !ValidKind(r.kind))
+                return fail("item needs LAYER (0..9) X Y KIND");
+            records.push_back(r);
         } else if (word == "point") {
             r.mask = kPointMask;
             r.layer = kPointLayer;

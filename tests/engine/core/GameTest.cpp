@@ -36,6 +36,19 @@ struct Recorded {
     int* deleted = nullptr;
 };
 
+// Counts the draw events its window gets.
+class DrawCounter : public oxa::cWindowFunction {
+public:
+    explicit DrawCounter(int& draws) : m_draws(draws) {}
+    int32_t OnEvent(oxa::cWindow*, int32_t code, int32_t, int32_t) override {
+        m_draws += code == 1 ? 1 : 0;
+        return 0;
+    }
+
+private:
+    int& m_draws;
+};
+
 class RecordingScene : public oxa::cWidget {
 public:
     RecordingScene(const char16_t* name, Recorded& r, int answer = 0)
@@ -185,12 +198,19 @@ TEST_F(GameTest, FocusRules) {
     EXPECT_TRUE(game->GetFocusName().IsEmpty());
     EXPECT_EQ(CountLines("Widget with name 'Level' not found."), 1);
     EXPECT_EQ(game->modalCounter, 1);
-    game->Render(); // no scene: the clear colour, nothing drawn by scenes
+    // No scene: the clear colour only; a shown window is not drawn either (the scene draws the GUI).
+    int draws = 0;
+    game->gui->AddWindow(cString(u"shown"), std::make_unique<DrawCounter>(draws));
+    game->gui->ShowWindow(cString(u"shown"));
+    game->Render();
     EXPECT_EQ(a.renders + b.renders, 0);
+    EXPECT_EQ(draws, 0);
 
     game->SetFocus(cString(u"level"));
     EXPECT_EQ(b.focus, 1);
     EXPECT_EQ(game->modalCounter, 0);
+    game->Render();
+    EXPECT_EQ(draws, 1) << "the focused scene draws the windows";
 }
 
 TEST_F(GameTest, ModalCounterFreezesTheSceneButNotTheGui) {

@@ -1,0 +1,23 @@
+-- The garden window along the bottom edge: the bank, how much of the garden is bought (the
+-- progress bar "house" over its trough), and the way back to the map.
+function FillWindow(wnd)
+    setWndActive(wnd, true)
+    setWndModal(wnd, false)
+    local bar = createFrameCtrl(wnd, "panel")
+    skin.skinFrame(bar, "gui_window", skin.rect(12, 8, 1000, 84), 24, skin.rect(0, 0, 1, 1), 128, 128)
+    drawFrameCtrlInnerRect(bar, true)
+    ignoreCtrl(bar, true)
+    skin.label(wnd, "bankTitle", "[AchieveBank]", "tmpCalibriBold20", skin.rect(40, 22, 110, 56))
+    skin.label(wnd, "bank", "", "tmpCalibriBold20", skin.rect(150, 22, 160, 56))
+    skin.label(wnd, "houseTitle", "[AchieveHouse]", "tmpCalibriBold20", skin.rect(330, 22, 110, 56))
+    local trough = createFrameCtrl(wnd, "house_trough")
+    skin.skinFrame(trough, "gui_progress", skin.rect(440, 38, 300, 24), 12, skin.rect(0, 0, 1, 0.5), 256, 64)
+    drawFrameCtrlInnerRect(trough, true)
+    ignoreCtrl(trough, true)
+    local house = createProgressBarSysCtrl(wnd, "house")
+    setCtrlTexture(house, "gui_progress", 0)
+    setCtrlRect(house, skin.rect(440, 38, 300, 24), 0)
+    setCtrlUVRect(house, skin.rect(0, 0.5, 1, 0.5), 0)
+    ignoreCtrl(house, true)
+    skin.button(wnd, "back", "[AchieveBack]", skin.rect(800, 22, 190, 56))
+end

@@ -1,0 +1,25 @@
+-- The garden items over the texture "achieve030": one extended entry per item kind, the
+-- position at the centre of the item.
+-- Only the program publishes the resource functions; elsewhere the script does nothing.
+if not createTextureInfoEx then return end
+addTextureInfoExNodes(createTextureInfoEx("achieve030_000"), "achieve030", { { dx = 75.0, dy = 65.0, u = 0.001953, v = 0.871094, cu = 0.146484, cv = 0.126953, w = 150, h = 130 } }, 0)
+addTextureInfoExNodes(createTextureInfoEx("achieve030_001"), "achieve030", { { dx = 90.0, dy = 80.0, u = 0.154297, v = 0.841797, cu = 0.175781, cv = 0.15625, w = 180, h = 160 } }, 0)
+addTextureInfoExNodes(createTextureInfoEx("achieve030_002"), "achieve030", { { dx = 75.0, dy = 115.0, u = 0.335938, v = 0.773438, cu = 0.146484, cv = 0.224609, w = 150, h = 230 } }, 0)
+addTextureInfoExNodes(createTextureInfoEx("achieve030_003"), "achieve030", { { dx = 55.0, dy = 30.0, u = 0.488281, v = 0.939453, cu = 0.107422, cv = 0.058594, w = 110, h = 60 } }, 0)
+addTextureInfoExNodes(createTextureInfoEx("achieve030_004"), "achieve030", { { dx = 70.0, dy = 30.0, u = 0.601562, v = 0.939453, cu = 0.136719, cv = 0.058594, w = 140, h = 60 } }, 0)
+addTextureInfoExNodes(createTextureInfoEx("achieve030_005"), "achieve030", { { dx = 70.0, dy = 120.0, u = 0.744141, v = 0.763672, cu = 0.136719, cv = 0.234375, w = 140, h = 240 } }, 0)
+addTextureInfoExNodes(createTextureInfoEx("achieve030_006"), "achieve030", { { dx = 95.0, dy = 45.0, u = 0.001953, v = 0.671875, cu = 0.185547, cv = 0.087891, w = 190, h = 90 } }, 0)
+addTextureInfoExNodes(createTextureInfoEx("achieve030_007"), "achieve030", { { dx = 65.0, dy = 30.0, u = 0.193359, v = 0.701172, cu = 0.126953, cv = 0.058594, w = 130, h = 60 } }, 0)
+addTextureInfoExNodes(createTextureInfoEx("achieve030_008"), "achieve030", { { dx = 80.0, dy = 55.0, u = 0.326172, v = 0.652344, cu = 0.15625, cv = 0.107422, w = 160, h = 110 } }, 0)
+addTextureInfoExNodes(createTextureInfoEx("achieve030_009"), "achieve030", { { dx = 40.0, dy = 75.0, u = 0.488281, v = 0.613281, cu = 0.078125, cv = 0.146484, w = 80, h = 150 } }, 0)
+addTextureInfoExNodes(createTextureInfoEx("achieve030_010"), "achieve030", { { dx = 65.0, dy = 70.0, u = 0.572266, v = 0.623047, cu = 0.126953, cv = 0.136719, w = 130, h = 140 } }, 0)
+addTextureInfoExNodes(createTextureInfoEx("achieve030_011"), "achieve030", { { dx = 30.0, dy = 60.0, u = 0.705078, v = 0.642578, cu = 0.058594, cv = 0.117188, w = 60, h = 120 } }, 0)
+addTextureInfoExNodes(createTextureInfoEx("achieve030_012"), "achieve030", { { dx = 45.0, dy = 55.0, u = 0.769531, v = 0.652344, cu = 0.087891, cv = 0.107422, w = 90, h = 110 } }, 0)
+addTextureInfoExNodes(createTextureInfoEx("achieve030_013"), "achieve030", { { dx = 65.0, dy = 60.0, u = 0.863281, v = 0.642578, cu = 0.126953, cv = 0.117188, w = 130, h = 120 } }, 0)
+addTextureInfoExNodes(createTextureInfoEx("achieve030_014"), "achieve030", { { dx = 55.0, dy = 55.0, u = 0.001953, v = 0.501953, cu = 0.107422, cv = 0.107422, w = 110, h = 110 } }, 0)
+addTextureInfoExNodes(createTextureInfoEx("achieve030_015"), "achieve030", { { dx = 40.0, dy = 65.0, u = 0.115234, v = 0.482422, cu = 0.078125, cv = 0.126953, w = 80, h = 130 } }, 0)
+addTextureInfoExNodes(createTextureInfoEx("achieve030_016"), "achieve030", { { dx = 20.0, dy = 55.0, u = 0.199219, v = 0.501953, cu = 0.039062, cv = 0.107422, w = 40, h = 110 } }, 0)
+addTextureInfoExNodes(createTextureInfoEx("achieve030_017"), "achieve030", { { dx = 50.0, dy = 35.0, u = 0.244141, v = 0.541016, cu = 0.097656, cv = 0.068359, w = 100, h = 70 } }, 0)
+addTextureInfoExNodes(createTextureInfoEx("achieve030_018"), "achieve030", { { dx = 60.0, dy = 35.0, u = 0.347656, v = 0.541016, cu = 0.117188, cv = 0.068359, w = 120, h = 70 } }, 0)
+addTextureInfoExNodes(createTextureInfoEx("achieve030_019"), "achieve030", { { dx = 25.0, dy = 35.0, u = 0.470703, v = 0.541016, cu = 0.048828, cv = 0.068359, w = 50, h = 70 } }, 0)
+addTextureInfoExNodes(createTextureInfoEx("achieve030_020"), "achieve030", { { dx = 55.0, dy = 75.0, u = 0.525391, v = 0.462891, cu = 0.107422, cv = 0.146484, w = 110, h = 150 } }, 0)

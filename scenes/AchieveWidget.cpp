@@ -1,0 +1,433 @@
+#include "scenes/AchieveWidget.h"
+
+#include "scenes/LevelWidget.h"
+
+#include "world/Achieve.h"
+#include "world/GameHost.h"
+#include "world/ParticleSystem.h"
+
+#include "app/BaseWF.h"
+#include "engine/base/Format.h"
+#include "engine/base/Locale.h"
+#include "engine/base/Log.h"
+#include "engine/base/Numbers.h"
+#include "engine/base/Path.h"
+#include "engine/core/Game.h"
+#include "engine/gui/GUI.h"
+#include "engine/gui/Window.h"
+#include "engine/io/BitStream.h"
+#include "engine/io/DataManager.h"
+#include "engine/render/Render.h"
+#include "engine/render/SpriteBatch.h"
+#include "engine/render/Texture.h"
+#include "game/Garden.h"
+#include "game/HintWF.h"
+#include "game/Player.h"
+#include "game/TrainWF.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr int32_t kFileVersion = 2;
+constexpr int32_t kAwardMoney = 5000;
+constexpr float kHighlightSide = 84.0f;
+constexpr float kSwirlRadius = 870.0f;
+constexpr vec2 kSwirlCentre{1054.0f, 798.0f};
+constexpr uint32_t kLessonFlips = cTrainWF::FlipX | cTrainWF::FlipY;
+
+cPath AchieveFile() {
+    return cPath(cString(u"{StaticPath}\\level\\achieve.lvx"));
+}
+
+cSpriteBatch* Batch() {
+    return GameHost().GetSpriteBatch();
+}
+
+cPlayer* CurrentPlayer() {
+    cGarden* garden = cGarden::Get();
+    return garden ? garden->GetCurrentPlayer() : nullptr;
+}
+
+int32_t Bank() {
+    return GameHost().GetMoney();
+}
+
+// The achievements that a rule can award: the counter it reads and the value it needs.
+enum class eRuleCounter { LevelMoney, Fires, Pictures, Buildings, People };
+
+struct Rule {
+    int32_t number;
+    eRuleCounter counter;
+    int32_t least;
+};
+
+constexpr Rule kRules[] = {
+    {2, eRuleCounter::LevelMoney, 2000}, {4, eRuleCounter::LevelMoney, 11000},
+    {6, eRuleCounter::Fires, 30},        {7, eRuleCounter::Buildings, 150},
+    {9, eRuleCounter::Pictures, 40},     {10, eRuleCounter::People, 150},
+    {14, eRuleCounter::People, 100},     {15, eRuleCounter::Fires, 15},
+    {16, eRuleCounter::Pictures, 100},   {17, eRuleCounter::People, 55},
+    {18, eRuleCounter::Buildings, 10},   {19, eRuleCounter::Buildings, 250},
+};
+
+int32_t CounterOf(const cPlayer& player, eRuleCounter counter) {
+    switch (counter) {
+        case eRuleCounter::LevelMoney:
+            return player.lifetimeLevelMoney;
+        case eRuleCounter::Fires:
+            return player.lifetimeCounters[cPlayer::LifetimeFires];
+        case eRuleCounter::Pictures:
+            return player.lifetimeCounters[cPlayer::LifetimePictures];
+        case eRuleCounter::Buildings:
+            return player.lifetimeCounters[cPlayer::LifetimeBuildings];
+        case eRuleCounter::People:
+            return player.lifetimeCounters[cPlayer::LifetimePeople];
+    }
+    return 0;
+}
+
+// A side shorter than the highlight's least grows by twice its shortfall about its centre.
+void Grow(float& start, float& length) {
+    if (length < kHighlightSide) {
+        const float d = kHighlightSide - length;
+        start -= d;
+        length += 2.0f * d;
+    }
+}
+
+} // namespace
+
+cAchieveWidget::cAchieveWidget() : cLinkedScene(cString(u"achieve")) {
+    if (cGarden* garden = cGarden::Get())
+        m_highlight = garden->GetSpriteInfo(cString(u"highlight"), cString(u"highlight_rc"));
+    for (const char16_t* name : {u"achieve000", u"achieve001", u"achieve020", u"achieve021", u"achieve030"}) {
+        const auto found = GetTextureRegistry().find(cString(name));
+        if (found != GetTextureRegistry().end())
+            SetTextureClamp(found->second);
+    }
+}
+
+cAchieveWidget::~cAchieveWidget() {
+    if (!m_safeDeleted.empty())
+        Log(eLogColor::Warning, u"cAchieveWidget",
+            u"List of Safe Delete Objects is not empty. Clear method not called!");
+}
+
+std::vector<cAchieve*> cAchieveWidget::Items() {
+    std::vector<cObject*> found;
+    FindObjects(found, OBJ_ACHIEVE, -1);
+    std::vector<cAchieve*> items;
+    items.reserve(found.size());
+    for (cObject* object : found) {
+        // The mask names cAchieve only, but an object of another class may claim the bit.
+        if (auto* item = dynamic_cast<cAchieve*>(object))
+            items.push_back(item);
+    }
+    return items;
+}
+
+cHintGDWF* cAchieveWidget::Hint() {
+    if (m_hintWF != nullptr)
+        return m_hintWF;
+    cGame* game = cGame::Get();
+    if (game == nullptr || game->gui == nullptr)
+        return nullptr;
+    if (oxa::cWindow* window = game->gui->FindWindow(cString(u"hint")))
+        m_hintWF = dynamic_cast<cHintGDWF*>(window->GetWindowFunction());
+    return m_hintWF;
+}
+
+void cAchieveWidget::Clear() {
+    // The hint keeps the object it was shown for, which is freed below: it goes, whether or not
+    // the item is still the hovered one (a focus change forgets the item, not the hint).
+    if (cHintGDWF* hint = Hint()) {
+        const cObject* shown = hint->GetObject();
+        if (m_hovered.Get() != nullptr || (shown != nullptr && shown->GetHost() == this))
+            hint->Hide();
+    }
+    m_hovered.Set(nullptr);
+    cBaseWidget::Clear();
+}
+
+bool cAchieveWidget::LoadLevel() {
+    Clear();
+    cBitStream stream;
+    if (cDataManager::ReadBinaryFile(AchieveFile(), &stream) != 0)
+        return false;
+    const int32_t version = stream.ReadInt();
+    m_nextId = stream.ReadInt();
+    LoadObjectRecords(stream, version, u"cAchieveWidget::LoadLevel");
+    return true;
+}
+
+void cAchieveWidget::SaveLevel() {
+    cBitStream stream;
+    stream.WriteInt(kFileVersion);
+    stream.WriteInt(m_nextId);
+    for (const std::vector<cObject*>& layer : m_layers) {
+        for (const cObject* object : layer) {
+            stream.WriteInt(static_cast<int32_t>(object->GetTypeMask()));
+            object->Save(stream);
+        }
+    }
+    cDataManager::WriteBinaryFile(&stream, AchieveFile());
+}
+
+void cAchieveWidget::NewLevel() {
+    Clear();
+    m_nextId = 1;
+}
+
+int32_t cAchieveWidget::CheckAchievements() {
+    const cPlayer* player = CurrentPlayer();
+    if (player == nullptr)
+        return 0;
+    for (const Rule& rule : kRules) {
+        if (player->achievements[rule.number - 1] == 0 && CounterOf(*player, rule.counter) >= rule.least)
+            return rule.number;
+    }
+    return 0;
+}
+
+void cAchieveWidget::AwardAchievement(int32_t achievement) {
+    cPlayer* player = CurrentPlayer();
+    if (player == nullptr || achievement < 1 || achievement > cPlayer::kAchievements ||
+        player->achievements[achievement - 1] != 0)
+        return;
+    player->achievements[achievement - 1] = 1;
+    cGarden* garden = cGarden::Get();
+    if (auto* level = dynamic_cast<cLevelWidget*>(garden->GetScenes().level)) {
+        level->ForwardToPopup(cString(u"000"), GetLocaleText(FormatString(u"Achieve%03if", achievement - 1)));
+    }
+    garden->AddMoney(kAwardMoney);
+}
+
+bool cAchieveWidget::CanBuyItem() {
+    const int32_t bank = Bank();
+    for (const cAchieve* item : Items()) {
+        if (item->GetJob() == cAchieve::NotBought && cAchieve::Covers(bank, item->GetPrice()))
+            return true;
+    }
+    return false;
+}
+
+float cAchieveWidget::GetGardenProgress() {
+    const std::vector<cAchieve*> items = Items();
+    if (items.empty())
+        return 0.0f;
+    size_t bought = 0;
+    for (const cAchieve* item : items)
+        bought += item->GetJob() != cAchieve::NotBought ? 1 : 0;
+    return static_cast<float>(bought) / static_cast<float>(items.size());
+}
+
+void cAchieveWidget::OnFocus() {
+    m_hovered.Set(nullptr);
+    const uint32_t tint = GameHost().IsIntroPending() ? 0xFFFFFFFFu : 0x00FFFFFFu;
+    for (cAchieve* item : Items()) {
+        if (item->GetJob() != cAchieve::Bought)
+            item->SetColour(tint);
+    }
+    if (!m_menuMode) {
+        const vec2 pointer = PointerPos();
+        cObject* found = nullptr;
+        for (const std::vector<cObject*>& layer : m_layers) {
+            for (cObject* object : layer) {
+                if (object->HitTest(pointer))
+                    found = object;
+            }
+        }
+        m_hovered.Set(found);
+    }
+    if (cParticleSystem* particles = GameHost().GetParticles())
+        particles->AddSwirl(kSwirlRadius, kSwirlCentre);
+}
+
+void cAchieveWidget::OnUnfocus() {
+    if (cParticleSystem* particles = GameHost().GetParticles())
+        particles->Clear();
+}
+
+void cAchieveWidget::Render() {
+    cGarden* garden = cGarden::Get();
+    cSpriteBatch* batch = Batch();
+    if (garden != nullptr && batch != nullptr)
+        garden->DrawWidescreenBars(*batch);
+    Begin2D(1024, 768, true);
+    DrawGame();
+    End2D();
+    if (cGame* game = cGame::Get(); game && game->gui)
+        game->gui->Draw();
+}
+
+void cAchieveWidget::DrawGame() {
+    cSpriteBatch* batch = Batch();
+    if (batch == nullptr)
+        return;
+    cRender* render = GetRender();
+    for (int layer = 0; layer < kObjectLayers; ++layer) {
+        if (render != nullptr && layer == 1) {
+            render->SetBlend(D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA);
+            render->SetAlphaTest(0, 0);
+        }
+        batch->SetRunCount(0);
+        for (cObject* object : m_layers[static_cast<size_t>(layer)])
+            object->Draw();
+        batch->Flush();
+    }
+    const cObject* hovered = m_hovered.Get();
+    if (hovered != nullptr && m_highlight.texture) {
+        if (const FrameRect* frame = m_highlight.Frame(hovered->IsAvailable() != 0 ? 1 : 0)) {
+            QuadRect r = hovered->GetSelectRect();
+            Grow(r.x, r.w);
+            Grow(r.y, r.h);
+            const float a = 2.0f * std::cos(m_phase);
+            const float b = 2.0f * std::sin(m_phase);
+            r = {r.x - a, r.y - b, r.w + 2.0f * a, r.h + 2.0f * b};
+            batch->SetRunCount(0);
+            DrawFrame(*batch, m_highlight.texture, r, {frame->u, frame->v, frame->w, frame->h}, 32.0f, 32.0f,
+                      0.0625f, 0.125f, true, 0xFFFFFFFFu);
+            batch->Flush();
+        }
+    }
+    // Pass 3 holds the swirl pool: the swirl is drawn once, with the other additive pools.
+    if (cParticleSystem* particles = GameHost().GetParticles())
+        particles->Draw(3);
+    if (render != nullptr) {
+        render->SetBlend(D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA);
+        render->SetBlend(0, 0);
+        render->SetAlphaTest(0, 0);
+    }
+}
+
+vec2 cAchieveWidget::PointerPos() const {
+    const cGarden* garden = cGarden::Get();
+    return garden ? garden->GetMousePos() : vec2{};
+}
+
+void cAchieveWidget::Tick() {
+    TickGame();
+}
+
+void cAchieveWidget::TickGame() {
+    const vec2 pointer = PointerPos();
+    if (cParticleSystem* particles = GameHost().GetParticles())
+        particles->Update(kFixedStep);
+    cObject* candidate = nullptr;
+    // Copies: an update may move an object to another layer.
+    for (int layer = 0; layer < kObjectLayers; ++layer) {
+        const std::vector<cObject*> objects = m_layers[static_cast<size_t>(layer)];
+        for (cObject* object : objects) {
+            object->Update();
+            if (!m_menuMode && object->HitTest(pointer))
+                candidate = object;
+        }
+    }
+    m_phase += 0.1f;
+    if (m_phase >= kTwoPi)
+        m_phase = 0.0f;
+    if (candidate != m_hovered.Get()) {
+        cHintGDWF* hint = Hint();
+        if (m_hovered.Get() != nullptr && hint != nullptr)
+            hint->Hide();
+        m_hovered.Set(candidate);
+        if (candidate != nullptr && hint != nullptr)
+            hint->Show(candidate->GetHint(), candidate, false);
+    }
+    StepLesson();
+}
+
+cAchieve* cAchieveWidget::FirstAffordable() {
+    const int32_t bank = Bank();
+    for (cAchieve* item : Items()) {
+        if (item->GetJob() == cAchieve::NotBought && cAchieve::Covers(bank, item->GetPrice()))
+            return item;
+    }
+    return nullptr;
+}
+
+void cAchieveWidget::StepLesson() {
+    const cGarden* garden = cGarden::Get();
+    const cPlayer* player = CurrentPlayer();
+    if (m_menuMode || garden == nullptr || player == nullptr || !player->hints ||
+        garden->GetLevelIndex() != 0)
+        return;
+    cMapSceneLink* map = garden->GetScenes().map;
+    if (map == nullptr || map->GetLevelMedal(1) != 1)
+        return;
+    switch (m_lessonTimer.Step(kFixedStep)) {
+        case cTween::Idle:
+            m_lessonTimer.current = 0.0f;
+            m_lessonTimer.speed = 1.0f;
+            m_lessonTimer.SetTarget(1.0f);
+            break;
+        case cTween::Reached:
+            if (const cAchieve* item = FirstAffordable()) {
+                const QuadRect b = item->GetBounds();
+                ShowLesson(GetLocaleText(cString(u"TrainAchieve")), {b.x + b.w / 2.0f, b.y + b.h / 2.0f},
+                           b.w / 3.0f, kLessonFlips);
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void cAchieveWidget::ShowLesson(const cString& text, const vec2& point, float offset, uint32_t flips) {
+    cGarden* garden = cGarden::Get();
+    cGUI* gui = cGame::Get() ? cGame::Get()->gui.get() : nullptr;
+    oxa::cWindow* window = gui ? gui->FindWindow(cString(u"train")) : nullptr;
+    auto* train = window ? dynamic_cast<cTrainWF*>(window->GetWindowFunction()) : nullptr;
+    if (train == nullptr || garden == nullptr)
+        return;
+    train->ShowAt(text, point.x, point.y, offset, false, flips);
+    garden->ShowWindow(cString(u"train"), 2);
+}
+
+void cAchieveWidget::CloseLesson() {
+    cGUI* gui = cGame::Get() ? cGame::Get()->gui.get() : nullptr;
+    if (gui != nullptr && gui->IsWindowShown(cString(u"train")))
+        gui->CloseWindow(cString(u"train"));
+}
+
+int cAchieveWidget::OnEvent(int kind, int value) {
+    OnEventGame(kind, value);
+    return 0;
+}
+
+void cAchieveWidget::OnEventGame(int kind, int value) {
+    if (kind == oxa::seKeyDown) {
+        if (value == 27)
+            ClickWindowControl(cString(u"achieve"), cString(u"back"));
+        return;
+    }
+    if (kind != oxa::seButtonDown)
+        return;
+    const vec2 pointer = PointerPos();
+    std::vector<cAchieve*> items = Items();
+    cAchieve* target = nullptr;
+    for (auto it = items.rbegin(); it != items.rend() && target == nullptr; ++it) {
+        if ((*it)->HitTest(pointer))
+            target = *it;
+    }
+    if (target == nullptr)
+        return;
+    if (!cAchieve::Covers(Bank(), target->GetPrice())) {
+        if (cObject* hovered = m_hovered.Get(); hovered != nullptr) {
+            if (cHintGDWF* hint = Hint())
+                hint->Show(hovered->GetHint(), hovered, false);
+        }
+        return;
+    }
+    cGarden* garden = cGarden::Get();
+    if (garden != nullptr)
+        garden->SpendMoney(static_cast<int32_t>(target->GetPrice()));
+    GameHost().PlaySound(eGameSound::Achieve);
+    if (cParticleSystem* particles = GameHost().GetParticles()) {
+        const QuadRect b = target->GetBounds();
+        particles->EmitBurst(200, std::sqrt(b.w * b.w + b.h * b.h) * 0.5f, 0xFFFFFFFFu, target->GetPos());
+    }
+    target->SetJob(cAchieve::FadingIn);
+    CloseLesson();
+}
