@@ -139,6 +139,8 @@ void cLevelWidget::Update(float dt) {
     if (m_run.GetState() != eLevelState::Playing || IsEditorMode())
         return;
     m_run.UpdateClock(dt);
+    UpdateEarthquake(dt);
+    UpdateMeteors(dt);
 }
 
 int cLevelWidget::OnEvent(int kind, int value) {
@@ -190,6 +192,8 @@ vec2 cLevelWidget::PointerPos() const {
 void cLevelWidget::TickGame() {
     const vec2 mouse = PointerPos();
     const bool production = m_run.StepProduction();
+    if (m_run.GetState() == eLevelState::Playing)
+        CheckDisasterTrigger();
     m_pass.Take();
     m_hover.BeginPass();
     for (size_t i = 0; i < m_pass.Size(); ++i) {
@@ -221,5 +225,6 @@ void cLevelWidget::TickGame() {
         SetState(eLevelState::Finished);
     else if (m_run.GetState() == eLevelState::Finished && AllWorkersIdle())
         m_run.StepFinish(*this);
+    m_hazards.StepLightning();
     m_effects.Fireworks().Update(kFixedStep);
 }

@@ -167,8 +167,9 @@ TEST_F(LevelDraw, StormFlashAlertAndShake) {
     EXPECT_GT(orange, 0);
     level->Run().quakeAlert = -1.0f;
 
-    // Shaken 40 units to the right: the grey square (x 168 to 232) moves to 208 to 272.
-    const Rgba both{90, 90, 210, 255};
+    // Shaken 40 units to the right: the grey square (x 168 to 232) moves to 208 to 272, both
+    // layers in the storm's grey tint.
+    const Rgba both{78, 78, 198, 255};
     ExpectNear(At(180, 600), both, "before the shake");
     level->Run().shake = {40.0f, 0.0f};
     Frame();
