@@ -5,7 +5,8 @@
 // give it work (Work, 1/30 s per worker and step) until its work amount is done, and in its
 // next own step it is removed (state 3) and reports game event 1; the level then frees its
 // road cells and hands the reward to the worker. States: 0 new, 1 waiting out of play for the
-// earthquake (not drawn, never hit, its step does nothing), 2 standing, 3 removed.
+// level's earthquake or meteor shower (not drawn, never hit, its step does nothing), 2
+// standing, 3 removed.
 //
 // cBarrierDyn: an avalanche blown up with dynamite. A worker places the charge for as long as
 // its own placing animation lasts, runs back, and the fuse of 5 s burns down with a puff and
@@ -18,7 +19,7 @@
 #include "world/Resources.h"
 #include "world/WorkOrder.h"
 
-// A barrier's state: placed, waiting out of play (until the level's earthquake brings it),
+// A barrier's state: placed, waiting out of play (until the level's disaster brings it),
 // standing in the way (workers clear it), cleared (its death animation plays).
 enum class eBarrierState : int { New = 0, Waiting = 1, Standing = 2, Cleared = 3 };
 

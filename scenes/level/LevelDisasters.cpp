@@ -328,6 +328,7 @@ void cLevelWidget::UpdateMeteors(float dt) {
         }
         cObject* barrier = m.barrier;
         barrier->SetPos(m.to);
+        barrier->SetState(eBarrierState::Standing);
         if (m_road)
             m_road->OccupyCell(barrier);
         m_hazards.ArmImpactShake();

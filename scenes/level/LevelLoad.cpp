@@ -202,6 +202,8 @@ void cLevelWidget::SetupMeteors() {
         m.SetTarget(landing);
         m_road->ReleaseCells(barrier);
         barrier->SetPos(start);
+        // Out of play until it lands: a pointer beside a wide screen's picture finds it not.
+        barrier->SetState(eBarrierState::Waiting);
         m_hazards.HoldBackMeteor(m);
     }
 }

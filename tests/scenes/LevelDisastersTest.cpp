@@ -431,6 +431,7 @@ TEST_F(Disasters, ThreeMeteorsFlyInOrderAndLand) {
         EXPECT_NEAR(Distance(meteors[i].from, meteors[i].to), distances[i], 0.01f) << i;
         EXPECT_NEAR(meteors[i].duration, distances[i] / 700.0f, 1e-5f) << i;
         EXPECT_EQ(OccupantAt(meteors[i].to.x), nullptr) << "waits above the screen";
+        EXPECT_FALSE(meteors[i].barrier->HitTest(meteors[i].barrier->GetPos())) << "out of play";
     }
     std::vector<cObject*> barriers;
     for (const MeteorRecord& m : meteors)
