@@ -164,6 +164,8 @@ public:
     // (earthquake) or the meteors landed (meteors); false with neither. The road is left as it
     // was found, every cell with its occupant.
     bool DisasterKeepsPaths(bool earthquake, bool meteors);
+    // FindPath's answer without the route (the safety test asks it of every unit every frame).
+    bool HasRoute(cObject* from, cObject* to);
     // One frame (seconds) of the earthquake: its alert, its wait for the safety test, the
     // shake and its end, when the tremble barriers stand on the road.
     void UpdateEarthquake(float dt);

@@ -180,6 +180,19 @@ void cLevelWidget::CheckDisasterTrigger() {
         m_hazards.SetOffMeteors();
 }
 
+bool cLevelWidget::HasRoute(cObject* from, cObject* to) {
+    if (from == nullptr || to == nullptr || m_road == nullptr)
+        return false;
+    const int a = m_road->NearestCellToObject(from);
+    const int b = m_road->NearestCellToObject(to);
+    if (a == b)
+        return true;
+    // The search over free cells reaches the goal, and the route does not start on an occupied
+    // cell: what FindPath answers, without making the route.
+    cRoadGraph& graph = m_road->GetGraph();
+    return graph.BreadthFirstSearch(a, b, true) && !graph.IsCellOccupied(a);
+}
+
 bool cLevelWidget::DisasterKeepsPaths(bool earthquake, bool meteors) {
     if ((!earthquake && !meteors) || m_road == nullptr)
         return false;
@@ -200,7 +213,6 @@ bool cLevelWidget::DisasterKeepsPaths(bool earthquake, bool meteors) {
             m_road->OccupyCell(m.barrier);
         }
     }
-    curve_NURBS<vec2> route;
     // Out (neither at home nor trapped) with a way home; one walking elsewhere also has a way
     // home from where it goes.
     auto keeps = [&](uint32_t mask, cObject* home) {
@@ -210,11 +222,11 @@ bool cLevelWidget::DisasterKeepsPaths(bool earthquake, bool meteors) {
             auto* unit = dynamic_cast<cUnit*>(o);
             if (unit == nullptr || unit->GetJob() == cUnit::kAtHome || unit->GetJob() == cWorker::Trapped)
                 continue;
-            if (!FindPath(route, unit, home))
+            if (!HasRoute(unit, home))
                 return false;
             cObject* target = const_cast<cObject*>(unit->GetTarget());
             if (unit->GetJob() == cWorker::Walking && target != nullptr && target != home &&
-                !FindPath(route, target, home))
+                !HasRoute(target, home))
                 return false;
         }
         return true;

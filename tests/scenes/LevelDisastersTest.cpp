@@ -551,3 +551,26 @@ TEST_F(Disasters, ARestartInTheMiddleOfEitherDisasterShowsNoneOfIt) {
         EXPECT_EQ(Of(again), Of(first)) << "the same file";
     }
 }
+
+TEST_F(Disasters, TheSafetyTestsRouteAnswersAsFindPath) {
+    // Barriers on the third and the last cell, an injured-free road otherwise; a probe on every
+    // cell, one beside the road and one on a barrier's cell.
+    Bytes b = Row("777", 6);
+    b.U32(OBJ_BARRIER).Common(40, 192.0f, 64.0f, 5, "tree00");
+    b.U32(OBJ_BARRIER).Common(41, 384.0f, 64.0f, 5, "tree00");
+    uint32_t id = 50;
+    for (float x : {64.0f, 128.0f, 192.0f, 256.0f, 320.0f, 384.0f, 200.0f})
+        b.U32(OBJ_ITEM).Common(id++, x, x == 200.0f ? 140.0f : 64.0f, 7, "wood");
+    Load(b);
+    std::vector<cObject*> probes = Find(OBJ_ITEM);
+    probes.push_back(level->GetBase());
+    probes.push_back(level->GetFinish());
+    for (cObject* from : probes) {
+        for (cObject* to : probes) {
+            curve_NURBS<vec2> route;
+            EXPECT_EQ(level->HasRoute(from, to), level->FindPath(route, from, to))
+                << from->GetPos().x << " to " << to->GetPos().x;
+        }
+    }
+    EXPECT_FALSE(level->HasRoute(nullptr, level->GetBase()));
+}
