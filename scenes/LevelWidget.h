@@ -15,7 +15,8 @@
 //   the recall, the hovered object; the medics' orders in scenes/level/LevelMedics.cpp;
 // - events (cLevelEvents): the queue of game events and one handler per code;
 // - the run (cLevelRun): the state, the production cycle, the clock and alarm, the finish, music;
-// - hazards (cLevelHazards, scenes/effects/): the weather and the disasters;
+// - hazards (cLevelHazards, scenes/effects/; scenes/level/LevelDisasters.cpp): the weather and
+//   the disasters;
 // - effects (cLevelEffects, scenes/effects/): the floating texts, the fireworks, the flyers;
 // - drawing (scenes/level/LevelDraw.cpp): the game picture.
 // Whatever a part keeps across steps it holds under the scene's removal rule (ObjectRemoval.h).

@@ -351,6 +351,9 @@ void cLevelWidget::UpdateMeteors(float dt) {
             if (!RectsOverlap(build->GetBounds(), barrier->GetBounds()))
                 continue;
             build->SetKind(build->GetKind());
+            // Broken to be repaired, also a building the level had finish at once.
+            if (auto* b = dynamic_cast<cBuild*>(build))
+                b->SetReady(false);
             build->SetState(eBuildState::New);
             hit = true;
         }

@@ -467,7 +467,8 @@ TEST_F(Disasters, ThreeMeteorsFlyInOrderAndLand) {
 
 TEST_F(Disasters, AMeteorBreaksTheHouseItFallsOnButNotASeaport) {
     Bytes b = Row("022", 8);
-    b.U32(OBJ_BUILD).Common(40, 200.0f, 100.0f, 4, "house00");
+    // The house is finished at once ("ready"); broken, it waits for its repair all the same.
+    b.U32(OBJ_BUILD).Common(40, 200.0f, 100.0f, 4, "house00", EDITOR_READY);
     b.U32(OBJ_SEAPORT).Common(41, 400.0f, 100.0f, 4, "seaport");
     b.U32(OBJ_BARRIER).Common(42, 210.0f, 90.0f, 5, "tree00", EDITOR_METEOR);
     b.U32(OBJ_BARRIER).Common(43, 410.0f, 90.0f, 5, "tree00", EDITOR_METEOR);
@@ -475,10 +476,10 @@ TEST_F(Disasters, AMeteorBreaksTheHouseItFallsOnButNotASeaport) {
     Load(b);
     cObject* house = Find(OBJ_BUILD)[0];
     cObject* seaport = Find(OBJ_SEAPORT)[0];
-    house->SetState(eBuildState::Built);
     seaport->SetState(eBuildState::Built);
     level->SetState(2);
     level->TickGame();
+    ASSERT_EQ(house->GetState(), static_cast<int>(eBuildState::Built));
     cObject* onHouse = level->GetMeteors().at(0).barrier;
     cObject* onSeaport = level->GetMeteors().at(1).barrier;
     level->Run().meteorPhase = -1;
@@ -494,7 +495,7 @@ TEST_F(Disasters, AMeteorBreaksTheHouseItFallsOnButNotASeaport) {
     EXPECT_EQ(seaport->GetState(), static_cast<int>(eBuildState::Built)) << "only buildings break";
     EXPECT_EQ(onSeaport->GetState(), static_cast<int>(eBarrierState::Standing));
     // The broken house is ordered again.
-    level->TickGame();
+    Frames(3);
     EXPECT_EQ(house->GetState(), static_cast<int>(eBuildState::Broken));
     level->SetHintWindowFunction(&hint);
     garden->GetStock() = ResourceVector{{500, 500, 500, 500}};
