@@ -293,7 +293,9 @@ public:
              "meteoralert");
         if (run.quakeStep > 0 && !run.shakeOnly)
             m_quake = true;
-        once(m_shakeShot, run.quakeStep > 0 && !run.shakeOnly && std::fabs(run.shake.x) > 3.0f, "shake");
+        once(m_shakeShot,
+             run.quakeStep > 0 && run.quakeStep <= 12 && !run.shakeOnly && std::fabs(run.shake.x) > 3.0f,
+             "shake");
         bool inSight = false;
         for (const MeteorRecord& m : level.GetMeteors()) {
             if (m.flying && !m.landed && m.current.x < 980.0f && m.current.y < 560.0f &&
