@@ -140,6 +140,8 @@ void cLevelWidget::Update(float dt) {
     if (m_run.GetState() != eLevelState::Playing || IsEditorMode())
         return;
     m_run.UpdateClock(dt);
+    UpdateEarthquake(dt);
+    UpdateMeteors(dt);
 }
 
 int cLevelWidget::OnEvent(int kind, int value) {
@@ -197,8 +199,10 @@ void cLevelWidget::TickGame() {
     const vec2 mouse = PointerPos();
     const float cycleBefore = m_run.GetProductionTimer();
     const bool production = m_run.StepProduction();
-    if (m_run.GetState() == eLevelState::Playing)
+    if (m_run.GetState() == eLevelState::Playing) {
         m_bonuses.StepPlaying(cycleBefore, production ? 10.0f : m_run.GetProductionTimer());
+        CheckDisasterTrigger();
+    }
     m_pass.Take();
     m_hover.BeginPass();
     for (size_t i = 0; i < m_pass.Size(); ++i) {
@@ -230,6 +234,7 @@ void cLevelWidget::TickGame() {
         SetState(eLevelState::Finished);
     else if (m_run.GetState() == eLevelState::Finished && AllWorkersIdle())
         m_run.StepFinish(*this);
+    m_hazards.StepLightning();
     m_effects.Fireworks().Update(kFixedStep);
     m_bonuses.StepDelayedSound();
     // The garden holds the rules; at most one achievement a step.

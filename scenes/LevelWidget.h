@@ -18,7 +18,8 @@
 // - events (cLevelEvents): the queue of game events and one handler per code;
 // - bonuses (cLevelBonuses): the six bonuses' timers, effects, indicators and delayed sound;
 // - the run (cLevelRun): the state, the production cycle, the clock and alarm, the finish, music;
-// - hazards (cLevelHazards, scenes/effects/): the weather and the disasters;
+// - hazards (cLevelHazards, scenes/effects/; scenes/level/LevelDisasters.cpp): the weather and
+//   the disasters;
 // - effects (cLevelEffects, scenes/effects/): the floating texts, the fireworks, the flyers;
 // - drawing (scenes/level/LevelDraw.cpp): the game picture.
 // Whatever a part keeps across steps it holds under the scene's removal rule (ObjectRemoval.h).
@@ -29,6 +30,7 @@
 
 #include "game/LevelGoals.h"
 #include "scenes/BaseWidget.h"
+#include "scenes/LevelRules.h"
 #include "scenes/LinkedScene.h"
 #include "scenes/ObjectRemoval.h"
 #include "scenes/effects/LevelEffects.h"
@@ -161,7 +163,32 @@ public:
     // A road route between two objects; true when it reaches the target's cell. False without
     // road, either object, or a path.
     virtual bool FindPath(curve<vec2>& route, cObject* from, cObject* to);
-    virtual void SetWeather(int32_t kind) { m_hazards.SetWeather(kind); }
+    // Starts a weather: 1 the swirl, 2 the storm (grey tint, rain, lightning 20 to 40 s
+    // away), 4 snow; any other kind only is stored.
+    virtual void SetWeather(int32_t kind);
+    // The tint 0xFF000000 + (r << 16) + (g << 8) + b (each its low 8 bits) on every object but
+    // those of layer 1.
+    virtual void TintAll(int r, int g, int b);
+    // The disasters (scenes/level/LevelDisasters.cpp). Which disaster the level's condition sets
+    // off: none for a level without one.
+    static eLevelDisaster DisasterOf(const cString& name);
+    // Every barrier whose editor flags are exactly "target", all layers.
+    void CollectTargetBarriers(std::vector<cObject*>& out);
+    // While armed: sets off the level's disaster once its condition holds.
+    void CheckDisasterTrigger();
+    // Whether every unit that is out keeps a way home with the tremble barriers on the road
+    // (earthquake) or the meteors landed (meteors); false with neither. The road is left as it
+    // was found, every cell with its occupant.
+    bool DisasterKeepsPaths(bool earthquake, bool meteors);
+    // FindPath's answer without the route (the safety test asks it of every unit every frame).
+    bool HasRoute(cObject* from, cObject* to);
+    // One frame (seconds) of the earthquake: its alert, its wait for the safety test, the
+    // shake and its end, when the tremble barriers stand on the road.
+    void UpdateEarthquake(float dt);
+    // One frame of the meteor shower: its alert, the wait, the flights and the landings.
+    void UpdateMeteors(float dt);
+    // The meteors in flight, spinning.
+    void DrawMeteors();
     // Trapped workers that a route now joins to the base walk home and count as freed; so do
     // trapped medics joined to the first hospital.
     virtual void RecallIdleUnits();
@@ -222,6 +249,9 @@ private:
     // Loading and compile.
     // The barriers flagged "meteor" leave the road for their start points above the screen.
     void SetupMeteors();
+    // A tremble barrier outside the editor (and not a meteor's): out of play until the
+    // earthquake brings it, neither on the road, drawn nor hit.
+    bool WaitsForEarthquake(const cObject* o) const;
     void LinkWorkPlaces();
     // Medics (scenes/level/LevelMedics.cpp).
     // The level's first hospital, any layer; null for none.

@@ -85,10 +85,13 @@ bool cBarrier::Work(float seconds) {
 }
 
 bool cBarrier::HitTest(const vec2& point) const {
-    return !IsState(eBarrierState::Cleared) && CountFreeNodes() > 0 && PointInRect(point, GetBounds());
+    return !IsState(eBarrierState::Cleared) && !IsState(eBarrierState::Waiting) && CountFreeNodes() > 0 &&
+           PointInRect(point, GetBounds());
 }
 
 void cBarrier::Draw() {
+    if (IsState(eBarrierState::Waiting))
+        return;
     cObject::Draw();
     if (IsState(eBarrierState::Standing))
         m_work.DrawProgress(GetPos() - vec2{0.0f, 16.0f});

@@ -128,6 +128,11 @@ bool cRoadGraph::OccupyNearest(const vec2& position, float radius, cObject* occu
     return true;
 }
 
+void cRoadGraph::SetCellOccupant(int index, cObject* occupant) {
+    if (ValidIndex(index))
+        m_occupants[static_cast<size_t>(index)] = occupant;
+}
+
 void cRoadGraph::ReleaseCells(const cObject* occupant) {
     for (cObject*& o : m_occupants) {
         if (o == occupant)

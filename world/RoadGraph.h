@@ -73,6 +73,9 @@ public:
     // diagonal) gets the occupant; false when none is touched.
     bool OccupyNearest(const vec2& position, float radius, cObject* occupant);
     void ReleaseCells(const cObject* occupant);
+    // Puts the occupant (null: none) back on one cell, as a caller that borrowed it found it;
+    // out of range is ignored.
+    void SetCellOccupant(int index, cObject* occupant);
 
     // 0 with fewer than two cells; else the cell with the nearest centre, the lowest index on
     // a tie.

@@ -1,7 +1,8 @@
-// Level file bytes through the level scene's reader (cLevelWidget::LoadLevel), then 100 steps of
-// play with a click every tenth step, at a point the input's bytes choose (now an object's
-// place, so that orders to workers, medics and the boat run, now anywhere): no crash, no read
-// past the end, no endless loop, no unbounded route; a saved level, once read and saved
+// Level file bytes through the level scene's reader (cLevelWidget::LoadLevel), then 600 steps of
+// play, each followed by a frame of 1/30 s (the clocks, the earthquake and the meteors), with a
+// press every 20th step at a point the input's bytes choose (now an object's place, so that the
+// orders to workers, medics and vehicles run, now anywhere): no crash, no read past the end, no
+// endless loop, no unbounded route; a saved level, once read and saved
 // again, writes back to the same bytes. One pass may still change what it saves: a file with two
 // backgrounds gives the level's background kind to the later one, and saving puts the objects in
 // layer order, so the next read may find the other one later and give it the kind as well.
@@ -70,10 +71,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!SameBytes(once, twice))
         __builtin_trap();
     level.SetState(2);
-    for (int i = 0; i < 100; ++i) {
-        if (i % 10 == 0)
-            Press(level, data, size, i / 10);
+    for (int i = 0; i < 600; ++i) {
+        if (i % 20 == 0)
+            Press(level, data, size, i / 20);
         level.TickGame();
+        level.Update(1.0f / 30.0f);
     }
     level.Clear();
     return 0;

@@ -28,6 +28,14 @@ struct MeteorRecord {
     ParticleEmitterRef trail;
     float angle = 0.0f; // radians
     bool soundPending = true;
+    bool flying = false; // its emitters are made: once, when the flight starts
+    bool landed = false; // down on its landing point; nothing more happens to it
+
+    // Aims the flight from where it is now at the point; a flight shorter than 0.0001 s is
+    // there at once.
+    void SetTarget(const vec2& point);
+    // Advances the flight: 0 when it was already over, 2 when it arrives in this step, else 1.
+    int Step(float seconds);
 };
 
 // What the weather and the disasters change while a level runs; a clear resets it whole.
@@ -47,8 +55,10 @@ struct LevelRunState {
 
 class cLevelHazards final : public cRemovalWatcher {
 public:
-    // The storm: its flash and lightning.
+    // The weathers the rule rows start.
+    static constexpr int32_t kSwirl = 1;
     static constexpr int32_t kStorm = 2;
+    static constexpr int32_t kSnow = 4;
 
     explicit cLevelHazards(cBaseWidget& scene) : cRemovalWatcher(scene) {}
 
@@ -65,6 +75,20 @@ public:
     bool HoldsOrders() const { return m_state.quakeStep > 0 || m_state.meteorPhase > 0; }
     // The storm's flash shows.
     bool IsFlashing() const { return m_weather == kStorm && m_state.flashTime > 0.0f; }
+    // The storm's first strike, 20 to 40 s away (one draw of the game's random numbers).
+    void StartStorm();
+    // One fixed step of the storm's lightning (nothing in another weather): strikes of 3 to 5
+    // flashes, 20 to 40 s apart, each with the sound "lighting".
+    void StepLightning();
+    // Sets off the earthquake (after its 2 s alert, shaken in 18 steps) or the meteor shower,
+    // and disarms the trigger: a disaster comes once per level start.
+    void SetOffEarthquake();
+    void SetOffMeteors();
+    // A landed meteor's short shake of 5 steps; it moves no tremble barrier.
+    void ArmImpactShake();
+    // One frame of an alert countdown that is 0 or above: it falls by half the seconds, sounds
+    // "alert" on passing below each whole number above 0, and becomes -1 below 0.
+    static void StepAlert(float& countdown, float seconds);
 
     // A barrier (in play) that the earthquake brings into play.
     void AddTrembleBarrier(cObject* barrier) { m_tremble.push_back(barrier); }
@@ -73,8 +97,13 @@ public:
     // A barrier (in play) that the shower holds back.
     void HoldBackMeteor(const MeteorRecord& meteor) { m_meteors.push_back(meteor); }
     const std::vector<MeteorRecord>& GetMeteors() const { return m_meteors; }
+    std::vector<MeteorRecord>& Meteors() { return m_meteors; }
     // The record of a barrier held back for the shower, or null.
     const MeteorRecord* FindMeteor(const cObject* barrier) const;
+
+    // The road cells' occupants as a safety test found them (kept to spare an allocation each
+    // frame while a disaster waits).
+    std::vector<cObject*>& OccupantScratch() { return m_occupants; }
 
 private:
     void OnObjectRemoved(cObject* object) override;
@@ -85,4 +114,5 @@ private:
     int32_t m_disasterTrigger = -1;
     std::vector<cObject*> m_tremble;
     std::vector<MeteorRecord> m_meteors;
+    std::vector<cObject*> m_occupants;
 };

@@ -107,7 +107,7 @@ void cLevelWidget::DrawGame() {
         if (l == 9)
             particles.Draw(3);
     }
-    // The meteors in flight are drawn here once they exist.
+    DrawMeteors();
     m_effects.Texts().Draw(*batch);
     SetBlend(0, 0);
     if (m_hazards.IsFlashing()) {

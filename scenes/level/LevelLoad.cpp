@@ -145,8 +145,9 @@ void cLevelWidget::Compile() {
     std::vector<cObject*> found;
     FindObjects(found, level::kFixedToCell, -1);
     for (cObject* o : found) {
-        // A meteor waits above the screen; it takes its cell when it lands.
-        if (m_hazards.FindMeteor(o) == nullptr)
+        // A meteor waits above the screen; it takes its cell when it lands, and a tremble
+        // barrier when the earthquake brings it.
+        if (m_hazards.FindMeteor(o) == nullptr && !WaitsForEarthquake(o))
             m_road->OccupyCell(o);
     }
     FindObjects(found, OBJ_WORKER, level::kUnitLayer);
@@ -159,8 +160,11 @@ void cLevelWidget::Compile() {
     LinkItems();
     FindObjects(found, OBJ_BARRIER, -1);
     for (cObject* o : found) {
-        if (o->GetEditorFlags() & EDITOR_TREMBLE)
-            m_hazards.AddTrembleBarrier(o);
+        if (!(o->GetEditorFlags() & EDITOR_TREMBLE))
+            continue;
+        m_hazards.AddTrembleBarrier(o);
+        if (WaitsForEarthquake(o))
+            o->SetState(eBarrierState::Waiting);
     }
     FindObjects(found, kReadyOwners, -1);
     for (cObject* o : found) {
@@ -172,6 +176,11 @@ void cLevelWidget::Compile() {
             static_cast<cBuild*>(o)->SetReady(true);
     }
     Log(eLogColor::Info, u"cLevelWidget::Compile", u"Build succeeded.");
+}
+
+bool cLevelWidget::WaitsForEarthquake(const cObject* o) const {
+    return !IsEditorMode() && o->IsKindOf(OBJ_BARRIER) && (o->GetEditorFlags() & EDITOR_TREMBLE) &&
+           m_hazards.FindMeteor(o) == nullptr;
 }
 
 void cLevelWidget::SetupMeteors() {
@@ -188,16 +197,13 @@ void cLevelWidget::SetupMeteors() {
         const float i = static_cast<float>(m_hazards.GetMeteors().size());
         // Each later meteor waits farther out, so they land in order.
         const vec2 start = landing + 900.0f * (1.0f + 1.1f * i) * d;
-        m.from = m.current = start;
-        m.to = landing;
+        m.from = m.to = m.current = start;
         m.speed = 700.0f;
-        m.duration = Distance(m.from, m.to) / m.speed;
-        if (!(m.duration >= 0.0001f)) {
-            m.duration = 0.0f;
-            m.current = m.to;
-        }
+        m.SetTarget(landing);
         m_road->ReleaseCells(barrier);
         barrier->SetPos(start);
+        // Out of play until it lands: a pointer beside a wide screen's picture finds it not.
+        barrier->SetState(eBarrierState::Waiting);
         m_hazards.HoldBackMeteor(m);
     }
 }

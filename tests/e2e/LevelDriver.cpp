@@ -23,7 +23,12 @@
 // turn (QM_DRIVER_ROUNDS wins, 100 by default), each entered as the map does and booked
 // through the finish window back to the map, where the resident memory and the live heap are
 // noted after every win; the report gives them after win 10 (half-way in a session of fewer
-// than 20) and after the last; a garden the finish leads to is left at once by "back". A level not won
+// than 20) and after the last; a garden the finish leads to is left at once by "back". 30 + k:
+// the weather fixture k (tests/e2e/fixtures: 0 "020" with
+// the swirl and the earthquake, 1 "003" with the storm and the meteors, 2 "002" with snow, only
+// looked at), built by the data builder into the level scene (its background into the data
+// folder's texture/back, which the test makes a folder of its own), played as its source's
+// plan and reported with what the weather and the disaster did. A level not won
 // ends the program at once with exit code 4 and a report that names the open goals, the plan
 // step waited on and the time left.
 
@@ -51,7 +56,9 @@
 #include "engine/base/Format.h"
 #include "engine/base/Locale.h"
 #include "engine/gui/SysCtrls.h"
+#include "engine/io/BitStream.h"
 
+#include "tools/databuild/LevelFile.h"
 #include "tools/databuild/LevelSource.h"
 
 #include "tests/e2e/DriverSupport.h"
@@ -59,7 +66,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <limits>
 #include <malloc.h>
 #include <sstream>
@@ -108,14 +117,15 @@ cFinishWF* Finish() {
 class cScriptedPlayer {
 public:
     // Reads the source of level index n and finds every planned label among the level's objects.
-    bool Load(int index, std::string& error) {
+    bool Load(int index, std::string& error, const std::string& fixture = std::string()) {
         m_index = index;
         const char* root = std::getenv("QM_SOURCE_DIR");
-        const char* fixture = std::getenv("QM_DRIVER_SOURCE"); // a fixture level's own source
+        const char* own = std::getenv("QM_DRIVER_SOURCE"); // a fixture level's own source
+        const std::string given = !fixture.empty() ? fixture : own ? std::string(own) : std::string();
         char name[32];
         std::snprintf(name, sizeof name, "level%03d.level", index);
         const std::string file =
-            fixture ? std::string(fixture) : std::string(root ? root : ".") + "/content/level/" + name;
+            given.empty() ? std::string(root ? root : ".") + "/content/level/" + name : given;
         std::ifstream in(file, std::ios::binary);
         if (!in) {
             error = file + ": cannot be read";
@@ -150,6 +160,12 @@ public:
             // The source's y runs down from the top edge; the scene's design units run up.
             const vec2 point{wanted->x, 768.0f - wanted->y};
             cObject* object = FindObject(*level, wanted->kind, point);
+            // A meteor waits above the screen until it lands on its point.
+            for (const MeteorRecord& m : level->GetMeteors()) {
+                if (object == nullptr && Utf8(m.barrier->GetKind()) == wanted->kind &&
+                    std::fabs(m.to.x - point.x) < 0.5f && std::fabs(m.to.y - point.y) < 0.5f)
+                    object = m.barrier;
+            }
             if (object == nullptr) {
                 error = file + ":" + std::to_string(wanted->line) + ": no " + wanted->kind + " at (" +
                         Fixed(wanted->x) + ", " + Fixed(wanted->y) + ") in the loaded level";
@@ -174,6 +190,7 @@ public:
             return Fail("the level did not start or end");
         WatchBaseText(*level);
         WatchVehicles(*level);
+        WatchHazards(*level);
         if (state == 3) {
             if (m_wonAt < 0) {
                 m_wonAt = m_steps;
@@ -301,6 +318,51 @@ public:
                "\n";
     }
 
+    // The weather and the disaster as the player sees them: each shot once, when it shows.
+    void WatchHazards(cLevelWidget& level) {
+        // The frame drawn after the update that saw it shows it: shot in the next update.
+        for (const std::string& name : m_deferredShots)
+            Shot(name)();
+        m_deferredShots.clear();
+        const LevelRunState& run = level.GetRunState();
+        const std::string prefix = "fixture" + m_name + "_";
+        auto once = [&](bool& done, bool now, const char* what) {
+            if (done || !now)
+                return;
+            done = true;
+            Note(std::string(what) + " at step " + std::to_string(m_steps));
+            m_deferredShots.push_back(prefix + what);
+        };
+        const int weather = level.GetWeather();
+        once(m_swirlShot, weather == 1 && m_steps == 150, "swirl");
+        once(m_snowShot, weather == 4 && m_steps == 240, "snow");
+        once(m_flashShot, weather == 2 && run.flashTime > 0.06f, "flash");
+        once(m_alertShot,
+             run.quakeAlert > 0.0f && run.quakeAlert < 1.5f &&
+                 run.quakeAlert - std::floor(run.quakeAlert) > 0.4f,
+             "quakealert");
+        once(m_meteorAlertShot,
+             run.meteorAlert > 0.0f && run.meteorAlert < 1.5f &&
+                 run.meteorAlert - std::floor(run.meteorAlert) > 0.4f,
+             "meteoralert");
+        if (run.quakeStep > 0 && !run.shakeOnly)
+            m_quake = true;
+        once(m_shakeShot,
+             run.quakeStep > 0 && run.quakeStep <= 12 && !run.shakeOnly && std::fabs(run.shake.x) > 3.0f,
+             "shake");
+        bool inSight = false;
+        for (const MeteorRecord& m : level.GetMeteors()) {
+            if (m.flying && !m.landed && m.current.x < 980.0f && m.current.y < 560.0f &&
+                m.current.y > m.to.y + 60.0f)
+                inSight = true;
+        }
+        if (run.meteorPhase == 1)
+            m_meteors = true;
+        once(m_meteorShot, run.meteorPhase == 1 && inSight, "meteors");
+        if (m_meteors && run.meteorPhase == 0 && m_meteorsLanded < 0)
+            m_meteorsLanded = m_steps;
+    }
+
     // The parade's walkers: counted when they appear, shot once the first are out.
     void WatchParade(cLevelWidget& level) {
         int walkers = 0, workers = 0, out = 0;
@@ -355,6 +417,13 @@ public:
         out << "walkersout=" << m_walkersOut << "\n";
         out << "basetext=" << m_baseText << "\n";
         out << m_crewAtWin;
+        out << "weather=" << (level ? level->GetWeather() : -1) << "\n";
+        out << "quake=" << (m_quake ? 1 : 0) << "\n";
+        out << "meteors=" << (m_meteors ? 1 : 0) << "\n";
+        out << "meteorslanded=" << m_meteorsLanded << "\n";
+        out << "shots=" << (m_swirlShot ? "swirl " : "") << (m_snowShot ? "snow " : "")
+            << (m_flashShot ? "flash " : "") << (m_shakeShot ? "shake " : "")
+            << (m_meteorShot ? "meteors " : "") << "\n";
         if (level) {
             const LevelGoalList& goals = level->GetGoals();
             for (size_t i = 0; i < goals.size(); ++i)
@@ -461,6 +530,10 @@ private:
     // the middle of its select rectangle, else the first point of a grid over it that does (a
     // point on the rectangle's edge may fall outside once turned into whole pixels).
     static bool Aim(cLevelWidget& level, const PlanStep& step, vec2& aim) {
+        // Only what the screen shows is clicked (a meteor waiting above it is not).
+        auto onScreen = [](const vec2& p) {
+            return p.x > 0.0f && p.x < 1024.0f && p.y > 0.0f && p.y < 768.0f;
+        };
         if (level.ObjectAt(step.point) == step.object) {
             aim = step.point;
             return true;
@@ -474,7 +547,7 @@ private:
             for (int i = 1; i < 8; ++i) {
                 const vec2 p{r.x + r.w * static_cast<float>(i) / 8.0f,
                              r.y + r.h * static_cast<float>(j) / 8.0f};
-                if (level.ObjectAt(p) == step.object) {
+                if (onScreen(p) && level.ObjectAt(p) == step.object) {
                     aim = p;
                     Note(step.label + ": the label's point is not on it (" +
                          Utf8(level.ObjectAt(step.point) ? level.ObjectAt(step.point)->GetKind()
@@ -554,6 +627,12 @@ private:
     int m_boatSailing = 0;   // updates in which the boat was under way
     std::string m_crewAtWin; // Crew() when state 3 came
     std::string m_baseText;  // the first floating text seen over the base
+    bool m_swirlShot = false, m_snowShot = false, m_flashShot = false, m_alertShot = false;
+    bool m_meteorAlertShot = false, m_shakeShot = false, m_meteorShot = false;
+    std::vector<std::string> m_deferredShots;
+    bool m_quake = false;     // the earthquake struck
+    bool m_meteors = false;   // the meteors flew
+    int m_meteorsLanded = -1; // the step in which the last one landed
     float m_seconds = 0.0f;
     float m_timeLeft = 0.0f;
     bool m_won = false;
@@ -632,6 +711,48 @@ void EnterLevel(int index) {
     g->ShowWindow(cString(u"start"), 1);
 }
 
+// The weather fixtures of the phases 30 + k.
+const char* const kFixtures[] = {"level020.level", "level003.level", "level002.level"};
+std::string g_fixture; // the source of the fixture played, empty for our levels
+
+// Builds the fixture with the data builder as it builds our levels, puts its background where
+// the program looks for it and loads it into the level scene over the level the map chose.
+bool EnterFixture(int k) {
+    const char* rootText = std::getenv("QM_SOURCE_DIR");
+    const std::filesystem::path root(rootText ? rootText : ".");
+    const std::filesystem::path content = root / "content";
+    g_fixture = (root / "tests" / "e2e" / "fixtures" / kFixtures[k]).string();
+    databuild::LevelArt art;
+    databuild::LevelOutputs made;
+    std::string error;
+    if (!databuild::ReadLevelArt(content / "texture", art, error) ||
+        !databuild::BuildLevel(content,
+                               std::filesystem::path("..") / "tests" / "e2e" / "fixtures" / kFixtures[k], art,
+                               made, error)) {
+        Note("FAILED " + error);
+        std::ofstream(g_out + "/report.txt") << "failure=" << error << "\n";
+        return false;
+    }
+    std::string level;
+    for (const auto& [path, bytes] : made.files) {
+        if (path.rfind("level/", 0) == 0) {
+            level = bytes;
+            continue;
+        }
+        std::ofstream(std::filesystem::path("data") / path, std::ios::binary) << bytes;
+    }
+    cGarden* g = cGarden::Get();
+    g->SelectLevel(0);
+    // The weather draws from the game's numbers as the level starts: the same storm every run.
+    RandomTestFixSeed(1);
+    cBitStream stream;
+    stream.SetData(reinterpret_cast<const uint8_t*>(level.data()), level.size());
+    Level()->LoadLevel(stream, cString::FromUtf8(kFixtures[k]));
+    cGame::Get()->SetFocus(cString(u"level"));
+    g->ShowWindow(cString(u"start"), 1);
+    return true;
+}
+
 class LevelDriverWF : public StepDriverWF {
 public:
     LevelDriverWF() {
@@ -694,6 +815,43 @@ public:
                 m_steps.push_back({u"map", [this, round] { AfterWin(round); }});
             }
             m_steps.push_back({u"escape", [] { Click(u"escape", u"btExit"); }});
+        } else if (g_phase >= 30 && g_phase < 30 + static_cast<int>(std::size(kFixtures))) {
+            const int k = g_phase - 30;
+            const bool play = k < 2; // the snow is only looked at
+            m_steps = {
+                {u"profile_new", [] { TypeProfileName("Ann"); }},
+                {u"main",
+                 [k] {
+                     if (!EnterFixture(k)) {
+                         g_failed = true;
+                         PostQuitMessage(0);
+                     }
+                 }},
+                {u"start", [this] { StartPlaying(); },
+                 [this, play] {
+                     if (play)
+                         return !Playing();
+                     if (!m_playing)
+                         return true;
+                     g_player.Play();
+                     if (++m_lookedAt < 420)
+                         return false;
+                     m_playing = false;
+                     WriteReport();
+                     ShowEscape();
+                     return true;
+                 }},
+            };
+            if (play)
+                m_steps.push_back({u"finish", [this] { m_finishShown = 0; },
+                                   [this] {
+                                       if (!CountedUp("fixture" + std::to_string(g_phase - 30), false))
+                                           return false;
+                                       WriteReport(FinishReport());
+                                       ShowEscape();
+                                       return true;
+                                   }});
+            m_steps.push_back({u"escape", [] { Click(u"escape", u"btExit"); }});
         } else {
             const int index = g_phase - 10;
             m_steps = {
@@ -751,7 +909,7 @@ private:
         const int index = g ? g->GetLevelIndex() : -1;
         Shot("start" + std::to_string(index))();
         std::string error;
-        if (!g_player.Load(index, error)) {
+        if (!g_player.Load(index, error, g_fixture)) {
             Note("FAILED " + error);
             std::ofstream(g_out + "/report.txt") << "failure=" << error << "\n";
             g_failed = true;
@@ -860,6 +1018,7 @@ private:
     }
 
     bool m_playing = false;
+    int m_lookedAt = 0;   // updates of a fixture that is only looked at
     int m_rounds = 0;     // wins of the long session
     std::string m_memory; // its figures after win 10
     std::string m_texts;  // what the briefing's and the panel's buttons read

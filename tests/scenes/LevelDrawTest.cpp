@@ -1,8 +1,9 @@
 // The level's picture on a real offscreen device, read back as pixels: layer 1 adds to what is
 // below, the hover highlight lies over layer 2 in the frame of the object's availability, the
 // base lights up once the briefing is closed, the particles' alpha pass lies between layers 7
-// and 8, the storm flash, the press-any-key and alert texts, the earthquake's shake, and the
-// flyers' trails above the windows.
+// and 8, the storm flash, the press-any-key and alert texts, the earthquake's shake, a tremble
+// barrier hidden until the quake, a meteor drawn in flight, and the flyers' trails above the
+// windows.
 
 #include "tests/scenes/LevelSupport.h"
 
@@ -167,8 +168,9 @@ TEST_F(LevelDraw, StormFlashAlertAndShake) {
     EXPECT_GT(orange, 0);
     level->Run().quakeAlert = -1.0f;
 
-    // Shaken 40 units to the right: the grey square (x 168 to 232) moves to 208 to 272.
-    const Rgba both{90, 90, 210, 255};
+    // Shaken 40 units to the right: the grey square (x 168 to 232) moves to 208 to 272, both
+    // layers in the storm's grey tint.
+    const Rgba both{78, 78, 198, 255};
     ExpectNear(At(180, 600), both, "before the shake");
     level->Run().shake = {40.0f, 0.0f};
     Frame();
@@ -206,4 +208,30 @@ TEST_F(LevelDraw, FlyerTrailsLieAboveTheWindows) {
         }
     EXPECT_GT(blue, 0x10) << "the trail added over the window";
     ExpectNear(At(200, 600), {0, 120, 0, 255}, "the window beside it");
+}
+
+TEST_F(LevelDraw, AWaitingTrembleBarrierIsNotDrawnAndAMeteorSpinsInFlight) {
+    const Rgba kTree{120, 60, 0, 255};
+    Bytes b = Header("777");
+    Road(b);
+    b.U32(OBJ_BASE).Common(20, 64.0f, 150.0f, 9, "base00");
+    b.U32(OBJ_BARRIER).Common(24, 600.0f, 400.0f, 5, "tree00", EDITOR_TREMBLE);
+    b.U32(OBJ_BARRIER).Common(25, 300.0f, 300.0f, 5, "tree00", EDITOR_METEOR);
+    Load(b);
+    level->TickGame();
+    Frame();
+    ExpectNear(At(600, 400), {0x20, 0x20, 0x20, 255}, "the tremble barrier before the quake");
+    level->Run().meteorPhase = 1;
+    for (int i = 0; i < 33; ++i)
+        level->UpdateMeteors(1.0f / 30.0f);
+    const MeteorRecord& m = level->GetMeteors().at(0);
+    ASSERT_LT(Distance(m.current, m.to), 200.0f);
+    ASSERT_GT(m.angle, 10.0f);
+    Frame();
+    // A 40-unit square turned about its centre still covers the middle of its box.
+    ExpectNear(At(m.current.x + 20.0f, m.current.y + 20.0f), kTree, "the meteor in flight");
+    ExpectNear(At(320.0f, 320.0f), {0x20, 0x20, 0x20, 255}, "not yet on its landing point");
+    level->Run().meteorPhase = 0;
+    Frame();
+    ExpectNear(At(m.current.x + 20.0f, m.current.y + 20.0f), {0x20, 0x20, 0x20, 255}, "drawn only in flight");
 }
