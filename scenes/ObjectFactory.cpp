@@ -6,6 +6,7 @@
 #include "world/Build.h"
 #include "world/Decor.h"
 #include "world/FinishMan.h"
+#include "world/Helicopter.h"
 #include "world/Item.h"
 #include "world/Medic.h"
 #include "world/Person.h"
@@ -52,6 +53,9 @@ const FactoryRow kFactory[] = {
     {OBJ_BOAT, Make<cBoat>},
     {OBJ_BOAT_ITEM, Make<cBoatItem>},
     {OBJ_BOAT_NODE, Make<cBoatNode>},
+    // The helicopter and what it fetches.
+    {OBJ_HELICOPTER, Make<cHelicopter>},
+    {OBJ_HELICOPTER_ITEM, Make<cHelicopterItem>},
 };
 
 } // namespace
