@@ -137,10 +137,14 @@ setLocale("[LevelMenu]", "Меню")
 setLocale("worker", "Раненый рабочий")
 setLocale("NeedHospital", "Сначала постройте больницу.")
 setLocale("NeedMoreMedics", "В больнице нет свободных медиков.")
--- Те, кто ждёт помощи: раненые ждут медика, люди в воде ждут лодку.
+-- Те, кто ждёт помощи: раненые ждут медика, люди в воде ждут лодку, на крышах - вертолёт.
 setLocale("person", "Человек ждёт помощи")
 setLocale("person1", "Женщина ждёт помощи")
 -- Лодка и то, что она забирает из воды.
 setLocale("fish", "Косяк рыбы")
 setLocale("BoatIsBusy", "Лодка занята.")
 setLocale("BoatIsHidden", "Сначала постройте порт.")
+-- Вертолёт и то, к чему он летит.
+setLocale("fire_tree", "Горящее дерево")
+setLocale("HelicopterIsBusy", "Вертолёт занят.")
+setLocale("HelicopterIsHidden", "Сначала постройте вертолётную площадку.")
