@@ -22,12 +22,17 @@
 // noted after every win; the report gives them after win 10 (half-way in a session of fewer
 // than 20) and after the last. A level not won
 // ends the program at once with exit code 4 and a report that names the open goals, the plan
-// step waited on and the time left.
+// step waited on and the time left. 20: the helicopter's fixture (tests/e2e/fixtures/
+// helicopter.level, compiled here with the builder's compiler) in place of level 1 as the map
+// enters it, played to a win like 10 + n; a planned helicopter item is clicked once the
+// helicopter is parked and the stock covers it, and counts as sent when the helicopter takes it
+// as its target. The report adds the fires put out and the people saved and carried.
 
 #include "scenes/GameScenes.h"
 #include "scenes/LevelWidget.h"
 
 #include "world/FinishMan.h"
+#include "world/Helicopter.h"
 #include "world/Object.h"
 #include "world/Worker.h"
 
@@ -43,7 +48,9 @@
 #include "engine/base/Format.h"
 #include "engine/base/Locale.h"
 #include "engine/gui/SysCtrls.h"
+#include "engine/io/BitStream.h"
 
+#include "tools/databuild/LevelFile.h"
 #include "tools/databuild/LevelSource.h"
 
 #include "tests/e2e/DriverSupport.h"
@@ -69,6 +76,19 @@ constexpr int kFinishMarginSteps = 900; // state 3 to the finish window: workers
 // The parade is shot this long after its walkers appear: the first workers are out on the road,
 // the men and women at their spots, before the window opens at 3 s.
 constexpr int kParadeShotUpdates = 45;
+constexpr int kFixturePhase = 20;
+constexpr int kFixtureSlot = 1; // the level buffer the fixture is played in place of
+
+// The source of level n, or the helicopter's fixture in its phase.
+std::string SourceFile(int index) {
+    const char* root = std::getenv("QM_SOURCE_DIR");
+    const std::string base = root ? root : ".";
+    if (g_phase == kFixturePhase)
+        return base + "/tests/e2e/fixtures/helicopter.level";
+    char name[32];
+    std::snprintf(name, sizeof name, "level%03d.level", index);
+    return base + "/content/level/" + name;
+}
 
 cLevelWidget* Level() {
     cGarden* g = cGarden::Get();
@@ -102,10 +122,7 @@ public:
     // Reads the source of level index n and finds every planned label among the level's objects.
     bool Load(int index, std::string& error) {
         m_index = index;
-        const char* root = std::getenv("QM_SOURCE_DIR");
-        char name[32];
-        std::snprintf(name, sizeof name, "level%03d.level", index);
-        const std::string file = std::string(root ? root : ".") + "/content/level/" + name;
+        const std::string file = SourceFile(index);
         std::ifstream in(file, std::ios::binary);
         if (!in) {
             error = file + ": cannot be read";
@@ -146,6 +163,8 @@ public:
                 return false;
             }
             m_plan.push_back({label, object, point});
+            if (object->IsKindOf(OBJ_HELICOPTER_ITEM) && object->GetKind().Left(6) == u"person")
+                ++m_persons;
         }
         // A level without a rule row has no time limit: 100 s then.
         m_budget = level->GetTimeLimit() > 0.0f ? static_cast<int>(level->GetTimeLimit() * 30.0f) : 3000;
@@ -163,6 +182,7 @@ public:
         if (++m_updates > m_budget + 2 * kFinishMarginSteps)
             return Fail("the level did not start or end");
         WatchBaseText(*level);
+        WatchHelicopter(*level);
         if (state == 3) {
             if (m_wonAt < 0) {
                 m_wonAt = m_steps;
@@ -213,9 +233,15 @@ public:
             return false;
         }
         cGarden* g = cGarden::Get();
-        if (!WorkerAtBase(*level) ||
-            (step.object->CountBusyNodes() == 0 && !g->HasResources(step.object->GetCost())))
+        if (step.object->IsKindOf(OBJ_HELICOPTER_ITEM)) {
+            const cHelicopter* helicopter = FirstHelicopter(*level);
+            if (helicopter == nullptr || helicopter->GetJob() != cHelicopter::Parked ||
+                !g->HasResources(step.object->GetCost()))
+                return false;
+        } else if (!WorkerAtBase(*level) ||
+                   (step.object->CountBusyNodes() == 0 && !g->HasResources(step.object->GetCost()))) {
             return false;
+        }
         vec2 aim;
         if (!Aim(*level, step, aim)) {
             m_reason = "nothing under the pointer takes the click";
@@ -245,6 +271,30 @@ public:
                 Shot("level" + std::to_string(m_index) + "_text")();
                 return;
             }
+        }
+    }
+
+    // The helicopter's errands as a player sees them: shot once in flight to a target, once while
+    // the water falls on a burning tree, once hovering low over a person on a roof.
+    void WatchHelicopter(cLevelWidget& level) {
+        const cHelicopter* h = FirstHelicopter(level);
+        const auto* item = h ? dynamic_cast<const cHelicopterItem*>(h->GetTarget()) : nullptr;
+        if (item == nullptr)
+            return;
+        if (!m_shotFlight && h->GetJob() == cHelicopter::Flying && h->GetHeight() >= 99.0f) {
+            m_shotFlight = true;
+            Note("helicopter in flight to " + Utf8(item->GetKind()));
+            Shot("heli_flight")();
+        }
+        if (!m_shotWater && h->GetJob() == cHelicopter::AtTarget && !item->IsPerson() &&
+            item->GetWorkDone() >= 1.0f) {
+            m_shotWater = true;
+            Shot("heli_water")();
+        }
+        if (!m_shotPerson && h->GetJob() == cHelicopter::AtTarget && item->IsPerson() &&
+            h->GetHeight() <= 2.0f) {
+            m_shotPerson = true;
+            Shot("heli_person")();
         }
     }
 
@@ -301,6 +351,11 @@ public:
         out << "paradeworkers=" << m_paradeWorkers << "\n";
         out << "walkersout=" << m_walkersOut << "\n";
         out << "basetext=" << m_baseText << "\n";
+        if (const cPlayer* p = Player()) {
+            out << "fires=" << p->levelCounters[cPlayer::LevelFires] << "\n";
+            out << "saved=" << p->levelCounters[cPlayer::LevelPeople] << "\n";
+        }
+        out << "persons=" << m_persons << "\n";
         if (level) {
             const LevelGoalList& goals = level->GetGoals();
             for (size_t i = 0; i < goals.size(); ++i)
@@ -337,6 +392,12 @@ private:
         return best;
     }
 
+    static cHelicopter* FirstHelicopter(cLevelWidget& level) {
+        std::vector<cObject*> found;
+        level.FindObjects(found, OBJ_HELICOPTER, -1);
+        return found.empty() ? nullptr : dynamic_cast<cHelicopter*>(found.front());
+    }
+
     static bool InPlay(cLevelWidget& level, const cObject* object) {
         for (int l = 0; l < kObjectLayers; ++l) {
             for (const cObject* o : level.GetLayer(l)) {
@@ -355,9 +416,14 @@ private:
         return false;
     }
 
-    // Workers walking to or working at the object.
+    // Workers walking to or working at the object; for a helicopter item, the helicopter that
+    // has it as its target.
     static int CountSent(cLevelWidget& level, const cObject* object) {
         int n = 0;
+        if (object->IsKindOf(OBJ_HELICOPTER_ITEM)) {
+            const cHelicopter* h = FirstHelicopter(level);
+            return h != nullptr && h->GetTarget() == object ? 1 : 0;
+        }
         for (cObject* o : level.GetLayer(kUnitLayer)) {
             auto* w = dynamic_cast<cUnit*>(o);
             if (w && o->IsKindOf(OBJ_WORKER) && w->GetTarget() == object &&
@@ -368,13 +434,19 @@ private:
     }
 
     // Where to click: the label's point when the level's own scan finds the object there, else
-    // the first point of a grid over its select rectangle that does.
+    // its select rectangle's middle, else the first point of a grid over it that does.
     static bool Aim(cLevelWidget& level, const PlanStep& step, vec2& aim) {
         if (level.ObjectAt(step.point) == step.object) {
             aim = step.point;
             return true;
         }
         const QuadRect r = step.object->GetSelectRect();
+        // The middle first: an animated look's edges move from one frame to the next.
+        const vec2 middle{r.x + r.w / 2.0f, r.y + r.h / 2.0f};
+        if (level.ObjectAt(middle) == step.object) {
+            aim = middle;
+            return true;
+        }
         for (int j = 1; j < 8; ++j) {
             for (int i = 1; i < 8; ++i) {
                 const vec2 p{r.x + r.w * static_cast<float>(i) / 8.0f,
@@ -459,6 +531,10 @@ private:
     float m_seconds = 0.0f;
     float m_timeLeft = 0.0f;
     bool m_won = false;
+    int m_persons = 0; // planned helicopter items that are people
+    bool m_shotFlight = false;
+    bool m_shotWater = false;
+    bool m_shotPerson = false;
     std::string m_reason;
     std::string m_failure;
 };
@@ -499,10 +575,53 @@ long LiveHeapKiB() {
     return static_cast<long>(mallinfo2().uordblks / 1024);
 }
 
+// The helicopter's fixture compiled as the builder compiles our levels; empty with a note when
+// it cannot be.
+std::string FixtureBytes() {
+    const char* root = std::getenv("QM_SOURCE_DIR");
+    const std::string file = SourceFile(kFixtureSlot);
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    databuild::LevelSource source;
+    databuild::LevelArt art;
+    std::string error, bytes;
+    if (!databuild::ParseLevelSource(text.str(), file, source, error) ||
+        !databuild::ReadLevelArt(std::string(root ? root : ".") + "/content/texture", art, error) ||
+        !databuild::CompileLevel(source, art, file, bytes, error)) {
+        Note("FAILED the fixture: " + error);
+        return std::string();
+    }
+    return bytes;
+}
+
 // As the map's "play" does, with the level chosen here.
 void EnterLevel(int index) {
     cGarden* g = cGarden::Get();
     g->SelectLevel(index);
+    cGame::Get()->SetFocus(cString(u"level"));
+    g->ShowWindow(cString(u"start"), 1);
+}
+
+// As EnterLevel, with the fixture loaded over the level of its slot. It shares that level's road
+// and so its background picture.
+void EnterFixture() {
+    cGarden* g = cGarden::Get();
+    g->SelectLevel(kFixtureSlot);
+    const std::string bytes = FixtureBytes();
+    cLevelWidget* level = Level();
+    if (bytes.empty() || level == nullptr) {
+        g_failed = true;
+        PostQuitMessage(0);
+        return;
+    }
+    cBitStream stream;
+    stream.SetData(bytes.data(), bytes.size());
+    level->LoadLevel(stream);
+    std::vector<cObject*> back;
+    level->FindObjects(back, OBJ_BACK, -1);
+    for (cObject* o : back)
+        o->SetKind(cString(u"back039"));
     cGame::Get()->SetFocus(cString(u"level"));
     g->ShowWindow(cString(u"start"), 1);
 }
@@ -560,6 +679,21 @@ public:
                 m_steps.push_back({u"map", [this, round] { AfterWin(round); }});
             }
             m_steps.push_back({u"escape", [] { Click(u"escape", u"btExit"); }});
+        } else if (g_phase == kFixturePhase) {
+            m_steps = {
+                {u"profile_new", [] { TypeProfileName("Ann"); }},
+                {u"main", [] { EnterFixture(); }},
+                {u"start", [this] { StartPlaying(); }, [this] { return !Playing(); }},
+                {u"finish", [this] { m_finishShown = 0; },
+                 [this] {
+                     if (!CountedUp("finish_fixture", false))
+                         return false;
+                     WriteReport(FinishReport());
+                     ShowEscape();
+                     return true;
+                 }},
+                {u"escape", [] { Click(u"escape", u"btExit"); }},
+            };
         } else {
             const int index = g_phase - 10;
             m_steps = {

@@ -100,6 +100,27 @@ TEST_F(LevelTest, SecondLevelIsWonByItsPlan) {
     EXPECT_EQ(PlayLevel(1)["name"], "039");
 }
 
+// The helicopter's fixture: fires put out from the air and people lifted off roofs who walk home
+// from the heliport; won only with every fire out, and every person carried counted as saved.
+TEST_F(LevelTest, HelicopterFixtureIsWonFromTheAir) {
+    const int phase = 20;
+    const int code = Run(phase);
+    KeepShots(phase);
+    const std::string log = DriverLog(phase);
+    auto report = Fields(Report(phase));
+    EXPECT_EQ(code, 0) << report["failure"] << "\n" << log;
+    EXPECT_EQ(report["won"], "1") << report["failure"] << "\n" << log;
+    EXPECT_EQ(report["name"], "001");
+    EXPECT_EQ(report["fires"], "4") << log;
+    EXPECT_EQ(report["persons"], "2");
+    EXPECT_EQ(report["saved"], report["persons"]) << log;
+    for (const char* shot : {"heli_flight", "heli_water", "heli_person", "level1_won", "finish_fixture"})
+        EXPECT_GT(ShotSize(shot, phase), 1000u) << shot;
+    std::printf("fixture %s: %s steps, %s s of %s left, %s fires, %s saved\n", report["name"].c_str(),
+                report["steps"].c_str(), report["timeleft"].c_str(), report["limit"].c_str(),
+                report["fires"].c_str(), report["saved"].c_str());
+}
+
 TEST_F(LevelTest, AWinLeadsThroughTheFinishWindowToTheMapAndItsMedalStays) {
     ASSERT_EQ(Run(1), 0) << Fields(Report(1))["failure"] << "\n" << DriverLog(1);
     KeepShots(1);
