@@ -211,3 +211,17 @@ TEST_F(Flying, WithoutAHeliportADoneErrandChangesNothing) {
     level->FindObjects(people, OBJ_PERSON, -1);
     EXPECT_EQ(people.size(), 1u) << "no one comes ashore at every report";
 }
+
+TEST_F(Flying, ARestartWithATreeBurningLeavesNoStaleFire) {
+    LoadRoofs();
+    cParticleSystem& particles = garden->GetParticleSystem();
+    const ParticleEmitterRef before = Item(0)->GetFireEmitter();
+    ASSERT_NE(particles.GetEmitter(before), nullptr);
+    LoadRoofs(); // the restart: the scene is cleared and read again
+    EXPECT_EQ(particles.GetEmitter(before), nullptr) << "the clear emptied the pools under the old tree";
+    const ParticleEmitterRef after = Item(0)->GetFireEmitter();
+    ASSERT_NE(particles.GetEmitter(after), nullptr);
+    EXPECT_NE(after, before);
+    EXPECT_FALSE(particles.StopEmitter(before)) << "the old handle stops nothing";
+    EXPECT_EQ(particles.GetEmitter(after)->flags & kEmitterFinished, 0u);
+}
