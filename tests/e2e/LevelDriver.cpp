@@ -238,6 +238,14 @@ public:
             if (helicopter == nullptr || helicopter->GetJob() != cHelicopter::Parked ||
                 !g->HasResources(step.object->GetCost()))
                 return false;
+            // The first time, what the parked helicopter can fetch is shot with its marks, half
+            // a second before the click pays for one.
+            if (!m_shotReady) {
+                if (++m_readySteps < 15)
+                    return false;
+                m_shotReady = true;
+                Shot("heli_ready")();
+            }
         } else if (!WorkerAtBase(*level) ||
                    (step.object->CountBusyNodes() == 0 && !g->HasResources(step.object->GetCost()))) {
             return false;
@@ -532,6 +540,8 @@ private:
     float m_timeLeft = 0.0f;
     bool m_won = false;
     int m_persons = 0; // planned helicopter items that are people
+    bool m_shotReady = false;
+    int m_readySteps = 0; // updates the first helicopter click waited for its shot
     bool m_shotFlight = false;
     bool m_shotWater = false;
     bool m_shotPerson = false;

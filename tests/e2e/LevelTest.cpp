@@ -114,7 +114,8 @@ TEST_F(LevelTest, HelicopterFixtureIsWonFromTheAir) {
     EXPECT_EQ(report["fires"], "4") << log;
     EXPECT_EQ(report["persons"], "2");
     EXPECT_EQ(report["saved"], report["persons"]) << log;
-    for (const char* shot : {"heli_flight", "heli_water", "heli_person", "level1_won", "finish_fixture"})
+    for (const char* shot :
+         {"heli_ready", "heli_flight", "heli_water", "heli_person", "level1_won", "finish_fixture"})
         EXPECT_GT(ShotSize(shot, phase), 1000u) << shot;
     std::printf("fixture %s: %s steps, %s s of %s left, %s fires, %s saved\n", report["name"].c_str(),
                 report["steps"].c_str(), report["timeleft"].c_str(), report["limit"].c_str(),

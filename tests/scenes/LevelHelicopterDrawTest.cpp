@@ -84,3 +84,25 @@ TEST_F(HelicopterDraw, ItHoversDownOverAPersonOnARoof) {
     ExpectNear(At(600, 410), kBlue, "the rotor just above it");
     ExpectNear(At(585, 430), kBack, "nothing left up high");
 }
+
+TEST_F(HelicopterDraw, AReadyTargetShowsItsMarkAboveIt) {
+    SolidAtlas(u"decor00", u"fire_tree", 40, 40, 1, {kRed});
+    SolidAtlas(u"icon00", u"fire", 40, 20, 1, {kBlue}); // 40 x 20
+    Bytes b = Header("777");
+    Road(b);
+    b.U32(OBJ_BASE).Common(20, 64.0f, 150.0f, 9, "base00");
+    b.U32(OBJ_HELICOPTER_ITEM).Common(40, 600.0f, 400.0f, 4, "fire_tree");
+    Load(b);
+    std::vector<cObject*> found;
+    level->FindObjects(found, OBJ_HELICOPTER_ITEM, -1);
+    auto* tree = static_cast<cHelicopterItem*>(found.front());
+    Frame();
+    ExpectNear(At(600, 400), kRed, "the tree");
+    ExpectNear(At(600, 430), kBack, "no mark while the helicopter cannot fetch it");
+    tree->SetReady(true);
+    Frame();
+    ExpectNear(At(600, 430), kBlue, "the mark above the tree");
+    tree->SetBusy(true);
+    Frame();
+    ExpectNear(At(600, 430), kBack, "none once it has been sent for");
+}
