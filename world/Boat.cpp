@@ -327,8 +327,8 @@ void cBoatItem::Draw() {
         GameHost().DrawProgress({m_pos.x, m_pos.y - 16.0f}, m_workDone / m_workAmount);
     // A person the boat can fetch now calls out.
     if (m_person && m_ready)
-        DrawIndicatorAbove(m_indicator, m_indicatorStepper.frame, m_pos.x,
-                           GetBounds().y - m_indicator.frameHeight, 1.0f, m_colour);
+        DrawIndicatorAbove(m_indicator, m_indicatorStepper.frame, m_pos.x, GetBounds().y + GetBounds().h,
+                           1.0f, m_colour);
 }
 
 cString cBoatItem::GetHint() const {

@@ -1,9 +1,11 @@
-// The helicopter in the level's picture on a real offscreen device, read back as pixels: at work
-// height over a person it is drawn 40 units above its ground point with the fast rotor 10 above
-// its body; hovered down to the person, on the ground point itself; not yet arrived, not at all.
+// The vehicles in the level's picture on a real offscreen device, read back as pixels: at work
+// height over a person the helicopter is drawn 40 units above its ground point with the fast
+// rotor 10 above its body; hovered down to the person, on the ground point itself; not yet
+// arrived, not at all. What a vehicle can fetch now shows its mark above it.
 
 #include "tests/scenes/LevelSupport.h"
 
+#include "world/Boat.h"
 #include "world/Helicopter.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +16,7 @@ namespace {
 constexpr int kWidth = 256, kHeight = 192;
 const Rgba kRed{255, 0, 0, 255}, kBlue{0, 0, 255, 255}, kBack{0x20, 0x20, 0x20, 255};
 
-class HelicopterDraw : public Level {
+class VehicleDraw : public Level {
 protected:
     void SetUp() override {
         GameFixture::SetUp();
@@ -45,7 +47,7 @@ protected:
 
 } // namespace
 
-TEST_F(HelicopterDraw, ItHoversDownOverAPersonOnARoof) {
+TEST_F(VehicleDraw, ItHoversDownOverAPersonOnARoof) {
     Bytes b = Header("777");
     Road(b);
     b.U32(OBJ_BASE).Common(20, 64.0f, 150.0f, 9, "base00");
@@ -85,7 +87,7 @@ TEST_F(HelicopterDraw, ItHoversDownOverAPersonOnARoof) {
     ExpectNear(At(585, 430), kBack, "nothing left up high");
 }
 
-TEST_F(HelicopterDraw, AReadyTargetShowsItsMarkAboveIt) {
+TEST_F(VehicleDraw, AReadyTargetShowsItsMarkAboveIt) {
     SolidAtlas(u"decor00", u"fire_tree", 40, 40, 1, {kRed});
     SolidAtlas(u"icon00", u"fire", 40, 20, 1, {kBlue}); // 40 x 20
     Bytes b = Header("777");
@@ -105,4 +107,20 @@ TEST_F(HelicopterDraw, AReadyTargetShowsItsMarkAboveIt) {
     tree->SetBusy(true);
     Frame();
     ExpectNear(At(600, 430), kBack, "none once it has been sent for");
+}
+
+TEST_F(VehicleDraw, APersonInTheWaterCallsOutAboveItself) {
+    SolidAtlas(u"icon00", u"exclamation", 40, 20, 1, {kBlue}); // 40 x 20
+    Bytes b = Header("777");
+    Road(b);
+    b.U32(OBJ_BASE).Common(20, 64.0f, 150.0f, 9, "base00");
+    b.U32(OBJ_BOAT_ITEM).Common(40, 600.0f, 400.0f, 4, "person");
+    Load(b);
+    std::vector<cObject*> found;
+    level->FindObjects(found, OBJ_BOAT_ITEM, -1);
+    auto* person = static_cast<cBoatItem*>(found.front());
+    person->SetReady(true);
+    Frame();
+    ExpectNear(At(600, 410), kBlue, "the mark above the person");
+    ExpectNear(At(600, 390), kBack, "nothing below the person");
 }
