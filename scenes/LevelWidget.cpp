@@ -181,8 +181,9 @@ void cLevelWidget::OnEventGame(int kind, int value) {
 }
 
 void cLevelWidget::OrderObject(cObject* object, const vec2& point) {
-    // The helicopter's order comes with it.
-    if (object->IsKindOf(OBJ_MEDIC_ITEM))
+    if (object->IsKindOf(OBJ_HELICOPTER_ITEM))
+        OnHelicopterHitTest(object, point);
+    else if (object->IsKindOf(OBJ_MEDIC_ITEM))
         OnMedicHitTest(object, point);
     else if (object->IsKindOf(OBJ_BOAT_ITEM))
         OnBoatHitTest(object, point);

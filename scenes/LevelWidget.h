@@ -76,13 +76,15 @@ public:
     void SaveLevel(cBitStream& buffer) override;
     // The code is an eGameEvent's number.
     void QueueEvent(cObject* object, int32_t code, int32_t argument) override;
-    // The boat items' available flags: set exactly when the last boat is at the seaport and the
-    // stock covers the item's price.
+    // The boat and helicopter items' available flags: set exactly when the last vehicle of
+    // their kind is parked and the stock covers the item's price.
     void RefreshVehicleItems() override;
     void RefreshVehicleTargets() override { RefreshVehicleItems(); }
     // The order for a clicked boat item: the first boat, parked, is paid for and sent; always
     // true.
     virtual bool OnBoatHitTest(cObject* item, const vec2& point);
+    // The same for a clicked helicopter item and the first helicopter.
+    virtual bool OnHelicopterHitTest(cObject* item, const vec2& point);
 
     // The road, the base and the finish stay in play.
     void SafeDelete(cObject* object) override;
@@ -124,7 +126,8 @@ public:
     virtual void OnEventGame(int kind, int value);
     // The first object under the point, layers 9 to 0, each from its last object; null for none.
     cObject* ObjectAt(const vec2& point) const;
-    // The order a press on the object gives: a medic's, the boat's or the crew's by its class.
+    // The order a press on the object gives: the helicopter's, a medic's, the boat's or the
+    // crew's, by its class.
     void OrderObject(cObject* object, const vec2& point);
     // The order for a clicked object; always true.
     virtual bool OnObjectClick(cObject* object, const vec2& point);
@@ -158,6 +161,8 @@ public:
     virtual bool IsLevelComplete();
     // The first boat is at the seaport and the stock covers the item's price.
     bool IsBoatTargetReady(const cObject& item);
+    // The first helicopter is parked and the stock covers the item's price.
+    bool IsHelicopterTargetReady(const cObject& item);
     // The game event of the code (an eGameEvent's number) to its handler (cLevelEvents).
     virtual void OnObjectEvent(cObject* object, int32_t code, int32_t argument);
     // A road route between two objects; true when it reaches the target's cell. False without

@@ -7,6 +7,7 @@
 #include "world/Build.h"
 #include "world/Decor.h"
 #include "world/FinishMan.h"
+#include "world/Helicopter.h"
 #include "world/Item.h"
 #include "world/Medic.h"
 #include "world/Person.h"
@@ -55,6 +56,9 @@ const FactoryRow kFactory[] = {
     {OBJ_BOAT_NODE, Make<cBoatNode>},
     // The garden's items.
     {OBJ_ACHIEVE, Make<cAchieve>},
+    // The helicopter and what it fetches.
+    {OBJ_HELICOPTER, Make<cHelicopter>},
+    {OBJ_HELICOPTER_ITEM, Make<cHelicopterItem>},
 };
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "world/Geometry.h"
 #include "world/ObjectHost.h"
 #include "world/Person.h"
+#include "world/VehicleItem.h"
 
 #include "app/Random.h"
 #include "engine/base/Locale.h"
@@ -325,28 +326,13 @@ void cBoatItem::Draw() {
     if (m_workDone > 0.0f)
         GameHost().DrawProgress({m_pos.x, m_pos.y - 16.0f}, m_workDone / m_workAmount);
     // A person the boat can fetch now calls out.
-    cSpriteBatch* batch = GameHost().GetSpriteBatch();
-    const FrameRect* frame = m_indicator.Frame(m_indicatorStepper.frame);
-    if (!m_person || !m_ready || batch == nullptr || frame == nullptr)
-        return;
-    const QuadRect b = GetBounds();
-    const float w = m_indicator.frameWidth;
-    const float h = m_indicator.frameHeight;
-    DrawQuadFloored(*batch, {m_pos.x - w / 2.0f, b.y - h, w, h}, m_indicator.texture,
-                    {frame->u, frame->v, frame->w, frame->h}, m_colour);
+    if (m_person && m_ready)
+        DrawIndicatorAbove(m_indicator, m_indicatorStepper.frame, m_pos.x, GetBounds().y + GetBounds().h,
+                           1.0f, m_colour);
 }
 
 cString cBoatItem::GetHint() const {
-    cString hint;
-    const cString& text = GetLocaleText(m_kind);
-    if (!text.IsEmpty())
-        hint += text + u"\n";
-    if (!(m_price == ResourceVector{})) {
-        cString cost;
-        FormatCost(cost, m_price, GameHost().GetStock());
-        hint += GetLocaleText(cString(u"Price")) + cost + u"\n";
-    }
-    return hint;
+    return VehicleItemHint(m_kind, m_price);
 }
 
 // --- cBoatNode ---

@@ -8,18 +8,21 @@
 // atlases of the data folder: a road of 600 cells in a serpentine, 39 more workers, a hospital
 // with 10 medics and 10 injured people on the last row (every medic walks to one and none
 // arrives), 150 buildings with a work place and a linked item each, 300 barriers, the boat with
-// three way points and 20 boat items, and swaying trees to make up 2,000. That level is saved,
+// three way points and 20 boat items, the helicopter and 20 burning trees for it with their fire
+// emitters, and swaying trees to make up 2,000. That level is saved,
 // and before every measured run of either side loaded again (LoadLevel: compile, the rule row
 // "011", state 1), started (state 2) and given 40 clicks on far buildings, so that every worker
 // walks a real road route for the whole run; the boat is sent to its farthest item and sails a
-// re-spaced route for the whole run. Both sides so start from the same world, with the game's
-// random seed set, and step it the same way: the runs stop before any worker arrives or a
-// production step comes, and each side's end state (every object's position, frame and layer)
-// must be the same, or the benchmark refuses.
+// re-spaced route for the whole run, and the helicopter flies in from off screen towards the
+// farthest burning tree, in flight for the whole run. Both sides so start from the same world, with the
+// game's random seed set, and step it the same way: the runs stop before any worker arrives or a production
+// step comes, and each side's end state (every object's position, frame and layer) must be the same, or the
+// benchmark refuses.
 
 #include "scenes/LevelWidget.h"
 
 #include "world/Boat.h"
+#include "world/Helicopter.h"
 #include "world/Medic.h"
 #include "world/Road.h"
 #include "world/Worker.h"
@@ -150,6 +153,11 @@ cBitStream BuildLevelFile(cLevelWidget& level, const vec2& pointer) {
     for (int i = 0; i < 20; ++i)
         Make(level, OBJ_BOAT_ITEM, i % 2 == 0 ? u"wood" : u"fish", 900.0f + 10.0f * static_cast<float>(i),
              800.0f + 20.0f * static_cast<float>(i), 4);
+    // The helicopter, not yet arrived, and 20 burning trees far out beyond the barriers.
+    Make(level, OBJ_HELICOPTER, u"helicopter", 40.0f, 40.0f, 8);
+    for (int i = 0; i < 20; ++i)
+        Make(level, OBJ_HELICOPTER_ITEM, u"fire_tree", 3000.0f + 20.0f * static_cast<float>(i),
+             2200.0f + 10.0f * static_cast<float>(i), 4);
     // One tree under the pointer, so that hovering happens too; the rest anywhere.
     Make(level, OBJ_DECOR, u";bar00;tree00", pointer.x, pointer.y, 8);
     Scatter scatter;
@@ -201,6 +209,14 @@ int StartRun(cLevelWidget& level, cGarden& garden, const cBitStream& file) {
     }
     if (boats.empty() || static_cast<cBoat*>(boats.front())->GetTarget() == nullptr)
         return 0; // a run without the boat under way measures the wrong thing
+    // The helicopter flies in from off screen to the farthest tree, farther than it flies in the
+    // run.
+    std::vector<cObject*> helicopters, trees;
+    level.FindObjects(helicopters, OBJ_HELICOPTER, -1);
+    level.FindObjects(trees, OBJ_HELICOPTER_ITEM, -1);
+    if (helicopters.empty() || trees.empty())
+        return 0;
+    static_cast<cHelicopter*>(helicopters.front())->SetTarget(trees.back());
     // One step outside the measurement: it handles the orders' events and sorts the units by
     // depth, so that the flat side steps them in the order the level does. Units whose random
     // draws (an injured person's next pose) came in another order would part the two worlds.
@@ -236,6 +252,7 @@ EndState Snapshot(const cLevelWidget& level) {
 struct WorkerWalk {
     double meanCells = 0, leastCells = 0;
     int walkingAtEnd = 0, stepsInPlay = 0, medicsWalking = 0;
+    bool helicopterFlying = false;
 };
 
 // kSteps of TickGame on the started level: how far the workers got (route parameter units are
@@ -247,6 +264,10 @@ WorkerWalk Walk(cLevelWidget& level) {
         w.stepsInPlay += level.GetState() == 2 ? 1 : 0;
     }
     w.leastCells = 1e9;
+    for (const cObject* o : level.GetLayer(8)) {
+        if (const auto* h = dynamic_cast<const cHelicopter*>(o))
+            w.helicopterFlying = h->GetJob() == cHelicopter::Flying && h->GetTarget() != nullptr;
+    }
     for (const cObject* o : level.GetLayer(6)) {
         const auto* worker = dynamic_cast<const cUnit*>(o);
         if (worker != nullptr && o->IsKindOf(OBJ_MEDIC))
@@ -361,9 +382,11 @@ int main(int argc, char** argv) {
         // A warm-up run that shows the world is busy for all of it.
         const WorkerWalk walk = Walk(*level);
         std::printf("in a run the workers walk %.1f cells each on average (the least %.1f); %d still walking "
-                    "at its end, %d medics too, %d steps in state 2\n",
-                    walk.meanCells, walk.leastCells, walk.walkingAtEnd, walk.medicsWalking, walk.stepsInPlay);
-        if (walk.walkingAtEnd != kWorkers || walk.medicsWalking != kMedics || walk.stepsInPlay != kSteps) {
+                    "at its end, %d medics too, the helicopter %s, %d steps in state 2\n",
+                    walk.meanCells, walk.leastCells, walk.walkingAtEnd, walk.medicsWalking,
+                    walk.helicopterFlying ? "in flight" : "not flying", walk.stepsInPlay);
+        if (walk.walkingAtEnd != kWorkers || walk.medicsWalking != kMedics || walk.stepsInPlay != kSteps ||
+            !walk.helicopterFlying) {
             std::fprintf(stderr, "the workers do not walk for the whole run\n");
             status = 1;
         }

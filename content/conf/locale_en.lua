@@ -137,7 +137,8 @@ setLocale("[LevelMenu]", "Menu")
 setLocale("worker", "Injured worker")
 setLocale("NeedHospital", "Build the hospital first.")
 setLocale("NeedMoreMedics", "No medic is free at the hospital.")
--- People waiting for help: injured ones for a medic, in the water for the boat.
+-- People waiting for help: injured ones for a medic, in the water for the boat, on roofs for the
+-- helicopter.
 setLocale("person", "A person in need of help")
 setLocale("person1", "A woman in need of help")
 -- The boat and what it fetches from the water.
@@ -197,3 +198,7 @@ setLocale("TrainAchieve", "The bank covers this one: click it to plant it in you
 setLocale("[AchieveBank]", "Bank:")
 setLocale("[AchieveHouse]", "Garden:")
 setLocale("[AchieveBack]", "Map")
+-- The helicopter and what it flies to.
+setLocale("fire_tree", "A tree on fire")
+setLocale("HelicopterIsBusy", "The helicopter is busy.")
+setLocale("HelicopterIsHidden", "Build the heliport first.")

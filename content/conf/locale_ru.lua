@@ -137,7 +137,7 @@ setLocale("[LevelMenu]", "Меню")
 setLocale("worker", "Раненый рабочий")
 setLocale("NeedHospital", "Сначала постройте больницу.")
 setLocale("NeedMoreMedics", "В больнице нет свободных медиков.")
--- Те, кто ждёт помощи: раненые ждут медика, люди в воде ждут лодку.
+-- Те, кто ждёт помощи: раненые ждут медика, люди в воде ждут лодку, на крышах - вертолёт.
 setLocale("person", "Человек ждёт помощи")
 setLocale("person1", "Женщина ждёт помощи")
 -- Лодка и то, что она забирает из воды.
@@ -197,3 +197,7 @@ setLocale("TrainAchieve", "Денег в банке хватает: щёлкни
 setLocale("[AchieveBank]", "Банк:")
 setLocale("[AchieveHouse]", "Сад:")
 setLocale("[AchieveBack]", "Карта")
+-- Вертолёт и то, к чему он летит.
+setLocale("fire_tree", "Горящее дерево")
+setLocale("HelicopterIsBusy", "Вертолёт занят.")
+setLocale("HelicopterIsHidden", "Сначала постройте вертолётную площадку.")

@@ -16,10 +16,11 @@
 namespace {
 
 // The classes the factory makes that keep the common record. The seeds pick theirs by index:
-// append, never reorder.
-const uint32_t kCommon[] = {OBJ_DECOR,      OBJ_ITEM,   OBJ_NODE,       OBJ_BACK,
-                            OBJ_DECOR_EX,   OBJ_PERSON, OBJ_FINISH_MAN, OBJ_MEDIC,
-                            OBJ_MEDIC_ITEM, OBJ_BOAT,   OBJ_BOAT_ITEM,  OBJ_BOAT_NODE};
+// append, never reorder, and give the seeds mode bytes that keep their class (the index is taken
+// modulo the count).
+const uint32_t kCommon[] = {OBJ_DECOR,     OBJ_ITEM,       OBJ_NODE,       OBJ_BACK,           OBJ_DECOR_EX,
+                            OBJ_PERSON,    OBJ_FINISH_MAN, OBJ_MEDIC,      OBJ_MEDIC_ITEM,     OBJ_BOAT,
+                            OBJ_BOAT_ITEM, OBJ_BOAT_NODE,  OBJ_HELICOPTER, OBJ_HELICOPTER_ITEM};
 constexpr size_t kCommonCount = sizeof kCommon / sizeof kCommon[0];
 
 bool SameBytes(const cBitStream& a, const cBitStream& b) {

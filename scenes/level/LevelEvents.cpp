@@ -5,6 +5,7 @@
 #include "scenes/level/Level_local.h"
 
 #include "world/Boat.h"
+#include "world/Helicopter.h"
 #include "world/Medic.h"
 #include "world/Person.h"
 #include "world/Road.h"
@@ -81,8 +82,9 @@ void cLevelEvents::Handle(cObject* object, eGameEvent code, int32_t argument) {
         case eGameEvent::RefreshVehicleTargets:
             m_level.RefreshVehicleItems();
             break;
-        // Sent by the helicopter, which is not in play yet; its handler comes with it.
         case eGameEvent::HelicopterArrived:
+            if (auto* helicopter = dynamic_cast<cHelicopter*>(object))
+                HelicopterArrived(helicopter);
             break;
     }
 }
@@ -95,6 +97,10 @@ void cLevelEvents::BarrierRemoved(cObject* barrier) {
 }
 
 void cLevelEvents::BuildingFinished(cObject* building) {
+    if (building != nullptr && building->IsKindOf(OBJ_HELIPORT)) {
+        if (cHelicopter* helicopter = level::FirstHelicopter(m_level))
+            helicopter->SetTarget(building);
+    }
     if (building != nullptr && building->IsKindOf(OBJ_SEAPORT)) {
         if (cBoat* boat = level::FirstBoat(m_level))
             boat->SetJob(cBoat::AtSeaport);
@@ -302,17 +308,35 @@ void cLevelEvents::BoatArrived(cBoat* boat) {
         return;
     }
     cObject* seaport = FirstOf(OBJ_SEAPORT);
-    const cString& kind = target->GetKind();
-    if (kind.Left(6) == u"person") {
-        if (cPerson* person = WaitingPerson(u"seaport", seaport)) {
-            if (kind == u"person")
-                person->SetLook(cString(u"man"));
-            else if (kind == u"person1")
-                person->SetLook(cString(u"woman"));
-            boat->SetPassenger(person);
-        }
-    } else if (!(target->GetReward() == ResourceVector{})) {
+    if (cObject* passenger = Passenger(*target, u"seaport", seaport))
+        boat->SetPassenger(passenger);
+    else if (!(target->GetReward() == ResourceVector{}))
         boat->SetPassenger(target);
-    }
     boat->SetTarget(seaport);
+}
+
+cPerson* cLevelEvents::Passenger(const cObject& item, const char16_t* port, const cObject* at) {
+    const cString& kind = item.GetKind();
+    if (!(kind.Left(6) == u"person"))
+        return nullptr;
+    cPerson* person = WaitingPerson(port, at);
+    if (person == nullptr)
+        return nullptr;
+    if (kind == u"person")
+        person->SetLook(cString(u"man"));
+    else if (kind == u"person1")
+        person->SetLook(cString(u"woman"));
+    return person;
+}
+
+void cLevelEvents::HelicopterArrived(cHelicopter* helicopter) {
+    cObject* target = helicopter->GetTarget();
+    // Without a heliport there is nowhere to bring anyone: nobody is taken aboard, nothing
+    // retargeted (and no new person made at every step the helicopter reports).
+    cObject* heliport = FirstOf(OBJ_HELIPORT);
+    if (target == nullptr || heliport == nullptr || target->IsKindOf(OBJ_HELIPORT))
+        return;
+    if (cPerson* person = Passenger(*target, u"heliport", heliport))
+        helicopter->SetPassenger(person);
+    helicopter->SetTarget(heliport);
 }

@@ -16,6 +16,7 @@
 #include <vector>
 
 class cBoat;
+class cHelicopter;
 class cLevelWidget;
 class cObject;
 class cPerson;
@@ -45,7 +46,7 @@ private:
 
     // The road cells go back, the buildings learn their reachability and trapped units go home.
     void BarrierRemoved(cObject* barrier);
-    // A finished seaport brings the first boat into play.
+    // A finished heliport brings the first helicopter in, a finished seaport the first boat.
     void BuildingFinished(cObject* building);
     // Home: the cargo reaches the stock. At a dynamite item: on to the dynamite barrier.
     // Elsewhere: the reward is taken and the worker walks home.
@@ -64,6 +65,12 @@ private:
     // At home the cargo reaches the stock; at an item the boat takes its passenger (a person of
     // the seaport waiting, or a new one when every one still walks) or the cargo and sails home.
     void BoatArrived(cBoat* boat);
+    // Done at a target item: a person waiting at the first heliport (or a new one) comes aboard
+    // for a person item, and the helicopter flies home. Without a heliport nothing changes.
+    void HelicopterArrived(cHelicopter* helicopter);
+    // For a person item: the port's person that comes ashore in its stead, given the item's
+    // look; null for any other item.
+    cPerson* Passenger(const cObject& item, const char16_t* port, const cObject* at);
     cObject* FirstOf(uint32_t typeMask);
     cPerson* WaitingPerson(const char16_t* port, const cObject* at);
 

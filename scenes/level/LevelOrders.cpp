@@ -165,9 +165,8 @@ void cLevelWidget::OnHoverLong(cObject* object) {
             available = CanSendMedic(object);
         } else if (object->IsKindOf(OBJ_BOAT_ITEM)) {
             available = IsBoatTargetReady(*object);
-        } else if (object->IsKindOf(level::kVehicleTargets)) {
-            // The helicopter is not in play yet: nothing takes these.
-            available = false;
+        } else if (object->IsKindOf(OBJ_HELICOPTER_ITEM)) {
+            available = IsHelicopterTargetReady(*object);
         } else {
             std::vector<cObject*> base{m_base};
             available = m_base != nullptr && OrderWorkersByPath(base, object);

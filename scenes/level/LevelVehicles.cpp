@@ -1,5 +1,5 @@
-// The level's vehicle orders: a click on a boat item sends the boat, and the vehicle targets
-// learn whether they can be paid for now.
+// The level's vehicle orders: a click on a boat or helicopter item sends the vehicle, and the
+// vehicle targets learn whether they can be paid for now.
 
 #include "scenes/level/LevelVehicles.h"
 
@@ -7,6 +7,7 @@
 #include "scenes/level/Level_local.h"
 
 #include "world/Boat.h"
+#include "world/Helicopter.h"
 #include "world/Resources.h"
 
 #include "engine/base/Locale.h"
@@ -16,87 +17,139 @@
 
 namespace {
 
-std::vector<cBoat*> Boats(cBaseWidget& scene) {
+// The scene's vehicles of the class, whose type mask is exactly the class's own.
+template <typename V> std::vector<V*> Vehicles(cBaseWidget& scene, uint32_t mask) {
     std::vector<cObject*> found;
-    scene.FindObjects(found, OBJ_BOAT, -1);
-    std::vector<cBoat*> boats;
+    scene.FindObjects(found, mask, -1);
+    std::vector<V*> vehicles;
     for (cObject* o : found) {
-        if (o->GetTypeMask() == OBJ_BOAT)
-            boats.push_back(static_cast<cBoat*>(o));
+        if (o->GetTypeMask() == mask)
+            vehicles.push_back(static_cast<V*>(o));
     }
-    return boats;
+    return vehicles;
 }
 
-} // namespace
+struct VehicleTexts {
+    const char16_t* sender;
+    const char16_t* missing; // the log line, with the level's name
+    const char16_t* hidden;
+    const char16_t* busy;
+};
 
-void cLevelVehicles::OnObjectRemoved(cObject* object) {
-    for (cBoat* boat : Boats(Scene()))
-        boat->Forget(object);
+void ShowHint(cLevelWidget& level, const cString& text, cObject* item) {
+    if (cHintGDWF* hint = level::Hint(level))
+        hint->Show(text, item, false);
 }
 
-cBoat* level::FirstBoat(cBaseWidget& scene) {
-    const std::vector<cBoat*> boats = Boats(scene);
-    return boats.empty() ? nullptr : boats.front();
-}
-
-cBoat* level::LastBoat(cBaseWidget& scene) {
-    const std::vector<cBoat*> boats = Boats(scene);
-    return boats.empty() ? nullptr : boats.back();
-}
-
-bool cLevelWidget::OnBoatHitTest(cObject* item, const vec2&) {
+// The first vehicle, parked (job 1), is given the item, paid for and sent; otherwise the hint
+// says why not. Job 0 is a vehicle not yet in play.
+template <typename V>
+void OrderVehicle(cLevelWidget& level, cObject* item, uint32_t mask, const VehicleTexts& texts) {
     cGarden* garden = cGarden::Get();
     if (item == nullptr || garden == nullptr)
-        return true;
+        return;
     const ResourceVector cost = item->GetCost();
     if (!garden->HasResources(cost)) {
         ResourceVector shortfall;
         GetShortfall(shortfall, cost, garden->GetStock());
         cString amounts;
         FormatResources(amounts, shortfall, true);
-        if (cHintGDWF* hint = level::Hint(*this))
-            hint->Show(GetLocaleText(cString(u"NeedMore")) + amounts, item, false);
-        return true;
+        ShowHint(level, GetLocaleText(cString(u"NeedMore")) + amounts, item);
+        return;
     }
-    cBoat* boat = level::FirstBoat(*this);
-    if (boat == nullptr) {
-        Log(eLogColor::Warning, u"cLevelWidget::OnBoatHitTest", u"Boat not found on level: %s", m_name);
-        return true;
+    const std::vector<V*> vehicles = Vehicles<V>(level, mask);
+    if (vehicles.empty()) {
+        Log(eLogColor::Warning, texts.sender, texts.missing, level.GetLevelName());
+        return;
     }
-    const char16_t* refusal = nullptr;
-    switch (boat->GetJob()) {
-        case cBoat::AtSeaport:
-            item->OccupyNode(boat);
+    V* vehicle = vehicles.front();
+    switch (vehicle->GetJob()) {
+        case 1:
+            item->OccupyNode(vehicle);
             garden->SpendResources(cost);
-            boat->SetTarget(item);
-            return true;
-        case cBoat::Placed:
-            refusal = u"BoatIsHidden";
-            break;
+            vehicle->SetTarget(item);
+            return;
+        case 0:
+            ShowHint(level, GetLocaleText(cString(texts.hidden)), item);
+            return;
         default:
-            refusal = u"BoatIsBusy";
-            break;
+            ShowHint(level, GetLocaleText(cString(texts.busy)), item);
+            return;
     }
-    if (cHintGDWF* hint = level::Hint(*this))
-        hint->Show(GetLocaleText(cString(refusal)), item, false);
+}
+
+// The vehicle exists, is parked and the stock covers the item's price.
+template <typename V> bool CanFetch(const V* vehicle, const cObject& item) {
+    cGarden* garden = cGarden::Get();
+    return vehicle != nullptr && vehicle->GetJob() == 1 && garden != nullptr &&
+           garden->HasResources(item.GetCost());
+}
+
+template <typename V> V* First(cBaseWidget& scene, uint32_t mask) {
+    const std::vector<V*> vehicles = Vehicles<V>(scene, mask);
+    return vehicles.empty() ? nullptr : vehicles.front();
+}
+
+template <typename V> V* Last(cBaseWidget& scene, uint32_t mask) {
+    const std::vector<V*> vehicles = Vehicles<V>(scene, mask);
+    return vehicles.empty() ? nullptr : vehicles.back();
+}
+
+// Every item of the class learns whether its vehicle can fetch it now.
+template <typename Item, typename V>
+void RefreshItems(cBaseWidget& scene, uint32_t itemMask, const V* vehicle) {
+    std::vector<cObject*> items;
+    scene.FindObjects(items, itemMask, -1);
+    for (cObject* item : items) {
+        if (auto* target = dynamic_cast<Item*>(item))
+            target->SetReady(CanFetch(vehicle, *item));
+    }
+}
+
+} // namespace
+
+void cLevelVehicles::OnObjectRemoved(cObject* object) {
+    for (cBoat* boat : Vehicles<cBoat>(Scene(), OBJ_BOAT))
+        boat->Forget(object);
+    for (cHelicopter* helicopter : Vehicles<cHelicopter>(Scene(), OBJ_HELICOPTER))
+        helicopter->Forget(object);
+}
+
+cBoat* level::FirstBoat(cBaseWidget& scene) {
+    return First<cBoat>(scene, OBJ_BOAT);
+}
+
+cBoat* level::LastBoat(cBaseWidget& scene) {
+    return Last<cBoat>(scene, OBJ_BOAT);
+}
+
+cHelicopter* level::FirstHelicopter(cBaseWidget& scene) {
+    return First<cHelicopter>(scene, OBJ_HELICOPTER);
+}
+
+bool cLevelWidget::OnBoatHitTest(cObject* item, const vec2&) {
+    OrderVehicle<cBoat>(
+        *this, item, OBJ_BOAT,
+        {u"cLevelWidget::OnBoatHitTest", u"Boat not found on level: %s", u"BoatIsHidden", u"BoatIsBusy"});
+    return true;
+}
+
+bool cLevelWidget::OnHelicopterHitTest(cObject* item, const vec2&) {
+    OrderVehicle<cHelicopter>(*this, item, OBJ_HELICOPTER,
+                              {u"cLevelWidget::OnHelicopterHitTest", u"Helicopter not found on level: %s",
+                               u"HelicopterIsHidden", u"HelicopterIsBusy"});
     return true;
 }
 
 void cLevelWidget::RefreshVehicleItems() {
-    cGarden* garden = cGarden::Get();
-    const cBoat* boat = level::LastBoat(*this);
-    const bool ready = boat != nullptr && boat->GetJob() == cBoat::AtSeaport;
-    std::vector<cObject*> items;
-    FindObjects(items, OBJ_BOAT_ITEM, -1);
-    for (cObject* item : items) {
-        if (auto* boatItem = dynamic_cast<cBoatItem*>(item))
-            boatItem->SetReady(ready && garden != nullptr && garden->HasResources(item->GetCost()));
-    }
+    RefreshItems<cBoatItem>(*this, OBJ_BOAT_ITEM, level::LastBoat(*this));
+    RefreshItems<cHelicopterItem>(*this, OBJ_HELICOPTER_ITEM, Last<cHelicopter>(*this, OBJ_HELICOPTER));
 }
 
 bool cLevelWidget::IsBoatTargetReady(const cObject& item) {
-    cGarden* garden = cGarden::Get();
-    const cBoat* boat = level::FirstBoat(*this);
-    return boat != nullptr && boat->GetJob() == cBoat::AtSeaport && garden != nullptr &&
-           garden->HasResources(item.GetCost());
+    return CanFetch(level::FirstBoat(*this), item);
+}
+
+bool cLevelWidget::IsHelicopterTargetReady(const cObject& item) {
+    return CanFetch(level::FirstHelicopter(*this), item);
 }

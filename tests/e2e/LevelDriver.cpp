@@ -39,6 +39,7 @@
 #include "world/Achieve.h"
 #include "world/Boat.h"
 #include "world/FinishMan.h"
+#include "world/Helicopter.h"
 #include "world/Medic.h"
 #include "world/Object.h"
 #include "world/Worker.h"
@@ -172,6 +173,8 @@ public:
                 return false;
             }
             m_plan.push_back({label, object, point});
+            if (object->IsKindOf(OBJ_HELICOPTER_ITEM) && object->GetKind().Left(6) == u"person")
+                ++m_persons;
         }
         // A level without a rule row has no time limit: 100 s then.
         m_budget = level->GetTimeLimit() > 0.0f ? static_cast<int>(level->GetTimeLimit() * 30.0f) : 3000;
@@ -191,6 +194,7 @@ public:
         WatchBaseText(*level);
         WatchVehicles(*level);
         WatchHazards(*level);
+        WatchHelicopter(*level);
         if (state == 3) {
             if (m_wonAt < 0) {
                 m_wonAt = m_steps;
@@ -245,6 +249,14 @@ public:
         if (!ReadyFor(*level, step.object) ||
             (step.object->CountBusyNodes() == 0 && !g->HasResources(step.object->GetCost())))
             return false;
+        // The first time, what the parked helicopter can fetch is shot with its marks, half a
+        // second before the click pays for one.
+        if (step.object->IsKindOf(OBJ_HELICOPTER_ITEM) && !m_shotReady) {
+            if (++m_readySteps < 15)
+                return false;
+            m_shotReady = true;
+            Shot("heli_ready")();
+        }
         vec2 aim;
         if (!Aim(*level, step, aim)) {
             m_reason = "nothing under the pointer takes the click";
@@ -289,6 +301,30 @@ public:
         const cBoat* boat = Boat(level);
         if (boat != nullptr && boat->GetJob() == cBoat::Sailing && ++m_boatSailing == 45)
             Shot("level" + std::to_string(m_index) + "_boat")();
+    }
+
+    // The helicopter's errands as a player sees them: shot once in flight to a target, once while
+    // the water falls on a burning tree, once hovering low over a person on a roof.
+    void WatchHelicopter(cLevelWidget& level) {
+        const cHelicopter* h = FirstHelicopter(level);
+        const auto* item = h ? dynamic_cast<const cHelicopterItem*>(h->GetTarget()) : nullptr;
+        if (item == nullptr)
+            return;
+        if (!m_shotFlight && h->GetJob() == cHelicopter::Flying && h->GetHeight() >= 99.0f) {
+            m_shotFlight = true;
+            Note("helicopter in flight to " + Utf8(item->GetKind()));
+            Shot("heli_flight")();
+        }
+        if (!m_shotWater && h->GetJob() == cHelicopter::AtTarget && !item->IsPerson() &&
+            item->GetWorkDone() >= 1.0f) {
+            m_shotWater = true;
+            Shot("heli_water")();
+        }
+        if (!m_shotPerson && h->GetJob() == cHelicopter::AtTarget && item->IsPerson() &&
+            h->GetHeight() <= 2.0f) {
+            m_shotPerson = true;
+            Shot("heli_person")();
+        }
     }
 
     // Who is where when the level is won: every figure the vehicle and medic levels are judged by.
@@ -417,6 +453,11 @@ public:
         out << "walkersout=" << m_walkersOut << "\n";
         out << "basetext=" << m_baseText << "\n";
         out << m_crewAtWin;
+        if (const cPlayer* p = Player()) {
+            out << "fires=" << p->levelCounters[cPlayer::LevelFires] << "\n";
+            out << "saved=" << p->levelCounters[cPlayer::LevelPeople] << "\n";
+        }
+        out << "persons=" << m_persons << "\n";
         out << "weather=" << (level ? level->GetWeather() : -1) << "\n";
         out << "quake=" << (m_quake ? 1 : 0) << "\n";
         out << "meteors=" << (m_meteors ? 1 : 0) << "\n";
@@ -492,6 +533,12 @@ private:
         return boats.empty() ? nullptr : static_cast<cBoat*>(boats.front());
     }
 
+    static cHelicopter* FirstHelicopter(cLevelWidget& level) {
+        std::vector<cObject*> found;
+        level.FindObjects(found, OBJ_HELICOPTER, -1);
+        return found.empty() ? nullptr : dynamic_cast<cHelicopter*>(found.front());
+    }
+
     // Whoever answers the object's click is free: a medic at the hospital for an injured
     // person, the boat parked for a boat item, a worker at the base for the rest.
     static bool ReadyFor(cLevelWidget& level, const cObject* object) {
@@ -500,6 +547,10 @@ private:
         if (object->IsKindOf(OBJ_BOAT_ITEM)) {
             const cBoat* boat = Boat(level);
             return boat != nullptr && boat->GetJob() == cBoat::AtSeaport;
+        }
+        if (object->IsKindOf(OBJ_HELICOPTER_ITEM)) {
+            const cHelicopter* helicopter = FirstHelicopter(level);
+            return helicopter != nullptr && helicopter->GetJob() == cHelicopter::Parked;
         }
         return WorkerAtBase(level);
     }
@@ -510,6 +561,10 @@ private:
         if (object->IsKindOf(OBJ_BOAT_ITEM)) {
             const cBoat* boat = Boat(level);
             return boat != nullptr && boat->GetTarget() == object ? 1 : 0;
+        }
+        if (object->IsKindOf(OBJ_HELICOPTER_ITEM)) {
+            const cHelicopter* h = FirstHelicopter(level);
+            return h != nullptr && h->GetTarget() == object ? 1 : 0;
         }
         int n = 0;
         for (cObject* o : level.GetLayer(kUnitLayer)) {
@@ -626,7 +681,11 @@ private:
     int m_medicWork = 0;     // updates in which a medic was at work
     int m_boatSailing = 0;   // updates in which the boat was under way
     std::string m_crewAtWin; // Crew() when state 3 came
-    std::string m_baseText;  // the first floating text seen over the base
+    int m_persons = 0;       // planned helicopter items that are people
+    bool m_shotReady = false;
+    int m_readySteps = 0; // updates the first helicopter click waited for its shot
+    bool m_shotFlight = false, m_shotWater = false, m_shotPerson = false;
+    std::string m_baseText; // the first floating text seen over the base
     bool m_swirlShot = false, m_snowShot = false, m_flashShot = false, m_alertShot = false;
     bool m_meteorAlertShot = false, m_shakeShot = false, m_meteorShot = false;
     std::vector<std::string> m_deferredShots;

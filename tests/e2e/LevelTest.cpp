@@ -150,6 +150,19 @@ TEST_F(FixtureLevelTest, TheBoatBringsPeopleWoodAndFishAshore) {
     EXPECT_GT(ShotSize("level" + std::to_string(index) + "_boat", 10 + index), 1000u);
 }
 
+// The helicopter puts out four burning trees and lifts a man and a woman off two roofs, who walk
+// home from the heliport: won only with every fire out, every person carried counted as saved.
+TEST_F(FixtureLevelTest, TheHelicopterPutsOutFiresAndLiftsPeopleOffRoofs) {
+    const int index = UseFixture("level902");
+    auto report = PlayLevel(index);
+    EXPECT_EQ(report["name"], "001");
+    EXPECT_EQ(report["fires"], "4") << Report(10 + index);
+    EXPECT_EQ(report["persons"], "2");
+    EXPECT_EQ(report["saved"], report["persons"]) << Report(10 + index);
+    for (const char* shot : {"heli_ready", "heli_flight", "heli_water", "heli_person"})
+        EXPECT_GT(ShotSize(shot, 10 + index), 1000u) << shot;
+}
+
 // The weather fixtures (tests/e2e/fixtures, phases 30 + k): the data folder becomes one of the
 // run's own, every entry a link to ours but texture/back, a folder into which the driver puts
 // each fixture's background as the data builder paints it.

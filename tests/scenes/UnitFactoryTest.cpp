@@ -7,6 +7,7 @@
 #include "world/Barrier.h"
 #include "world/Build.h"
 #include "world/FinishMan.h"
+#include "world/Helicopter.h"
 #include "world/Medic.h"
 #include "world/Person.h"
 #include "world/Worker.h"
@@ -55,7 +56,8 @@ TEST_F(UnitFactory, EachMaskMakesItsOwnClass) {
          {Row{0x2, Is<cWorker>}, Row{0x4, Is<cBarrier>}, Row{0x8, Is<cBuild>}, Row{0x40, Is<cBase>},
           Row{0x100, Is<cBarrierDyn>}, Row{0x800, Is<cHeliport>}, Row{0x20000, Is<cSeaport>},
           Row{0x200000, Is<cTunnelBuild>}, Row{0x1000000, Is<cHospital>}, Row{0x2000, Is<cPerson>},
-          Row{0x400000, Is<cFinishMan>}, Row{0x800000, Is<cMedic>}, Row{0x2000000, Is<cMedicItem>}}) {
+          Row{0x400000, Is<cFinishMan>}, Row{0x800000, Is<cMedic>}, Row{0x2000000, Is<cMedicItem>},
+          Row{0x400, Is<cHelicopter>}, Row{0x1000, Is<cHelicopterItem>}}) {
         cObject* o = scene->CreateObject(r.mask);
         ASSERT_NE(o, nullptr) << std::hex << r.mask;
         EXPECT_TRUE(r.is(o)) << std::hex << r.mask;

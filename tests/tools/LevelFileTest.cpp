@@ -66,6 +66,11 @@ LevelArt Art() {
     art.looks["boat/base"] = {64, 40};
     art.looks["decor00/boat_wood"] = {30, 30};
     art.looks["/man012_idle"] = {};
+    art.looks["heliport/broken"] = {96, 96};
+    art.looks["helicopter/base"] = {96, 96};
+    art.looks["decor00/fire_tree"] = {48, 64};
+    art.looks["/man010_idle"] = {};
+    art.looks["/man020_idle"] = {};
     return art;
 }
 
@@ -157,7 +162,7 @@ TEST(LevelFile, RefusalsNameFileAndLine) {
     } cases[] = {
         {Level(std::string(kMinimal) + "tower 1 2 3\n"), "x.level:19: unknown class 'tower'"},
         {Level(std::string(kMinimal) + "helicopter heli 1 2\n"),
-         "x.level:19: class 'helicopter' not built yet"},
+         "x.level:19: unknown helicopter kind 'heli'"},
         {Level(std::string(kMinimal) + "barrier rock00 1 2\n"), "x.level:19: unknown barrier kind 'rock00'"},
         {Level(std::string(kMinimal) + "person hospital 1 2\n"),
          "x.level:19: unknown person kind 'hospital'"},
@@ -227,6 +232,44 @@ TEST(LevelFile, BoatsNeedTheirSeaportNodeOneAndAPersonAshore) {
         EXPECT_EQ(built, c.error.empty()) << c.text << error;
         EXPECT_EQ(error.substr(0, c.error.size()), c.error) << error;
     }
+}
+
+TEST(LevelFile, HelicoptersNeedTheirHeliportAndAPersonToLandAs) {
+    // A heliport by the road's lone far cell with its work place.
+    const std::string port = "heliport heliport 990 700\nnode 990 740\n";
+    const struct {
+        std::string text;
+        std::string error; // empty: built
+    } cases[] = {
+        {"helicopter helicopter 600 600\n", "x.level:19: a helicopter needs a heliport"},
+        {port + "helicopter helicopter 600 600\nhelicopter_item person1 800 500\n",
+         "x.level:22: a person on a roof needs a person of kind \"heliport\""},
+        {port + "helicopter_item fire_tree2 800 500\n",
+         "x.level:21: unknown helicopter_item kind 'fire_tree2'"},
+        // Planned items on roofs or in the woods need no road; a planned heliport does.
+        {port +
+             "helicopter helicopter 600 600\nperson heliport 990 700\n"
+             "helicopter_item person 800 500 label p\nhelicopter_item fire_tree 700 200 label f\nplan p f\n",
+         ""},
+        {"heliport heliport 990 700 label h\nnode 990 740\nplan h\n", "x.level:19: no road reaches 'h'"},
+    };
+    for (const auto& c : cases) {
+        std::string bytes, error;
+        const bool built = Compile(Level(std::string(kMinimal) + c.text), bytes, error);
+        EXPECT_EQ(built, c.error.empty()) << c.text << error;
+        EXPECT_EQ(error.substr(0, c.error.size()), c.error) << error;
+    }
+    // Both classes take their layers: the helicopter 8, its items 4.
+    std::string bytes, error;
+    ASSERT_TRUE(Compile(Level(std::string(kMinimal) + port +
+                              "helicopter helicopter 600 600\nhelicopter_item fire_tree 700 200\n"),
+                        bytes, error))
+        << error;
+    Bytes heli, tree;
+    heli.U32(0x400).Common(7, 600, 168, 8, "helicopter");
+    tree.U32(0x1000).Common(8, 700, 568, 4, "fire_tree");
+    EXPECT_NE(bytes.find(heli.b), std::string::npos);
+    EXPECT_NE(bytes.find(tree.b), std::string::npos);
 }
 
 TEST(LevelFile, PersonsWaitOnTheUnitLayerAtTheirPort) {

@@ -395,8 +395,8 @@ bool CompileLevel(const LevelSource& source, const LevelArt& art, const std::str
         return false;
     }
     for (const LevelObject& o : source.objects) {
-        // The boat fetches what lies in the water: no road need reach it.
-        if (o.label.empty() || o.mask == kBoatItemMask ||
+        // The vehicles fetch what lies in the water or on roofs: no road need reach it.
+        if (o.label.empty() || o.mask == kBoatItemMask || o.mask == kHelicopterItemMask ||
             std::find(source.plan.begin(), source.plan.end(), o.label) == source.plan.end())
             continue;
         if (!reached[static_cast<size_t>(NearestCell(cells, o.x, SceneY(o.y)))]) {

@@ -36,12 +36,12 @@ const ClassRow kClasses[] = {
     {"hospital", kHospitalMask, 5, true},
     // An evacuee waiting hidden at the heliport or the seaport (its kind).
     {"person", kPersonMask, 6, true},
-    // The hospital's medics and the injured, the boat with what it fetches and its way points;
-    // the helicopter comes with its class.
+    // The hospital's medics and the injured, the helicopter and the boat with what they fetch,
+    // the boat's way points.
     {"medic", kMedicMask, 6, true},
     {"medic_item", kMedicItemMask, 6, true},
-    {"helicopter", kHelicopterMask, 8, false},
-    {"helicopter_item", kHelicopterItemMask, 4, false},
+    {"helicopter", kHelicopterMask, 8, true},
+    {"helicopter_item", kHelicopterItemMask, 4, true},
     {"boat", kBoatMask, 6, true},
     {"boat_item", kBoatItemMask, 4, true},
     {"boat_node", kBoatNodeMask, 3, true},
@@ -100,6 +100,10 @@ const KindRow kKinds[] = {
     {kMedicMask, "in_barrier", "", "medic_wait270"},
     {kMedicItemMask, "worker", "", "worker_idle_270"},
     {kMedicItemMask, "person", "", "man_idle_270"},
+    {kHelicopterMask, "helicopter", "helicopter", "base"},
+    {kHelicopterItemMask, "fire_tree", "decor00", "fire_tree"},
+    {kHelicopterItemMask, "person", "", "man010_idle"},
+    {kHelicopterItemMask, "person1", "", "man020_idle"},
     {kBoatMask, "boat", "boat", "base"},
     {kBoatItemMask, "person", "", "man012_idle"},
     {kBoatItemMask, "person1", "", "man022_idle"},
@@ -334,8 +338,8 @@ bool ParseLevelSource(const std::string& text, const std::string& file, LevelSou
         return fail(number, "no 'back' line");
     if (out.roadLine == 0)
         return fail(number, "no 'road' grid");
-    // The boat comes into play at its seaport's node "1", and a person it fetches comes ashore as
-    // a person waiting at the seaport.
+    // The boat comes into play at its seaport's node "1", the helicopter at its heliport, and a
+    // person either fetches comes ashore as a person waiting at that port.
     const auto has = [&](uint32_t mask, const char* kind) {
         return std::any_of(out.objects.begin(), out.objects.end(), [&](const LevelObject& o) {
             return o.mask == mask && (kind == nullptr || o.kind == kind);
@@ -348,6 +352,10 @@ bool ParseLevelSource(const std::string& text, const std::string& file, LevelSou
             return fail(o.line, "a boat needs the boat_node \"1\"");
         if (o.mask == kBoatItemMask && o.kind.rfind("person", 0) == 0 && !has(kPersonMask, "seaport"))
             return fail(o.line, "a person in the water needs a person of kind \"seaport\" to come ashore as");
+        if (o.mask == kHelicopterMask && !has(kHeliportMask, nullptr))
+            return fail(o.line, "a helicopter needs a heliport");
+        if (o.mask == kHelicopterItemMask && o.kind.rfind("person", 0) == 0 && !has(kPersonMask, "heliport"))
+            return fail(o.line, "a person on a roof needs a person of kind \"heliport\" to land as");
     }
     for (const auto& [label, at] : planned) {
         if (labels.find(label) == labels.end())

@@ -23,13 +23,13 @@
 // (0x2, 6: the only layer a worker keeps), barrier (0x4, 4), barrier_dyn (0x100, 4), build
 // (0x8, 5), seaport (0x20000, 5), heliport (0x800, 5), tunnel_build (0x200000, 5), hospital
 // (0x1000000, 5), node (0x80, 3), person (0x2000, 6: an evacuee, kind "heliport" or
-// "seaport", where it waits), boat (0x10000, 6: kind "boat"), boat_item (0x40000, 4: "person",
+// "seaport", where it waits), helicopter (0x400, 8: kind "helicopter"), helicopter_item (0x1000,
+// 4: "fire_tree", "person", "person1"), boat (0x10000, 6: kind "boat"), boat_item (0x40000, 4: "person",
 // "person1", "wood", "fish"), boat_node (0x80000, 3: its kind is its number, "1", "2", ...; no
 // art, like node), medic (0x800000, 6: kind "in_base", written at the first hospital, or
 // "in_barrier"), medic_item (0x2000000, 6: an injured "worker" or "person"). Layers 2 to 9 (the
 // background is the first object of layer 2).
-// Classes the program cannot make yet (helicopter, helicopter_item) are refused, as are kinds
-// that the world's tables do not know.
+// Kinds that the world's tables do not know are refused.
 //
 // Ids follow the file: the road 1, the background 2, then the object lines in order; the next
 // object id is one more than the last. Records are written layer by layer (0 to 9), each layer
@@ -39,11 +39,12 @@
 // number or a point off the screen, a layer outside 2..9 (a worker's other than 6), a grid that
 // is not 12 x 16 of '.' and '#', a repeated or missing name, back or road, a label used twice,
 // a plan label no object has, a boat without a seaport or without the boat_node "1", a person
-// boat_item without a person of kind "seaport". The compile (LevelFile.h) refuses what needs the
+// boat_item without a person of kind "seaport", a helicopter without a heliport, a person
+// helicopter_item without a person of kind "heliport". The compile (LevelFile.h) refuses what needs the
 // art and the road: a kind without art, a building with no work place within half its bounds'
 // diagonal, no base, no finish ("decor finish"), two of either, and a finish or a planned object
 // that no road reaches from the base's nearest cell once every barrier is gone (a planned
-// boat_item lies in the water and is not checked; its seaport is); a medic or medic item in a
+// boat_item or helicopter_item is not checked; its seaport or heliport is); a medic or medic item in a
 // level without a hospital, and a planned medic item that no road reaches from the first
 // hospital once every barrier is gone.
 
