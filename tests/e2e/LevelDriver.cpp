@@ -16,21 +16,19 @@
 // first level played to a win -> the finish window counted up and booked -> the garden (the
 // bank covers "019"): the lesson's balloon, "019" bought with a click, "back" -> the map; report
 // the play, the garden and the map. 2: restart: the main menu over the garden, report the
-// garden; -> map, report the map, quit. 10 + n: name the
-// profile, then enter level n as the map does (cGarden::SelectLevel, focus "level", the start
-// window "start"), play it to a win and report. QM_DRIVER_OUT: the folder for the screenshots,
+// garden; -> map, report the map, quit. 10 + n: name the profile, then enter level n as the
+// map does (cGarden::SelectLevel with the game's random seed fixed, focus "level", the start
+// window "start"), play it to a win and report what the weather, the disaster, the vehicles and
+// the medics did; with QM_DRIVER_LOOK set, only look at it for that many updates. A fixture level
+// (tests/e2e/fixtures/level/, laid over the data folder by the test) is entered the same way,
+// its source named by QM_DRIVER_SOURCE. QM_DRIVER_OUT: the folder for the screenshots,
 // driver.log and report.txt. 3: a long session: name the profile, then win levels 0 and 1 in
 // turn (QM_DRIVER_ROUNDS wins, 100 by default), each entered as the map does and booked
 // through the finish window back to the map, where the resident memory and the live heap are
 // noted after every win; the report gives them after win 10 (half-way in a session of fewer
-// than 20) and after the last; a garden the finish leads to is left at once by "back". 30 + k:
-// the weather fixture k (tests/e2e/fixtures: 0 "020" with
-// the swirl and the earthquake, 1 "003" with the storm and the meteors, 2 "002" with snow, only
-// looked at), built by the data builder into the level scene (its background into the data
-// folder's texture/back, which the test makes a folder of its own), played as its source's
-// plan and reported with what the weather and the disaster did. A level not won
-// ends the program at once with exit code 4 and a report that names the open goals, the plan
-// step waited on and the time left.
+// than 20) and after the last; a garden the finish leads to is left at once by "back". A level
+// not won ends the program at once with exit code 4 and a report that names the open goals, the
+// plan step waited on and the time left.
 
 #include "scenes/AchieveWidget.h"
 #include "scenes/GameScenes.h"
@@ -57,9 +55,7 @@
 #include "engine/base/Format.h"
 #include "engine/base/Locale.h"
 #include "engine/gui/SysCtrls.h"
-#include "engine/io/BitStream.h"
 
-#include "tools/databuild/LevelFile.h"
 #include "tools/databuild/LevelSource.h"
 
 #include "tests/e2e/DriverSupport.h"
@@ -118,11 +114,11 @@ cFinishWF* Finish() {
 class cScriptedPlayer {
 public:
     // Reads the source of level index n and finds every planned label among the level's objects.
-    bool Load(int index, std::string& error, const std::string& fixture = std::string()) {
+    bool Load(int index, std::string& error) {
         m_index = index;
         const char* root = std::getenv("QM_SOURCE_DIR");
         const char* own = std::getenv("QM_DRIVER_SOURCE"); // a fixture level's own source
-        const std::string given = !fixture.empty() ? fixture : own ? std::string(own) : std::string();
+        const std::string given = own ? std::string(own) : std::string();
         char name[32];
         std::snprintf(name, sizeof name, "level%03d.level", index);
         const std::string file =
@@ -765,51 +761,12 @@ std::string GardenReport(const std::string& prefix) {
 // As the map's "play" does, with the level chosen here.
 void EnterLevel(int index) {
     cGarden* g = cGarden::Get();
+    // The level draws from the game's numbers as it loads and starts (a person's look, the
+    // storm's first strike): the same every run.
+    RandomTestFixSeed(1);
     g->SelectLevel(index);
     cGame::Get()->SetFocus(cString(u"level"));
     g->ShowWindow(cString(u"start"), 1);
-}
-
-// The weather fixtures of the phases 30 + k.
-const char* const kFixtures[] = {"level020.level", "level003.level", "level002.level"};
-std::string g_fixture; // the source of the fixture played, empty for our levels
-
-// Builds the fixture with the data builder as it builds our levels, puts its background where
-// the program looks for it and loads it into the level scene over the level the map chose.
-bool EnterFixture(int k) {
-    const char* rootText = std::getenv("QM_SOURCE_DIR");
-    const std::filesystem::path root(rootText ? rootText : ".");
-    const std::filesystem::path content = root / "content";
-    g_fixture = (root / "tests" / "e2e" / "fixtures" / kFixtures[k]).string();
-    databuild::LevelArt art;
-    databuild::LevelOutputs made;
-    std::string error;
-    if (!databuild::ReadLevelArt(content / "texture", art, error) ||
-        !databuild::BuildLevel(content,
-                               std::filesystem::path("..") / "tests" / "e2e" / "fixtures" / kFixtures[k], art,
-                               made, error)) {
-        Note("FAILED " + error);
-        std::ofstream(g_out + "/report.txt") << "failure=" << error << "\n";
-        return false;
-    }
-    std::string level;
-    for (const auto& [path, bytes] : made.files) {
-        if (path.rfind("level/", 0) == 0) {
-            level = bytes;
-            continue;
-        }
-        std::ofstream(std::filesystem::path("data") / path, std::ios::binary) << bytes;
-    }
-    cGarden* g = cGarden::Get();
-    g->SelectLevel(0);
-    // The weather draws from the game's numbers as the level starts: the same storm every run.
-    RandomTestFixSeed(1);
-    cBitStream stream;
-    stream.SetData(reinterpret_cast<const uint8_t*>(level.data()), level.size());
-    Level()->LoadLevel(stream, cString::FromUtf8(kFixtures[k]));
-    cGame::Get()->SetFocus(cString(u"level"));
-    g->ShowWindow(cString(u"start"), 1);
-    return true;
 }
 
 class LevelDriverWF : public StepDriverWF {
@@ -874,59 +831,40 @@ public:
                 m_steps.push_back({u"map", [this, round] { AfterWin(round); }});
             }
             m_steps.push_back({u"escape", [] { Click(u"escape", u"btExit"); }});
-        } else if (g_phase >= 30 && g_phase < 30 + static_cast<int>(std::size(kFixtures))) {
-            const int k = g_phase - 30;
-            const bool play = k < 2; // the snow is only looked at
+        } else {
+            const int index = g_phase - 10;
+            // QM_DRIVER_LOOK: the level is only looked at for that many updates of play.
+            const char* look = std::getenv("QM_DRIVER_LOOK");
+            const int lookUpdates = look ? std::atoi(look) : 0;
             m_steps = {
                 {u"profile_new", [] { TypeProfileName("Ann"); }},
-                {u"main",
-                 [k] {
-                     if (!EnterFixture(k)) {
-                         g_failed = true;
-                         PostQuitMessage(0);
-                     }
-                 }},
-                {u"start", [this] { StartPlaying(); },
-                 [this, play] {
-                     if (play)
-                         return !Playing();
-                     if (!m_playing)
-                         return true;
-                     g_player.Play();
-                     if (++m_lookedAt < 420)
-                         return false;
-                     m_playing = false;
-                     WriteReport();
-                     ShowEscape();
-                     return true;
-                 }},
+                {u"main", [index] { EnterLevel(index); }},
             };
-            if (play)
+            if (lookUpdates > 0) {
+                m_steps.push_back({u"start", [this] { StartPlaying(); },
+                                   [this, lookUpdates] {
+                                       if (!m_playing)
+                                           return true;
+                                       g_player.Play();
+                                       if (++m_lookedAt < lookUpdates)
+                                           return false;
+                                       m_playing = false;
+                                       WriteReport();
+                                       ShowEscape();
+                                       return true;
+                                   }});
+            } else {
+                m_steps.push_back({u"start", [this] { StartPlaying(); }, [this] { return !Playing(); }});
                 m_steps.push_back({u"finish", [this] { m_finishShown = 0; },
-                                   [this] {
-                                       if (!CountedUp("fixture" + std::to_string(g_phase - 30), false))
+                                   [this, index] {
+                                       if (!CountedUp("finish" + std::to_string(index), false))
                                            return false;
                                        WriteReport(FinishReport());
                                        ShowEscape();
                                        return true;
                                    }});
+            }
             m_steps.push_back({u"escape", [] { Click(u"escape", u"btExit"); }});
-        } else {
-            const int index = g_phase - 10;
-            m_steps = {
-                {u"profile_new", [] { TypeProfileName("Ann"); }},
-                {u"main", [index] { EnterLevel(index); }},
-                {u"start", [this] { StartPlaying(); }, [this] { return !Playing(); }},
-                {u"finish", [this] { m_finishShown = 0; },
-                 [this, index] {
-                     if (!CountedUp("finish" + std::to_string(index), false))
-                         return false;
-                     WriteReport(FinishReport());
-                     ShowEscape();
-                     return true;
-                 }},
-                {u"escape", [] { Click(u"escape", u"btExit"); }},
-            };
         }
     }
 
@@ -968,7 +906,7 @@ private:
         const int index = g ? g->GetLevelIndex() : -1;
         Shot("start" + std::to_string(index))();
         std::string error;
-        if (!g_player.Load(index, error, g_fixture)) {
+        if (!g_player.Load(index, error)) {
             Note("FAILED " + error);
             std::ofstream(g_out + "/report.txt") << "failure=" << error << "\n";
             g_failed = true;

@@ -163,77 +163,58 @@ TEST_F(FixtureLevelTest, TheHelicopterPutsOutFiresAndLiftsPeopleOffRoofs) {
         EXPECT_GT(ShotSize(shot, 10 + index), 1000u) << shot;
 }
 
-// The weather fixtures (tests/e2e/fixtures, phases 30 + k): the data folder becomes one of the
-// run's own, every entry a link to ours but texture/back, a folder into which the driver puts
-// each fixture's background as the data builder paints it.
-class WeatherTest : public LevelTest {
+// The weather fixtures: "020" (the swirl and the earthquake), "003" (the storm and the meteors)
+// and "002" (snow, only looked at), played as their sources' plans.
+class WeatherTest : public FixtureLevelTest {
 protected:
-    void SetUp() override {
-        LevelTest::SetUp();
-        const fs::path ours = fs::path(e2e::BinaryDir()) / "data";
-        const fs::path data = root_ / "work" / "data";
-        fs::remove(data);
-        Mirror(ours, data, "texture");
-        Mirror(ours / "texture", data / "texture", "back");
-        Mirror(ours / "texture" / "back", data / "texture" / "back", "");
-    }
-    static void Mirror(const fs::path& from, const fs::path& to, const std::string& own) {
-        fs::create_directory(to);
-        for (const fs::directory_entry& e : fs::directory_iterator(from)) {
-            if (e.path().filename() != own)
-                fs::create_symlink(e.path(), to / e.path().filename());
-        }
-    }
-    // Plays fixture k; its report.
-    std::map<std::string, std::string> PlayFixture(int k, bool toWin) {
-        const int phase = 30 + k;
-        const int code = Run(phase);
-        KeepShots(phase);
-        const std::string log = DriverLog(phase);
-        auto report = Fields(Report(phase));
-        EXPECT_EQ(code, 0) << report["failure"] << "\n" << log;
-        EXPECT_TRUE(report["failure"].empty()) << report["failure"] << "\n" << log;
+    // Plays the fixture (to a win, or looking at it for 420 updates); its report.
+    std::map<std::string, std::string> PlayFixture(const std::string& stem, bool toWin) {
+        const int index = UseFixture(stem);
+        phase_ = 10 + index;
         if (toWin) {
-            EXPECT_EQ(report["won"], "1") << report["failure"] << "\n" << log;
+            auto report = PlayLevel(index);
             EXPECT_EQ(report["plan"].substr(0, report["plan"].find('/')),
-                      report["plan"].substr(report["plan"].find('/') + 1))
-                << log;
+                      report["plan"].substr(report["plan"].find('/') + 1));
+            return report;
         }
-        std::printf("fixture %s: won %s, %s steps, weather %s, quake %s, meteors %s (last down at step %s), "
-                    "shots %s\n",
-                    report["name"].c_str(), report["won"].c_str(), report["steps"].c_str(),
-                    report["weather"].c_str(), report["quake"].c_str(), report["meteors"].c_str(),
-                    report["meteorslanded"].c_str(), report["shots"].c_str());
+        SetDriverEnv("QM_DRIVER_LOOK", "420");
+        const int code = Run(phase_);
+        KeepShots(phase_);
+        auto report = Fields(Report(phase_));
+        EXPECT_EQ(code, 0) << report["failure"] << "\n" << DriverLog(phase_);
+        EXPECT_TRUE(report["failure"].empty()) << report["failure"] << "\n" << DriverLog(phase_);
         return report;
     }
-    uintmax_t FixtureShot(const std::string& name, int k) const { return ShotSize(name, 30 + k); }
+    uintmax_t FixtureShot(const std::string& name) const { return ShotSize(name, phase_); }
+
+    int phase_ = 0;
 };
 
 TEST_F(WeatherTest, TheSwirlLevelIsWonThroughItsEarthquake) {
-    auto report = PlayFixture(0, true);
+    auto report = PlayFixture("level910", true);
     EXPECT_EQ(report["name"], "020");
     EXPECT_EQ(report["weather"], "1");
-    EXPECT_EQ(report["quake"], "1") << DriverLog(30);
+    EXPECT_EQ(report["quake"], "1") << DriverLog(phase_);
     EXPECT_EQ(report["meteors"], "0");
     for (const char* shot : {"fixture020_swirl", "fixture020_quakealert", "fixture020_shake"})
-        EXPECT_GT(FixtureShot(shot, 0), 1000u) << shot;
+        EXPECT_GT(FixtureShot(shot), 1000u) << shot;
 }
 
 TEST_F(WeatherTest, TheStormLevelIsWonThroughItsMeteorShower) {
-    auto report = PlayFixture(1, true);
+    auto report = PlayFixture("level911", true);
     EXPECT_EQ(report["name"], "003");
     EXPECT_EQ(report["weather"], "2");
-    EXPECT_EQ(report["meteors"], "1") << DriverLog(31);
-    EXPECT_GT(std::strtol(report["meteorslanded"].c_str(), nullptr, 10), 0) << DriverLog(31);
+    EXPECT_EQ(report["meteors"], "1") << DriverLog(phase_);
+    EXPECT_GT(std::strtol(report["meteorslanded"].c_str(), nullptr, 10), 0) << DriverLog(phase_);
     for (const char* shot : {"fixture003_flash", "fixture003_meteoralert", "fixture003_meteors"})
-        EXPECT_GT(FixtureShot(shot, 1), 1000u) << shot;
+        EXPECT_GT(FixtureShot(shot), 1000u) << shot;
 }
 
 TEST_F(WeatherTest, TheSnowFalls) {
-    auto report = PlayFixture(2, false);
+    auto report = PlayFixture("level912", false);
     EXPECT_EQ(report["name"], "002");
     EXPECT_EQ(report["weather"], "4");
-    EXPECT_GT(FixtureShot("fixture002_snow", 2), 1000u);
+    EXPECT_GT(FixtureShot("fixture002_snow"), 1000u);
 }
 
 TEST_F(LevelTest, FirstLevelIsWonByItsPlan) {
