@@ -9,14 +9,15 @@
 // with 10 medics and 10 injured people on the last row (every medic walks to one and none
 // arrives), 150 buildings with a work place and a linked item each, 300 barriers, the boat with
 // three way points and 20 boat items, the helicopter and 20 burning trees for it with their fire
-// emitters, and swaying trees to make up 2,000. That level is saved,
-// and before every measured run of either side loaded again (LoadLevel: compile, the rule row
-// "011", state 1), started (state 2) and given 40 clicks on far buildings, so that every worker
-// walks a real road route for the whole run; the boat is sent to its farthest item and sails a
-// re-spaced route for the whole run, and the helicopter flies in from off screen towards the
-// farthest burning tree, in flight for the whole run. Both sides so start from the same world, with the
-// game's random seed set, and step it the same way: the runs stop before any worker arrives or a production
-// step comes, and each side's end state (every object's position, frame and layer) must be the same, or the
+// emitters, and swaying trees to make up 2,000. That level is saved, and before every measured
+// run of either side loaded again (LoadLevel: compile, the rule row "011", state 1), started
+// (state 2) with the run bonus running (every walking unit asks for it in every step) and given
+// 40 clicks on far buildings, so that every worker walks a real road route for the whole run;
+// the boat is sent to its farthest item and sails a re-spaced route for the whole run, and the
+// helicopter flies in from off screen towards the farthest burning tree, in flight for the
+// whole run. Both sides so start from the same world, with the game's random seed set, and
+// step it the same way: the runs stop before any worker arrives or a production step comes,
+// and each side's end state (every object's position, frame and layer) must be the same, or the
 // benchmark refuses.
 
 #include "scenes/LevelWidget.h"
@@ -60,8 +61,8 @@ constexpr float kRowGap = 128.0f; // rows this far apart do not touch
 constexpr int kWorkers = 40;
 constexpr int kMedics = 10;
 constexpr int kBuildings = 150, kBarriers = 300;
-// 5 s of play: a worker walks 26 cells; every target is at least 60 cells along the road, and
-// the production timer (10 s) does not come round.
+// 5 s of play: a worker walks 37 cells with the run bonus; every target is at least 60 cells
+// along the road, and the production timer (10 s) does not come round.
 constexpr int kSteps = 150;
 constexpr uint32_t kSeed = 12345;
 
@@ -183,6 +184,8 @@ int StartRun(cLevelWidget& level, cGarden& garden, const cBitStream& file) {
     level.LoadLevel(copy);
     level.SetState(2);
     garden.AddResources(ResourceVector{{100000, 100000, 100000, 100000}});
+    // The run bonus for the whole run: every walking unit asks for it in every step.
+    level.Bonuses().StartBonus(eBonus::Run, nullptr);
     std::vector<cObject*> buildings;
     level.FindObjects(buildings, OBJ_BUILD, -1);
     for (int i = 0; i < kWorkers && 16 + 3 * i < static_cast<int>(buildings.size()); ++i) {

@@ -191,6 +191,7 @@ public:
         WatchVehicles(*level);
         WatchHazards(*level);
         WatchHelicopter(*level);
+        WatchBonuses(*level);
         if (state == 3) {
             if (m_wonAt < 0) {
                 m_wonAt = m_steps;
@@ -321,6 +322,19 @@ public:
             m_shotPerson = true;
             Shot("heli_person")();
         }
+    }
+
+    // The first bonus: its flyer shot half a second on its way, its indicator once it landed.
+    void WatchBonuses(cLevelWidget& level) {
+        const size_t running = level.Bonuses().Timers().size();
+        m_bonusesRunning = std::max(m_bonusesRunning, static_cast<int>(running));
+        if (running == 0 && m_bonusUpdates == 0)
+            return;
+        ++m_bonusUpdates;
+        if (m_bonusUpdates == 15)
+            Shot("level" + std::to_string(m_index) + "_flyer")();
+        if (m_bonusUpdates == 90)
+            Shot("level" + std::to_string(m_index) + "_bonus")();
     }
 
     // Who is where when the level is won: every figure the vehicle and medic levels are judged by.
@@ -454,6 +468,7 @@ public:
             out << "saved=" << p->levelCounters[cPlayer::LevelPeople] << "\n";
         }
         out << "persons=" << m_persons << "\n";
+        out << "bonuses=" << m_bonusesRunning << "\n";
         out << "weather=" << (level ? level->GetWeather() : -1) << "\n";
         out << "quake=" << (m_quake ? 1 : 0) << "\n";
         out << "meteors=" << (m_meteors ? 1 : 0) << "\n";
@@ -673,11 +688,13 @@ private:
     int m_paradeSeen = -1; // the update in which the parade's walkers appeared
     int m_walkers = 0;
     int m_paradeWorkers = 0;
-    int m_walkersOut = 0;    // workers on their way when the parade was shot
-    int m_medicWork = 0;     // updates in which a medic was at work
-    int m_boatSailing = 0;   // updates in which the boat was under way
-    std::string m_crewAtWin; // Crew() when state 3 came
-    int m_persons = 0;       // planned helicopter items that are people
+    int m_walkersOut = 0;     // workers on their way when the parade was shot
+    int m_medicWork = 0;      // updates in which a medic was at work
+    int m_boatSailing = 0;    // updates in which the boat was under way
+    std::string m_crewAtWin;  // Crew() when state 3 came
+    int m_persons = 0;        // planned helicopter items that are people
+    int m_bonusesRunning = 0; // the most bonuses that ran at once
+    int m_bonusUpdates = 0;   // updates since the first bonus started
     bool m_shotReady = false;
     int m_readySteps = 0; // updates the first helicopter click waited for its shot
     bool m_shotFlight = false, m_shotWater = false, m_shotPerson = false;

@@ -163,6 +163,24 @@ TEST_F(FixtureLevelTest, TheHelicopterPutsOutFiresAndLiftsPeopleOffRoofs) {
         EXPECT_GT(ShotSize(shot, 10 + index), 1000u) << shot;
 }
 
+// One level of every vehicle, the medics and two bonuses: three fires put out and three people
+// lifted off roofs by the helicopter, a swimmer and a raft brought ashore by the boat, three
+// people cured; the run bonus and the helicopter's bonus collected on the way.
+TEST_F(FixtureLevelTest, EveryVehicleTheMedicsAndTheBonusesWinOneLevel) {
+    const int index = UseFixture("level903");
+    auto report = PlayLevel(index);
+    EXPECT_EQ(report["name"], "031");
+    EXPECT_EQ(report["fires"], "3") << Report(10 + index);
+    EXPECT_EQ(report["saved"], "7") << "3 from roofs, 1 from the water, 3 cured\n" << Report(10 + index);
+    EXPECT_EQ(report["injured"], "0") << Report(10 + index);
+    EXPECT_EQ(report["boatwaiting"], "0") << Report(10 + index);
+    EXPECT_GE(Number(report, "bonuses"), 1.0) << Report(10 + index);
+    for (const char* shot : {"_flyer", "_bonus", "_medic", "_boat"})
+        EXPECT_GT(ShotSize("level" + std::to_string(index) + shot, 10 + index), 1000u) << shot;
+    for (const char* shot : {"heli_flight", "heli_water", "heli_person"})
+        EXPECT_GT(ShotSize(shot, 10 + index), 1000u) << shot;
+}
+
 // The weather fixtures: "020" (the swirl and the earthquake), "003" (the storm and the meteors)
 // and "002" (snow, only looked at), played as their sources' plans.
 class WeatherTest : public FixtureLevelTest {

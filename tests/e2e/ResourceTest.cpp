@@ -214,9 +214,10 @@ TEST_F(ResourceTest, MissingAndOversizedResourcesWarnOnceAndCostNoMemory) {
         std::printf("%s: peak resident memory %ld kB\n", c.name, peakKb);
         EXPECT_GT(peakKb, 0);
         // The software rasteriser alone takes a few hundred megabytes, and varies with the
-        // machine's load; a gigabyte picture decoded would add at least its gigabyte.
+        // machine's load and the sanitizers' shadow memory; a gigabyte picture decoded would add
+        // at least its gigabyte.
         EXPECT_LT(peakKb, baselineKb + 256L * 1024) << "peak resident memory in kB";
-        EXPECT_LT(peakKb, 768L * 1024) << "peak resident memory in kB";
+        EXPECT_LT(peakKb, 1024L * 1024) << "peak resident memory in kB";
     }
 }
 
