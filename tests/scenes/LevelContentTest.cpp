@@ -3,12 +3,14 @@
 // workers wait behind their barriers and the finish is out of reach until the barriers go. And
 // the builder's tables of classes and kinds against the factory and the world's kind tables.
 
+#include "scenes/LevelRules.h"
 #include "scenes/LevelWidget.h"
 #include "scenes/ObjectFactory.h"
 
 #include "tools/databuild/LevelFile.h"
 #include "tools/databuild/LevelSource.h"
 #include "tools/databuild/Output.h"
+#include "tools/databuild/RecordWriter.h"
 
 #include "world/Road.h"
 #include "world/UnitKinds.h"
@@ -23,7 +25,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -43,7 +48,181 @@ protected:
     }
 };
 
+// The play order table of content/level/README.md: the row of each index, "| NN | RRR | ... |".
+std::vector<std::string> ReadPlayOrder(const std::string& readme) {
+    std::vector<std::string> order;
+    const std::regex row(R"(^\| (\d{2}) \| (\d{3}) \|)");
+    std::istringstream in(readme);
+    std::string line;
+    std::smatch m;
+    while (std::getline(in, line))
+        if (std::regex_search(line, m, row) && std::stoul(m[1].str()) == order.size())
+            order.push_back(m[2].str());
+        else if (std::regex_search(line, m, row))
+            order.push_back("index " + m[1].str() + " out of place");
+    return order;
+}
+
+// The tutorial row that teaches what an object or a goal of this mask and kind asks, or null.
+const char* TeachingRow(uint32_t mask, const std::string& kind) {
+    using namespace databuild;
+    const bool person = kind.rfind("person", 0) == 0;
+    if (mask == kItemMask && (kind == "picture" || kind.rfind("bonus", 0) == 0))
+        return "004";
+    if (mask == kHelicopterItemMask && kind == "fire_tree")
+        return "016";
+    if ((mask == kHelicopterItemMask && person) || (mask == kPersonMask && kind == "heliport") ||
+        mask == kHeliportMask || mask == kHelicopterMask)
+        return "008";
+    if (mask == kMedicMask || mask == kMedicItemMask || mask == kHospitalMask)
+        return "009";
+    if (mask == kSeaportMask || mask == kBoatMask || mask == kBoatItemMask || mask == kBoatNodeMask ||
+        (mask == kPersonMask && kind == "seaport") || (mask == kBuildMask && kind == "tower00"))
+        return "015";
+    if (mask == kTunnelBuildMask)
+        return "027";
+    return nullptr;
+}
+
+std::string Utf8(const char16_t* s) {
+    return cString(s).ToUtf8();
+}
+
+struct SourceLevel {
+    std::string file; // levelNNN.level
+    databuild::LevelSource source;
+};
+
+// Empty, or what breaks the play order: every row once, each after the tutorial rows that teach
+// what its goals ask and what the objects of its level (where one exists) need, and the levels
+// that exist in the order's sequence.
+std::string CheckPlayOrder(const std::vector<std::string>& order, const std::vector<SourceLevel>& levels) {
+    int count = 0;
+    LevelRulesTable(count);
+    if (order.size() != static_cast<size_t>(count))
+        return "the order has " + std::to_string(order.size()) + " rows, the rules " + std::to_string(count);
+    std::map<std::string, size_t> at;
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (FindLevelRules(cString::FromUtf8(order[i])) == nullptr)
+            return "index " + std::to_string(i) + ": no rule row '" + order[i] + "'";
+        if (!at.emplace(order[i], i).second)
+            return "index " + std::to_string(i) + ": row '" + order[i] + "' is also at index " +
+                   std::to_string(at[order[i]]);
+    }
+    const auto needs = [&](size_t index, uint32_t mask, const std::string& kind, const std::string& where) {
+        const char* teacher = TeachingRow(mask, kind);
+        if (teacher == nullptr)
+            return std::string();
+        const LevelRules* taught = FindLevelRules(cString::FromUtf8(teacher));
+        if (taught == nullptr || taught->firstLesson < 0)
+            return std::string("row '") + teacher + "' teaches no lesson";
+        if (at[teacher] > index)
+            return where + ": '" + kind + "' comes before row '" + teacher + "' teaches it (index " +
+                   std::to_string(at[teacher]) + ")";
+        return std::string();
+    };
+    for (size_t i = 0; i < order.size(); ++i) {
+        const LevelRules* row = FindLevelRules(cString::FromUtf8(order[i]));
+        for (int g = 0; g < row->goalCount; ++g) {
+            const std::string why = needs(i, row->goals[g].typeMask, Utf8(row->goals[g].kindName),
+                                          "row '" + order[i] + "' at index " + std::to_string(i));
+            if (!why.empty())
+                return why;
+        }
+    }
+    size_t last = 0;
+    for (size_t l = 0; l < levels.size(); ++l) {
+        const SourceLevel& level = levels[l];
+        const auto it = at.find(level.source.name);
+        const std::string where = level.file + ":" + std::to_string(level.source.nameLine);
+        if (it == at.end())
+            return where + ": row '" + level.source.name + "' is not in the order";
+        if (l > 0 && it->second <= last)
+            return where + ": row '" + level.source.name + "' (index " + std::to_string(it->second) +
+                   ") is listed after " + levels[l - 1].file + "'s row (index " + std::to_string(last) + ")";
+        last = it->second;
+        for (const databuild::LevelObject& o : level.source.objects) {
+            const std::string why =
+                needs(it->second, o.mask, o.kind, level.file + ":" + std::to_string(o.line));
+            if (!why.empty())
+                return why;
+        }
+    }
+    return {};
+}
+
 } // namespace
+
+TEST_F(LevelContent, PlayOrderPutsEveryTutorialRowFirst) {
+    const std::filesystem::path content(QM_CONTENT_DIR);
+    std::string readme;
+    ASSERT_TRUE(databuild::ReadWholeFile(content / "level" / "README.md", readme));
+    const std::vector<std::string> order = ReadPlayOrder(readme);
+    std::vector<SourceLevel> levels;
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(content / "level"))
+        if (entry.path().extension() == ".level")
+            files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    for (const std::filesystem::path& path : files) {
+        SourceLevel level{path.filename().string(), {}};
+        std::string text, error;
+        ASSERT_TRUE(databuild::ReadWholeFile(path, text));
+        ASSERT_TRUE(databuild::ParseLevelSource(text, level.file, level.source, error)) << error;
+        levels.push_back(std::move(level));
+    }
+    EXPECT_EQ(CheckPlayOrder(order, levels), "");
+
+    // What the check refuses: the order's table broken, a goal or an object before its lesson,
+    // the levels out of the order's sequence.
+    std::vector<std::string> swapped = order;
+    const auto index = [&](const char* row) {
+        return static_cast<size_t>(std::find(order.begin(), order.end(), row) - order.begin());
+    };
+    std::swap(swapped[index("004")], swapped[index("039")]);
+    std::vector<std::string> twice = order;
+    twice[index("040")] = "000";
+    std::vector<std::string> unknown = order;
+    unknown[index("040")] = "044";
+    const auto source = [](const char* file, const std::string& text) {
+        SourceLevel level{file, {}};
+        std::string error;
+        EXPECT_TRUE(databuild::ParseLevelSource(text, file, level.source, error)) << error;
+        return level;
+    };
+    const std::string grid = "road\n" + [] {
+        std::string rows;
+        for (int i = 0; i < 12; ++i)
+            rows += std::string(16, '.') + "\n";
+        return rows;
+    }() + "end\n";
+    const SourceLevel first = source("level000.level", "name 000\nback b\n" + grid);
+    const SourceLevel fires = source("level001.level", "name 002\nback b\n" + grid +
+                                                           "heliport heliport 9 9\n"
+                                                           "helicopter helicopter 9 9\n"
+                                                           "helicopter_item fire_tree 9 9\n");
+    const SourceLevel late = source("level002.level", "name 040\nback b\n" + grid);
+    const SourceLevel early = source("level003.level", "name 039\nback b\n" + grid);
+    const struct {
+        std::vector<std::string> order;
+        std::vector<SourceLevel> levels;
+        std::string error;
+    } cases[] = {
+        {swapped, {}, "row '039' at index 2: 'picture' comes before row '004' teaches it (index 3)"},
+        {twice, {}, "index 49: row '000' is also at index 0"},
+        {unknown, {}, "index 49: no rule row '044'"},
+        {std::vector<std::string>(order.begin(), order.end() - 1), {}, "the order has 49 rows, the rules 50"},
+        {order,
+         {first, fires},
+         "level001.level:19: 'fire_tree' comes before row '016' teaches it (index 13)"},
+        {order,
+         {first, late, early},
+         "level003.level:1: row '039' (index 3) is listed after level002.level's row (index 49)"},
+        {order, {first, early}, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CheckPlayOrder(c.order, c.levels), c.error);
+}
 
 TEST_F(LevelContent, OurLevelsLoadAsTheSceneSavesThem) {
     const struct {
