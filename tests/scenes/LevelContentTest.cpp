@@ -151,26 +151,203 @@ std::string CheckPlayOrder(const std::vector<std::string>& order, const std::vec
     return {};
 }
 
+// How many objects of a level count towards a goal: a rescue goal counts the people its vehicle
+// fetches (its persons wait one per port), every other goal the objects of its class and kind.
+int GoalObjects(const LevelRuleGoal& goal, const databuild::LevelSource& source) {
+    const std::string kind = Utf8(goal.kindName);
+    uint32_t mask = goal.typeMask;
+    bool person = false;
+    if (mask == databuild::kPersonMask) {
+        mask = kind == "heliport" ? databuild::kHelicopterItemMask : databuild::kBoatItemMask;
+        person = true;
+    }
+    return static_cast<int>(std::count_if(source.objects.begin(), source.objects.end(), [&](const auto& o) {
+        return o.mask == mask && (person ? o.kind.rfind("person", 0) == 0 : o.kind == kind);
+    }));
+}
+
+// The rows whose shower aims at a "target" barrier.
+constexpr const char* kTargetRows[] = {"003", "030", "032", "033", "036"};
+
+// Empty, or the first level that its rule row refuses, as "file:line: message": a row unknown
+// or used twice, a goal with fewer objects than its count, an armed row without the barriers
+// its disaster needs, a hint missing in a locale.
+std::string CheckLevelRules(const std::vector<SourceLevel>& levels, const std::string& localeEn,
+                            const std::string& localeRu) {
+    std::map<std::string, std::string> used;
+    for (const SourceLevel& level : levels) {
+        const databuild::LevelSource& source = level.source;
+        const std::string where = level.file + ":" + std::to_string(source.nameLine) + ": ";
+        const LevelRules* row = FindLevelRules(cString::FromUtf8(source.name));
+        if (row == nullptr)
+            return where + "no rule row '" + source.name + "'";
+        if (const auto [it, fresh] = used.emplace(source.name, level.file); !fresh)
+            return where + "row '" + source.name + "' is also " + it->second + "'s";
+        for (int g = 0; g < row->goalCount; ++g) {
+            const int have = GoalObjects(row->goals[g], source);
+            if (have < row->goals[g].required)
+                return where + "goal '" + Utf8(row->goals[g].textKey) + "' needs " +
+                       std::to_string(row->goals[g].required) + " of '" + Utf8(row->goals[g].kindName) +
+                       "', the level has " + std::to_string(have);
+        }
+        const auto barrier = [&](uint32_t flag) {
+            return std::any_of(source.objects.begin(), source.objects.end(), [&](const auto& o) {
+                return (o.mask == databuild::kBarrierMask || o.mask == databuild::kBarrierDynMask) &&
+                       (o.flags & flag) != 0;
+            });
+        };
+        if (row->disaster == eLevelDisaster::Earthquake && !barrier(0x1))
+            return where + "row '" + source.name + "' shakes the earth: no tremble barrier";
+        if (row->disaster == eLevelDisaster::MeteorShower && !barrier(0x2))
+            return where + "row '" + source.name + "' brings meteors: no meteor barrier";
+        if (std::find(std::begin(kTargetRows), std::end(kTargetRows), source.name) != std::end(kTargetRows) &&
+            !barrier(0x8))
+            return where + "row '" + source.name + "' aims its meteors: no target barrier";
+        const std::string key = "\"levelhint" + source.name + "\"";
+        if (localeEn.find(key) == std::string::npos)
+            return where + "no " + key + " in locale_en.lua";
+        if (localeRu.find(key) == std::string::npos)
+            return where + "no " + key + " in locale_ru.lua";
+    }
+    return {};
+}
+
+std::vector<SourceLevel> OurLevels() {
+    const std::filesystem::path folder = std::filesystem::path(QM_CONTENT_DIR) / "level";
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().extension() == ".level")
+            files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    std::vector<SourceLevel> levels;
+    for (const std::filesystem::path& path : files) {
+        SourceLevel level{path.filename().string(), {}};
+        std::string text, error;
+        EXPECT_TRUE(databuild::ReadWholeFile(path, text)) << path;
+        EXPECT_TRUE(databuild::ParseLevelSource(text, level.file, level.source, error)) << error;
+        levels.push_back(std::move(level));
+    }
+    return levels;
+}
+
+std::string Repeat(const std::string& line, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i)
+        out += line;
+    return out;
+}
+
+SourceLevel ParsedLevel(const char* file, const std::string& objects, const char* name = "000") {
+    std::string text = std::string("name ") + name + "\nback b\nroad\n";
+    for (int i = 0; i < 12; ++i)
+        text += std::string(16, '.') + "\n";
+    text += "end\n" + objects;
+    SourceLevel level{file, {}};
+    std::string error;
+    EXPECT_TRUE(databuild::ParseLevelSource(text, file, level.source, error)) << error;
+    return level;
+}
+
 } // namespace
+
+TEST_F(LevelContent, RuleRowsFindWhatTheyAskInTheirLevels) {
+    const std::filesystem::path conf = std::filesystem::path(QM_CONTENT_DIR) / "conf";
+    std::string en, ru;
+    ASSERT_TRUE(databuild::ReadWholeFile(conf / "locale_en.lua", en));
+    ASSERT_TRUE(databuild::ReadWholeFile(conf / "locale_ru.lua", ru));
+    EXPECT_EQ(CheckLevelRules(OurLevels(), en, ru), "");
+
+    // Broken levels, each against the row it names. "000" asks 3 trapped workers, 2 burger
+    // bars and 2 houses; "002" 4 people from the roofs and 3 pictures; "014" 5 people from the
+    // water; "010" 2 injured people and 2 injured workers; "019" shakes, "022" brings meteors,
+    // "003" aims them at a target.
+    const std::string trapped = "barrier tree00 9 9 trapped worker 9 9\n";
+    const std::string first = trapped + trapped + trapped +
+                              "build burger00 9 9\nbuild burger00 9 9\n"
+                              "build house00 9 9\nbuild house00 9 9\n";
+    const std::string roofs = "heliport heliport 9 9 helicopter 9 9 person 9 9\n";
+    const std::string hint = "setLocale(\"levelhint000\", \"x\")\nsetLocale(\"levelhint002\", \"x\")\n"
+                             "setLocale(\"levelhint019\", \"x\")\n";
+    const struct {
+        std::vector<SourceLevel> levels;
+        std::string en, ru;
+        std::string error;
+    } cases[] = {
+        {{ParsedLevel("level000.level", first)}, hint, hint, ""},
+        {{ParsedLevel("level000.level", first, "44")}, hint, hint, "level000.level:1: no rule row '44'"},
+        {{ParsedLevel("level000.level", first), ParsedLevel("level001.level", first)},
+         hint,
+         hint,
+         "level001.level:1: row '000' is also level000.level's"},
+        {{ParsedLevel("level000.level", trapped + trapped)},
+         hint,
+         hint,
+         "level000.level:1: goal 'Worker_3' needs 3 of 'in_barrier', the level has 2"},
+        {{ParsedLevel("level000.level", "", "002")},
+         hint,
+         hint,
+         "level000.level:1: goal 'Person_4' needs 4 of 'heliport', the level has 0"},
+        // The roofs' people count, the persons that wait at the port do not.
+        {{ParsedLevel("level000.level",
+                      roofs + "helicopter_item person 9 9\nhelicopter_item person1 9 9\n"
+                              "helicopter_item person 9 9\nperson heliport 9 9\nitem picture 9 9\n",
+                      "002")},
+         hint,
+         hint,
+         "level000.level:1: goal 'Person_4' needs 4 of 'heliport', the level has 3"},
+        {{ParsedLevel("level000.level",
+                      "seaport seaport00 9 9 boat 9 9 route 9 9 person 9 9\nboat_item wood 9 9\n"
+                      "boat_item person 9 9\n",
+                      "014")},
+         hint,
+         hint,
+         "level000.level:1: goal 'SeaPerson_5' needs 5 of 'seaport', the level has 1"},
+        {{ParsedLevel("level000.level",
+                      "hospital hospital00 9 9 medics 1\nmedic_item person 9 9\nmedic_item person 9 9\n"
+                      "medic_item worker 9 9\n",
+                      "010")},
+         hint,
+         hint,
+         "level000.level:1: goal 'CureWorker_2' needs 2 of 'worker', the level has 1"},
+        {{ParsedLevel("level000.level",
+                      "hospital hospital00 9 9 medics 1\n" + Repeat("medic_item person 9 9\n", 4) +
+                          Repeat("item picture 9 9\n", 3) + "barrier tree00 9 9 meteor\n",
+                      "019")},
+         hint,
+         hint,
+         "level000.level:1: row '019' shakes the earth: no tremble barrier"},
+        {{ParsedLevel("level000.level",
+                      roofs + Repeat("helicopter_item fire_tree 9 9\n", 9) + Repeat("item picture 9 9\n", 2) +
+                          "barrier tree00 9 9 tremble\n",
+                      "022")},
+         hint,
+         hint,
+         "level000.level:1: row '022' brings meteors: no meteor barrier"},
+        {{ParsedLevel("level000.level",
+                      trapped + trapped + Repeat("item picture 9 9\n", 3) + "barrier tree00 9 9 meteor\n",
+                      "003")},
+         hint,
+         hint,
+         "level000.level:1: row '003' aims its meteors: no target barrier"},
+        {{ParsedLevel("level000.level", first)},
+         "",
+         hint,
+         "level000.level:1: no \"levelhint000\" in locale_en.lua"},
+        {{ParsedLevel("level000.level", first)},
+         hint,
+         "",
+         "level000.level:1: no \"levelhint000\" in locale_ru.lua"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CheckLevelRules(c.levels, c.en, c.ru), c.error);
+}
 
 TEST_F(LevelContent, PlayOrderPutsEveryTutorialRowFirst) {
     const std::filesystem::path content(QM_CONTENT_DIR);
     std::string readme;
     ASSERT_TRUE(databuild::ReadWholeFile(content / "level" / "README.md", readme));
     const std::vector<std::string> order = ReadPlayOrder(readme);
-    std::vector<SourceLevel> levels;
-    std::vector<std::filesystem::path> files;
-    for (const auto& entry : std::filesystem::directory_iterator(content / "level"))
-        if (entry.path().extension() == ".level")
-            files.push_back(entry.path());
-    std::sort(files.begin(), files.end());
-    for (const std::filesystem::path& path : files) {
-        SourceLevel level{path.filename().string(), {}};
-        std::string text, error;
-        ASSERT_TRUE(databuild::ReadWholeFile(path, text));
-        ASSERT_TRUE(databuild::ParseLevelSource(text, level.file, level.source, error)) << error;
-        levels.push_back(std::move(level));
-    }
+    const std::vector<SourceLevel> levels = OurLevels();
     EXPECT_EQ(CheckPlayOrder(order, levels), "");
 
     // What the check refuses: the order's table broken, a goal or an object before its lesson,
@@ -184,25 +361,13 @@ TEST_F(LevelContent, PlayOrderPutsEveryTutorialRowFirst) {
     twice[index("040")] = "000";
     std::vector<std::string> unknown = order;
     unknown[index("040")] = "044";
-    const auto source = [](const char* file, const std::string& text) {
-        SourceLevel level{file, {}};
-        std::string error;
-        EXPECT_TRUE(databuild::ParseLevelSource(text, file, level.source, error)) << error;
-        return level;
-    };
-    const std::string grid = "road\n" + [] {
-        std::string rows;
-        for (int i = 0; i < 12; ++i)
-            rows += std::string(16, '.') + "\n";
-        return rows;
-    }() + "end\n";
-    const SourceLevel first = source("level000.level", "name 000\nback b\n" + grid);
-    const SourceLevel fires = source("level001.level", "name 002\nback b\n" + grid +
-                                                           "heliport heliport 9 9\n"
-                                                           "helicopter helicopter 9 9\n"
-                                                           "helicopter_item fire_tree 9 9\n");
-    const SourceLevel late = source("level002.level", "name 040\nback b\n" + grid);
-    const SourceLevel early = source("level003.level", "name 039\nback b\n" + grid);
+    const SourceLevel first = ParsedLevel("level000.level", "");
+    const SourceLevel fires = ParsedLevel("level001.level",
+                                          "heliport heliport 9 9 helicopter 9 9\n"
+                                          "helicopter_item fire_tree 9 9\n",
+                                          "002");
+    const SourceLevel late = ParsedLevel("level002.level", "", "040");
+    const SourceLevel early = ParsedLevel("level003.level", "", "039");
     const struct {
         std::vector<std::string> order;
         std::vector<SourceLevel> levels;
@@ -214,7 +379,7 @@ TEST_F(LevelContent, PlayOrderPutsEveryTutorialRowFirst) {
         {std::vector<std::string>(order.begin(), order.end() - 1), {}, "the order has 49 rows, the rules 50"},
         {order,
          {first, fires},
-         "level001.level:19: 'fire_tree' comes before row '016' teaches it (index 13)"},
+         "level001.level:18: 'fire_tree' comes before row '016' teaches it (index 13)"},
         {order,
          {first, late, early},
          "level003.level:1: row '039' (index 3) is listed after level002.level's row (index 49)"},

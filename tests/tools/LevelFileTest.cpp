@@ -427,6 +427,10 @@ TEST(LevelFile, BuildWritesTheLevelAndBothHalves) {
     }
     EXPECT_FALSE(databuild::BuildLevel(root, "level/wrong.level", Art(), made, error));
     EXPECT_NE(error.find("named levelNNN.level"), std::string::npos) << error;
+    // A background the content does not hold, named at its line.
+    std::ofstream(root / "level" / "level005.level") << "name 7\nback snow09\n" << kGrid << kMinimal;
+    EXPECT_FALSE(databuild::BuildLevel(root, "level/level005.level", Art(), made, error));
+    EXPECT_NE(error.find("level005.level:2: cannot read the picture"), std::string::npos) << error;
     std::filesystem::remove_all(root);
 }
 
