@@ -222,7 +222,15 @@ TEST_F(LevelTest, FirstLevelIsWonByItsPlan) {
 }
 
 TEST_F(LevelTest, SecondLevelIsWonByItsPlan) {
-    EXPECT_EQ(PlayLevel(1)["name"], "039");
+    EXPECT_EQ(PlayLevel(1)["name"], "017");
+}
+
+TEST_F(LevelTest, PicturesLessonLevelIsWonByItsPlan) {
+    EXPECT_EQ(PlayLevel(2)["name"], "004");
+}
+
+TEST_F(LevelTest, LakePicturesLevelIsWonByItsPlan) {
+    EXPECT_EQ(PlayLevel(3)["name"], "039");
 }
 
 TEST_F(LevelTest, AWinLeadsThroughTheFinishWindowToTheMapAndItsMedalStays) {

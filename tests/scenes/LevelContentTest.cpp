@@ -395,7 +395,10 @@ TEST_F(LevelContent, OurLevelsLoadAsTheSceneSavesThem) {
         const char16_t* name;
         size_t goals;
         size_t trapped;
-    } levels[] = {{"level000.level", u"000", 3, 3}, {"level001.level", u"039", 1, 0}};
+    } levels[] = {{"level000.level", u"000", 3, 3},
+                  {"level001.level", u"017", 1, 0},
+                  {"level002.level", u"004", 2, 0},
+                  {"level003.level", u"039", 1, 0}};
     for (const auto& l : levels) {
         SCOPED_TRACE(l.file);
         databuild::LevelSource source;
@@ -448,7 +451,7 @@ TEST_F(LevelContent, OurLevelsLoadAsTheSceneSavesThem) {
             }
         }
         EXPECT_EQ(trapped, l.trapped);
-        // A barrier blocks the way to the finish in both levels.
+        // A barrier blocks the way to the finish in every level.
         EXPECT_FALSE(level->FindPath(route, level->GetBase(), level->GetFinish()));
 
         cBitStream saved;
