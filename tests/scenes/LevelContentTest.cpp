@@ -30,6 +30,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -169,13 +170,31 @@ int GoalObjects(const LevelRuleGoal& goal, const databuild::LevelSource& source)
 // The rows whose shower aims at a "target" barrier.
 constexpr const char* kTargetRows[] = {"003", "030", "032", "033", "036"};
 
+// A level's objects moved so that the least x and y are 0, in a fixed order: two levels with the
+// same layout up to a shift have the same list.
+std::vector<std::tuple<uint32_t, std::string, float, float>>
+ShiftedObjects(const databuild::LevelSource& source) {
+    float x0 = databuild::kLevelWidth, y0 = databuild::kLevelHeight;
+    for (const databuild::LevelObject& o : source.objects) {
+        x0 = std::min(x0, o.x);
+        y0 = std::min(y0, o.y);
+    }
+    std::vector<std::tuple<uint32_t, std::string, float, float>> out;
+    for (const databuild::LevelObject& o : source.objects)
+        out.emplace_back(o.mask, o.kind, o.x - x0, o.y - y0);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
 // Empty, or the first level that its rule row refuses, as "file:line: message": a row unknown
 // or used twice, a goal with fewer objects than its count, an armed row without the barriers
-// its disaster needs, a hint missing in a locale.
+// its disaster needs, a hint missing in a locale; and a level with the road grid, or the objects
+// up to a shift, of another.
 std::string CheckLevelRules(const std::vector<SourceLevel>& levels, const std::string& localeEn,
                             const std::string& localeRu) {
     std::map<std::string, std::string> used;
-    for (const SourceLevel& level : levels) {
+    for (size_t l = 0; l < levels.size(); ++l) {
+        const SourceLevel& level = levels[l];
         const databuild::LevelSource& source = level.source;
         const std::string where = level.file + ":" + std::to_string(source.nameLine) + ": ";
         const LevelRules* row = FindLevelRules(cString::FromUtf8(source.name));
@@ -183,6 +202,13 @@ std::string CheckLevelRules(const std::vector<SourceLevel>& levels, const std::s
             return where + "no rule row '" + source.name + "'";
         if (const auto [it, fresh] = used.emplace(source.name, level.file); !fresh)
             return where + "row '" + source.name + "' is also " + it->second + "'s";
+        for (size_t other = 0; other < l; ++other) {
+            if (levels[other].source.road == source.road)
+                return level.file + ":" + std::to_string(source.roadLine) + ": the road grid of " +
+                       levels[other].file;
+            if (ShiftedObjects(levels[other].source) == ShiftedObjects(source))
+                return where + "the objects of " + levels[other].file + ", shifted";
+        }
         for (int g = 0; g < row->goalCount; ++g) {
             const int have = GoalObjects(row->goals[g], source);
             if (have < row->goals[g].required)
@@ -237,10 +263,12 @@ std::string Repeat(const std::string& line, int times) {
     return out;
 }
 
-SourceLevel ParsedLevel(const char* file, const std::string& objects, const char* name = "000") {
+// A level of the objects; its road is the row `roadRow` of the grid (-1: none).
+SourceLevel ParsedLevel(const char* file, const std::string& objects, const char* name = "000",
+                        int roadRow = -1) {
     std::string text = std::string("name ") + name + "\nback b\nroad\n";
     for (int i = 0; i < 12; ++i)
-        text += std::string(16, '.') + "\n";
+        text += std::string(16, i == roadRow ? '#' : '.') + "\n";
     text += "end\n" + objects;
     SourceLevel level{file, {}};
     std::string error;
@@ -275,10 +303,21 @@ TEST_F(LevelContent, RuleRowsFindWhatTheyAskInTheirLevels) {
     } cases[] = {
         {{ParsedLevel("level000.level", first)}, hint, hint, ""},
         {{ParsedLevel("level000.level", first, "44")}, hint, hint, "level000.level:1: no rule row '44'"},
-        {{ParsedLevel("level000.level", first), ParsedLevel("level001.level", first)},
+        {{ParsedLevel("level000.level", first), ParsedLevel("level001.level", first, "000", 3)},
          hint,
          hint,
          "level001.level:1: row '000' is also level000.level's"},
+        // Layouts: a second level on the same grid, or the same objects moved as one.
+        {{ParsedLevel("level000.level", first, "000", 2),
+          ParsedLevel("level001.level", "item wood 5 5\n", "017", 2)},
+         hint,
+         hint,
+         "level001.level:3: the road grid of level000.level"},
+        {{ParsedLevel("level000.level", first, "000", 2),
+          ParsedLevel("level001.level", std::regex_replace(first, std::regex(" 9 9"), " 109 59"), "017", 3)},
+         hint,
+         hint,
+         "level001.level:1: the objects of level000.level, shifted"},
         {{ParsedLevel("level000.level", trapped + trapped)},
          hint,
          hint,
