@@ -233,6 +233,14 @@ TEST_F(LevelTest, LakePicturesLevelIsWonByItsPlan) {
     EXPECT_EQ(PlayLevel(3)["name"], "039");
 }
 
+TEST_F(LevelTest, MeadowLoopLevelIsWonByItsPlan) {
+    EXPECT_EQ(PlayLevel(4)["name"], "037");
+}
+
+TEST_F(LevelTest, TrappedWorkersByTheLakeLevelIsWonByItsPlan) {
+    EXPECT_EQ(PlayLevel(5)["name"], "038");
+}
+
 TEST_F(LevelTest, AWinLeadsThroughTheFinishWindowToTheMapAndItsMedalStays) {
     ASSERT_EQ(Run(1), 0) << Fields(Report(1))["failure"] << "\n" << DriverLog(1);
     KeepShots(1);

@@ -434,10 +434,9 @@ TEST_F(LevelContent, OurLevelsLoadAsTheSceneSavesThem) {
         const char16_t* name;
         size_t goals;
         size_t trapped;
-    } levels[] = {{"level000.level", u"000", 3, 3},
-                  {"level001.level", u"017", 1, 0},
-                  {"level002.level", u"004", 2, 0},
-                  {"level003.level", u"039", 1, 0}};
+    } levels[] = {{"level000.level", u"000", 3, 3}, {"level001.level", u"017", 1, 0},
+                  {"level002.level", u"004", 2, 0}, {"level003.level", u"039", 1, 0},
+                  {"level004.level", u"037", 1, 0}, {"level005.level", u"038", 2, 2}};
     for (const auto& l : levels) {
         SCOPED_TRACE(l.file);
         databuild::LevelSource source;
