@@ -241,6 +241,10 @@ TEST_F(LevelTest, TrappedWorkersByTheLakeLevelIsWonByItsPlan) {
     EXPECT_EQ(PlayLevel(5)["name"], "038");
 }
 
+TEST_F(LevelTest, HousesOnTheMeadowsCrossRoadsLevelIsWonByItsPlan) {
+    EXPECT_EQ(PlayLevel(6)["name"], "006");
+}
+
 TEST_F(LevelTest, AWinLeadsThroughTheFinishWindowToTheMapAndItsMedalStays) {
     ASSERT_EQ(Run(1), 0) << Fields(Report(1))["failure"] << "\n" << DriverLog(1);
     KeepShots(1);
