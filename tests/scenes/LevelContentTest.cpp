@@ -95,8 +95,8 @@ struct SourceLevel {
 };
 
 // Empty, or what breaks the play order: every row once, each after the tutorial rows that teach
-// what its goals ask and what the objects of its level (where one exists) need, and the levels
-// that exist in the order's sequence.
+// what its goals ask and what the objects of its level (where one exists) need, and each level
+// that exists at the map index the order gives its row.
 std::string CheckPlayOrder(const std::vector<std::string>& order, const std::vector<SourceLevel>& levels) {
     int count = 0;
     LevelRulesTable(count);
@@ -131,23 +131,22 @@ std::string CheckPlayOrder(const std::vector<std::string>& order, const std::vec
                 return why;
         }
     }
-    size_t last = 0;
+    // The map's index of a level is its place in the folder's sorted listing.
     for (size_t l = 0; l < levels.size(); ++l) {
         const SourceLevel& level = levels[l];
         const auto it = at.find(level.source.name);
         const std::string where = level.file + ":" + std::to_string(level.source.nameLine);
         if (it == at.end())
             return where + ": row '" + level.source.name + "' is not in the order";
-        if (l > 0 && it->second <= last)
-            return where + ": row '" + level.source.name + "' (index " + std::to_string(it->second) +
-                   ") is listed after " + levels[l - 1].file + "'s row (index " + std::to_string(last) + ")";
-        last = it->second;
         for (const databuild::LevelObject& o : level.source.objects) {
             const std::string why =
                 needs(it->second, o.mask, o.kind, level.file + ":" + std::to_string(o.line));
             if (!why.empty())
                 return why;
         }
+        if (it->second != l)
+            return where + ": the map lists row '" + level.source.name + "' at index " + std::to_string(l) +
+                   ", where the order puts row '" + order[l] + "'";
     }
     return {};
 }
@@ -406,7 +405,7 @@ TEST_F(LevelContent, PlayOrderPutsEveryTutorialRowFirst) {
                                           "helicopter_item fire_tree 9 9\n",
                                           "002");
     const SourceLevel late = ParsedLevel("level002.level", "", "040");
-    const SourceLevel early = ParsedLevel("level003.level", "", "039");
+    const SourceLevel second = ParsedLevel("level001.level", "", "017");
     const struct {
         std::vector<std::string> order;
         std::vector<SourceLevel> levels;
@@ -420,9 +419,9 @@ TEST_F(LevelContent, PlayOrderPutsEveryTutorialRowFirst) {
          {first, fires},
          "level001.level:18: 'fire_tree' comes before row '016' teaches it (index 13)"},
         {order,
-         {first, late, early},
-         "level003.level:1: row '039' (index 3) is listed after level002.level's row (index 49)"},
-        {order, {first, early}, ""},
+         {first, late},
+         "level002.level:1: the map lists row '040' at index 1, where the order puts row '017'"},
+        {order, {first, second}, ""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(CheckPlayOrder(c.order, c.levels), c.error);
