@@ -1,4 +1,4 @@
-// A long session: the whole program wins levels 000 and 039 in turn, 100 times in one process
+// A long session: the whole program wins levels 000 and 017 in turn, 100 times in one process
 // (the level driver's long-session phase, each win booked through the finish window and the
 // garden it leads to back to the map), and the resident memory after the last win is set against that after
 // win 10. A level load replaces the background's pictures and rebuilds the scene; memory the allocator keeps
@@ -53,7 +53,7 @@ int main() {
     fs::create_directories(root / "out");
     fs::create_directory_symlink(QM_DATA_DIR, root / "work" / "data");
 
-    std::printf("session: %d wins of levels 000 and 039 in turn, one process\n", wins);
+    std::printf("session: %d wins of levels 000 and 017 in turn, one process\n", wins);
     std::fflush(stdout);
     const pid_t pid = fork();
     if (pid == 0) {

@@ -35,6 +35,11 @@ struct Context {
     bool forceColourConversion = false;
     bool windowBackBuffer = true; // devices may draw straight into a window that keeps its buffer
     bool forceFixedFunction = false;
+    // Frames drawn: one BeginScene in drawOneIn (0 and 1: all) succeeds, and the one after a
+    // drawNext; drawCount counts the calls.
+    unsigned drawOneIn = 0;
+    unsigned drawCount = 0;
+    bool drawNext = false;
     // The program for a first stage that is its texture alone (Device::PrepareProgram), made on
     // first use; 0 with programTried when the driver has none.
     GLuint textureProgram = 0;

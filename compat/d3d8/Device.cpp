@@ -624,6 +624,15 @@ HRESULT Device::GetDepthStencilSurface(IDirect3DSurface8** surface) {
     if (m_inScene) {
         return D3DERR_INVALIDCALL;
     }
+    Context& ctx = Ctx();
+    if (ctx.drawOneIn > 1) {
+        const bool drawn = ctx.drawNext || ctx.drawCount % ctx.drawOneIn == 0;
+        ++ctx.drawCount;
+        ctx.drawNext = false;
+        if (!drawn) {
+            return D3DERR_DEVICELOST;
+        }
+    }
     m_inScene = true;
     return D3D_OK;
 }

@@ -359,6 +359,16 @@ void CompatD3D8ForceFixedFunction(bool force) {
     d3d8compat::Ctx().forceFixedFunction = force;
 }
 
+void CompatD3D8DrawOneFrameIn(unsigned n) {
+    d3d8compat::Ctx().drawOneIn = n;
+    d3d8compat::Ctx().drawCount = 0;
+    d3d8compat::Ctx().drawNext = false;
+}
+
+void CompatD3D8DrawNextFrame() {
+    d3d8compat::Ctx().drawNext = true;
+}
+
 bool CompatD3D8LastDrawUsedProgram() {
     return d3d8compat::Ctx().program != 0;
 }

@@ -224,6 +224,10 @@ void DX8ReleaseDevice() {
         g_dx8.check = false;
     }
     const HRESULT hr = device->BeginScene();
+    if (hr == D3DERR_DEVICELOST) {
+        // Refused for now; a device that stays lost says so at Present, which starts the check.
+        return false;
+    }
     if (FAILED(hr)) {
         Log(eLogColor::Warning, u"DX8", u"Begin. BeginScene failed. Return code: 0x%08X",
             static_cast<int32_t>(hr));

@@ -240,7 +240,27 @@ TEST_F(LevelTest, FirstLevelIsWonByItsPlan) {
 }
 
 TEST_F(LevelTest, SecondLevelIsWonByItsPlan) {
-    EXPECT_EQ(PlayLevel(1)["name"], "039");
+    EXPECT_EQ(PlayLevel(1)["name"], "017");
+}
+
+TEST_F(LevelTest, PicturesLessonLevelIsWonByItsPlan) {
+    EXPECT_EQ(PlayLevel(2)["name"], "004");
+}
+
+TEST_F(LevelTest, LakePicturesLevelIsWonByItsPlan) {
+    EXPECT_EQ(PlayLevel(3)["name"], "039");
+}
+
+TEST_F(LevelTest, MeadowLoopLevelIsWonByItsPlan) {
+    EXPECT_EQ(PlayLevel(4)["name"], "037");
+}
+
+TEST_F(LevelTest, TrappedWorkersByTheLakeLevelIsWonByItsPlan) {
+    EXPECT_EQ(PlayLevel(5)["name"], "038");
+}
+
+TEST_F(LevelTest, HousesOnTheMeadowsCrossRoadsLevelIsWonByItsPlan) {
+    EXPECT_EQ(PlayLevel(6)["name"], "006");
 }
 
 TEST_F(LevelTest, AWinLeadsThroughTheFinishWindowToTheMapAndItsMedalStays) {

@@ -3,12 +3,14 @@
 // workers wait behind their barriers and the finish is out of reach until the barriers go. And
 // the builder's tables of classes and kinds against the factory and the world's kind tables.
 
+#include "scenes/LevelRules.h"
 #include "scenes/LevelWidget.h"
 #include "scenes/ObjectFactory.h"
 
 #include "tools/databuild/LevelFile.h"
 #include "tools/databuild/LevelSource.h"
 #include "tools/databuild/Output.h"
+#include "tools/databuild/RecordWriter.h"
 
 #include "world/Road.h"
 #include "world/UnitKinds.h"
@@ -23,8 +25,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <regex>
+#include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -43,7 +49,383 @@ protected:
     }
 };
 
+// The play order table of content/level/README.md: the row of each index, "| NN | RRR | ... |".
+std::vector<std::string> ReadPlayOrder(const std::string& readme) {
+    std::vector<std::string> order;
+    const std::regex row(R"(^\| (\d{2}) \| (\d{3}) \|)");
+    std::istringstream in(readme);
+    std::string line;
+    std::smatch m;
+    while (std::getline(in, line))
+        if (std::regex_search(line, m, row) && std::stoul(m[1].str()) == order.size())
+            order.push_back(m[2].str());
+        else if (std::regex_search(line, m, row))
+            order.push_back("index " + m[1].str() + " out of place");
+    return order;
+}
+
+// The tutorial row that teaches what an object or a goal of this mask and kind asks, or null.
+const char* TeachingRow(uint32_t mask, const std::string& kind) {
+    using namespace databuild;
+    const bool person = kind.rfind("person", 0) == 0;
+    if (mask == kItemMask && (kind == "picture" || kind.rfind("bonus", 0) == 0))
+        return "004";
+    if (mask == kHelicopterItemMask && kind == "fire_tree")
+        return "016";
+    if ((mask == kHelicopterItemMask && person) || (mask == kPersonMask && kind == "heliport") ||
+        mask == kHeliportMask || mask == kHelicopterMask)
+        return "008";
+    if (mask == kMedicMask || mask == kMedicItemMask || mask == kHospitalMask)
+        return "009";
+    if (mask == kSeaportMask || mask == kBoatMask || mask == kBoatItemMask || mask == kBoatNodeMask ||
+        (mask == kPersonMask && kind == "seaport") || (mask == kBuildMask && kind == "tower00"))
+        return "015";
+    if (mask == kTunnelBuildMask)
+        return "027";
+    return nullptr;
+}
+
+std::string Utf8(const char16_t* s) {
+    return cString(s).ToUtf8();
+}
+
+struct SourceLevel {
+    std::string file; // levelNNN.level
+    databuild::LevelSource source;
+};
+
+// Empty, or what breaks the play order: every row once, each after the tutorial rows that teach
+// what its goals ask and what the objects of its level (where one exists) need, and each level
+// that exists at the map index the order gives its row.
+std::string CheckPlayOrder(const std::vector<std::string>& order, const std::vector<SourceLevel>& levels) {
+    int count = 0;
+    LevelRulesTable(count);
+    if (order.size() != static_cast<size_t>(count))
+        return "the order has " + std::to_string(order.size()) + " rows, the rules " + std::to_string(count);
+    std::map<std::string, size_t> at;
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (FindLevelRules(cString::FromUtf8(order[i])) == nullptr)
+            return "index " + std::to_string(i) + ": no rule row '" + order[i] + "'";
+        if (!at.emplace(order[i], i).second)
+            return "index " + std::to_string(i) + ": row '" + order[i] + "' is also at index " +
+                   std::to_string(at[order[i]]);
+    }
+    const auto needs = [&](size_t index, uint32_t mask, const std::string& kind, const std::string& where) {
+        const char* teacher = TeachingRow(mask, kind);
+        if (teacher == nullptr)
+            return std::string();
+        const LevelRules* taught = FindLevelRules(cString::FromUtf8(teacher));
+        if (taught == nullptr || taught->firstLesson < 0)
+            return std::string("row '") + teacher + "' teaches no lesson";
+        if (at[teacher] > index)
+            return where + ": '" + kind + "' comes before row '" + teacher + "' teaches it (index " +
+                   std::to_string(at[teacher]) + ")";
+        return std::string();
+    };
+    for (size_t i = 0; i < order.size(); ++i) {
+        const LevelRules* row = FindLevelRules(cString::FromUtf8(order[i]));
+        for (int g = 0; g < row->goalCount; ++g) {
+            const std::string why = needs(i, row->goals[g].typeMask, Utf8(row->goals[g].kindName),
+                                          "row '" + order[i] + "' at index " + std::to_string(i));
+            if (!why.empty())
+                return why;
+        }
+    }
+    // The map's index of a level is its place in the folder's sorted listing.
+    for (size_t l = 0; l < levels.size(); ++l) {
+        const SourceLevel& level = levels[l];
+        const auto it = at.find(level.source.name);
+        const std::string where = level.file + ":" + std::to_string(level.source.nameLine);
+        if (it == at.end())
+            return where + ": row '" + level.source.name + "' is not in the order";
+        for (const databuild::LevelObject& o : level.source.objects) {
+            const std::string why =
+                needs(it->second, o.mask, o.kind, level.file + ":" + std::to_string(o.line));
+            if (!why.empty())
+                return why;
+        }
+        if (it->second != l)
+            return where + ": the map lists row '" + level.source.name + "' at index " + std::to_string(l) +
+                   ", where the order puts row '" + order[l] + "'";
+    }
+    return {};
+}
+
+// How many objects of a level count towards a goal: a rescue goal counts the people its vehicle
+// fetches (its persons wait one per port), every other goal the objects of its class and kind.
+int GoalObjects(const LevelRuleGoal& goal, const databuild::LevelSource& source) {
+    const std::string kind = Utf8(goal.kindName);
+    uint32_t mask = goal.typeMask;
+    bool person = false;
+    if (mask == databuild::kPersonMask) {
+        mask = kind == "heliport" ? databuild::kHelicopterItemMask : databuild::kBoatItemMask;
+        person = true;
+    }
+    return static_cast<int>(std::count_if(source.objects.begin(), source.objects.end(), [&](const auto& o) {
+        return o.mask == mask && (person ? o.kind.rfind("person", 0) == 0 : o.kind == kind);
+    }));
+}
+
+// The rows whose shower aims at a "target" barrier.
+constexpr const char* kTargetRows[] = {"003", "030", "032", "033", "036"};
+
+// A level's objects moved so that the least x and y are 0, in a fixed order: two levels with the
+// same layout up to a shift have the same list.
+std::vector<std::tuple<uint32_t, std::string, float, float>>
+ShiftedObjects(const databuild::LevelSource& source) {
+    float x0 = databuild::kLevelWidth, y0 = databuild::kLevelHeight;
+    for (const databuild::LevelObject& o : source.objects) {
+        x0 = std::min(x0, o.x);
+        y0 = std::min(y0, o.y);
+    }
+    std::vector<std::tuple<uint32_t, std::string, float, float>> out;
+    for (const databuild::LevelObject& o : source.objects)
+        out.emplace_back(o.mask, o.kind, o.x - x0, o.y - y0);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// Empty, or the first level that its rule row refuses, as "file:line: message": a row unknown
+// or used twice, a goal with fewer objects than its count, an armed row without the barriers
+// its disaster needs, a hint missing in a locale; and a level with the road grid, or the objects
+// up to a shift, of another.
+std::string CheckLevelRules(const std::vector<SourceLevel>& levels, const std::string& localeEn,
+                            const std::string& localeRu) {
+    std::map<std::string, std::string> used;
+    for (size_t l = 0; l < levels.size(); ++l) {
+        const SourceLevel& level = levels[l];
+        const databuild::LevelSource& source = level.source;
+        const std::string where = level.file + ":" + std::to_string(source.nameLine) + ": ";
+        const LevelRules* row = FindLevelRules(cString::FromUtf8(source.name));
+        if (row == nullptr)
+            return where + "no rule row '" + source.name + "'";
+        if (const auto [it, fresh] = used.emplace(source.name, level.file); !fresh)
+            return where + "row '" + source.name + "' is also " + it->second + "'s";
+        for (size_t other = 0; other < l; ++other) {
+            if (levels[other].source.road == source.road)
+                return level.file + ":" + std::to_string(source.roadLine) + ": the road grid of " +
+                       levels[other].file;
+            if (ShiftedObjects(levels[other].source) == ShiftedObjects(source))
+                return where + "the objects of " + levels[other].file + ", shifted";
+        }
+        for (int g = 0; g < row->goalCount; ++g) {
+            const int have = GoalObjects(row->goals[g], source);
+            if (have < row->goals[g].required)
+                return where + "goal '" + Utf8(row->goals[g].textKey) + "' needs " +
+                       std::to_string(row->goals[g].required) + " of '" + Utf8(row->goals[g].kindName) +
+                       "', the level has " + std::to_string(have);
+        }
+        const auto barrier = [&](uint32_t flag) {
+            return std::any_of(source.objects.begin(), source.objects.end(), [&](const auto& o) {
+                return (o.mask == databuild::kBarrierMask || o.mask == databuild::kBarrierDynMask) &&
+                       (o.flags & flag) != 0;
+            });
+        };
+        if (row->disaster == eLevelDisaster::Earthquake && !barrier(0x1))
+            return where + "row '" + source.name + "' shakes the earth: no tremble barrier";
+        if (row->disaster == eLevelDisaster::MeteorShower && !barrier(0x2))
+            return where + "row '" + source.name + "' brings meteors: no meteor barrier";
+        if (std::find(std::begin(kTargetRows), std::end(kTargetRows), source.name) != std::end(kTargetRows) &&
+            !barrier(0x8))
+            return where + "row '" + source.name + "' aims its meteors: no target barrier";
+        const std::string key = "\"levelhint" + source.name + "\"";
+        if (localeEn.find(key) == std::string::npos)
+            return where + "no " + key + " in locale_en.lua";
+        if (localeRu.find(key) == std::string::npos)
+            return where + "no " + key + " in locale_ru.lua";
+    }
+    return {};
+}
+
+std::vector<SourceLevel> OurLevels() {
+    const std::filesystem::path folder = std::filesystem::path(QM_CONTENT_DIR) / "level";
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().extension() == ".level")
+            files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    std::vector<SourceLevel> levels;
+    for (const std::filesystem::path& path : files) {
+        SourceLevel level{path.filename().string(), {}};
+        std::string text, error;
+        EXPECT_TRUE(databuild::ReadWholeFile(path, text)) << path;
+        EXPECT_TRUE(databuild::ParseLevelSource(text, level.file, level.source, error)) << error;
+        levels.push_back(std::move(level));
+    }
+    return levels;
+}
+
+std::string Repeat(const std::string& line, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i)
+        out += line;
+    return out;
+}
+
+// A level of the objects; its road is the row `roadRow` of the grid (-1: none).
+SourceLevel ParsedLevel(const char* file, const std::string& objects, const char* name = "000",
+                        int roadRow = -1) {
+    std::string text = std::string("name ") + name + "\nback b\nroad\n";
+    for (int i = 0; i < 12; ++i)
+        text += std::string(16, i == roadRow ? '#' : '.') + "\n";
+    text += "end\n" + objects;
+    SourceLevel level{file, {}};
+    std::string error;
+    EXPECT_TRUE(databuild::ParseLevelSource(text, file, level.source, error)) << error;
+    return level;
+}
+
 } // namespace
+
+TEST_F(LevelContent, RuleRowsFindWhatTheyAskInTheirLevels) {
+    const std::filesystem::path conf = std::filesystem::path(QM_CONTENT_DIR) / "conf";
+    std::string en, ru;
+    ASSERT_TRUE(databuild::ReadWholeFile(conf / "locale_en.lua", en));
+    ASSERT_TRUE(databuild::ReadWholeFile(conf / "locale_ru.lua", ru));
+    EXPECT_EQ(CheckLevelRules(OurLevels(), en, ru), "");
+
+    // Broken levels, each against the row it names. "000" asks 3 trapped workers, 2 burger
+    // bars and 2 houses; "002" 4 people from the roofs and 3 pictures; "014" 5 people from the
+    // water; "010" 2 injured people and 2 injured workers; "019" shakes, "022" brings meteors,
+    // "003" aims them at a target.
+    const std::string trapped = "barrier tree00 9 9 trapped worker 9 9\n";
+    const std::string first = trapped + trapped + trapped +
+                              "build burger00 9 9\nbuild burger00 9 9\n"
+                              "build house00 9 9\nbuild house00 9 9\n";
+    const std::string roofs = "heliport heliport 9 9 helicopter 9 9 person 9 9\n";
+    const std::string hint = "setLocale(\"levelhint000\", \"x\")\nsetLocale(\"levelhint002\", \"x\")\n"
+                             "setLocale(\"levelhint019\", \"x\")\n";
+    const struct {
+        std::vector<SourceLevel> levels;
+        std::string en, ru;
+        std::string error;
+    } cases[] = {
+        {{ParsedLevel("level000.level", first)}, hint, hint, ""},
+        {{ParsedLevel("level000.level", first, "44")}, hint, hint, "level000.level:1: no rule row '44'"},
+        {{ParsedLevel("level000.level", first), ParsedLevel("level001.level", first, "000", 3)},
+         hint,
+         hint,
+         "level001.level:1: row '000' is also level000.level's"},
+        // Layouts: a second level on the same grid, or the same objects moved as one.
+        {{ParsedLevel("level000.level", first, "000", 2),
+          ParsedLevel("level001.level", "item wood 5 5\n", "017", 2)},
+         hint,
+         hint,
+         "level001.level:3: the road grid of level000.level"},
+        {{ParsedLevel("level000.level", first, "000", 2),
+          ParsedLevel("level001.level", std::regex_replace(first, std::regex(" 9 9"), " 109 59"), "017", 3)},
+         hint,
+         hint,
+         "level001.level:1: the objects of level000.level, shifted"},
+        {{ParsedLevel("level000.level", trapped + trapped)},
+         hint,
+         hint,
+         "level000.level:1: goal 'Worker_3' needs 3 of 'in_barrier', the level has 2"},
+        {{ParsedLevel("level000.level", "", "002")},
+         hint,
+         hint,
+         "level000.level:1: goal 'Person_4' needs 4 of 'heliport', the level has 0"},
+        // The roofs' people count, the persons that wait at the port do not.
+        {{ParsedLevel("level000.level",
+                      roofs + "helicopter_item person 9 9\nhelicopter_item person1 9 9\n"
+                              "helicopter_item person 9 9\nperson heliport 9 9\nitem picture 9 9\n",
+                      "002")},
+         hint,
+         hint,
+         "level000.level:1: goal 'Person_4' needs 4 of 'heliport', the level has 3"},
+        {{ParsedLevel("level000.level",
+                      "seaport seaport00 9 9 boat 9 9 route 9 9 person 9 9\nboat_item wood 9 9\n"
+                      "boat_item person 9 9\n",
+                      "014")},
+         hint,
+         hint,
+         "level000.level:1: goal 'SeaPerson_5' needs 5 of 'seaport', the level has 1"},
+        {{ParsedLevel("level000.level",
+                      "hospital hospital00 9 9 medics 1\nmedic_item person 9 9\nmedic_item person 9 9\n"
+                      "medic_item worker 9 9\n",
+                      "010")},
+         hint,
+         hint,
+         "level000.level:1: goal 'CureWorker_2' needs 2 of 'worker', the level has 1"},
+        {{ParsedLevel("level000.level",
+                      "hospital hospital00 9 9 medics 1\n" + Repeat("medic_item person 9 9\n", 4) +
+                          Repeat("item picture 9 9\n", 3) + "barrier tree00 9 9 meteor\n",
+                      "019")},
+         hint,
+         hint,
+         "level000.level:1: row '019' shakes the earth: no tremble barrier"},
+        {{ParsedLevel("level000.level",
+                      roofs + Repeat("helicopter_item fire_tree 9 9\n", 9) + Repeat("item picture 9 9\n", 2) +
+                          "barrier tree00 9 9 tremble\n",
+                      "022")},
+         hint,
+         hint,
+         "level000.level:1: row '022' brings meteors: no meteor barrier"},
+        {{ParsedLevel("level000.level",
+                      trapped + trapped + Repeat("item picture 9 9\n", 3) + "barrier tree00 9 9 meteor\n",
+                      "003")},
+         hint,
+         hint,
+         "level000.level:1: row '003' aims its meteors: no target barrier"},
+        {{ParsedLevel("level000.level", first)},
+         "",
+         hint,
+         "level000.level:1: no \"levelhint000\" in locale_en.lua"},
+        {{ParsedLevel("level000.level", first)},
+         hint,
+         "",
+         "level000.level:1: no \"levelhint000\" in locale_ru.lua"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CheckLevelRules(c.levels, c.en, c.ru), c.error);
+}
+
+TEST_F(LevelContent, PlayOrderPutsEveryTutorialRowFirst) {
+    const std::filesystem::path content(QM_CONTENT_DIR);
+    std::string readme;
+    ASSERT_TRUE(databuild::ReadWholeFile(content / "level" / "README.md", readme));
+    const std::vector<std::string> order = ReadPlayOrder(readme);
+    const std::vector<SourceLevel> levels = OurLevels();
+    EXPECT_EQ(CheckPlayOrder(order, levels), "");
+
+    // What the check refuses: the order's table broken, a goal or an object before its lesson,
+    // the levels out of the order's sequence.
+    std::vector<std::string> swapped = order;
+    const auto index = [&](const char* row) {
+        return static_cast<size_t>(std::find(order.begin(), order.end(), row) - order.begin());
+    };
+    std::swap(swapped[index("004")], swapped[index("039")]);
+    std::vector<std::string> twice = order;
+    twice[index("040")] = "000";
+    std::vector<std::string> unknown = order;
+    unknown[index("040")] = "044";
+    const SourceLevel first = ParsedLevel("level000.level", "");
+    const SourceLevel fires = ParsedLevel("level001.level",
+                                          "heliport heliport 9 9 helicopter 9 9\n"
+                                          "helicopter_item fire_tree 9 9\n",
+                                          "002");
+    const SourceLevel late = ParsedLevel("level002.level", "", "040");
+    const SourceLevel second = ParsedLevel("level001.level", "", "017");
+    const struct {
+        std::vector<std::string> order;
+        std::vector<SourceLevel> levels;
+        std::string error;
+    } cases[] = {
+        {swapped, {}, "row '039' at index 2: 'picture' comes before row '004' teaches it (index 3)"},
+        {twice, {}, "index 49: row '000' is also at index 0"},
+        {unknown, {}, "index 49: no rule row '044'"},
+        {std::vector<std::string>(order.begin(), order.end() - 1), {}, "the order has 49 rows, the rules 50"},
+        {order,
+         {first, fires},
+         "level001.level:18: 'fire_tree' comes before row '016' teaches it (index 13)"},
+        {order,
+         {first, late},
+         "level002.level:1: the map lists row '040' at index 1, where the order puts row '017'"},
+        {order, {first, second}, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CheckPlayOrder(c.order, c.levels), c.error);
+}
 
 TEST_F(LevelContent, OurLevelsLoadAsTheSceneSavesThem) {
     const struct {
@@ -51,7 +433,9 @@ TEST_F(LevelContent, OurLevelsLoadAsTheSceneSavesThem) {
         const char16_t* name;
         size_t goals;
         size_t trapped;
-    } levels[] = {{"level000.level", u"000", 3, 3}, {"level001.level", u"039", 1, 0}};
+    } levels[] = {{"level000.level", u"000", 3, 3}, {"level001.level", u"017", 1, 0},
+                  {"level002.level", u"004", 2, 0}, {"level003.level", u"039", 1, 0},
+                  {"level004.level", u"037", 1, 0}, {"level005.level", u"038", 2, 2}};
     for (const auto& l : levels) {
         SCOPED_TRACE(l.file);
         databuild::LevelSource source;
@@ -104,7 +488,7 @@ TEST_F(LevelContent, OurLevelsLoadAsTheSceneSavesThem) {
             }
         }
         EXPECT_EQ(trapped, l.trapped);
-        // A barrier blocks the way to the finish in both levels.
+        // A barrier blocks the way to the finish in every level.
         EXPECT_FALSE(level->FindPath(route, level->GetBase(), level->GetFinish()));
 
         cBitStream saved;

@@ -287,16 +287,18 @@ TEST(LevelFile, PersonsWaitOnTheUnitLayerAtTheirPort) {
 
 TEST(LevelFile, MedicsNeedAHospitalAndTheirPlannedPatientsARoadFromIt) {
     // The hospital by the road's first cell, the lone cell far in the corner.
-    const std::string hospital = "hospital hospital00 96 160\nnode 96 96\n";
+    const std::string hospital = "hospital hospital00 96 160\nnode 96 96\nmedic in_base 1 2\n";
     const struct {
         std::string objects;
         std::string error; // empty: accepted
     } cases[] = {
         {"medic in_base 1 2\n", "x.level:19: medic 'in_base' needs a hospital"},
-        {"medic_item person 100 96\n", "x.level:19: medic_item 'person' needs a hospital"},
+        {"medic_item person 100 96\n", "x.level:19: a medic_item needs a medic to cure it"},
+        {"medic_item person 100 96\nmedic in_barrier 1 2\n",
+         "x.level:19: medic_item 'person' needs a hospital"},
         {"medic_item nurse 100 96\n", "x.level:19: unknown medic_item kind 'nurse'"},
         {hospital + "medic_item worker 990 740 label far\nplan far\n",
-         "x.level:21: no road reaches 'far' from the hospital, even with every barrier gone"},
+         "x.level:22: no road reaches 'far' from the hospital, even with every barrier gone"},
         {hospital + "medic_item worker 990 740\n", ""}, // nobody plans to cure it
         {hospital + "medic in_barrier 160 96\nmedic_item worker 224 96 label near\nplan near\n", ""},
     };
@@ -425,6 +427,10 @@ TEST(LevelFile, BuildWritesTheLevelAndBothHalves) {
     }
     EXPECT_FALSE(databuild::BuildLevel(root, "level/wrong.level", Art(), made, error));
     EXPECT_NE(error.find("named levelNNN.level"), std::string::npos) << error;
+    // A background the content does not hold, named at its line.
+    std::ofstream(root / "level" / "level005.level") << "name 7\nback snow09\n" << kGrid << kMinimal;
+    EXPECT_FALSE(databuild::BuildLevel(root, "level/level005.level", Art(), made, error));
+    EXPECT_NE(error.find("level005.level:2: cannot read the picture"), std::string::npos) << error;
     std::filesystem::remove_all(root);
 }
 
@@ -460,5 +466,71 @@ TEST(LevelFile, ArtOfTheContentGivesTheLooksTheirFrameSizes) {
         EXPECT_LE(it->second.w, 128) << look;
         EXPECT_GT(it->second.h, 0) << look;
         EXPECT_LE(it->second.h, 144) << look;
+    }
+}
+
+TEST(LevelFile, CompoundLinesReadAsTheLinesTheyStandFor) {
+    // Each compound line against the same level written out line by line: the same bytes, so the
+    // same ids, layers and kinds, and the label stays on the line's own object.
+    const struct {
+        std::string compound;
+        std::string longhand;
+    } cases[] = {
+        {"build house00 96 200 ready label h node 96 140\n",
+         "build house00 96 200 ready label h\nnode 96 140\n"},
+        {"hospital hospital00 96 160 node 96 96 medics 2\n",
+         "hospital hospital00 96 160\nnode 96 96\nmedic in_base 96 160\nmedic in_base 96 160\n"},
+        {"barrier tree00 160 96 tremble trapped worker 224 100 label t\n",
+         "barrier tree00 160 96 tremble label t\nworker in_barrier 224 100\n"},
+        {"hospital hospital00 96 160 node 96 96\nbarrier tree00 160 96 trapped medic 224 100\n",
+         "hospital hospital00 96 160\nnode 96 96\nbarrier tree00 160 96\nmedic in_barrier 224 100\n"},
+        {"seaport seaport00 990 700 node 990 740 boat 600 600 route 500 500 700 600 person 990 700\n"
+         "boat_item person 800 500\n",
+         "seaport seaport00 990 700\nnode 990 740\nboat boat 600 600\nboat_node 1 500 500\n"
+         "boat_node 2 700 600\nperson seaport 990 700\nboat_item person 800 500\n"},
+        {"heliport heliport 990 700 person 990 690 node 990 740 helicopter 600 600 label hp\n"
+         "helicopter_item person1 800 500\n",
+         "heliport heliport 990 700 label hp\nperson heliport 990 690\nnode 990 740\n"
+         "helicopter helicopter 600 600\nhelicopter_item person1 800 500\n"},
+    };
+    for (const auto& c : cases) {
+        std::string compound, longhand, error;
+        ASSERT_TRUE(Compile(Level(std::string(kMinimal) + c.compound), compound, error)) << error;
+        ASSERT_TRUE(Compile(Level(std::string(kMinimal) + c.longhand), longhand, error)) << error;
+        EXPECT_EQ(compound, longhand) << c.compound;
+    }
+
+    // The clauses' refusals, each on the compound line.
+    const struct {
+        std::string text;
+        std::string error;
+    } refused[] = {
+        {"item wood 96 200 node 96 140\n", "x.level:19: 'node' belongs to a building's line"},
+        {"build house00 96 200 medics 2\n", "x.level:19: 'medics' belongs to a hospital's line"},
+        {"build house00 96 200 trapped worker 1 2\n", "x.level:19: 'trapped' belongs to a barrier's line"},
+        {"heliport heliport 990 700 boat 1 2\n", "x.level:19: 'boat' belongs to a seaport's line"},
+        {"build house00 96 200 person 1 2\n", "x.level:19: 'person' belongs to a seaport's or a heliport's"},
+        {"build house00 96 200 node 96 140 node 96 150\n", "x.level:19: a second 'node'"},
+        {"build house00 96 200 node 96\n", "x.level:19: node needs X Y on the screen"},
+        {"build house00 96 200 node 96 900\n", "x.level:19: node needs X Y on the screen"},
+        {"hospital hospital00 96 160 medics 0\n", "x.level:19: medics needs a count of 1 to 9"},
+        {"hospital hospital00 96 160 medics\n", "x.level:19: medics needs a count of 1 to 9"},
+        {"barrier tree00 160 96 trapped nurse 1 2\n", "x.level:19: trapped needs worker or medic"},
+        {"barrier tree00 160 96 trapped worker 1\n", "x.level:19: trapped worker needs X Y on the screen"},
+        {"seaport seaport00 990 700 route label s\n", "x.level:19: route needs way points"},
+        // What a longhand line refuses, the expansion refuses too: a boat's route needs its "1".
+        {"seaport seaport00 990 700 node 990 740 boat 600 600\n",
+         "x.level:19: a boat needs the boat_node \"1\""},
+        // Vehicle items and the injured need what fetches or cures them.
+        {"seaport seaport00 990 700 node 990 740 route 1 1\nboat_item wood 1 2\n",
+         "x.level:20: a boat_item needs a boat to fetch it"},
+        {"heliport heliport 990 700 node 990 740\nhelicopter_item fire_tree 1 2\n",
+         "x.level:20: a helicopter_item needs a helicopter to fetch it"},
+        {"barrier tree00 160 96 trapped medic 224 100\n", "x.level:19: medic 'in_barrier' needs a hospital"},
+    };
+    for (const auto& c : refused) {
+        std::string bytes, error;
+        EXPECT_FALSE(Compile(Level(std::string(kMinimal) + c.text), bytes, error)) << c.text;
+        EXPECT_EQ(error.substr(0, c.error.size()), c.error) << error;
     }
 }

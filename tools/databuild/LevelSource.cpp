@@ -118,6 +118,31 @@ const std::pair<const char*, uint32_t> kFlagWords[] = {
     {"target", 0x8},
 };
 
+// The clauses of a compound line: what a feature always needs, written on the line of the object
+// that needs it and expanded into lines of their own (LevelSource.h).
+struct CompoundRow {
+    const char* word;
+    uint32_t owners; // the classes whose lines take it
+    const char* ownersText;
+};
+
+const CompoundRow kCompounds[] = {
+    {"node", kBuildings, "a building's line"},
+    {"medics", kHospitalMask, "a hospital's line"},
+    {"trapped", kBarrierMask | kBarrierDynMask, "a barrier's line"},
+    {"boat", kSeaportMask, "a seaport's line"},
+    {"route", kSeaportMask, "a seaport's line"},
+    {"helicopter", kHeliportMask, "a heliport's line"},
+    {"person", kSeaportMask | kHeliportMask, "a seaport's or a heliport's line"},
+};
+
+const CompoundRow* FindCompound(const std::string& word) {
+    for (const CompoundRow& row : kCompounds)
+        if (word == row.word)
+            return &row;
+    return nullptr;
+}
+
 bool IsLabel(const std::string& word) {
     if (word.empty() || word.size() > 64)
         return false;
@@ -298,9 +323,68 @@ bool ParseLevelSource(const std::string& text, const std::string& file, LevelSou
                 return fail(number, key + (o.mask == kNodeMask ? " needs X Y" : " needs KIND X Y"));
             if (o.x < 0 || o.x > kLevelWidth || o.y < 0 || o.y > kLevelHeight)
                 return fail(number, "the point lies off the 1024 x 768 screen");
+            // What a compound line adds after its object, in the order of its clauses.
+            std::vector<LevelObject> added;
+            const auto point = [&](size_t from, float& x, float& y) {
+                return from + 1 < w.size() && ParseFloat(w[from], x) && ParseFloat(w[from + 1], y) &&
+                       x >= 0 && x <= kLevelWidth && y >= 0 && y <= kLevelHeight;
+            };
+            const auto add = [&](const char* cls, const std::string& kind, float x, float y) {
+                LevelObject a;
+                bool known = false;
+                FindLevelClass(cls, a.mask, a.layer, known);
+                a.cls = cls;
+                a.kind = kind;
+                a.x = x;
+                a.y = y;
+                a.line = number;
+                added.push_back(std::move(a));
+            };
+            std::vector<std::string> clauses;
             for (at += 2; at < w.size(); ++at) {
                 const std::string& word = w[at];
-                if (word == "layer") {
+                const CompoundRow* compound = FindCompound(word);
+                if (compound != nullptr) {
+                    if ((o.mask & compound->owners) == 0)
+                        return fail(number, "'" + word + "' belongs to " + compound->ownersText);
+                    if (std::find(clauses.begin(), clauses.end(), word) != clauses.end())
+                        return fail(number, "a second '" + word + "'");
+                    clauses.push_back(word);
+                }
+                float x = 0, y = 0;
+                if (word == "node" || word == "boat" || word == "helicopter" || word == "person") {
+                    if (!point(at + 1, x, y))
+                        return fail(number, word + " needs X Y on the screen");
+                    if (word == "node")
+                        add("node", "", x, y);
+                    else if (word == "person")
+                        add("person", o.cls, x, y); // a person waits at its port: its kind
+                    else
+                        add(word.c_str(), word, x, y);
+                    at += 2;
+                } else if (word == "route") {
+                    int n = 0;
+                    while (point(at + 1, x, y)) {
+                        add("boat_node", std::to_string(++n), x, y);
+                        at += 2;
+                    }
+                    if (n == 0)
+                        return fail(number, "route needs way points X Y ...");
+                } else if (word == "medics") {
+                    unsigned long count = 0;
+                    if (at + 1 >= w.size() || !ParseUnsigned(w[at + 1], count) || count < 1 || count > 9)
+                        return fail(number, "medics needs a count of 1 to 9");
+                    for (unsigned long i = 0; i < count; ++i)
+                        add("medic", "in_base", o.x, o.y);
+                    ++at;
+                } else if (word == "trapped") {
+                    if (at + 1 >= w.size() || (w[at + 1] != "worker" && w[at + 1] != "medic"))
+                        return fail(number, "trapped needs worker or medic, then X Y");
+                    if (!point(at + 2, x, y))
+                        return fail(number, "trapped " + w[at + 1] + " needs X Y on the screen");
+                    add(w[at + 1].c_str(), "in_barrier", x, y);
+                    at += 3;
+                } else if (word == "layer") {
                     unsigned long layer = 0;
                     if (at + 1 >= w.size() || !ParseUnsigned(w[at + 1], layer) || layer < 2 || layer > 9)
                         return fail(number, "layer needs 2 to 9 (the background is layer 2)");
@@ -327,6 +411,8 @@ bool ParseLevelSource(const std::string& text, const std::string& file, LevelSou
             if (o.mask == kWorkerMask && o.layer != kWorkerLayer)
                 return fail(number, "workers stand on layer 6");
             out.objects.push_back(std::move(o));
+            for (LevelObject& a : added)
+                out.objects.push_back(std::move(a));
         }
     }
     out.lastLine = number;
@@ -350,6 +436,12 @@ bool ParseLevelSource(const std::string& text, const std::string& file, LevelSou
             return fail(o.line, "a boat needs a seaport");
         if (o.mask == kBoatMask && !has(kBoatNodeMask, "1"))
             return fail(o.line, "a boat needs the boat_node \"1\"");
+        if (o.mask == kBoatItemMask && !has(kBoatMask, nullptr))
+            return fail(o.line, "a boat_item needs a boat to fetch it");
+        if (o.mask == kHelicopterItemMask && !has(kHelicopterMask, nullptr))
+            return fail(o.line, "a helicopter_item needs a helicopter to fetch it");
+        if (o.mask == kMedicItemMask && !has(kMedicMask, nullptr))
+            return fail(o.line, "a medic_item needs a medic to cure it");
         if (o.mask == kBoatItemMask && o.kind.rfind("person", 0) == 0 && !has(kPersonMask, "seaport"))
             return fail(o.line, "a person in the water needs a person of kind \"seaport\" to come ashore as");
         if (o.mask == kHelicopterMask && !has(kHeliportMask, nullptr))

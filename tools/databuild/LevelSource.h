@@ -15,6 +15,22 @@
 //   node X Y [layer N] [label NAME]     a work place
 //   plan NAME ...     labels in the order a scripted player clicks them (lines append)
 //
+// Compound lines: clauses after an object's line add what its feature always needs, as if each
+// stood on a line of its own after it (same line number, default layers, no labels; the line's
+// label, layer and flags stay with its own object), in the order the clauses are written:
+//   node X Y                     a building's work place (build, heliport, seaport, tunnel_build,
+//                                hospital)
+//   medics N                     a hospital's N medics of kind "in_base" (1 to 9)
+//   trapped worker|medic X Y     a barrier's (or barrier_dyn's) trapped worker or medic, kind
+//                                "in_barrier"
+//   boat X Y                     a seaport's boat
+//   route X1 Y1 [X2 Y2 ...]      a seaport's boat_node "1", "2", ... in that order
+//   helicopter X Y               a heliport's helicopter
+//   person X Y                   the person of the port's kind ("seaport" or "heliport")
+// A clause on a line of another class, or twice on one line, is refused. So
+//   seaport seaport00 864 288 label port node 864 330 boat 700 600 route 760 620 600 680 person 864 288
+// is the seaport, its node, the boat, two way points and the person who comes ashore.
+//
 // Coordinates are design units as the player sees them: x from the left edge, y from the TOP
 // edge, so a label's (x, y) is where a player clicks in a 1024 x 768 window; cell (c, r) has
 // the centre (64c + 32, 64r + 32). The level file stores y from the bottom (768 - y).
@@ -40,8 +56,9 @@
 // is not 12 x 16 of '.' and '#', a repeated or missing name, back or road, a label used twice,
 // a plan label no object has, a boat without a seaport or without the boat_node "1", a person
 // boat_item without a person of kind "seaport", a helicopter without a heliport, a person
-// helicopter_item without a person of kind "heliport". The compile (LevelFile.h) refuses what needs the
-// art and the road: a kind without art, a building with no work place within half its bounds'
+// helicopter_item without a person of kind "heliport", a boat_item without a boat, a
+// helicopter_item without a helicopter, a medic_item without a medic. The compile (LevelFile.h) refuses what
+// needs the art and the road: a kind without art, a building with no work place within half its bounds'
 // diagonal, no base, no finish ("decor finish"), two of either, and a finish or a planned object
 // that no road reaches from the base's nearest cell once every barrier is gone (a planned
 // boat_item or helicopter_item is not checked; its seaport or heliport is); a medic or medic item in a

@@ -47,3 +47,11 @@ void CompatD3D8ResetGlErrorCount();
 
 // True when the device's back buffer is its window's own buffer rather than a framebuffer object.
 bool CompatD3D8BackBufferIsWindow(IDirect3DDevice8* device);
+
+// Draws one frame in n: BeginScene of every device answers D3DERR_DEVICELOST, as a device that
+// cannot draw now, on all calls but the first of each n (counted from this call), so the
+// program skips drawing and presenting those frames while every update still runs. 0 and 1 draw
+// every frame. CompatD3D8DrawNextFrame lets the next BeginScene draw whatever the count says (a
+// frame a test reads back).
+void CompatD3D8DrawOneFrameIn(unsigned n);
+void CompatD3D8DrawNextFrame();

@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -62,6 +63,7 @@ protected:
         CompatD3D8ForceFixedFunction(false);
         CompatD3D8RefuseBehaviour(0);
         CompatD3D8SetDesktopFormat(D3DFMT_UNKNOWN);
+        CompatD3D8DrawOneFrameIn(0);
         if (device) {
             device->Release();
         }
@@ -273,6 +275,38 @@ TEST_P(D3d8Test, ReadBackOfAFrameDrawnOverBeforeAnyReadIsRefused) {
     UINT w = 0, h = 0;
     EXPECT_FALSE(CompatD3D8ReadPresentedFrame(device, frame, w, h));
     ASSERT_EQ(device->EndScene(), D3D_OK);
+}
+
+TEST_P(D3d8Test, OneFrameInNIsDrawnAndAskedForFramesBetween) {
+    // Which of ten BeginScene calls may draw, one in three: the first of each three, and the one
+    // after a frame asked for (the count goes on).
+    CompatD3D8DrawOneFrameIn(3);
+    std::string drawn;
+    for (int call = 0; call < 10; ++call) {
+        if (call == 4)
+            CompatD3D8DrawNextFrame();
+        const HRESULT hr = device->BeginScene();
+        drawn += hr == D3D_OK ? 'D' : '.';
+        if (hr == D3D_OK) {
+            ASSERT_EQ(device->EndScene(), D3D_OK);
+        } else {
+            EXPECT_EQ(hr, D3DERR_DEVICELOST);
+        }
+    }
+    EXPECT_EQ(drawn, "D..DD.D..D");
+    // A refused frame leaves the shown one as it was; back to every frame, each is drawn.
+    CompatD3D8DrawOneFrameIn(2);
+    Frame(D3DCOLOR_ARGB(255, 0, 90, 0));
+    Show();
+    EXPECT_EQ(device->BeginScene(), D3DERR_DEVICELOST);
+    UINT w = 0, h = 0;
+    ASSERT_TRUE(CompatD3D8ReadPresentedFrame(device, frame, w, h));
+    EXPECT_PIXEL(At(3, 3), 0, 90, 0);
+    CompatD3D8DrawOneFrameIn(1);
+    for (int call = 0; call < 3; ++call) {
+        ASSERT_EQ(device->BeginScene(), D3D_OK);
+        ASSERT_EQ(device->EndScene(), D3D_OK);
+    }
 }
 
 TEST_P(D3d8Test, UntexturedQuadTakesItsVertexColourInEitherColourPath) {

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <string>
 #include <vector>
 
 namespace {
@@ -38,6 +39,7 @@ protected:
         DestroyRender();
         CompatD3D8RefuseBehaviour(0);
         CompatD3D8SetDesktopFormat(D3DFMT_UNKNOWN);
+        CompatD3D8DrawOneFrameIn(0);
         CompatReleaseWindowHandle(hwnd);
         SDL_DestroyWindow(window);
         // Video stays up: quitting it unloads the GL driver, whose own allocations then show as leaks.
@@ -180,6 +182,25 @@ TEST_F(DeviceTest, LostDeviceSkipsFramesUntilItIsResetThenDrawingResumes) {
     UINT w = 0, h = 0;
     ASSERT_TRUE(CompatD3D8ReadPresentedFrame(device, frame, w, h));
     EXPECT_EQ(frame[1], 200);
+}
+
+TEST_F(DeviceTest, FramesTheStandInRefusesAreSkippedAtOnceAndStartNoCheck) {
+    ASSERT_TRUE(DX8CreateDevice());
+    CompatD3D8DrawOneFrameIn(3);
+    std::string drawn;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 6; ++i)
+        drawn += Frame(D3DCOLOR_ARGB(255, 0, static_cast<uint8_t>(10 * i), 0)) ? 'D' : '.';
+    // Unlike a lost device's frames, no wait and no reset: the next frame in turn draws. A lost
+    // device sleeps 100 ms a frame, so the four refused frames would take 400 ms; the bound
+    // leaves a loaded machine room.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
+    EXPECT_EQ(drawn, "D..D..");
+    EXPECT_FALSE(DX8DeviceCheckPending());
+    std::vector<unsigned char> frame;
+    UINT w = 0, h = 0;
+    ASSERT_TRUE(CompatD3D8ReadPresentedFrame(DX8GetDevice(), frame, w, h));
+    EXPECT_EQ(frame[1], 30); // the fourth frame's, the last drawn
 }
 
 TEST_F(DeviceTest, ResizeForcesAResetEvenWithoutALossAndTakesTheNewSize) {
