@@ -62,8 +62,8 @@ int L_editorMode(lua_State* L) {
     cObjectSceneLink* scene = nullptr;
     if (garden != nullptr) {
         const GameScenes& scenes = garden->GetScenes();
-        scene = name == u"level" ? static_cast<cObjectSceneLink*>(scenes.level)
-                : name == u"map" ? static_cast<cObjectSceneLink*>(scenes.map)
+        scene = name == u"level"     ? static_cast<cObjectSceneLink*>(scenes.level)
+                : name == u"map"     ? static_cast<cObjectSceneLink*>(scenes.map)
                 : name == u"achieve" ? static_cast<cObjectSceneLink*>(scenes.achieve)
                                      : nullptr;
     }

@@ -21,10 +21,10 @@
 #include "engine/render/SpriteBatch.h"
 #include "engine/render/Texture.h"
 #include "game/Garden.h"
-#include "scenes/editor/SceneEditor.h"
 #include "game/HintWF.h"
 #include "game/Player.h"
 #include "game/TrainWF.h"
+#include "scenes/editor/SceneEditor.h"
 
 #include <cmath>
 

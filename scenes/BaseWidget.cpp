@@ -129,7 +129,6 @@ bool cBaseWidget::IsEditorMode() const {
     return m_editor != 0;
 }
 
-
 void cBaseWidget::SaveProgress(cBitStream& stream, uint32_t typeMask) {
     stream.Clear();
     stream.WriteInt(kProgressVersion);

@@ -15,8 +15,8 @@
 #include "engine/render/SpriteBatch.h"
 #include "engine/render/Texture.h"
 #include "game/Garden.h"
-#include "scenes/editor/SceneEditor.h"
 #include "game/HintWF.h"
+#include "scenes/editor/SceneEditor.h"
 
 namespace {
 

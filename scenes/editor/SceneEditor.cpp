@@ -8,6 +8,7 @@
 #include "world/Point.h"
 #include "world/Road.h"
 
+#include "app/BaseWF.h"
 #include "engine/base/Log.h"
 #include "engine/core/Game.h"
 #include "engine/gui/GuiDraw.h"
@@ -16,7 +17,6 @@
 #include "engine/render/Render.h"
 #include "game/GameControls.h"
 #include "game/Garden.h"
-#include "app/BaseWF.h"
 
 #include <algorithm>
 #include <string>
@@ -86,43 +86,48 @@ const std::vector<Category>& LevelCategories() {
                      {Kind(0, u"level_add", nullptr, u"editor"), Kind(0, u"level_del", nullptr, u"editor"),
                       Kind(0, u"level_up", nullptr, u"editor"), Kind(0, u"level_down", nullptr, u"editor")}});
         c.push_back({u"road", Numbered(OBJ_ROAD, u"", 0, 8, u"road", "%i")});
-        c.push_back({u"barrier",
-                     {Kind(OBJ_BARRIER, u"tree00"), Kind(OBJ_BARRIER, u"stone00"), Kind(OBJ_BARRIER, u"stone_big00"),
-                      Kind(OBJ_BARRIER, u"bridge_wood00"), Kind(OBJ_BARRIER, u"bridge_wood01"),
-                      Kind(OBJ_BARRIER, u"bridge_auto00"), Kind(OBJ_BARRIER, u"bridge_auto01"),
-                      Kind(OBJ_BARRIER_DYN, u"avalanche00", u"avalanche00", u"bar01"),
-                      Kind(OBJ_BARRIER, u"road00_br"), Kind(OBJ_BARRIER, u"road15_br", u"road00_br"),
-                      Kind(OBJ_BARRIER, u"road30_br", u"road00_br"), Kind(OBJ_BARRIER, u"road01_br"),
-                      Kind(OBJ_BARRIER, u"new_road00_br"), Kind(OBJ_BARRIER, u"new_road01_br"),
-                      Kind(OBJ_MEDIC_ITEM, u"worker", u"worker_sick"), Kind(OBJ_MEDIC_ITEM, u"person", u"man_sick"),
-                      Kind(OBJ_MEDIC_ITEM, u"person1", u"woman_sick")}});
-        c.push_back({u"build",
-                     {Kind(OBJ_BUILD, u"house00"), Decor(u";build00;house00_sh"), Kind(OBJ_BUILD, u"burger00"),
-                      Decor(u";build00;burger00_sh"), Kind(OBJ_BUILD, u"sawmill00"),
-                      Decor(u";build00;sawmill00_sh"), Kind(OBJ_BUILD, u"tower00"), Kind(OBJ_DECOR, u"tower00_sh"),
-                      Kind(OBJ_HOSPITAL, u"hospital00"), Decor(u";;hospital00_sh")}});
-        c.push_back({u"item",
-                     {Kind(OBJ_ITEM, u"dynamite"), Kind(OBJ_ITEM, u"food"), Kind(OBJ_ITEM, u"wood"),
-                      Kind(OBJ_ITEM, u"money"), Kind(OBJ_ITEM, u"gas"), Kind(OBJ_ITEM, u"picture", u"diamond0")}});
-        c.push_back({u"worker",
-                     {Kind(OBJ_WORKER, u"in_base"), Kind(OBJ_WORKER, u"in_barrier"), Kind(OBJ_WORKER, u"hidden"),
-                      Kind(OBJ_MEDIC, u"in_base"), Kind(OBJ_MEDIC, u"in_barrier")}});
-        c.push_back({u"machines",
-                     {Kind(OBJ_HELIPORT, u"heliport"), Kind(OBJ_HELICOPTER, u"helicopter"),
-                      Kind(OBJ_HELICOPTER_ITEM, u"fire_tree"), Kind(OBJ_HELICOPTER_ITEM, u"person"),
-                      Kind(OBJ_HELICOPTER_ITEM, u"person1"), Kind(OBJ_PERSON, u"heliport"), Kind(OBJ_BOAT, u"boat"),
-                      Kind(OBJ_SEAPORT, u"seaport"), Kind(OBJ_BOAT_ITEM, u"person"), Kind(OBJ_BOAT_ITEM, u"person1"),
-                      Kind(OBJ_PERSON, u"seaport"), Kind(OBJ_BOAT_NODE, u"1"), Kind(OBJ_BOAT_NODE, u"2"),
-                      Kind(OBJ_BOAT_ITEM, u"wood"), Kind(OBJ_BOAT_ITEM, u"fish")}});
+        c.push_back(
+            {u"barrier",
+             {Kind(OBJ_BARRIER, u"tree00"), Kind(OBJ_BARRIER, u"stone00"), Kind(OBJ_BARRIER, u"stone_big00"),
+              Kind(OBJ_BARRIER, u"bridge_wood00"), Kind(OBJ_BARRIER, u"bridge_wood01"),
+              Kind(OBJ_BARRIER, u"bridge_auto00"), Kind(OBJ_BARRIER, u"bridge_auto01"),
+              Kind(OBJ_BARRIER_DYN, u"avalanche00", u"avalanche00", u"bar01"),
+              Kind(OBJ_BARRIER, u"road00_br"), Kind(OBJ_BARRIER, u"road15_br", u"road00_br"),
+              Kind(OBJ_BARRIER, u"road30_br", u"road00_br"), Kind(OBJ_BARRIER, u"road01_br"),
+              Kind(OBJ_BARRIER, u"new_road00_br"), Kind(OBJ_BARRIER, u"new_road01_br"),
+              Kind(OBJ_MEDIC_ITEM, u"worker", u"worker_sick"), Kind(OBJ_MEDIC_ITEM, u"person", u"man_sick"),
+              Kind(OBJ_MEDIC_ITEM, u"person1", u"woman_sick")}});
+        c.push_back(
+            {u"build",
+             {Kind(OBJ_BUILD, u"house00"), Decor(u";build00;house00_sh"), Kind(OBJ_BUILD, u"burger00"),
+              Decor(u";build00;burger00_sh"), Kind(OBJ_BUILD, u"sawmill00"), Decor(u";build00;sawmill00_sh"),
+              Kind(OBJ_BUILD, u"tower00"), Kind(OBJ_DECOR, u"tower00_sh"), Kind(OBJ_HOSPITAL, u"hospital00"),
+              Decor(u";;hospital00_sh")}});
+        c.push_back(
+            {u"item",
+             {Kind(OBJ_ITEM, u"dynamite"), Kind(OBJ_ITEM, u"food"), Kind(OBJ_ITEM, u"wood"),
+              Kind(OBJ_ITEM, u"money"), Kind(OBJ_ITEM, u"gas"), Kind(OBJ_ITEM, u"picture", u"diamond0")}});
+        c.push_back(
+            {u"worker",
+             {Kind(OBJ_WORKER, u"in_base"), Kind(OBJ_WORKER, u"in_barrier"), Kind(OBJ_WORKER, u"hidden"),
+              Kind(OBJ_MEDIC, u"in_base"), Kind(OBJ_MEDIC, u"in_barrier")}});
+        c.push_back(
+            {u"machines",
+             {Kind(OBJ_HELIPORT, u"heliport"), Kind(OBJ_HELICOPTER, u"helicopter"),
+              Kind(OBJ_HELICOPTER_ITEM, u"fire_tree"), Kind(OBJ_HELICOPTER_ITEM, u"person"),
+              Kind(OBJ_HELICOPTER_ITEM, u"person1"), Kind(OBJ_PERSON, u"heliport"), Kind(OBJ_BOAT, u"boat"),
+              Kind(OBJ_SEAPORT, u"seaport"), Kind(OBJ_BOAT_ITEM, u"person"), Kind(OBJ_BOAT_ITEM, u"person1"),
+              Kind(OBJ_PERSON, u"seaport"), Kind(OBJ_BOAT_NODE, u"1"), Kind(OBJ_BOAT_NODE, u"2"),
+              Kind(OBJ_BOAT_ITEM, u"wood"), Kind(OBJ_BOAT_ITEM, u"fish")}});
         c.push_back({u"decor00", {}}); // filled from its atlas
         c.push_back({u"plant", Numbered(OBJ_DECOR, u";;new_tree0", 0, 7, nullptr, "%i")});
         c.back().items.push_back(Decor(u";;snowman"));
         c.push_back({u"water", Water()});
         c.push_back({u"keybuild", {Kind(OBJ_TUNNEL_BUILD, u"tunnelbuild00")}});
         c.push_back({u"bonuses",
-                     {Kind(OBJ_ITEM, u"bonus_run"), Kind(OBJ_ITEM, u"bonus_food"), Kind(OBJ_ITEM, u"bonus_wood"),
-                      Kind(OBJ_ITEM, u"bonus_money", u"bonus_gold"), Kind(OBJ_ITEM, u"bonus_helicopter"),
-                      Kind(OBJ_ITEM, u"bonus_boat")}});
+                     {Kind(OBJ_ITEM, u"bonus_run"), Kind(OBJ_ITEM, u"bonus_food"),
+                      Kind(OBJ_ITEM, u"bonus_wood"), Kind(OBJ_ITEM, u"bonus_money", u"bonus_gold"),
+                      Kind(OBJ_ITEM, u"bonus_helicopter"), Kind(OBJ_ITEM, u"bonus_boat")}});
         return c;
     }();
     return categories;
@@ -197,9 +202,9 @@ bool IsDigitText(const cString& text) {
 
 cSceneEditor::cSceneEditor(cBaseWidget& scene)
     : cRemovalWatcher(scene), m_scene(scene),
-      m_kind(dynamic_cast<cLevelWidget*>(&scene)  ? eEditorScene::Level
+      m_kind(dynamic_cast<cLevelWidget*>(&scene) ? eEditorScene::Level
              : dynamic_cast<cMapWidget*>(&scene) ? eEditorScene::Map
-                                                  : eEditorScene::Garden) {}
+                                                 : eEditorScene::Garden) {}
 
 cRoad* cSceneEditor::Road() const {
     auto* level = dynamic_cast<cLevelWidget*>(&m_scene);
@@ -347,43 +352,43 @@ void cSceneEditor::OnButtonDown(int button, const vec2& pointer) {
 
 void cSceneEditor::OnInput(int kind, int value, const vec2& pointer, bool ctrl) {
     switch (kind) {
-    case oxa::seButtonDown:
-        OnButtonDown(value, pointer);
-        m_last = pointer;
-        break;
-    case oxa::seMouseMove:
-        if (m_band) {
-            m_bandRect.w = pointer.x - m_bandRect.x;
-            m_bandRect.h = pointer.y - m_bandRect.y;
-        } else if (m_dragging) {
-            MoveSelection(pointer - m_last);
-        }
-        m_last = pointer;
-        break;
-    case oxa::seButtonUp:
-        if (m_band) {
-            if (m_bandRect.w < 0.0f) {
-                m_bandRect.x += m_bandRect.w;
-                m_bandRect.w = -m_bandRect.w;
+        case oxa::seButtonDown:
+            OnButtonDown(value, pointer);
+            m_last = pointer;
+            break;
+        case oxa::seMouseMove:
+            if (m_band) {
+                m_bandRect.w = pointer.x - m_bandRect.x;
+                m_bandRect.h = pointer.y - m_bandRect.y;
+            } else if (m_dragging) {
+                MoveSelection(pointer - m_last);
             }
-            if (m_bandRect.h < 0.0f) {
-                m_bandRect.y += m_bandRect.h;
-                m_bandRect.h = -m_bandRect.h;
+            m_last = pointer;
+            break;
+        case oxa::seButtonUp:
+            if (m_band) {
+                if (m_bandRect.w < 0.0f) {
+                    m_bandRect.x += m_bandRect.w;
+                    m_bandRect.w = -m_bandRect.w;
+                }
+                if (m_bandRect.h < 0.0f) {
+                    m_bandRect.y += m_bandRect.h;
+                    m_bandRect.h = -m_bandRect.h;
+                }
+                cRoad* road = Road();
+                if (m_roadMode && road != nullptr)
+                    road->SelectCellsInRect(m_cells, m_bandRect);
+                else
+                    PickInRect(m_selection, m_bandRect);
             }
-            cRoad* road = Road();
-            if (m_roadMode && road != nullptr)
-                road->SelectCellsInRect(m_cells, m_bandRect);
-            else
-                PickInRect(m_selection, m_bandRect);
-        }
-        m_band = false;
-        m_dragging = false;
-        break;
-    case oxa::seKeyDown:
-        OnKey(value, ctrl);
-        break;
-    default:
-        break;
+            m_band = false;
+            m_dragging = false;
+            break;
+        case oxa::seKeyDown:
+            OnKey(value, ctrl);
+            break;
+        default:
+            break;
     }
 }
 
@@ -428,91 +433,91 @@ void cSceneEditor::OnKey(int key, bool ctrl) {
     const bool cells = m_roadMode && road != nullptr;
     const float step = ctrl ? 10.0f : 1.0f;
     switch (key) {
-    case 27:
-        if (garden)
-            garden->ShowWindow(cString(u"escape"), 2);
-        return;
-    case 37:
-    case 39:
-        MoveSelection(vec2{key == 37 ? -step : step, 0.0f});
-        return;
-    case 38:
-    case 40:
-        MoveSelection(vec2{0.0f, key == 38 ? step : -step});
-        return;
-    case 46:
-        if (cells) {
-            road->RemoveCells(m_cells);
-        } else {
-            const std::vector<cObject*> doomed = m_selection;
-            for (cObject* o : doomed)
-                m_scene.SafeDelete(o);
-        }
-        // The later cells' indexes moved with the removal.
-        m_selection.clear();
-        m_cells.clear();
-        return;
-    case 65:
-        if (ctrl && level)
-            PickInRect(m_selection, QuadRect{0.0f, 0.0f, 0.0f, 0.0f});
-        return;
-    case 67:
-        if (ctrl) {
-            if (cells)
-                road->CopyCells(m_roadClipboard, m_cells);
-            else
-                Copy();
-        }
-        return;
-    case 68:
-        OnCommand(0, cString(u"_info"), 0);
-        return;
-    case 70:
-        OnCommand(0, cString(u"_freeze"), 0);
-        return;
-    case 77:
-        if (!cells) {
-            for (cObject* o : m_selection)
-                o->Mirror() = !o->Mirror();
-        }
-        return;
-    case 78:
-        if (level && garden)
-            garden->ShowWindow(cString(u"level_name"), 1);
-        return;
-    case 82:
-        if (level)
-            OnCommand(0, cString(u"_road"), 0);
-        return;
-    case 83:
-        if (ctrl)
-            OnCommand(0, cString(u"_save"), 0);
-        return;
-    case 86:
-        if (ctrl) {
-            if (cells)
-                road->PasteCells(m_roadClipboard, m_cells);
-            else
-                Paste();
-        }
-        return;
-    case 187:
-    case 189:
-        if (cells) {
-            key == 187 ? m_scene.MoveToTop(road) : m_scene.MoveToBottom(road);
-        } else {
-            for (cObject* o : m_selection)
-                key == 187 ? m_scene.MoveToTop(o) : m_scene.MoveToBottom(o);
-        }
-        return;
-    case 188:
-        TurnSelection(ctrl ? kRightTurn : kFineTurn);
-        return;
-    case 190:
-        TurnSelection(ctrl ? -kRightTurn : -kFineTurn);
-        return;
-    default:
-        break;
+        case 27:
+            if (garden)
+                garden->ShowWindow(cString(u"escape"), 2);
+            return;
+        case 37:
+        case 39:
+            MoveSelection(vec2{key == 37 ? -step : step, 0.0f});
+            return;
+        case 38:
+        case 40:
+            MoveSelection(vec2{0.0f, key == 38 ? step : -step});
+            return;
+        case 46:
+            if (cells) {
+                road->RemoveCells(m_cells);
+            } else {
+                const std::vector<cObject*> doomed = m_selection;
+                for (cObject* o : doomed)
+                    m_scene.SafeDelete(o);
+            }
+            // The later cells' indexes moved with the removal.
+            m_selection.clear();
+            m_cells.clear();
+            return;
+        case 65:
+            if (ctrl && level)
+                PickInRect(m_selection, QuadRect{0.0f, 0.0f, 0.0f, 0.0f});
+            return;
+        case 67:
+            if (ctrl) {
+                if (cells)
+                    road->CopyCells(m_roadClipboard, m_cells);
+                else
+                    Copy();
+            }
+            return;
+        case 68:
+            OnCommand(0, cString(u"_info"), 0);
+            return;
+        case 70:
+            OnCommand(0, cString(u"_freeze"), 0);
+            return;
+        case 77:
+            if (!cells) {
+                for (cObject* o : m_selection)
+                    o->Mirror() = !o->Mirror();
+            }
+            return;
+        case 78:
+            if (level && garden)
+                garden->ShowWindow(cString(u"level_name"), 1);
+            return;
+        case 82:
+            if (level)
+                OnCommand(0, cString(u"_road"), 0);
+            return;
+        case 83:
+            if (ctrl)
+                OnCommand(0, cString(u"_save"), 0);
+            return;
+        case 86:
+            if (ctrl) {
+                if (cells)
+                    road->PasteCells(m_roadClipboard, m_cells);
+                else
+                    Paste();
+            }
+            return;
+        case 187:
+        case 189:
+            if (cells) {
+                key == 187 ? m_scene.MoveToTop(road) : m_scene.MoveToBottom(road);
+            } else {
+                for (cObject* o : m_selection)
+                    key == 187 ? m_scene.MoveToTop(o) : m_scene.MoveToBottom(o);
+            }
+            return;
+        case 188:
+            TurnSelection(ctrl ? kRightTurn : kFineTurn);
+            return;
+        case 190:
+            TurnSelection(ctrl ? -kRightTurn : -kFineTurn);
+            return;
+        default:
+            break;
     }
     if (key >= 48 && key <= 57) {
         const int digit = key - 48;
