@@ -215,6 +215,7 @@ float cAchieveWidget::GetGardenProgress() {
 }
 
 void cAchieveWidget::OnFocus() {
+    cBaseWidget::OnFocus();
     m_hovered.Set(nullptr);
     const uint32_t tint = GameHost().IsIntroPending() ? 0xFFFFFFFFu : 0x00FFFFFFu;
     for (cAchieve* item : Items()) {

@@ -73,6 +73,8 @@ public:
     // A layer 0..9, or all layers from 0 for a negative one; nothing for a layer above 9.
     int FindObjects(std::vector<cObject*>& out, uint32_t typeMask, int layer) override;
     bool IsEditorMode() const override;
+    // In editor mode the editor's window and lists are made this scene's.
+    void OnFocus() override;
     // The editor mode on or off (a developer's command; nothing in the game calls it).
     void SetEditorMode(bool on);
     // The scene's editor (scenes/editor/), made on first use.

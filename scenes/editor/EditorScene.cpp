@@ -3,13 +3,21 @@
 #include "scenes/BaseWidget.h"
 #include "scenes/editor/SceneEditor.h"
 
+#include "engine/core/Game.h"
 #include "engine/platform/Shell.h"
 #include "game/Garden.h"
 
 void cBaseWidget::SetEditorMode(bool on) {
     m_editor = on ? 1 : 0;
-    if (on)
-        FillEditorCommands();
+    const cGame* game = cGame::Get();
+    if (on && game != nullptr && game->GetFocused() == this)
+        Editor().Enter();
+}
+
+void cBaseWidget::OnFocus() {
+    oxa::cWidget::OnFocus();
+    if (IsEditorMode())
+        Editor().Enter();
 }
 
 cSceneEditor& cBaseWidget::Editor() {

@@ -11,6 +11,7 @@
 #include "app/BaseWF.h"
 #include "engine/base/Log.h"
 #include "engine/core/Game.h"
+#include "engine/gui/GUI.h"
 #include "engine/gui/GuiDraw.h"
 #include "engine/io/FileReplace.h"
 #include "engine/render/Font.h"
@@ -584,6 +585,19 @@ void cSceneEditor::FillCommands() {
     for (const char16_t* c : commands)
         list->AddItem(cString(u"editor"), cString(c), 0, cString(c));
     TickCommands();
+}
+
+void cSceneEditor::Enter() {
+    cGarden* garden = cGarden::Get();
+    cGame* game = cGame::Get();
+    if (garden != nullptr && game != nullptr && game->gui) {
+        if (game->gui->FindWindow(cString(u"editor")) == nullptr)
+            garden->LoadWindow(cString(u"editor"), cString(u"{StaticPath}\\gui\\editor.lua"), nullptr);
+        // Over the scene's own windows, which stay.
+        game->gui->ShowWindow(cString(u"editor"));
+    }
+    FillCommands();
+    FillTopList(m_scene, m_kind);
 }
 
 void cSceneEditor::FillCategory(const cString& name) {

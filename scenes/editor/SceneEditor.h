@@ -48,6 +48,9 @@ public:
     bool IsPickable(const cObject& object) const;
     static bool IsPointOverAny(const std::vector<cObject*>& objects, const vec2& point);
 
+    // The window "editor" (built from its script the first time) shown with this scene's
+    // commands and categories; done when the scene in the mode has the focus.
+    void Enter();
     // Every object of layers 0 to 9 steps in list order; no rules, no hover.
     void Tick();
     // The scene's input in editor mode; pointer in design units, ctrl whether the left Control
