@@ -258,6 +258,12 @@ bool cSceneEditor::IsPointOverAny(const std::vector<cObject*>& objects, const ve
 }
 
 void cSceneEditor::Tick() {
+    // The game's windows close every other window when they open; the toolbar comes back.
+    if (cGame* game = cGame::Get(); game != nullptr && game->gui) {
+        if (game->gui->FindWindow(cString(u"editor")) != nullptr &&
+            !game->gui->IsWindowShown(cString(u"editor")))
+            game->gui->ShowWindow(cString(u"editor"));
+    }
     // A copy per layer: an object's step may move it to another layer.
     for (int l = 0; l < kObjectLayers; ++l) {
         const std::vector<cObject*> layer = m_scene.GetLayer(l);
