@@ -1,9 +1,9 @@
 -- The level editor's toolbar over the scene in editor mode: the commands ("first") along the
--- top and the palette ("second") below them. Built the first time a scene enters the mode.
+-- bottom and the palette ("second") above them, clear of the info line at the top. Built the first time a scene enters the mode.
 function FillWindow(wnd)
     setWndActive(wnd, true)
     local first = createEditorToolbarCtrl(wnd, "first")
-    setCtrlRect(first, skin.rect(0, 724, 1024, 44), 0)
+    setCtrlRect(first, skin.rect(0, 0, 1024, 44), 0)
     local second = createEditorToolbarCtrl(wnd, "second")
-    setCtrlRect(second, skin.rect(0, 676, 1024, 44), 0)
+    setCtrlRect(second, skin.rect(0, 48, 1024, 44), 0)
 end

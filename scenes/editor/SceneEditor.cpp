@@ -188,6 +188,15 @@ void FillTopList(cBaseWidget& scene, eEditorScene kind) {
     }
 }
 
+// The game object's rules close every other window first: a window that was never built (the
+// editor's own are built on demand) must not take the toolbar with it.
+void ShowIfBuilt(const char16_t* name, int32_t mode) {
+    cGarden* garden = cGarden::Get();
+    const cGame* game = cGame::Get();
+    if (garden != nullptr && game != nullptr && game->gui && game->gui->FindWindow(cString(name)) != nullptr)
+        garden->ShowWindow(cString(name), mode);
+}
+
 bool IsDigitText(const cString& text) {
     const char* s = text.ToUtf8();
     if (*s == '\0')
@@ -489,8 +498,8 @@ void cSceneEditor::OnKey(int key, bool ctrl) {
             }
             return;
         case 78:
-            if (level && garden)
-                garden->ShowWindow(cString(u"level_name"), 1);
+            if (level)
+                ShowIfBuilt(u"level_name", 1);
             return;
         case 82:
             if (level)
@@ -567,8 +576,7 @@ void cSceneEditor::Paste() {
 
 void cSceneEditor::ShowFreeze() {
     m_selection.clear();
-    if (cGarden* garden = cGarden::Get())
-        garden->ShowWindow(cString(u"freeze"), 1);
+    ShowIfBuilt(u"freeze", 1);
 }
 
 void cSceneEditor::TickCommands() {
@@ -691,6 +699,11 @@ bool cSceneEditor::Save() {
     cGarden* garden = cGarden::Get();
     if (garden == nullptr)
         return false;
+    // Without a buffer the level would not be stored, and an empty set "saved".
+    if (garden->GetLevelCount() == 0) {
+        ReportSaveFailure(u"cSceneEditor::Save", cString(u"the level has no level buffer"));
+        return false;
+    }
     garden->StoreLevel();
     if (garden->SaveLevels())
         return true;

@@ -4,6 +4,7 @@
 
 #include "tests/scenes/LevelSupport.h"
 
+#include "scenes/AchieveWidget.h"
 #include "scenes/MapWidget.h"
 #include "scenes/editor/SceneEditor.h"
 
@@ -370,6 +371,13 @@ TEST_F(EditorSave, AnEditedLevelSavedReadsBackEqualInBufferOrder) {
 }
 
 TEST_F(EditorSave, AFailingWriteKeepsEveryOldFileAndIsReported) {
+    {
+        // No buffer to store the level in: not an empty set reported as saved.
+        cRecordingLog log;
+        EXPECT_FALSE(Ed().Save());
+        EXPECT_TRUE(Reported(log, u"cSceneEditor::Save",
+                             u"Not saved: the level has no level buffer. The old files are kept."));
+    }
     WriteLevel("level000.lvl", LevelBytes("001"));
     WriteLevel("level001.lvl", LevelBytes("002"));
     ASSERT_EQ(garden->LoadLevels(), 2);
@@ -424,24 +432,43 @@ TEST_F(EditorMap, ANewPointTakesTheLevelAboveTheHighest) {
     EXPECT_EQ(static_cast<cPoint*>(map->Editor().GetSelection()[0])->levelIndex, 50u);
 }
 
-TEST_F(EditorMap, MapSaveReplacesTheFileWholeOrKeepsTheOld) {
-    Point(3)->SetPosXY(40.0f, 50.0f);
-    ASSERT_TRUE(map->SaveLevel());
-    const std::string saved = FileText("data/level/map.lvx");
-    map->Clear();
-    ASSERT_TRUE(map->LoadLevel());
-    ASSERT_EQ(map->GetLayer(5).size(), 1u);
-    EXPECT_EQ(static_cast<cPoint*>(map->GetLayer(5)[0])->levelIndex, 3u);
+TEST_F(EditorMap, SceneFilesAreReplacedWholeOrKeptAndTheFailureIsReported) {
+    struct Case {
+        const char* file;
+        const char16_t* sender;
+        cBaseWidget* scene;
+        std::function<bool()> save, load;
+        uint32_t mask;
+    };
+    auto* achieve = new cAchieveWidget; // the application core owns the scene
+    const Case cases[] = {
+        {"data/level/map.lvx", u"cMapWidget::SaveLevel", map, [&] { return map->SaveLevel(); },
+         [&] { return map->LoadLevel(); }, OBJ_POINT},
+        {"data/level/achieve.lvx", u"cAchieveWidget::SaveLevel", achieve,
+         [&] { return achieve->SaveLevel(); }, [&] { return achieve->LoadLevel(); }, OBJ_ACHIEVE},
+    };
+    for (const Case& c : cases) {
+        cObject* o = c.scene->CreateObject(c.mask);
+        o->SetPosXY(40.0f, 50.0f);
+        o->SetLayer(5);
+        ASSERT_TRUE(c.save()) << c.file;
+        const std::string saved = FileText(c.file);
+        c.scene->Clear();
+        ASSERT_TRUE(c.load()) << c.file;
+        ASSERT_EQ(c.scene->GetLayer(5).size(), 1u) << c.file;
+        EXPECT_EQ(c.scene->GetLayer(5)[0]->GetPos(), (vec2{40.0f, 50.0f})) << c.file;
 
-    Point(4);
-    std::filesystem::create_directories(Posix("data/level/map.lvx.tmp"));
-    cRecordingLog log;
-    EXPECT_FALSE(map->SaveLevel());
-    EXPECT_EQ(FileText("data/level/map.lvx"), saved);
-    bool reported = false;
-    for (const auto& e : log.entries)
-        reported = reported || (e.sender == u"cMapWidget::SaveLevel" && e.text.find(u"Not saved") == 0);
-    EXPECT_TRUE(reported);
+        c.scene->CreateObject(c.mask)->SetLayer(5);
+        std::filesystem::create_directories(Posix(std::string(c.file) + ".tmp"));
+        cRecordingLog log;
+        EXPECT_FALSE(c.save()) << c.file;
+        EXPECT_EQ(FileText(c.file), saved) << c.file;
+        bool reported = false;
+        for (const auto& e : log.entries)
+            reported = reported || (e.sender == c.sender && e.text.find(u"Not saved") == 0);
+        EXPECT_TRUE(reported) << c.file;
+    }
+    achieve->Clear();
 }
 
 } // namespace
