@@ -54,6 +54,25 @@ int L_addSlideText(lua_State* L) {
     return 1;
 }
 
+// editorMode(scene, on): the developer's way into the editor mode of "level", "map" or
+// "achieve"; 0 done, 1 no such scene.
+int L_editorMode(lua_State* L) {
+    cGarden* garden = cGarden::Get();
+    const cString name = ArgText(L, 1);
+    cObjectSceneLink* scene = nullptr;
+    if (garden != nullptr) {
+        const GameScenes& scenes = garden->GetScenes();
+        scene = name == u"level"     ? static_cast<cObjectSceneLink*>(scenes.level)
+                : name == u"map"     ? static_cast<cObjectSceneLink*>(scenes.map)
+                : name == u"achieve" ? static_cast<cObjectSceneLink*>(scenes.achieve)
+                                     : nullptr;
+    }
+    if (scene != nullptr)
+        scene->SetEditorMode(ArgBool(L, 2) || ArgInt(L, 2) != 0); // true or a non-zero number
+    lua_pushnumber(L, scene != nullptr ? 0 : 1);
+    return 1;
+}
+
 const Binding kFunctions[] = {
     {"addSlideText", Guarded<L_addSlideText>},
     {"createAnimationCtrl", Guarded<L_create<cAnimationCtrl>>},
@@ -64,6 +83,7 @@ const Binding kFunctions[] = {
     {"createAchieveCtrl", Guarded<L_create<cAchieveCtrl>>},
     {"createBonusCtrl", Guarded<L_create<cBonusCtrl>>},
     {"createCupCtrl", Guarded<L_create<cCupCtrl>>},
+    {"editorMode", Guarded<L_editorMode>},
 };
 
 } // namespace

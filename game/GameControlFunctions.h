@@ -1,9 +1,9 @@
 #pragma once
 // The game-control Lua functions that window scripts call to create the game's own controls
 // (createAnimationCtrl, setAnimationCtrlTileset, createEditorToolbarCtrl, createTextAreaCtrl,
-// createSectorCtrl, createAchieveCtrl, createBonusCtrl, createCupCtrl), after the resource-script functions.
-// Window and control handles are checked against the live windows and controls; a handle that
-// is not live or names a control of another class counts as none. Main thread only.
+// createSectorCtrl, createAchieveCtrl, createBonusCtrl, createCupCtrl) and the developer's editorMode, after
+// the resource-script functions. Window and control handles are checked against the live windows and
+// controls; a handle that is not live or names a control of another class counts as none. Main thread only.
 
 struct lua_State;
 

@@ -34,6 +34,8 @@ public:
     virtual void SaveProgress(cBitStream& stream, uint32_t typeMask) = 0;
     // A press on an entry of the editor palette: its value, item name and index.
     virtual void EditorCommand(int32_t /*value*/, const cString& /*itemName*/, int32_t /*index*/) {}
+    // The editor mode on or off (the developer's editorMode).
+    virtual void SetEditorMode(bool /*on*/) {}
 };
 
 // The map of levels and the achievements garden: scenes loaded from their own scene file.

@@ -24,6 +24,7 @@
 #include "game/HintWF.h"
 #include "game/Player.h"
 #include "game/TrainWF.h"
+#include "scenes/editor/SceneEditor.h"
 
 #include <cmath>
 
@@ -161,17 +162,8 @@ bool cAchieveWidget::LoadLevel() {
     return true;
 }
 
-void cAchieveWidget::SaveLevel() {
-    cBitStream stream;
-    stream.WriteInt(kFileVersion);
-    stream.WriteInt(m_nextId);
-    for (const std::vector<cObject*>& layer : m_layers) {
-        for (const cObject* object : layer) {
-            stream.WriteInt(static_cast<int32_t>(object->GetTypeMask()));
-            object->Save(stream);
-        }
-    }
-    cDataManager::WriteBinaryFile(&stream, AchieveFile());
+bool cAchieveWidget::SaveLevel() {
+    return WriteSceneFile(*this, kFileVersion, AchieveFile(), u"cAchieveWidget::SaveLevel");
 }
 
 void cAchieveWidget::NewLevel() {
@@ -223,6 +215,7 @@ float cAchieveWidget::GetGardenProgress() {
 }
 
 void cAchieveWidget::OnFocus() {
+    cBaseWidget::OnFocus();
     m_hovered.Set(nullptr);
     const uint32_t tint = GameHost().IsIntroPending() ? 0xFFFFFFFFu : 0x00FFFFFFu;
     for (cAchieve* item : Items()) {
@@ -255,7 +248,7 @@ void cAchieveWidget::Render() {
     if (garden != nullptr && batch != nullptr)
         garden->DrawWidescreenBars(*batch);
     Begin2D(1024, 768, true);
-    DrawGame();
+    IsEditorMode() ? DrawEditor() : DrawGame();
     End2D();
     if (cGame* game = cGame::Get(); game && game->gui)
         game->gui->Draw();
@@ -307,7 +300,7 @@ vec2 cAchieveWidget::PointerPos() const {
 }
 
 void cAchieveWidget::Tick() {
-    TickGame();
+    IsEditorMode() ? TickEditor() : TickGame();
 }
 
 void cAchieveWidget::TickGame() {
@@ -392,7 +385,11 @@ void cAchieveWidget::CloseLesson() {
 }
 
 int cAchieveWidget::OnEvent(int kind, int value) {
-    OnEventGame(kind, value);
+    // The editor's mode takes the input too (the game never enters it).
+    if (IsEditorMode())
+        OnEventEditor(kind, value);
+    else
+        OnEventGame(kind, value);
     return 0;
 }
 

@@ -62,8 +62,9 @@ public:
     // Items bought or fading in over all items; 0 without items.
     float GetGardenProgress() override;
 
-    // Writes "achieve.lvx" (the editor's save).
-    void SaveLevel();
+    // Writes the scene file (the editor's save) beside the old one and renames it over it;
+    // false, the old file kept and the failure logged and shown, when it cannot be written.
+    bool SaveLevel();
     void DrawGame();
     void TickGame();
     void OnEventGame(int kind, int value);

@@ -1,6 +1,7 @@
 #include "scenes/BaseWidget.h"
 
 #include "scenes/ObjectFactory.h"
+#include "scenes/editor/SceneEditor.h"
 
 #include "app/BaseWF.h"
 #include "engine/base/Format.h"
@@ -23,7 +24,9 @@ bool Contains(const std::vector<cObject*>& list, const cObject* object) {
 
 cBaseWidget::cBaseWidget(const cString& name) : oxa::cWidget(name) {}
 
-cBaseWidget::~cBaseWidget() = default;
+cBaseWidget::~cBaseWidget() {
+    m_editorState.reset();
+}
 
 void cBaseWidget::Clear() {
     // By index: a watcher may be told while another registers.
@@ -125,8 +128,6 @@ int cBaseWidget::FindObjects(std::vector<cObject*>& out, uint32_t typeMask, int 
 bool cBaseWidget::IsEditorMode() const {
     return m_editor != 0;
 }
-
-void cBaseWidget::OnEditorCommand(int, const cString&, int) {}
 
 void cBaseWidget::SaveProgress(cBitStream& stream, uint32_t typeMask) {
     stream.Clear();

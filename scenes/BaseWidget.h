@@ -30,9 +30,12 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class cBitStream;
+class cSceneEditor;
+struct QuadRect;
 
 namespace oxa {
 class cWindowFunction;
@@ -70,7 +73,24 @@ public:
     // A layer 0..9, or all layers from 0 for a negative one; nothing for a layer above 9.
     int FindObjects(std::vector<cObject*>& out, uint32_t typeMask, int layer) override;
     bool IsEditorMode() const override;
+    // In editor mode the editor's window and lists are made this scene's.
+    void OnFocus() override;
+    // The editor mode on or off (a developer's command; nothing in the game calls it).
+    void SetEditorMode(bool on);
+    // The scene's editor (scenes/editor/), made on first use.
+    cSceneEditor& Editor();
+    // The editor's operations of the scene, carried out by its editor.
     virtual void OnEditorCommand(int command, const cString& name, int index);
+    virtual void DrawEditor();
+    virtual void TickEditor();
+    // Input in editor mode, the pointer from the game object.
+    virtual void OnEventEditor(int kind, int value);
+    virtual void FillEditorCommands();
+    // The editor's selection, for the road's overlay (empty outside the mode).
+    void GetEditorSelection(EditorSelection& out) const override;
+    int PickAtPoint(std::vector<cObject*>& out, const vec2& point);
+    int PickInRect(std::vector<cObject*>& out, const QuadRect& rect);
+    static bool IsPointOverAny(const std::vector<cObject*>& objects, const vec2& point);
     // Empties the palette list "second" of the window "editor".
     virtual void ClearPalette();
     // Appends an entry with that sprite to the palette "second" (an empty atlas names an
@@ -123,4 +143,5 @@ private:
     std::vector<cObject*>* ListOf(cObject* object);
 
     std::vector<cRemovalWatcher*> m_watchers;
+    std::unique_ptr<cSceneEditor> m_editorState; // freed first: it watches the scene
 };

@@ -132,8 +132,7 @@ void cLevelWidget::Tick() {
         garden->GetFlyers().Update(kFixedStep);
     }
     m_effects.Flyers().Update(kFixedStep);
-    if (!IsEditorMode())
-        TickGame();
+    IsEditorMode() ? TickEditor() : TickGame();
 }
 
 void cLevelWidget::Update(float dt) {
@@ -145,7 +144,10 @@ void cLevelWidget::Update(float dt) {
 }
 
 int cLevelWidget::OnEvent(int kind, int value) {
-    OnEventGame(kind, value);
+    if (IsEditorMode())
+        OnEventEditor(kind, value);
+    else
+        OnEventGame(kind, value);
     if (kind == oxa::seLocaleChanged)
         m_pressAnyKey = GetLocaleText(cString(u"LevelPressAnyKey"));
     return 0;

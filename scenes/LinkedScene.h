@@ -18,4 +18,5 @@ public:
     void EditorCommand(int32_t value, const cString& itemName, int32_t index) override {
         OnEditorCommand(value, itemName, index);
     }
+    void SetEditorMode(bool on) override { cBaseWidget::SetEditorMode(on); }
 };

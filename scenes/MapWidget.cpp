@@ -16,6 +16,7 @@
 #include "engine/render/Texture.h"
 #include "game/Garden.h"
 #include "game/HintWF.h"
+#include "scenes/editor/SceneEditor.h"
 
 namespace {
 
@@ -94,17 +95,8 @@ bool cMapWidget::LoadLevel() {
     return true;
 }
 
-void cMapWidget::SaveLevel() {
-    cBitStream stream;
-    stream.WriteInt(kFileVersion);
-    stream.WriteInt(m_nextId);
-    for (const std::vector<cObject*>& layer : m_layers) {
-        for (const cObject* object : layer) {
-            stream.WriteInt(static_cast<int32_t>(object->GetTypeMask()));
-            object->Save(stream);
-        }
-    }
-    cDataManager::WriteBinaryFile(&stream, MapFile());
+bool cMapWidget::SaveLevel() {
+    return WriteSceneFile(*this, kFileVersion, MapFile(), u"cMapWidget::SaveLevel");
 }
 
 void cMapWidget::NewLevel() {
@@ -169,7 +161,7 @@ void cMapWidget::Render() {
     if (garden != nullptr && batch != nullptr)
         garden->DrawWidescreenBars(*batch);
     Begin2D(1024, 768, true);
-    DrawGame();
+    IsEditorMode() ? DrawEditor() : DrawGame();
     End2D();
     if (cGame* game = cGame::Get(); game && game->gui)
         game->gui->Draw();
@@ -204,7 +196,7 @@ vec2 cMapWidget::PointerPos() const {
 }
 
 void cMapWidget::Tick() {
-    TickGame();
+    IsEditorMode() ? TickEditor() : TickGame();
 }
 
 void cMapWidget::TickGame() {
@@ -233,7 +225,11 @@ void cMapWidget::TickGame() {
 }
 
 int cMapWidget::OnEvent(int kind, int value) {
-    OnEventGame(kind, value);
+    // The editor's mode takes the input too (the game never enters it).
+    if (IsEditorMode())
+        OnEventEditor(kind, value);
+    else
+        OnEventGame(kind, value);
     return 0;
 }
 

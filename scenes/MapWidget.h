@@ -47,8 +47,9 @@ public:
     // Opens the levels below next (deselected) and next itself (selected); deselects the rest.
     void UnlockLevels(uint32_t next) override;
 
-    // Writes "map.lvx" (the editor's save).
-    void SaveLevel();
+    // Writes the scene file (the editor's save) beside the old one and renames it over it;
+    // false, the old file kept and the failure logged and shown, when it cannot be written.
+    bool SaveLevel();
     void DrawGame();
     void TickGame();
     void OnEventGame(int kind, int value);

@@ -26,8 +26,7 @@ void cLevelWidget::Render() {
         garden->DrawWidescreenBars(*batch);
         Begin2D(1024.0f, 768.0f, true);
         // The editor draws its own picture; nothing in the game turns its mode on.
-        if (!IsEditorMode())
-            DrawGame();
+        IsEditorMode() ? DrawEditor() : DrawGame();
         End2D();
     }
     cBaseWidget::Render(); // the windows
