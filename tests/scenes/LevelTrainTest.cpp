@@ -1,0 +1,326 @@
+// The tutorial lessons in the level scene: small levels compiled by the data builder (and our
+// first level), stepped as the game steps them, with the player's answers given as input.
+
+#include "scenes/LevelWidget.h"
+#include "scenes/tutorial/Train.h"
+
+#include "tools/databuild/LevelFile.h"
+#include "tools/databuild/LevelSource.h"
+#include "tools/databuild/Output.h"
+
+#include "world/Build.h"
+#include "world/Worker.h"
+
+#include "app/BaseWF.h"
+#include "engine/base/Locale.h"
+#include "engine/core/Widget.h"
+#include "game/TrainWF.h"
+
+#include "tests/scenes/LevelSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char16_t* const kTrainKeys[] = {
+    u"TrainTakeFood",   u"TrainBarTree",     u"TrainSaveWorker", u"TrainBuildBurger",  u"TrainPanelTask",
+    u"TrainLevelTime",  u"TrainBuildHouse",  u"TrainHospital",   u"TrainCureMan",      u"TrainFire",
+    u"TrainGas",        u"TrainTunnelBuild", u"TrainNeedWood",   u"TrainAddWorker",    u"TrainRemoveWorker",
+    u"TrainMaxWorkers", u"TrainPicture",     u"TrainBonusFood",  u"TrainBuildSeaport", u"TrainBoatWood",
+    u"TrainFishing",    u"TrainTower",       u"TrainSavePeople"};
+
+// The map as the level asks it: one medal for every level.
+class cMedalMap : public cMapSceneLink {
+public:
+    oxa::cWidget* GetWidget() override { return nullptr; }
+    void Clear() override {}
+    bool LoadProgress(cBitStream&) override { return true; }
+    void SaveProgress(cBitStream&, uint32_t) override {}
+    bool LoadLevel() override { return false; }
+    void NewLevel() override {}
+    int32_t GetSelectedLevel() override { return 0; }
+    int32_t GetLevelMedal(uint32_t) override { return medal; }
+    int32_t medal = 1;
+};
+
+// One of every object a lesson points at, beside a road from the base to the finish.
+std::string AllTargets(const char* name) {
+    return std::string("name ") + name + R"(
+back meadow00
+
+road
+................
+................
+................
+..############..
+................
+................
+................
+................
+................
+................
+................
+................
+end
+
+base base00 160 224 label base
+worker in_base 160 224
+decor finish 800 224 label finish
+item food 600 300
+item food 280 300
+barrier tree00 480 224
+worker in_barrier 540 230
+build burger00 360 150
+node 360 200
+build house00 460 150
+node 460 200
+hospital hospital00 520 150
+node 520 200
+medic_item person 620 300
+heliport heliport 700 150
+node 700 200
+person heliport 700 150
+helicopter_item fire_tree 300 400
+helicopter_item person 400 400
+item gas 560 400
+tunnel_build tunnelbuild00 600 150
+node 600 200
+item picture 700 400
+item bonus_food 800 400
+seaport seaport00 200 500
+node 200 440
+boat_item wood 300 600
+boat_item fish 400 600
+build tower00 860 150
+node 860 200
+)";
+}
+
+class LevelTrain : public Level {
+protected:
+    void SetUp() override {
+        Level::SetUp();
+        for (const char16_t* key : kTrainKeys)
+            SetLocaleText(cString(key), cString(key)); // each balloon shows its own key
+        panel = MakeLevelPanel(*game->gui);
+        oxa::cWindow* w = game->gui->FindWindow(cString(u"level"));
+        SetRect(w, u"task_frame00", {820, 40, 180, 120});
+        SetRect(w, u"time", {20, 20, 200, 24});
+        SetRect(w, u"wood", {300, 10, 60, 30});
+        MakeBalloon(true);
+        GameScenes scenes = garden->GetScenes();
+        scenes.map = &map;
+        garden->SetScenes(scenes);
+    }
+    void TearDown() override { Level::TearDown(); }
+    static void SetRect(oxa::cWindow* w, const char16_t* name, oxa::Rect r) {
+        GetCtrl(w, cString(name))->SetRect(r.x, r.y, r.w, r.h, 0);
+    }
+    void MakeBalloon(bool withFrame) {
+        auto fn = std::make_unique<cTrainWF>();
+        balloon = fn.get();
+        trainWindow = game->gui->AddWindow(cString(u"train"), std::move(fn));
+        new oxa::cImageCtrl(trainWindow, cString(u"arrow"));
+        new oxa::cLabelCtrl(trainWindow, cString(u"text"));
+        if (withFrame)
+            (new oxa::cImageCtrl(trainWindow, cString(u"frame")))->SetRect(262, 560, 500, 150, 0);
+        game->gui->SendEvent(trainWindow, evLoaded, 0, 0);
+        level->SetTrainWindowFunction(balloon);
+    }
+
+    // Compiles a level source with our art and loads it; the level starts playing.
+    void LoadSource(const std::string& text, bool play = true) {
+        const std::filesystem::path content(QM_CONTENT_DIR);
+        databuild::LevelSource source;
+        databuild::LevelArt art;
+        std::string bytes, error;
+        ASSERT_TRUE(databuild::ReadLevelArt(content / "texture", art, error)) << error;
+        ASSERT_TRUE(databuild::ParseLevelSource(text, "test.level", source, error)) << error;
+        ASSERT_TRUE(databuild::CompileLevel(source, art, "test.level", bytes, error)) << error;
+        cBitStream stream;
+        stream.SetData(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+        level->LoadLevel(stream);
+        if (play)
+            level->SetState(2);
+    }
+    void LoadContent(const char* file) {
+        std::string text;
+        ASSERT_TRUE(databuild::ReadWholeFile(std::filesystem::path(QM_CONTENT_DIR) / "level" / file, text));
+        LoadSource(text);
+    }
+
+    cTrain* Lesson() const { return level->GetLesson(); }
+    std::string Text() const { return Lesson() ? Lesson()->GetText().ToUtf8() : std::string(); }
+    bool BalloonShown() const { return game->gui->IsWindowShown(cString(u"train")); }
+    // Steps until the predicate holds; the number of steps taken, or -1 when it never did.
+    template <typename P> int StepUntil(P pred, int most) {
+        for (int i = 1; i <= most; ++i) {
+            level->Tick();
+            if (pred())
+                return i;
+        }
+        return -1;
+    }
+    int StepUntilShown(int most = 100) {
+        return StepUntil([&] { return Lesson() && Lesson()->GetStage() == cTrain::Shown; }, most);
+    }
+    void Key() { level->OnEvent(oxa::seKeyDown, 'A'); }
+    void Press(float x, float y) {
+        level->pointer = {x, y};
+        level->OnEvent(oxa::seButtonDown, 1);
+    }
+    cObject* Find(uint32_t mask, const char16_t* kind) {
+        std::vector<cObject*> all;
+        level->FindObjects(all, mask, -1);
+        for (cObject* o : all)
+            if (o->GetKind() == cString(kind))
+                return o;
+        return nullptr;
+    }
+
+    cLevelWF* panel = nullptr;
+    cTrainWF* balloon = nullptr;
+    oxa::cWindow* trainWindow = nullptr;
+    cMedalMap map;
+};
+
+} // namespace
+
+// The lesson base and the target rule, with none of the scene's play in between.
+TEST_F(LevelTrain, TargetIsTheNearestOfItsKindNotTaken) {
+    LoadSource(AllTargets("900"));
+    // 600, 300 comes first in the file; 280, 300 is nearer.
+    std::vector<cObject*> foods;
+    level->FindObjects(foods, OBJ_ITEM, -1);
+    cObject* farFood = nullptr;
+    for (cObject* o : foods)
+        if (o->GetKind() == cString(u"food") && o->GetPos().x > 500)
+            farFood = o;
+    cObject* nearFood = nullptr;
+    for (cObject* o : foods)
+        if (o->GetKind() == cString(u"food") && o->GetPos().x < 500)
+            nearFood = o;
+    ASSERT_TRUE(nearFood && farFood);
+    EXPECT_EQ(FindTrainTarget(*level, OBJ_ITEM, cString(u"food")), nearFood);
+    // Taken: never chosen, whatever its distance.
+    nearFood->SetState(3);
+    EXPECT_EQ(FindTrainTarget(*level, OBJ_ITEM, cString(u"food")), farFood);
+    farFood->SetState(3);
+    EXPECT_EQ(FindTrainTarget(*level, OBJ_ITEM, cString(u"food")), nullptr);
+    // Without a kind nothing is dropped: the nearest of the mask.
+    EXPECT_NE(FindTrainTarget(*level, OBJ_ITEM, cString()), nullptr);
+    EXPECT_EQ(FindTrainTarget(*level, OBJ_ITEM, cString(u"no such kind")), nullptr);
+}
+
+TEST_F(LevelTrain, EqualDistancesGoToTheFirstFound) {
+    std::string text = AllTargets("900");
+    // Two more food items mirrored about the base's x, the first above the other in the file.
+    text += "item food 100 300\nitem food 220 300\n";
+    LoadSource(text);
+    std::vector<cObject*> foods;
+    level->FindObjects(foods, OBJ_ITEM, -1);
+    cObject* first = nullptr;
+    for (cObject* o : foods)
+        if (o->GetKind() == cString(u"food") && (o->GetPos().x == 100.0f || o->GetPos().x == 220.0f)) {
+            first = o;
+            break;
+        }
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(FindTrainTarget(*level, OBJ_ITEM, cString(u"food")), first);
+}
+
+// The first level: the food balloon on the 30th step, closed one step after the food is
+// taken, then the tree balloon 18 steps after its lesson was made, once 10 food are in stock;
+// then the rest of the chain played through, as a player answers each balloon.
+TEST_F(LevelTrain, FirstLevelGuidesStepByStep) {
+    LoadContent("level000.level");
+    ASSERT_NE(Lesson(), nullptr);
+    EXPECT_EQ(level->GetFirstLesson(), 0);
+    EXPECT_EQ(StepUntilShown(), 30);
+    EXPECT_EQ(Text(), "TrainTakeFood");
+    EXPECT_TRUE(BalloonShown());
+    cObject* food = Lesson()->GetTargetObject();
+    ASSERT_NE(food, nullptr);
+    EXPECT_EQ(food, FindTrainTarget(*level, OBJ_ITEM, cString(u"food")));
+    const QuadRect b = food->GetBounds();
+    EXPECT_FLOAT_EQ(Lesson()->GetPointX(), b.x + b.w / 2);
+    EXPECT_FLOAT_EQ(Lesson()->GetPointY(), b.y + b.h / 2);
+    const float radius = food->GetApproachRadius();
+    EXPECT_FLOAT_EQ(Lesson()->GetOffset(), radius > 1.1920929e-7f ? radius : std::min(b.w, b.h) / 3);
+
+    level->OrderObject(food, food->GetPos());
+    ASSERT_GT(StepUntil([&] { return food->GetState() == 3; }, 3000), 0);
+    cTrain* takeFood = Lesson();
+    level->Tick();
+    EXPECT_EQ(Lesson(), takeFood);
+    EXPECT_EQ(takeFood->GetStage(), cTrain::Done);
+    EXPECT_TRUE(BalloonShown());
+    // The close request is made with the next step, and the next lesson with it.
+    level->Tick();
+    ASSERT_NE(Lesson(), nullptr);
+    EXPECT_EQ(Text(), "TrainBarTree");
+    // The worker brings the food home meanwhile: the stock is kept short of 10.
+    const int shown = StepUntil(
+        [&] {
+            garden->GetStock()[ResourceVector::Food] = 9;
+            return Lesson()->GetStage() != cTrain::Waiting;
+        },
+        200);
+    EXPECT_EQ(shown, -1) << "waits for 10 food";
+    garden->GetStock()[ResourceVector::Food] = 10;
+    EXPECT_EQ(StepUntilShown(), 1) << "the delay has long run";
+
+    // Again from the start: with food in stock the tree shows 18 steps after its lesson came.
+    LoadContent("level000.level");
+    ASSERT_EQ(StepUntilShown(), 30);
+    food = Lesson()->GetTargetObject();
+    food->SetState(3);
+    level->Tick();
+    level->Tick();
+    ASSERT_EQ(Text(), "TrainBarTree");
+    garden->GetStock() = ResourceVector{900, 900, 900, 900};
+    EXPECT_EQ(StepUntilShown(), 18);
+
+    // The rest of the chain, each balloon answered as it asks.
+    std::vector<std::string> texts{Text()};
+    std::vector<uint32_t> flips{Lesson()->GetFlips()};
+    cTrain* ordered = nullptr;
+    int sinceOrder = 0;
+    const int steps = StepUntil(
+        [&] {
+            cTrain* t = Lesson();
+            if (t == nullptr)
+                return true;
+            if (t->GetStage() != cTrain::Shown)
+                return false;
+            if (texts.back() != Text()) {
+                texts.push_back(Text());
+                flips.push_back(t->GetFlips());
+            }
+            if (t->NeedsClick()) {
+                EXPECT_NE(t->GetTargetControl(), nullptr) << Text();
+                Key();
+            } else if ((t != ordered || ++sinceOrder % 90 == 0) && t->GetTargetObject()) {
+                ordered = t; // again now and then: the crew may have been out
+                if (t->GetTargetObject()->IsKindOf(OBJ_WORKER)) {
+                    // A trapped worker is freed by clearing the tree in his way.
+                    if (cObject* tree = FindTrainTarget(*level, OBJ_BARRIER, cString(u"tree00")))
+                        level->OrderObject(tree, tree->GetPos());
+                } else {
+                    level->OrderObject(t->GetTargetObject(), t->GetTargetObject()->GetPos());
+                }
+            }
+            return false;
+        },
+        20000);
+    ASSERT_GT(steps, 0) << "stuck at " << Text() << " stage " << (Lesson() ? Lesson()->GetStage() : 9);
+    const std::vector<std::string> expected{"TrainBarTree",   "TrainSaveWorker", "TrainBuildBurger",
+                                            "TrainPanelTask", "TrainLevelTime",  "TrainBuildHouse"};
+    EXPECT_EQ(texts, expected);
+    EXPECT_EQ(flips.back(), 0x0Cu);
+    EXPECT_FALSE(BalloonShown() && balloon->GetOpacity() >= 1.0f);
+}
