@@ -69,6 +69,7 @@ end
 
 base base00 160 224 label base
 worker in_base 160 224
+worker in_base 160 224
 decor finish 800 224 label finish
 item food 600 300
 item food 280 300
@@ -87,8 +88,10 @@ person heliport 700 150
 helicopter_item fire_tree 300 400
 helicopter_item person 400 400
 item gas 560 400
-tunnel_build tunnelbuild00 600 150
-node 600 200
+tunnel_build tunnelbuild00 250 150
+node 235 170
+node 250 175
+node 265 170
 item picture 700 400
 item bonus_food 800 400
 seaport seaport00 200 500
@@ -323,4 +326,134 @@ TEST_F(LevelTrain, FirstLevelGuidesStepByStep) {
     EXPECT_EQ(texts, expected);
     EXPECT_EQ(flips.back(), 0x0Cu);
     EXPECT_FALSE(BalloonShown() && balloon->GetOpacity() >= 1.0f);
+}
+
+namespace {
+
+struct LessonRow {
+    const char* text;
+    const char* target; // an object's kind, or the control's name
+    bool control;
+    bool click;
+    uint32_t flips;
+    int delaySteps;
+};
+
+struct ChainCase {
+    const char* level;
+    int group;
+    std::vector<LessonRow> lessons;
+};
+
+} // namespace
+
+// Every chain in the order of its table, walked to its end: each lesson shown after its delay
+// with its text, target, click and flips, then answered (a key for those that ask for one, the
+// tunnel's work begun for real, the rest marked done) until the chain ends and is dropped.
+TEST_F(LevelTrain, EveryChainInItsOrder) {
+    const ChainCase chains[] = {
+        {"000",
+         0,
+         {{"TrainTakeFood", "food", false, false, 0x21, 30},
+          {"TrainBarTree", "tree00", false, false, 0x21, 18},
+          {"TrainSaveWorker", "in_barrier", false, false, 0x21, 18},
+          {"TrainBuildBurger", "burger00", false, false, 0x21, 18},
+          {"TrainPanelTask", "task_frame00", true, true, 0x21, 18},
+          {"TrainLevelTime", "time", true, true, 0x21, 18},
+          {"TrainBuildHouse", "house00", false, false, 0x0C, 18}}},
+        {"009",
+         1,
+         {{"TrainHospital", "hospital00", false, true, 0x24, 18},
+          {"TrainCureMan", "person", false, false, 0x21, 18}}},
+        {"016",
+         2,
+         {{"TrainFire", "fire_tree", false, false, 0x21, 18}, {"TrainGas", "gas", false, true, 0x21, 18}}},
+        {"027",
+         3,
+         {{"TrainTunnelBuild", "tunnelbuild00", false, false, 0x21, 18},
+          {"TrainNeedWood", "wood", true, true, 0x21, 18},
+          {"TrainAddWorker", "tunnelbuild00", false, false, 0x21, 18},
+          {"TrainRemoveWorker", "in_base", false, false, 0x21, 18},
+          {"TrainMaxWorkers", "tunnelbuild00", false, true, 0x21, 18}}},
+        {"004",
+         4,
+         {{"TrainPicture", "picture", false, true, 0x21, 18},
+          {"TrainBonusFood", "bonus_food", false, true, 0x09, 18}}},
+        {"015",
+         5,
+         {{"TrainBuildSeaport", "seaport", false, false, 0x21, 18},
+          {"TrainBoatWood", "wood", false, false, 0x21, 18},
+          {"TrainFishing", "fish", false, false, 0x21, 18},
+          {"TrainTower", "tower00", false, true, 0x21, 18}}},
+        {"008", 6, {{"TrainSavePeople", "person", false, true, 0x21, 18}}},
+    };
+    for (const ChainCase& chain : chains) {
+        SCOPED_TRACE(chain.level);
+        LoadSource(AllTargets(chain.level));
+        garden->GetStock() = ResourceVector{900, 900, 900, 900};
+        if (chain.group == 5) {
+            // Our seaport's kind is "seaport00"; the lesson asks for "seaport".
+            Find(OBJ_SEAPORT, u"seaport00")->SetKind(cString(u"seaport"));
+            level->StartLevel(level->GetLevelName());
+            garden->GetStock() = ResourceVector{900, 900, 900, 900};
+        }
+        if (chain.group == 3) {
+            // Three work places at the tunnel (without its picture its bounds take in one).
+            cObject* tunnel = Find(OBJ_TUNNEL_BUILD, u"tunnelbuild00");
+            std::vector<cObject*> nodes;
+            level->FindObjects(nodes, OBJ_NODE, -1);
+            tunnel->ClearNodes();
+            for (cObject* node : nodes) {
+                const vec2 d = node->GetPos() - tunnel->GetPos();
+                if (d.x * d.x + d.y * d.y < 40.0f * 40.0f)
+                    tunnel->AttachNode(node);
+            }
+            ASSERT_EQ(tunnel->CountFreeNodes(), 3);
+        }
+        EXPECT_EQ(level->GetFirstLesson(), chain.group);
+        ASSERT_NE(Lesson(), nullptr);
+        for (const LessonRow& row : chain.lessons) {
+            SCOPED_TRACE(row.text);
+            EXPECT_EQ(Text(), row.text);
+            EXPECT_FLOAT_EQ(Lesson()->GetDelay(), row.delaySteps == 30 ? 1.0f : 0.6f);
+            ASSERT_EQ(StepUntilShown(row.delaySteps), row.delaySteps);
+            cTrain* t = Lesson();
+            EXPECT_EQ(t->NeedsClick(), row.click);
+            EXPECT_EQ(t->GetFlips(), row.flips);
+            EXPECT_TRUE(BalloonShown());
+            if (row.control) {
+                ASSERT_NE(t->GetTargetControl(), nullptr);
+                EXPECT_EQ(std::string(t->GetTargetControl()->GetName().ToUtf8()), row.target);
+                const oxa::Rect r = t->GetTargetControl()->GetRect();
+                EXPECT_FLOAT_EQ(t->GetPointX(), r.x + r.w / 2);
+                EXPECT_FLOAT_EQ(t->GetPointY(), r.y + r.h / 2);
+                EXPECT_FLOAT_EQ(t->GetOffset(), r.h / 2);
+            } else {
+                ASSERT_NE(t->GetTargetObject(), nullptr);
+                EXPECT_EQ(std::string(t->GetTargetObject()->GetKind().ToUtf8()), row.target);
+                // Measured before the objects' step: a walking or bobbing target has moved a
+                // little since.
+                const QuadRect b = t->GetTargetObject()->GetBounds();
+                EXPECT_NEAR(t->GetPointX(), b.x + b.w / 2, 2.0f);
+                EXPECT_NEAR(t->GetPointY(), b.y + b.h / 2, 2.0f);
+            }
+            if (row.click) {
+                Key();
+            } else if (std::string(row.text) == "TrainTunnelBuild") {
+                level->OrderObject(t->GetTargetObject(), t->GetTargetObject()->GetPos());
+                ASSERT_GT(StepUntil([&] { return t->GetStage() != cTrain::Shown; }, 3000), 0);
+            } else {
+                t->SetStage(cTrain::Done);
+            }
+            if (std::string(row.text) == "TrainNeedWood") // a second worker to the tunnel
+                level->OrderObject(Find(OBJ_TUNNEL_BUILD, u"tunnelbuild00"), {600, 600});
+            // Closed with the next step, which hands over.
+            ASSERT_EQ(StepUntil([&] { return Lesson() != t || t->GetStage() == cTrain::Dropped; }, 2), 1);
+            EXPECT_FALSE(BalloonShown() && balloon->GetOpacity() >= 1.0f);
+        }
+        ASSERT_NE(Lesson(), nullptr);
+        EXPECT_TRUE(Lesson()->IsChainEnded());
+        level->Tick();
+        EXPECT_EQ(Lesson(), nullptr) << "dropped at the step after its end";
+    }
 }
