@@ -114,7 +114,7 @@ protected:
         SetRect(w, u"task_frame00", {820, 40, 180, 120});
         SetRect(w, u"time", {20, 20, 200, 24});
         SetRect(w, u"wood", {300, 10, 60, 30});
-        MakeBalloon(true);
+        MakeBalloon(withFrame);
         GameScenes scenes = garden->GetScenes();
         scenes.map = &map;
         garden->SetScenes(scenes);
@@ -159,6 +159,19 @@ protected:
     cTrain* Lesson() const { return level->GetLesson(); }
     std::string Text() const { return Lesson() ? Lesson()->GetText().ToUtf8() : std::string(); }
     bool BalloonShown() const { return game->gui->IsWindowShown(cString(u"train")); }
+    // The balloon after its fade has run out: in full view, or hidden.
+    bool BalloonSettled() {
+        for (int i = 0; i < 40; ++i)
+            game->gui->SendEvent(trainWindow, evUpdate, 33, 0);
+        return BalloonShown() && balloon->GetOpacity() >= 1.0f;
+    }
+    // Our seaport's kind is "seaport00", the lesson's "seaport": the chain is started again
+    // with the seaport renamed.
+    void RenameSeaport() {
+        Find(OBJ_SEAPORT, u"seaport00")->SetKind(cString(u"seaport"));
+        level->StartLevel(level->GetLevelName());
+        garden->GetStock() = ResourceVector{900, 900, 900, 900};
+    }
     // Steps until the predicate holds; the number of steps taken, or -1 when it never did.
     template <typename P> int StepUntil(P pred, int most) {
         for (int i = 1; i <= most; ++i) {
@@ -189,6 +202,15 @@ protected:
     cTrainWF* balloon = nullptr;
     oxa::cWindow* trainWindow = nullptr;
     cMedalMap map;
+    bool withFrame = true;
+};
+
+class LevelTrainNoFrame : public LevelTrain {
+protected:
+    void SetUp() override {
+        withFrame = false;
+        LevelTrain::SetUp();
+    }
 };
 
 } // namespace
@@ -325,7 +347,7 @@ TEST_F(LevelTrain, FirstLevelGuidesStepByStep) {
                                             "TrainPanelTask", "TrainLevelTime",  "TrainBuildHouse"};
     EXPECT_EQ(texts, expected);
     EXPECT_EQ(flips.back(), 0x0Cu);
-    EXPECT_FALSE(BalloonShown() && balloon->GetOpacity() >= 1.0f);
+    EXPECT_FALSE(BalloonSettled());
 }
 
 namespace {
@@ -391,12 +413,8 @@ TEST_F(LevelTrain, EveryChainInItsOrder) {
         SCOPED_TRACE(chain.level);
         LoadSource(AllTargets(chain.level));
         garden->GetStock() = ResourceVector{900, 900, 900, 900};
-        if (chain.group == 5) {
-            // Our seaport's kind is "seaport00"; the lesson asks for "seaport".
-            Find(OBJ_SEAPORT, u"seaport00")->SetKind(cString(u"seaport"));
-            level->StartLevel(level->GetLevelName());
-            garden->GetStock() = ResourceVector{900, 900, 900, 900};
-        }
+        if (chain.group == 5)
+            RenameSeaport();
         if (chain.group == 3) {
             // Three work places at the tunnel (without its picture its bounds take in one).
             cObject* tunnel = Find(OBJ_TUNNEL_BUILD, u"tunnelbuild00");
@@ -448,12 +466,124 @@ TEST_F(LevelTrain, EveryChainInItsOrder) {
             if (std::string(row.text) == "TrainNeedWood") // a second worker to the tunnel
                 level->OrderObject(Find(OBJ_TUNNEL_BUILD, u"tunnelbuild00"), {600, 600});
             // Closed with the next step, which hands over.
+            EXPECT_TRUE(BalloonSettled());
             ASSERT_EQ(StepUntil([&] { return Lesson() != t || t->GetStage() == cTrain::Dropped; }, 2), 1);
-            EXPECT_FALSE(BalloonShown() && balloon->GetOpacity() >= 1.0f);
+            EXPECT_FALSE(BalloonSettled());
         }
         ASSERT_NE(Lesson(), nullptr);
         EXPECT_TRUE(Lesson()->IsChainEnded());
         level->Tick();
         EXPECT_EQ(Lesson(), nullptr) << "dropped at the step after its end";
     }
+}
+
+// A lesson that asks for a click: any key, a press inside the balloon's frame or 10 s of
+// waiting finish it; a press elsewhere does not.
+TEST_F(LevelTrain, ClickLessonsAreAcknowledged) {
+    const struct {
+        const char* how;
+        std::function<void()> act;
+        bool done;
+    } cases[] = {
+        {"key", [this] { Key(); }, true},
+        {"escape", [this] { level->OnEvent(oxa::seKeyDown, 27); }, true},
+        {"press in the frame", [this] { Press(300, 600); }, true},
+        {"press beside the frame", [this] { Press(200, 600); }, false},
+        {"press on the frame's border", [this] { Press(262, 600); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        LoadSource(AllTargets("004"));
+        ASSERT_EQ(StepUntilShown(), 18);
+        c.act();
+        EXPECT_EQ(Lesson()->GetStage(), c.done ? cTrain::Done : cTrain::Shown);
+    }
+
+    // The wait: 10 s of steps from the one that showed the balloon.
+    LoadSource(AllTargets("004"));
+    ASSERT_EQ(StepUntilShown(), 18);
+    cTrain* picture = Lesson();
+    EXPECT_EQ(StepUntil([&] { return picture->GetStage() == cTrain::Done; }, 400), 299);
+    // The next wait starts from nothing again.
+    ASSERT_EQ(StepUntilShown(), 19);
+    ASSERT_EQ(Text(), "TrainBonusFood");
+    EXPECT_EQ(StepUntil([&] { return Lesson()->GetStage() == cTrain::Done; }, 400), 299);
+}
+
+// The tower lesson ends when the tower is built or when it is acknowledged, whichever first.
+TEST_F(LevelTrain, TowerEndsEitherWay) {
+    for (const bool build : {true, false}) {
+        SCOPED_TRACE(build ? "built" : "acknowledged");
+        LoadSource(AllTargets("015"));
+        RenameSeaport();
+        for (int i = 0; i < 3; ++i) { // seaport, wood, fish
+            ASSERT_GT(StepUntilShown(), 0) << Text();
+            Lesson()->SetStage(cTrain::Done);
+            level->Tick();
+        }
+        ASSERT_EQ(Text(), "TrainTower");
+        ASSERT_EQ(StepUntilShown(), 18);
+        cObject* tower = Lesson()->GetTargetObject();
+        ASSERT_NE(tower, nullptr);
+        if (build)
+            tower->SetState(static_cast<int>(eBuildState::Built));
+        else
+            Key();
+        level->Tick();
+        EXPECT_EQ(Lesson()->GetStage(), build ? cTrain::Done : cTrain::Dropped);
+    }
+}
+
+// A balloon without its frame: its function is disabled; a press is not read, keys still work.
+TEST_F(LevelTrainNoFrame, BalloonWithoutFrameTakesKeys) {
+    ASSERT_TRUE(balloon->IsDisabled());
+    LoadSource(AllTargets("004"));
+    ASSERT_EQ(StepUntilShown(), 18);
+    Press(300, 600);
+    EXPECT_EQ(Lesson()->GetStage(), cTrain::Shown);
+    Key();
+    EXPECT_EQ(Lesson()->GetStage(), cTrain::Done);
+}
+
+// Hints off, or a replay of a level already won: the lesson goes at the next step and its
+// balloon is asked to close.
+TEST_F(LevelTrain, DroppedWithoutHintsOrOnAReplay) {
+    for (const int medal : {0, 1, 2, 3, 4}) {
+        for (const bool hints : {true, false}) {
+            SCOPED_TRACE(medal);
+            SCOPED_TRACE(hints);
+            map.medal = 1;
+            garden->GetCurrentPlayer()->hints = true;
+            LoadSource(AllTargets("004"));
+            ASSERT_EQ(StepUntilShown(), 18);
+            map.medal = medal;
+            garden->GetCurrentPlayer()->hints = hints;
+            level->Tick();
+            const bool dropped = !hints || medal >= 2;
+            EXPECT_EQ(Lesson() == nullptr, dropped);
+            EXPECT_EQ(BalloonSettled(), !dropped);
+        }
+    }
+    map.medal = 1;
+    garden->GetCurrentPlayer()->hints = true;
+}
+
+// What the lessons cannot point at: a missing target stops the chain for the level; a level
+// without a base has nothing to measure from and shows nothing.
+TEST_F(LevelTrain, MissingTargetsStopTheChainSilently) {
+    std::string text = AllTargets("000");
+    for (size_t at; (at = text.find("item food")) != std::string::npos;)
+        text.erase(at, text.find('\n', at) - at + 1);
+    LoadSource(text);
+    EXPECT_EQ(StepUntil([&] { return Lesson()->GetStage() == cTrain::Dropped; }, 100), 30);
+    EXPECT_EQ(StepUntil([&] { return Lesson()->GetStage() != cTrain::Dropped || BalloonShown(); }, 600), -1);
+    EXPECT_EQ(Text(), "TrainTakeFood");
+
+    Bytes b = Header("000");
+    Road(b);
+    Load(b);
+    level->SetState(2);
+    ASSERT_NE(Lesson(), nullptr);
+    EXPECT_EQ(StepUntil([&] { return BalloonShown(); }, 100), -1);
+    EXPECT_EQ(Lesson()->GetStage(), cTrain::Dropped);
 }
