@@ -191,6 +191,7 @@ public:
         WatchVehicles(*level);
         WatchHazards(*level);
         WatchHelicopter(*level);
+        WatchLessons(*level);
         if (state == 3) {
             if (m_wonAt < 0) {
                 m_wonAt = m_steps;
@@ -323,6 +324,41 @@ public:
         }
     }
 
+    // The lessons as a new player meets them: each balloon read once it has faded in (the food's,
+    // the panel task's and the clock's shot), and one that asks for a click answered with a key
+    // a second later.
+    void WatchLessons(cLevelWidget& level) {
+        const cTrain* lesson = level.GetLesson();
+        if (lesson == nullptr || lesson->GetStage() != cTrain::Shown) {
+            m_lessonRead = 0;
+            return;
+        }
+        if (lesson != m_lessonSeen) {
+            // Named by its locale key, which the balloon's text came from.
+            m_lessonSeen = lesson;
+            m_lessonKey = "?";
+            for (const char16_t* k :
+                 {u"TrainTakeFood", u"TrainBarTree", u"TrainSaveWorker", u"TrainBuildBurger",
+                  u"TrainPanelTask", u"TrainLevelTime", u"TrainBuildHouse"}) {
+                if (lesson->GetText() == GetLocaleText(cString(k)))
+                    m_lessonKey = Utf8(cString(k));
+            }
+            m_lessons += (m_lessons.empty() ? "" : " ") + m_lessonKey;
+            Note("lesson shown: " + m_lessonKey + ": " + Utf8(lesson->GetText()));
+        }
+        oxa::cWindow* train = Find(u"train");
+        auto* balloon = train ? dynamic_cast<cTrainWF*>(train->GetWindowFunction()) : nullptr;
+        if (balloon == nullptr || !Gui().IsShown(train) || balloon->GetOpacity() < 1.0f)
+            return;
+        if (m_lessonRead++ == 0 && (m_lessonKey == "TrainTakeFood" || m_lessonKey == "TrainPanelTask" ||
+                                    m_lessonKey == "TrainLevelTime"))
+            Shot("lesson_" + m_lessonKey)();
+        if (lesson->NeedsClick() && m_lessonRead == 30) {
+            ++m_lessonKeys;
+            Key("A");
+        }
+    }
+
     // Who is where when the level is won: every figure the vehicle and medic levels are judged by.
     static std::string Crew(cLevelWidget& level) {
         int workers = 0, medics = 0, medicsHome = 0, injured = 0, boatWaiting = 0;
@@ -448,6 +484,8 @@ public:
         out << "paradeworkers=" << m_paradeWorkers << "\n";
         out << "walkersout=" << m_walkersOut << "\n";
         out << "basetext=" << m_baseText << "\n";
+        out << "lessons=" << m_lessons << "\n";
+        out << "lessonkeys=" << m_lessonKeys << "\n";
         out << m_crewAtWin;
         if (const cPlayer* p = Player()) {
             out << "fires=" << p->levelCounters[cPlayer::LevelFires] << "\n";
@@ -681,7 +719,12 @@ private:
     bool m_shotReady = false;
     int m_readySteps = 0; // updates the first helicopter click waited for its shot
     bool m_shotFlight = false, m_shotWater = false, m_shotPerson = false;
-    std::string m_baseText; // the first floating text seen over the base
+    std::string m_baseText;               // the first floating text seen over the base
+    std::string m_lessons;                // the keys of the balloons shown, in turn
+    int m_lessonKeys = 0;                 // keys pressed to answer a balloon
+    int m_lessonRead = 0;                 // updates the current balloon has been in full view
+    const cTrain* m_lessonSeen = nullptr; // the last lesson seen shown, only compared
+    std::string m_lessonKey;
     bool m_swirlShot = false, m_snowShot = false, m_flashShot = false, m_alertShot = false;
     bool m_meteorAlertShot = false, m_shakeShot = false, m_meteorShot = false;
     std::vector<std::string> m_deferredShots;

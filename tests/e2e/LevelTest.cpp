@@ -218,7 +218,15 @@ TEST_F(WeatherTest, TheSnowFalls) {
 }
 
 TEST_F(LevelTest, FirstLevelIsWonByItsPlan) {
-    EXPECT_EQ(PlayLevel(0)["name"], "000");
+    auto report = PlayLevel(0);
+    EXPECT_EQ(report["name"], "000");
+    // The lessons guide the player through it, each in turn; the two that ask for a click are
+    // answered with a key.
+    EXPECT_EQ(report["lessons"], "TrainTakeFood TrainBarTree TrainSaveWorker TrainBuildBurger TrainPanelTask "
+                                 "TrainLevelTime TrainBuildHouse");
+    EXPECT_EQ(report["lessonkeys"], "2");
+    for (const char* shot : {"lesson_TrainTakeFood", "lesson_TrainPanelTask", "lesson_TrainLevelTime"})
+        EXPECT_GT(ShotSize(shot, 10), 1000u) << shot;
 }
 
 TEST_F(LevelTest, SecondLevelIsWonByItsPlan) {
