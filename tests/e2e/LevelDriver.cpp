@@ -19,7 +19,8 @@
 // garden; -> map, report the map, quit. 10 + n: name the profile, then enter level n as the
 // map does (cGarden::SelectLevel with the game's random seed fixed, focus "level", the start
 // window "start"), play it to a win and report what the weather, the disaster, the vehicles and
-// the medics did; with QM_DRIVER_LOOK set, only look at it for that many updates. A fixture level
+// the medics did; with QM_DRIVER_LOOK set, only look at it for that many updates, with
+// QM_DRIVER_LOCALE in that language (as the locale window sets it). A fixture level
 // (tests/e2e/fixtures/level/, laid over the data folder by the test) is entered the same way,
 // its source named by QM_DRIVER_SOURCE. QM_DRIVER_OUT: the folder for the screenshots,
 // driver.log and report.txt. 3: a long session: name the profile, then win levels 0 and 1 in
@@ -881,7 +882,14 @@ public:
             const int lookUpdates = look ? std::atoi(look) : 0;
             m_steps = {
                 {u"profile_new", [] { TypeProfileName("Ann"); }},
-                {u"main", [index] { EnterLevel(index); }},
+                {u"main",
+                 [index] {
+                     // QM_DRIVER_LOCALE: the language the level is played in, as the locale
+                     // window would set it.
+                     if (const char* locale = std::getenv("QM_DRIVER_LOCALE"))
+                         cGame::Get()->SetLocale(cString::FromUtf8(locale));
+                     EnterLevel(index);
+                 }},
             };
             if (lookUpdates > 0) {
                 m_steps.push_back({u"start", [this] { StartPlaying(); },

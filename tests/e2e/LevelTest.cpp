@@ -229,6 +229,16 @@ TEST_F(LevelTest, FirstLevelIsWonByItsPlan) {
         EXPECT_GT(ShotSize(shot, 10), 1000u) << shot;
 }
 
+// The same balloons in Russian, shot for their texts inside the frame.
+TEST_F(LevelTest, FirstLevelsLessonsSpeakRussian) {
+    SetDriverEnv("QM_DRIVER_LOCALE", "ru");
+    auto report = PlayLevel(0);
+    EXPECT_EQ(report["lessons"], "TrainTakeFood TrainBarTree TrainSaveWorker TrainBuildBurger TrainPanelTask "
+                                 "TrainLevelTime TrainBuildHouse");
+    for (const char* shot : {"lesson_TrainTakeFood", "lesson_TrainPanelTask", "lesson_TrainLevelTime"})
+        EXPECT_GT(ShotSize(shot, 10), 1000u) << shot;
+}
+
 TEST_F(LevelTest, SecondLevelIsWonByItsPlan) {
     EXPECT_EQ(PlayLevel(1)["name"], "039");
 }
