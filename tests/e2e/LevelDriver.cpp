@@ -111,6 +111,14 @@ cFinishWF* Finish() {
     return w ? dynamic_cast<cFinishWF*>(w->GetWindowFunction()) : nullptr;
 }
 
+// The lessons' text keys, by which the driver names the balloons it saw.
+const char16_t* const kLessonKeys[] = {
+    u"TrainTakeFood",   u"TrainBarTree",     u"TrainSaveWorker", u"TrainBuildBurger",  u"TrainPanelTask",
+    u"TrainLevelTime",  u"TrainBuildHouse",  u"TrainHospital",   u"TrainCureMan",      u"TrainFire",
+    u"TrainGas",        u"TrainTunnelBuild", u"TrainNeedWood",   u"TrainAddWorker",    u"TrainRemoveWorker",
+    u"TrainMaxWorkers", u"TrainPicture",     u"TrainBonusFood",  u"TrainBuildSeaport", u"TrainBoatWood",
+    u"TrainFishing",    u"TrainTower",       u"TrainSavePeople"};
+
 // Plays one level from its source's plan; Play is called on every update.
 class cScriptedPlayer {
 public:
@@ -325,9 +333,8 @@ public:
         }
     }
 
-    // The lessons as a new player meets them: each balloon read once it has faded in (the food's,
-    // the panel task's and the clock's shot), and one that asks for a click answered with a key
-    // a second later.
+    // The lessons as a new player meets them: each balloon shot once it has faded in, and one that
+    // asks for a click answered with a key a second later.
     void WatchLessons(cLevelWidget& level) {
         const cTrain* lesson = level.GetLesson();
         if (lesson == nullptr || lesson->GetStage() != cTrain::Shown) {
@@ -338,9 +345,7 @@ public:
             // Named by its locale key, which the balloon's text came from.
             m_lessonSeen = lesson;
             m_lessonKey = "?";
-            for (const char16_t* k :
-                 {u"TrainTakeFood", u"TrainBarTree", u"TrainSaveWorker", u"TrainBuildBurger",
-                  u"TrainPanelTask", u"TrainLevelTime", u"TrainBuildHouse"}) {
+            for (const char16_t* k : kLessonKeys) {
                 if (lesson->GetText() == GetLocaleText(cString(k)))
                     m_lessonKey = Utf8(cString(k));
             }
@@ -351,8 +356,7 @@ public:
         auto* balloon = train ? dynamic_cast<cTrainWF*>(train->GetWindowFunction()) : nullptr;
         if (balloon == nullptr || !Gui().IsShown(train) || balloon->GetOpacity() < 1.0f)
             return;
-        if (m_lessonRead++ == 0 && (m_lessonKey == "TrainTakeFood" || m_lessonKey == "TrainPanelTask" ||
-                                    m_lessonKey == "TrainLevelTime"))
+        if (m_lessonRead++ == 0)
             Shot("lesson_" + m_lessonKey)();
         if (lesson->NeedsClick() && m_lessonRead == 30) {
             ++m_lessonKeys;

@@ -297,3 +297,35 @@ TEST_F(LevelTest, AWinLeadsThroughTheFinishWindowToTheMapAndItsMedalStays) {
 }
 
 } // namespace
+
+// The first balloon of each tutorial row but the seaport's (our seaport's kind is not the one
+// its lesson names), in a small fixture level of that row's name, only looked at.
+class LessonFixtureTest : public WeatherTest {
+protected:
+    void ExpectFirstBalloon(const char* stem, const char* name, const std::string& lesson) {
+        auto report = PlayFixture(stem, false);
+        EXPECT_EQ(report["name"], name);
+        EXPECT_EQ(report["lessons"].substr(0, report["lessons"].find(' ')), lesson) << DriverLog(phase_);
+        EXPECT_GT(FixtureShot("lesson_" + lesson), 1000u);
+    }
+};
+
+TEST_F(LessonFixtureTest, TheHospitalRowShowsItsBalloon) {
+    ExpectFirstBalloon("level920", "009", "TrainHospital");
+}
+
+TEST_F(LessonFixtureTest, TheFireRowShowsItsBalloon) {
+    ExpectFirstBalloon("level921", "016", "TrainFire");
+}
+
+TEST_F(LessonFixtureTest, TheTunnelRowShowsItsBalloon) {
+    ExpectFirstBalloon("level922", "027", "TrainTunnelBuild");
+}
+
+TEST_F(LessonFixtureTest, ThePictureRowShowsItsBalloon) {
+    ExpectFirstBalloon("level923", "004", "TrainPicture");
+}
+
+TEST_F(LessonFixtureTest, TheRoofRowShowsItsBalloon) {
+    ExpectFirstBalloon("level924", "008", "TrainSavePeople");
+}
