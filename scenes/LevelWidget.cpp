@@ -9,8 +9,8 @@
 
 #include "game/GameControls.h"
 #include "game/LevelWF.h"
-#include "game/TrainWF.h"
 #include "game/Player.h"
+#include "game/TrainWF.h"
 
 #include "engine/base/Locale.h"
 #include "engine/base/Log.h"
