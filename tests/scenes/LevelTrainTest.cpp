@@ -587,3 +587,19 @@ TEST_F(LevelTrain, MissingTargetsStopTheChainSilently) {
     EXPECT_EQ(StepUntil([&] { return BalloonShown(); }, 100), -1);
     EXPECT_EQ(Lesson()->GetStage(), cTrain::Dropped);
 }
+
+// Only the tutorial rows make a lesson; a clear deletes it and closes its balloon.
+TEST_F(LevelTrain, OnlyTutorialRowsTeachAndAClearEndsTheLesson) {
+    for (const char* name : {"001", "039", "099", "1"}) {
+        SCOPED_TRACE(name);
+        LoadSource(AllTargets(name));
+        EXPECT_EQ(Lesson(), nullptr);
+        EXPECT_EQ(level->GetFirstLesson(), -1);
+    }
+    LoadSource(AllTargets("000"));
+    ASSERT_EQ(StepUntilShown(), 30);
+    ASSERT_TRUE(BalloonSettled());
+    level->Clear();
+    EXPECT_EQ(Lesson(), nullptr);
+    EXPECT_FALSE(BalloonSettled());
+}
