@@ -10,6 +10,7 @@
 #include "game/GameControls.h"
 #include "game/LevelWF.h"
 #include "game/Player.h"
+#include "game/TrainWF.h"
 
 #include "engine/base/Locale.h"
 #include "engine/base/Log.h"
@@ -53,6 +54,7 @@ void cLevelWidget::Clear() {
             player->ResetLevelStats();
     }
     m_lesson = -1;
+    DropLesson(); // a balloon shown stays no longer than its lesson
     m_run.Reset();
     m_bonuses.Clear();
     ClearEffects();
@@ -115,6 +117,10 @@ void cLevelWidget::OnFocus() {
         if (oxa::cWindow* w = game->gui->FindWindow(cString(u"level")))
             m_panel = dynamic_cast<cLevelWF*>(w->GetWindowFunction());
     }
+    if (m_balloon == nullptr) {
+        if (oxa::cWindow* w = game->gui->FindWindow(cString(u"train")))
+            m_balloon = dynamic_cast<cTrainWF*>(w->GetWindowFunction());
+    }
 }
 
 void cLevelWidget::OnUnfocus() {
@@ -154,6 +160,13 @@ int cLevelWidget::OnEvent(int kind, int value) {
 }
 
 void cLevelWidget::OnEventGame(int kind, int value) {
+    const eLevelState before = m_run.GetState();
+    HandleInput(kind, value);
+    if (before == eLevelState::Waiting || before == eLevelState::Playing)
+        AcknowledgeLesson(kind);
+}
+
+void cLevelWidget::HandleInput(int kind, int value) {
     const eLevelState state = m_run.GetState();
     if (kind == oxa::seKeyDown) {
         if (value == 27) {
@@ -206,6 +219,8 @@ void cLevelWidget::TickGame() {
         m_bonuses.StepPlaying(cycleBefore, production ? 10.0f : m_run.GetProductionTimer());
         CheckDisasterTrigger();
     }
+    if (m_run.GetState() == eLevelState::Playing || m_run.GetState() == eLevelState::Finished)
+        StepLesson();
     m_pass.Take();
     m_hover.BeginPass();
     for (size_t i = 0; i < m_pass.Size(); ++i) {

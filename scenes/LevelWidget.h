@@ -40,6 +40,7 @@
 #include "scenes/level/LevelHover.h"
 #include "scenes/level/LevelRun.h"
 #include "scenes/level/LevelVehicles.h"
+#include "scenes/tutorial/Train.h"
 
 #include "game/LevelPanel.h"
 #include "game/SceneLinks.h"
@@ -49,6 +50,7 @@
 #include "engine/render/Font.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class cRoad;
@@ -56,6 +58,7 @@ class cSpriteBatch;
 template <typename T> class curve;
 
 class cLevelWF;
+class cTrainWF;
 
 class cLevelWidget : public cLinkedScene<cLevelSceneLink>, public cLevelPanelSource {
 public:
@@ -222,6 +225,12 @@ public:
     int32_t GetWeather() const { return m_hazards.GetWeather(); }
     int32_t GetDisasterTrigger() const { return m_hazards.GetDisasterTrigger(); }
     int32_t GetFirstLesson() const { return m_lesson; }
+    // The running lesson (scenes/tutorial/), null for none.
+    cTrain* GetLesson() const { return m_train.get(); }
+    // The map point of the current level holds a medal (2 to 4): its lessons are not given.
+    bool LevelAlreadyWon() const;
+    // The balloon's function (the window "train"), found at the first focus; not owned.
+    void SetTrainWindowFunction(cTrainWF* balloon) { m_balloon = balloon; }
     const LevelGoalList& GetGoals() const override { return m_goals; }
     LevelGoalList& GetGoals() { return m_goals; }
     const std::vector<LevelEvent>& GetEventQueue() const { return m_events.GetQueue(); }
@@ -270,6 +279,13 @@ private:
     void LinkItems();
     // The effect lists and the game object's flyers emptied (focus lost, clear).
     void ClearEffects();
+    // The lesson (scenes/tutorial/): dropped when its chain has ended, hints are off or the
+    // level was won before; else stepped, and acknowledged after 10 s of waiting for a click.
+    void StepLesson();
+    void DropLesson();
+    // A key or a press (in the frame of the balloon) acknowledges a lesson that asks for it.
+    void AcknowledgeLesson(int kind);
+    void HandleInput(int kind, int value);
     // Drawing.
     void DrawHighlight(cSpriteBatch& batch, const cObject& object, float angle, int frame) const;
     void DrawCentredText(cSpriteBatch& batch, const cString& text, float height, uint32_t colour) const;
@@ -284,6 +300,8 @@ private:
     LevelGoalList m_goals;
     cString m_levelHint;
     int32_t m_lesson = -1; // the lesson trainN the level starts with; -1 none
+    std::unique_ptr<cTrain> m_train;
+    cTrainWF* m_balloon = nullptr;
 
     cLevelEvents m_events{*this};
     cLevelBonuses m_bonuses{*this};

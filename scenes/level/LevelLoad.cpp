@@ -293,4 +293,5 @@ void cLevelWidget::StartLevel(const cString& name) {
     m_run.StartClock();
     if (m_panel)
         m_panel->UpdateTaskList(-1);
+    m_train = MakeFirstLesson(m_lesson, *this);
 }

@@ -19,7 +19,8 @@
 // garden; -> map, report the map, quit. 10 + n: name the profile, then enter level n as the
 // map does (cGarden::SelectLevel with the game's random seed fixed, focus "level", the start
 // window "start"), play it to a win and report what the weather, the disaster, the vehicles and
-// the medics did; with QM_DRIVER_LOOK set, only look at it for that many updates. A fixture level
+// the medics did; with QM_DRIVER_LOOK set, only look at it for that many updates, with
+// QM_DRIVER_LOCALE in that language (as the locale window sets it). A fixture level
 // (tests/e2e/fixtures/level/, laid over the data folder by the test) is entered the same way,
 // its source named by QM_DRIVER_SOURCE. QM_DRIVER_OUT: the folder for the screenshots,
 // driver.log and report.txt. 3: a long session: name the profile, then win levels 0 and 1 in
@@ -110,6 +111,14 @@ cFinishWF* Finish() {
     return w ? dynamic_cast<cFinishWF*>(w->GetWindowFunction()) : nullptr;
 }
 
+// The lessons' text keys, by which the driver names the balloons it saw.
+const char16_t* const kLessonKeys[] = {
+    u"TrainTakeFood",   u"TrainBarTree",     u"TrainSaveWorker", u"TrainBuildBurger",  u"TrainPanelTask",
+    u"TrainLevelTime",  u"TrainBuildHouse",  u"TrainHospital",   u"TrainCureMan",      u"TrainFire",
+    u"TrainGas",        u"TrainTunnelBuild", u"TrainNeedWood",   u"TrainAddWorker",    u"TrainRemoveWorker",
+    u"TrainMaxWorkers", u"TrainPicture",     u"TrainBonusFood",  u"TrainBuildSeaport", u"TrainBoatWood",
+    u"TrainFishing",    u"TrainTower",       u"TrainSavePeople"};
+
 // Plays one level from its source's plan; Play is called on every update.
 class cScriptedPlayer {
 public:
@@ -192,6 +201,7 @@ public:
         WatchHazards(*level);
         WatchHelicopter(*level);
         WatchBonuses(*level);
+        WatchLessons(*level);
         if (state == 3) {
             if (m_wonAt < 0) {
                 m_wonAt = m_steps;
@@ -337,6 +347,37 @@ public:
             Shot("level" + std::to_string(m_index) + "_bonus")();
     }
 
+    // The lessons as a new player meets them: each balloon shot once it has faded in, and one that
+    // asks for a click answered with a key a second later.
+    void WatchLessons(cLevelWidget& level) {
+        const cTrain* lesson = level.GetLesson();
+        if (lesson == nullptr || lesson->GetStage() != cTrain::Shown) {
+            m_lessonRead = 0;
+            return;
+        }
+        if (lesson != m_lessonSeen) {
+            // Named by its locale key, which the balloon's text came from.
+            m_lessonSeen = lesson;
+            m_lessonKey = "?";
+            for (const char16_t* k : kLessonKeys) {
+                if (lesson->GetText() == GetLocaleText(cString(k)))
+                    m_lessonKey = Utf8(cString(k));
+            }
+            m_lessons += (m_lessons.empty() ? "" : " ") + m_lessonKey;
+            Note("lesson shown: " + m_lessonKey + ": " + Utf8(lesson->GetText()));
+        }
+        oxa::cWindow* train = Find(u"train");
+        auto* balloon = train ? dynamic_cast<cTrainWF*>(train->GetWindowFunction()) : nullptr;
+        if (balloon == nullptr || !Gui().IsShown(train) || balloon->GetOpacity() < 1.0f)
+            return;
+        if (m_lessonRead++ == 0)
+            Shot("lesson_" + m_lessonKey)();
+        if (lesson->NeedsClick() && m_lessonRead == 30) {
+            ++m_lessonKeys;
+            Key("A");
+        }
+    }
+
     // Who is where when the level is won: every figure the vehicle and medic levels are judged by.
     static std::string Crew(cLevelWidget& level) {
         int workers = 0, medics = 0, medicsHome = 0, injured = 0, boatWaiting = 0;
@@ -462,6 +503,8 @@ public:
         out << "paradeworkers=" << m_paradeWorkers << "\n";
         out << "walkersout=" << m_walkersOut << "\n";
         out << "basetext=" << m_baseText << "\n";
+        out << "lessons=" << m_lessons << "\n";
+        out << "lessonkeys=" << m_lessonKeys << "\n";
         out << m_crewAtWin;
         if (const cPlayer* p = Player()) {
             out << "fires=" << p->levelCounters[cPlayer::LevelFires] << "\n";
@@ -698,7 +741,12 @@ private:
     bool m_shotReady = false;
     int m_readySteps = 0; // updates the first helicopter click waited for its shot
     bool m_shotFlight = false, m_shotWater = false, m_shotPerson = false;
-    std::string m_baseText; // the first floating text seen over the base
+    std::string m_baseText;               // the first floating text seen over the base
+    std::string m_lessons;                // the keys of the balloons shown, in turn
+    int m_lessonKeys = 0;                 // keys pressed to answer a balloon
+    int m_lessonRead = 0;                 // updates the current balloon has been in full view
+    const cTrain* m_lessonSeen = nullptr; // the last lesson seen shown, only compared
+    std::string m_lessonKey;
     bool m_swirlShot = false, m_snowShot = false, m_flashShot = false, m_alertShot = false;
     bool m_meteorAlertShot = false, m_shakeShot = false, m_meteorShot = false;
     std::vector<std::string> m_deferredShots;
@@ -855,7 +903,14 @@ public:
             const int lookUpdates = look ? std::atoi(look) : 0;
             m_steps = {
                 {u"profile_new", [] { TypeProfileName("Ann"); }},
-                {u"main", [index] { EnterLevel(index); }},
+                {u"main",
+                 [index] {
+                     // QM_DRIVER_LOCALE: the language the level is played in, as the locale
+                     // window would set it.
+                     if (const char* locale = std::getenv("QM_DRIVER_LOCALE"))
+                         cGame::Get()->SetLocale(cString::FromUtf8(locale));
+                     EnterLevel(index);
+                 }},
             };
             if (lookUpdates > 0) {
                 m_steps.push_back({u"start", [this] { StartPlaying(); },

@@ -236,7 +236,25 @@ TEST_F(WeatherTest, TheSnowFalls) {
 }
 
 TEST_F(LevelTest, FirstLevelIsWonByItsPlan) {
-    EXPECT_EQ(PlayLevel(0)["name"], "000");
+    auto report = PlayLevel(0);
+    EXPECT_EQ(report["name"], "000");
+    // The lessons guide the player through it, each in turn; the two that ask for a click are
+    // answered with a key.
+    EXPECT_EQ(report["lessons"], "TrainTakeFood TrainBarTree TrainSaveWorker TrainBuildBurger TrainPanelTask "
+                                 "TrainLevelTime TrainBuildHouse");
+    EXPECT_EQ(report["lessonkeys"], "2");
+    for (const char* shot : {"lesson_TrainTakeFood", "lesson_TrainPanelTask", "lesson_TrainLevelTime"})
+        EXPECT_GT(ShotSize(shot, 10), 1000u) << shot;
+}
+
+// The same balloons in Russian, shot for their texts inside the frame.
+TEST_F(LevelTest, FirstLevelsLessonsSpeakRussian) {
+    SetDriverEnv("QM_DRIVER_LOCALE", "ru");
+    auto report = PlayLevel(0);
+    EXPECT_EQ(report["lessons"], "TrainTakeFood TrainBarTree TrainSaveWorker TrainBuildBurger TrainPanelTask "
+                                 "TrainLevelTime TrainBuildHouse");
+    for (const char* shot : {"lesson_TrainTakeFood", "lesson_TrainPanelTask", "lesson_TrainLevelTime"})
+        EXPECT_GT(ShotSize(shot, 10), 1000u) << shot;
 }
 
 TEST_F(LevelTest, SecondLevelIsWonByItsPlan) {
@@ -317,3 +335,35 @@ TEST_F(LevelTest, AWinLeadsThroughTheFinishWindowToTheMapAndItsMedalStays) {
 }
 
 } // namespace
+
+// The first balloon of each tutorial row but the seaport's (our seaport's kind is not the one
+// its lesson names), in a small fixture level of that row's name, only looked at.
+class LessonFixtureTest : public WeatherTest {
+protected:
+    void ExpectFirstBalloon(const char* stem, const char* name, const std::string& lesson) {
+        auto report = PlayFixture(stem, false);
+        EXPECT_EQ(report["name"], name);
+        EXPECT_EQ(report["lessons"].substr(0, report["lessons"].find(' ')), lesson) << DriverLog(phase_);
+        EXPECT_GT(FixtureShot("lesson_" + lesson), 1000u);
+    }
+};
+
+TEST_F(LessonFixtureTest, TheHospitalRowShowsItsBalloon) {
+    ExpectFirstBalloon("level920", "009", "TrainHospital");
+}
+
+TEST_F(LessonFixtureTest, TheFireRowShowsItsBalloon) {
+    ExpectFirstBalloon("level921", "016", "TrainFire");
+}
+
+TEST_F(LessonFixtureTest, TheTunnelRowShowsItsBalloon) {
+    ExpectFirstBalloon("level922", "027", "TrainTunnelBuild");
+}
+
+TEST_F(LessonFixtureTest, ThePictureRowShowsItsBalloon) {
+    ExpectFirstBalloon("level923", "004", "TrainPicture");
+}
+
+TEST_F(LessonFixtureTest, TheRoofRowShowsItsBalloon) {
+    ExpectFirstBalloon("level924", "008", "TrainSavePeople");
+}
