@@ -102,11 +102,7 @@ void Grow(float& start, float& length) {
 cAchieveWidget::cAchieveWidget() : cLinkedScene(cString(u"achieve")) {
     if (cGarden* garden = cGarden::Get())
         m_highlight = garden->GetSpriteInfo(cString(u"highlight"), cString(u"highlight_rc"));
-    for (const char16_t* name : {u"achieve000", u"achieve001", u"achieve020", u"achieve021", u"achieve030"}) {
-        const auto found = GetTextureRegistry().find(cString(name));
-        if (found != GetTextureRegistry().end())
-            SetTextureClamp(found->second);
-    }
+    ClampTextures({u"achieve000", u"achieve001", u"achieve020", u"achieve021", u"achieve030"});
 }
 
 cAchieveWidget::~cAchieveWidget() {
@@ -116,27 +112,11 @@ cAchieveWidget::~cAchieveWidget() {
 }
 
 std::vector<cAchieve*> cAchieveWidget::Items() {
-    std::vector<cObject*> found;
-    FindObjects(found, OBJ_ACHIEVE, -1);
-    std::vector<cAchieve*> items;
-    items.reserve(found.size());
-    for (cObject* object : found) {
-        // The mask names cAchieve only, but an object of another class may claim the bit.
-        if (auto* item = dynamic_cast<cAchieve*>(object))
-            items.push_back(item);
-    }
-    return items;
+    return ObjectsOf<cAchieve>(OBJ_ACHIEVE);
 }
 
 cHintGDWF* cAchieveWidget::Hint() {
-    if (m_hintWF != nullptr)
-        return m_hintWF;
-    cGame* game = cGame::Get();
-    if (game == nullptr || game->gui == nullptr)
-        return nullptr;
-    if (oxa::cWindow* window = game->gui->FindWindow(cString(u"hint")))
-        m_hintWF = dynamic_cast<cHintGDWF*>(window->GetWindowFunction());
-    return m_hintWF;
+    return HintWindow();
 }
 
 void cAchieveWidget::Clear() {

@@ -72,8 +72,6 @@ public:
     const cObject* GetHoveredObject() const override { return m_hovered.Get(); }
     bool IsMenuMode() const { return m_menuMode; }
     float GetPhase() const { return m_phase; }
-    // The hint window's function; found through the window "hint" when none is set.
-    void SetHint(cHintGDWF* hint) { m_hintWF = hint; }
 
 protected:
     // The pointer in design units (the game object's; tests place it).
@@ -90,7 +88,6 @@ private:
     cAchieve* FirstAffordable();
     void StepLesson();
 
-    cHintGDWF* m_hintWF = nullptr;
     cHeldObject m_hovered{*this};
     SpriteInfo m_highlight;
     float m_phase = 0.0f;

@@ -6,8 +6,13 @@
 #include "app/BaseWF.h"
 #include "engine/base/Format.h"
 #include "engine/base/Log.h"
+#include "engine/core/Game.h"
+#include "engine/gui/GUI.h"
+#include "engine/gui/Window.h"
 #include "engine/io/BitStream.h"
+#include "engine/render/Texture.h"
 #include "game/Garden.h"
+#include "game/HintWF.h"
 
 #include <algorithm>
 #include <unordered_set>
@@ -210,4 +215,23 @@ cString cBaseWidget::LoadObjectRecords(cBitStream& stream, int32_t version, cons
             loaded(object);
     }
     return cString();
+}
+
+cHintGDWF* cBaseWidget::HintWindow() {
+    if (m_hint == nullptr) {
+        cGame* game = cGame::Get();
+        if (game == nullptr || game->gui == nullptr)
+            return nullptr;
+        if (oxa::cWindow* window = game->gui->FindWindow(cString(u"hint")))
+            m_hint = window->GetWindowFunction();
+    }
+    return dynamic_cast<cHintGDWF*>(m_hint);
+}
+
+void cBaseWidget::ClampTextures(std::initializer_list<const char16_t*> names) {
+    for (const char16_t* name : names) {
+        const auto found = GetTextureRegistry().find(cString(name));
+        if (found != GetTextureRegistry().end())
+            SetTextureClamp(found->second);
+    }
 }

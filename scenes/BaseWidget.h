@@ -30,10 +30,12 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
 class cBitStream;
+class cHintGDWF;
 class cSceneEditor;
 struct QuadRect;
 
@@ -112,6 +114,9 @@ public:
     int32_t GetNextObjectId() const { return m_nextId; }
     void SetNextObjectId(int32_t id) { m_nextId = id; }
     oxa::cWindowFunction* GetHintWindowFunction() const { return m_hint; }
+    // The hint window function as the hint's own class: the one set, else the GUI's window
+    // "hint", looked up once it exists; null without either.
+    cHintGDWF* HintWindow();
     void SetHintWindowFunction(oxa::cWindowFunction* hint) { m_hint = hint; }
     uint32_t GetEditorLockMask() const { return m_editorLockMask; }
     void SetEditorLockMask(uint32_t mask) { m_editorLockMask = mask; }
@@ -130,6 +135,23 @@ protected:
     // the caller to name its file with ("" when every record was read).
     cString LoadObjectRecords(cBitStream& stream, int32_t version, const char16_t* sender,
                               const RecordHook& created = nullptr, const RecordHook& loaded = nullptr);
+
+    // The objects of the mask (all layers) that are of class T: the mask names one class, but an
+    // object of another class may claim the bit.
+    template <typename T> std::vector<T*> ObjectsOf(uint32_t typeMask) {
+        std::vector<cObject*> found;
+        FindObjects(found, typeMask, -1);
+        std::vector<T*> out;
+        out.reserve(found.size());
+        for (cObject* object : found) {
+            if (auto* typed = dynamic_cast<T*>(object))
+                out.push_back(typed);
+        }
+        return out;
+    }
+    // Clamps the named textures that are already loaded (a scene's own picture halves and
+    // backgrounds, which must not bleed at their edges).
+    static void ClampTextures(std::initializer_list<const char16_t*> names);
 
     std::array<std::vector<cObject*>, kObjectLayers> m_layers;
     std::vector<cObject*> m_safeDeleted;

@@ -36,11 +36,7 @@ cSpriteBatch* Batch() {
 
 cMapWidget::cMapWidget() : cLinkedScene(cString(u"map")) {
     // A probe: the map's background halves usually load after the scene is made.
-    for (const char16_t* name : {u"map00_t", u"map00_b"}) {
-        const auto found = GetTextureRegistry().find(cString(name));
-        if (found != GetTextureRegistry().end())
-            SetTextureClamp(found->second);
-    }
+    ClampTextures({u"map00_t", u"map00_b"});
 }
 
 cMapWidget::~cMapWidget() {
@@ -50,27 +46,11 @@ cMapWidget::~cMapWidget() {
 }
 
 std::vector<cPoint*> cMapWidget::Points() {
-    std::vector<cObject*> found;
-    FindObjects(found, OBJ_POINT, -1);
-    std::vector<cPoint*> points;
-    points.reserve(found.size());
-    for (cObject* object : found) {
-        // The mask names cPoint only, but an object of another class may claim the bit.
-        if (auto* point = dynamic_cast<cPoint*>(object))
-            points.push_back(point);
-    }
-    return points;
+    return ObjectsOf<cPoint>(OBJ_POINT);
 }
 
 cHintGDWF* cMapWidget::Hint() {
-    if (m_hintWF != nullptr)
-        return m_hintWF;
-    cGame* game = cGame::Get();
-    if (game == nullptr || game->gui == nullptr)
-        return nullptr;
-    if (oxa::cWindow* window = game->gui->FindWindow(cString(u"hint")))
-        m_hintWF = dynamic_cast<cHintGDWF*>(window->GetWindowFunction());
-    return m_hintWF;
+    return HintWindow();
 }
 
 void cMapWidget::Clear() {

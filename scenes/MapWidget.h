@@ -59,8 +59,6 @@ public:
     void OpenFirstLevel();
 
     const cObject* GetHoveredObject() const override { return m_hovered.Get(); }
-    // The hint window's function; found through the window "hint" when none is set.
-    void SetHint(cHintGDWF* hint) { m_hintWF = hint; }
 
 protected:
     // The pointer in design units (the game object's; tests place it).
@@ -70,6 +68,5 @@ private:
     std::vector<cPoint*> Points();
     cHintGDWF* Hint();
 
-    cHintGDWF* m_hintWF = nullptr;
     cHeldObject m_hovered{*this};
 };

@@ -10,6 +10,7 @@
 #include "engine/base/Path.h"
 #include "engine/io/BitStream.h"
 
+#include "fuzz/support/FuzzBytes.h"
 #include "fuzz/support/FuzzFile.h"
 
 #include <cstddef>
@@ -23,32 +24,9 @@
 
 namespace {
 
-bool SameBytes(const cBitStream& a, const cBitStream& b) {
-    return a.SizeBytes() == b.SizeBytes() && std::memcmp(a.Data(), b.Data(), a.SizeBytes()) == 0;
-}
-
-std::string ReadAll(const std::string& path) {
-    std::string bytes;
-    if (FILE* in = std::fopen(path.c_str(), "rb")) {
-        char buffer[4096];
-        size_t n = 0;
-        while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0)
-            bytes.append(buffer, n);
-        std::fclose(in);
-    }
-    return bytes;
-}
-
-// The data folder of the run: "{StaticPath}" points at it.
-const std::string& DataFolder() {
-    static const std::string folder = [] {
-        const std::string data = fuzz::Folder() + "/data";
-        std::filesystem::create_directories(data + "/level");
-        SetPathMacro(ePathMacro::Static, cString::FromUtf8("Z:" + data));
-        return data;
-    }();
-    return folder;
-}
+using fuzz::DataFolder;
+using fuzz::ReadAll;
+using fuzz::SameBytes;
 
 } // namespace
 

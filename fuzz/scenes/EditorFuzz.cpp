@@ -8,6 +8,7 @@
 
 #include "engine/core/Widget.h"
 #include "engine/io/BitStream.h"
+#include "fuzz/support/FuzzBytes.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -15,9 +16,7 @@
 
 namespace {
 
-bool SameBytes(const cBitStream& a, const cBitStream& b) {
-    return a.SizeBytes() == b.SizeBytes() && std::memcmp(a.Data(), b.Data(), a.SizeBytes()) == 0;
-}
+using fuzz::SameBytes;
 
 void Key(cSceneEditor& editor, int key, bool ctrl) {
     editor.OnInput(oxa::seKeyDown, key, vec2{}, ctrl);

@@ -10,6 +10,7 @@
 
 #include "engine/core/Widget.h"
 #include "engine/io/BitStream.h"
+#include "fuzz/support/FuzzBytes.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -17,6 +18,8 @@
 #include <vector>
 
 namespace {
+
+using fuzz::SameBytes;
 
 // The level with the pointer where the input puts it.
 class cClickedLevel : public cLevelWidget {
@@ -47,10 +50,6 @@ void Press(cClickedLevel& level, const uint8_t* data, size_t size, int i) {
     }
     level.pointer = {static_cast<float>(a % 1024), static_cast<float>(b % 768)};
     level.OnEventGame(oxa::seButtonDown, 0);
-}
-
-bool SameBytes(const cBitStream& a, const cBitStream& b) {
-    return a.SizeBytes() == b.SizeBytes() && std::memcmp(a.Data(), b.Data(), a.SizeBytes()) == 0;
 }
 
 } // namespace

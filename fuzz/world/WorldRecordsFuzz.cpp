@@ -7,6 +7,7 @@
 #include "world/curves/NURBS.h"
 
 #include "engine/io/BitStream.h"
+#include "fuzz/support/FuzzBytes.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +16,8 @@
 
 namespace {
 
+using fuzz::SameBytes;
+
 // The classes the factory makes that keep the common record. The seeds pick theirs by index:
 // append, never reorder, and give the seeds mode bytes that keep their class (the index is taken
 // modulo the count).
@@ -22,10 +25,6 @@ const uint32_t kCommon[] = {OBJ_DECOR,     OBJ_ITEM,       OBJ_NODE,       OBJ_B
                             OBJ_PERSON,    OBJ_FINISH_MAN, OBJ_MEDIC,      OBJ_MEDIC_ITEM,     OBJ_BOAT,
                             OBJ_BOAT_ITEM, OBJ_BOAT_NODE,  OBJ_HELICOPTER, OBJ_HELICOPTER_ITEM};
 constexpr size_t kCommonCount = sizeof kCommon / sizeof kCommon[0];
-
-bool SameBytes(const cBitStream& a, const cBitStream& b) {
-    return a.SizeBytes() == b.SizeBytes() && std::memcmp(a.Data(), b.Data(), a.SizeBytes()) == 0;
-}
 
 void CommonRecord(cBaseWidget& scene, uint32_t mask, int version, const uint8_t* data, size_t size) {
     cBitStream in;

@@ -125,7 +125,7 @@ protected:
         player->introPending = false;
         scene = new TestGarden; // the application core owns the scenes
         level = new PopupLevel;
-        scene->SetHint(&hint);
+        scene->SetHintWindowFunction(&hint);
         GameScenes scenes;
         scenes.level = level;
         scenes.map = &map;

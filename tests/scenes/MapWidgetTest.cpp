@@ -77,7 +77,7 @@ protected:
         GameFixture::SetUp();
         garden = new cGarden;
         map = new TestMap; // the application core owns the scene
-        map->SetHint(&hint);
+        map->SetHintWindowFunction(&hint);
         CreateNamedTexture(cString(u"maptex"), cImage(1, kImageRgba32, 64, 64));
         for (const char16_t* area : {u"map03_start", u"map03_bronze", u"map03_silver", u"map03_gold",
                                      u"map03_starth", u"map03_bronzeh", u"map03_silverh", u"map03_goldh"})
