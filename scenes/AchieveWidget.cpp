@@ -223,15 +223,7 @@ void cAchieveWidget::OnUnfocus() {
 }
 
 void cAchieveWidget::Render() {
-    cGarden* garden = cGarden::Get();
-    cSpriteBatch* batch = Batch();
-    if (garden != nullptr && batch != nullptr)
-        garden->DrawWidescreenBars(*batch);
-    Begin2D(1024, 768, true);
-    IsEditorMode() ? DrawEditor() : DrawGame();
-    End2D();
-    if (cGame* game = cGame::Get(); game && game->gui)
-        game->gui->Draw();
+    RenderDesignScreen([this] { DrawGame(); });
 }
 
 void cAchieveWidget::DrawGame() {

@@ -10,6 +10,7 @@
 #include "engine/gui/GUI.h"
 #include "engine/gui/Window.h"
 #include "engine/io/BitStream.h"
+#include "engine/render/Render.h"
 #include "engine/render/Texture.h"
 #include "game/Garden.h"
 #include "game/HintWF.h"
@@ -234,4 +235,18 @@ void cBaseWidget::ClampTextures(std::initializer_list<const char16_t*> names) {
         if (found != GetTextureRegistry().end())
             SetTextureClamp(found->second);
     }
+}
+
+void cBaseWidget::RenderDesignScreen(const std::function<void()>& drawGame) {
+    cGarden* garden = cGarden::Get();
+    if (garden != nullptr && garden->GetSpriteBatch() != nullptr)
+        garden->DrawWidescreenBars(*garden->GetSpriteBatch());
+    Begin2D(1024, 768, true);
+    if (IsEditorMode())
+        DrawEditor();
+    else
+        drawGame();
+    End2D();
+    if (cGame* game = cGame::Get(); game && game->gui)
+        game->gui->Draw();
 }

@@ -149,6 +149,9 @@ protected:
         }
         return out;
     }
+    // The whole screen of a full-screen scene: the widescreen bars, the scene's picture in the
+    // 1024 x 768 design area (the editor's in editor mode) and the windows over it.
+    void RenderDesignScreen(const std::function<void()>& drawGame);
     // Clamps the named textures that are already loaded (a scene's own picture halves and
     // backgrounds, which must not bleed at their edges).
     static void ClampTextures(std::initializer_list<const char16_t*> names);
