@@ -823,12 +823,18 @@ std::string GardenReport(const std::string& prefix) {
     return out.str();
 }
 
+// The seed of the game's numbers for a level's run: QM_DRIVER_SEED, 1 without it.
+uint32_t LevelSeed() {
+    const char* seed = std::getenv("QM_DRIVER_SEED");
+    return seed ? static_cast<uint32_t>(std::strtoul(seed, nullptr, 10)) : 1u;
+}
+
 // As the map's "play" does, with the level chosen here.
 void EnterLevel(int index) {
     cGarden* g = cGarden::Get();
     // The level draws from the game's numbers as it loads and starts (a person's look, the
     // storm's first strike): the same every run.
-    RandomTestFixSeed(1);
+    RandomTestFixSeed(LevelSeed());
     g->SelectLevel(index);
     cGame::Get()->SetFocus(cString(u"level"));
     g->ShowWindow(cString(u"start"), 1);
@@ -973,7 +979,7 @@ private:
         g_player = cScriptedPlayer();
         m_medal = -1;
         m_cup = -1;
-        RandomTestFixSeed(1);
+        RandomTestFixSeed(LevelSeed());
         cGarden* g = cGarden::Get();
         const int index = g ? g->GetLevelIndex() : -1;
         Shot("start" + std::to_string(index))();
