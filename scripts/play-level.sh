@@ -1,10 +1,16 @@
 #!/usr/bin/env bash
 # Plays one level of a build's data folder with the scripted player, as LevelTest does, and
-# prints its report: scripts/play-level.sh BUILD INDEX [SEED]. The run's folder (screenshots in
+# prints its report: scripts/play-level.sh BUILD INDEX|levelNNN [SEED]. A file's stem stands for
+# its place in the build's level listing (the map's index). The run's folder (screenshots in
 # shots/, driver.log, report.txt) is kept and named at the end.
 set -euo pipefail
 build=$(cd "$1" && pwd)
 index=$2
+if [[ $index == level* ]]; then
+    place=$(ls "$build/data/level" | grep '\.lvl$' | sort | grep -nx "$index.lvl" | cut -d: -f1)
+    [[ -n $place ]] || { echo "no $index.lvl in $build/data/level" >&2; exit 2; }
+    index=$((place - 1))
+fi
 seed=${3:-1}
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 root=$(mktemp -d /tmp/qm_play_level.XXXXXX)

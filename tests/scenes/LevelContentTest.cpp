@@ -131,9 +131,11 @@ std::string CheckPlayOrder(const std::vector<std::string>& order, const std::vec
                 return why;
         }
     }
-    // The map's index of a level is its place in the folder's sorted listing.
-    for (size_t l = 0; l < levels.size(); ++l) {
-        const SourceLevel& level = levels[l];
+    // The map's index of a level is its place in the folder's sorted listing, which is the
+    // number of its file levelNNN once every level is there; a level is checked by its number,
+    // so levels can be written out of order.
+    for (const SourceLevel& level : levels) {
+        const size_t l = std::stoul(level.file.substr(5, 3));
         const auto it = at.find(level.source.name);
         const std::string where = level.file + ":" + std::to_string(level.source.nameLine);
         if (it == at.end())
@@ -420,8 +422,10 @@ TEST_F(LevelContent, PlayOrderPutsEveryTutorialRowFirst) {
          "level001.level:18: 'fire_tree' comes before row '016' teaches it (index 13)"},
         {order,
          {first, late},
-         "level002.level:1: the map lists row '040' at index 1, where the order puts row '017'"},
+         "level002.level:1: the map lists row '040' at index 2, where the order puts row '004'"},
         {order, {first, second}, ""},
+        // A level written before the ones between: checked at its own number.
+        {order, {first, ParsedLevel("level002.level", "", "004")}, ""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(CheckPlayOrder(c.order, c.levels), c.error);
