@@ -88,6 +88,7 @@ setLocale("levelhint039", "Collect the pictures along the road before time runs 
 setLocale("levelhint009", "Houses pay rent: build both early, and their money pays the medics. Click an injured person to send a medic from the hospital.")
 setLocale("levelhint012", "The fallen trees give wood for a house; its rent and the money packs pay for the three cures.")
 setLocale("levelhint013", "Build the hospital first, then clear the tree by the village: a medic is trapped behind it.")
+setLocale("levelhint018", "Time is short: clear the crossing first and send the medics out as soon as the money allows.")
 setLocale("Worker_3", "Free 3 trapped workers")
 setLocale("Burger00_2", "Build 2 burger bars")
 setLocale("House00_2", "Build 2 houses")
