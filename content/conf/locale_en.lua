@@ -85,6 +85,7 @@ setLocale("levelhint017", "Clear the fallen trees and gather the wood packs: thr
 setLocale("levelhint037", "Repair the washed-out road and clear the tree to reach both pictures.")
 setLocale("levelhint038", "Free the two trapped workers and collect the five pictures quickly: the time is short.")
 setLocale("levelhint039", "Collect the pictures along the road before time runs out.")
+setLocale("levelhint002", "Clear the lane inside the horseshoe for the heliport, then gather gas: each flight to a snowed-in roof costs 80.")
 setLocale("levelhint008", "Build the heliport by the shore; every flight to a roof costs 80 gas, so keep the workers picking up gas packs.")
 setLocale("levelhint009", "Houses pay rent: build both early, and their money pays the medics. Click an injured person to send a medic from the hospital.")
 setLocale("levelhint012", "The fallen trees give wood for a house; its rent and the money packs pay for the three cures.")
