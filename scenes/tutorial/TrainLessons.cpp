@@ -290,8 +290,10 @@ public:
 
 class cBuildSeaport final : public cTrain {
 public:
+    // The seaport by its class alone: the editor names its kind "seaport", our level sources
+    // "seaport00" after its art, and a seaport never leaves the level, so nothing is dropped.
     explicit cBuildSeaport(cLevelWidget& scene) : cTrain(scene, u"TrainBuildSeaport") {
-        TargetObject(OBJ_SEAPORT, u"seaport");
+        TargetObject(OBJ_SEAPORT, u"");
     }
     bool IsComplete() override { return TargetInState(kBuilt); }
     std::unique_ptr<cTrain> Next() override { return Make<cBoatWood>(Scene()); }

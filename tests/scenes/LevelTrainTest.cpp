@@ -169,13 +169,6 @@ protected:
             game->gui->SendEvent(trainWindow, evUpdate, 33, 0);
         return BalloonShown() && balloon->GetOpacity() >= 1.0f;
     }
-    // Our seaport's kind is "seaport00", the lesson's "seaport": the chain is started again
-    // with the seaport renamed.
-    void RenameSeaport() {
-        Find(OBJ_SEAPORT, u"seaport00")->SetKind(cString(u"seaport"));
-        level->StartLevel(level->GetLevelName());
-        garden->GetStock() = ResourceVector{900, 900, 900, 900};
-    }
     // Steps until the predicate holds; the number of steps taken, or -1 when it never did.
     template <typename P> int StepUntil(P pred, int most) {
         for (int i = 1; i <= most; ++i) {
@@ -407,7 +400,7 @@ TEST_F(LevelTrain, EveryChainInItsOrder) {
           {"TrainBonusFood", "bonus_food", false, true, 0x09, 18}}},
         {"015",
          5,
-         {{"TrainBuildSeaport", "seaport", false, false, 0x21, 18},
+         {{"TrainBuildSeaport", "seaport00", false, false, 0x21, 18},
           {"TrainBoatWood", "wood", false, false, 0x21, 18},
           {"TrainFishing", "fish", false, false, 0x21, 18},
           {"TrainTower", "tower00", false, true, 0x21, 18}}},
@@ -417,8 +410,6 @@ TEST_F(LevelTrain, EveryChainInItsOrder) {
         SCOPED_TRACE(chain.level);
         LoadSource(AllTargets(chain.level));
         garden->GetStock() = ResourceVector{900, 900, 900, 900};
-        if (chain.group == 5)
-            RenameSeaport();
         if (chain.group == 3) {
             // Three work places at the tunnel (without its picture its bounds take in one).
             cObject* tunnel = Find(OBJ_TUNNEL_BUILD, u"tunnelbuild00");
@@ -519,7 +510,6 @@ TEST_F(LevelTrain, TowerEndsEitherWay) {
     for (const bool build : {true, false}) {
         SCOPED_TRACE(build ? "built" : "acknowledged");
         LoadSource(AllTargets("015"));
-        RenameSeaport();
         for (int i = 0; i < 3; ++i) { // seaport, wood, fish
             ASSERT_GT(StepUntilShown(), 0) << Text();
             Lesson()->SetStage(cTrain::Done);
@@ -535,6 +525,29 @@ TEST_F(LevelTrain, TowerEndsEitherWay) {
             Key();
         level->Tick();
         EXPECT_EQ(Lesson()->GetStage(), build ? cTrain::Done : cTrain::Dropped);
+    }
+}
+
+// The seaport lesson finds the seaport whatever its kind is called: our sources' "seaport00"
+// and the editor's "seaport"; of two, the one nearer the base.
+TEST_F(LevelTrain, SeaportLessonTakesEitherName) {
+    for (const char16_t* kind : {u"seaport00", u"seaport"}) {
+        SCOPED_TRACE(cString(kind).ToUtf8());
+        LoadSource(AllTargets("015") + "seaport seaport00 900 600\nnode 900 660\n");
+        std::vector<cObject*> ports;
+        level->FindObjects(ports, OBJ_SEAPORT, -1);
+        ASSERT_EQ(ports.size(), 2u);
+        for (cObject* port : ports)
+            port->SetKind(cString(kind));
+        level->StartLevel(level->GetLevelName()); // the lesson made again, over the renamed ports
+        ASSERT_NE(Lesson(), nullptr);
+        ASSERT_EQ(StepUntilShown(), 18);
+        const cObject* port = Lesson()->GetTargetObject();
+        ASSERT_NE(port, nullptr);
+        EXPECT_TRUE(port->IsKindOf(OBJ_SEAPORT));
+        EXPECT_EQ(port->GetKind(), cString(kind));
+        EXPECT_FLOAT_EQ(port->GetPos().x, 200.0f) << "the nearer of the two";
+        EXPECT_EQ(Text(), "TrainBuildSeaport");
     }
 }
 
