@@ -89,6 +89,7 @@ setLocale("levelhint001", "The fallen trees give the wood for the heliport; pick
 setLocale("levelhint014", "Each trip of the boat costs 80 gas: build the tower early and pick up the cans, or the last swimmers wait.")
 setLocale("levelhint015", "Build the seaport on the beach, then send the boat for the raft: its wood pays for the gas tower.")
 setLocale("levelhint016", "Build the heliport first: the helicopter puts out the burning trees, 80 gas a flight, so keep picking up gas cans.")
+setLocale("levelhint035", "Three towers take 210 wood: build the sawmill in the wood first, and it adds 10 wood every 10 seconds.")
 setLocale("Worker_3", "Free 3 trapped workers")
 setLocale("Burger00_2", "Build 2 burger bars")
 setLocale("House00_2", "Build 2 houses")
