@@ -86,6 +86,7 @@ setLocale("levelhint037", "Repair the washed-out road and clear the tree to reac
 setLocale("levelhint038", "Free the two trapped workers and collect the five pictures quickly: the time is short.")
 setLocale("levelhint039", "Collect the pictures along the road before time runs out.")
 setLocale("levelhint001", "The fallen trees give the wood for the heliport; pick up the gas cans by the road before each fire.")
+setLocale("levelhint007", "Build the tower early: its gas and the cans pay for the helicopter's flights to the roofs.")
 setLocale("levelhint014", "Each trip of the boat costs 80 gas: build the tower early and pick up the cans, or the last swimmers wait.")
 setLocale("levelhint015", "Build the seaport on the beach, then send the boat for the raft: its wood pays for the gas tower.")
 setLocale("levelhint016", "Build the heliport first: the helicopter puts out the burning trees, 80 gas a flight, so keep picking up gas cans.")
