@@ -5,6 +5,8 @@ function FillWindow(wnd)
     setWndActive(wnd, true)
     local first = createEditorToolbarCtrl(wnd, "first")
     setCtrlRect(first, skin.rect(330, 732, 694, 36), 0)
+    -- Road mode and the info display are ticked each on its own.
+    setListSysCtrlMultiselect(first, true)
     local second = createEditorToolbarCtrl(wnd, "second")
     setCtrlRect(second, skin.rect(0, 694, 1024, 36), 0)
 end

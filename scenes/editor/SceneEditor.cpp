@@ -3,6 +3,7 @@
 #include "scenes/AchieveWidget.h"
 #include "scenes/LevelWidget.h"
 #include "scenes/MapWidget.h"
+#include "scenes/editor/EditorWindows.h"
 
 #include "world/Geometry.h"
 #include "world/Point.h"
@@ -188,13 +189,22 @@ void FillTopList(cBaseWidget& scene, eEditorScene kind) {
     }
 }
 
-// The game object's rules close every other window first: a window that was never built (the
-// editor's own are built on demand) must not take the toolbar with it.
-void ShowIfBuilt(const char16_t* name, int32_t mode) {
-    cGarden* garden = cGarden::Get();
+// Over the scene and its windows, which stay (the game object's rules would close them, the
+// toolbar too); a window that was never built is not asked for.
+oxa::cWindow* BuiltWindow(const char16_t* name) {
     const cGame* game = cGame::Get();
-    if (garden != nullptr && game != nullptr && game->gui && game->gui->FindWindow(cString(name)) != nullptr)
-        garden->ShowWindow(cString(name), mode);
+    return game != nullptr && game->gui ? game->gui->FindWindow(cString(name)) : nullptr;
+}
+
+// Shown, or asked to close when it is shown already.
+void ToggleDialog(const char16_t* name) {
+    const cGame* game = cGame::Get();
+    if (BuiltWindow(name) == nullptr)
+        return;
+    if (game->gui->IsWindowShown(cString(name)))
+        game->gui->CloseWindow(cString(name));
+    else
+        game->gui->ShowWindow(cString(name));
 }
 
 bool IsDigitText(const cString& text) {
@@ -499,7 +509,7 @@ void cSceneEditor::OnKey(int key, bool ctrl) {
             return;
         case 78:
             if (level)
-                ShowIfBuilt(u"level_name", 1);
+                ToggleDialog(u"level_name");
             return;
         case 82:
             if (level)
@@ -576,7 +586,7 @@ void cSceneEditor::Paste() {
 
 void cSceneEditor::ShowFreeze() {
     m_selection.clear();
-    ShowIfBuilt(u"freeze", 1);
+    ToggleDialog(u"freeze");
 }
 
 void cSceneEditor::TickCommands() {
@@ -605,8 +615,13 @@ void cSceneEditor::Enter() {
     cGarden* garden = cGarden::Get();
     cGame* game = cGame::Get();
     if (garden != nullptr && game != nullptr && game->gui) {
-        if (game->gui->FindWindow(cString(u"editor")) == nullptr)
+        if (game->gui->FindWindow(cString(u"editor")) == nullptr) {
             garden->LoadWindow(cString(u"editor"), cString(u"{StaticPath}\\gui\\editor.lua"), nullptr);
+            garden->LoadWindow(cString(u"freeze"), cString(u"{StaticPath}\\gui\\editor_freeze.lua"),
+                               std::make_unique<cFreezeWF>());
+            garden->LoadWindow(cString(u"level_name"), cString(u"{StaticPath}\\gui\\editor_level_name.lua"),
+                               std::make_unique<cLevelNameWF>());
+        }
         // Over the scene's own windows, which stay.
         game->gui->ShowWindow(cString(u"editor"));
     }
