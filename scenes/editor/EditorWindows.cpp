@@ -3,8 +3,11 @@
 #include "scenes/BaseWidget.h"
 #include "scenes/LevelWidget.h"
 
+#include "app/TextureInfo.h"
 #include "engine/core/Game.h"
 #include "engine/gui/GUI.h"
+#include "engine/gui/GuiDraw.h"
+#include "engine/gui/InputCtrls.h"
 #include "engine/gui/SysCtrls.h"
 #include "engine/gui/Window.h"
 
@@ -51,6 +54,33 @@ bool IsDialogInput(const oxa::cWindow* window, int32_t code, int32_t lparam) {
     UnpackPosition(lparam, x, y);
     const oxa::Rect r = panel->GetRect();
     return x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h;
+}
+
+int32_t cEditorToolbarWF::OnEvent(oxa::cWindow* window, int32_t code, int32_t wparam, int32_t lparam) {
+    if (IsKey(code))
+        return 0;
+    const int32_t answer = oxa::cWindowFunction::OnEvent(window, code, wparam, lparam);
+    if (code == evDraw)
+        DrawTicks(window);
+    return answer;
+}
+
+void cEditorToolbarWF::DrawTicks(const oxa::cWindow* window) {
+    const auto* commands = dynamic_cast<const oxa::cListCtrl*>(GetCtrl(window, cString(u"first")));
+    if (commands == nullptr || !commands->TestFlags(oxa::CtrlVisible))
+        return;
+    if (!m_tick.texture)
+        m_tick = GetSpriteInfo(cString(u"editor"), cString(u"tick"));
+    const FrameRect* f = m_tick.Frame(0);
+    if (!m_tick.texture || f == nullptr)
+        return;
+    gui::BatchReset();
+    for (uint32_t i = 0; i < commands->GetCount(); ++i) {
+        const oxa::cCtrl* item = commands->GetItem(i);
+        if (item->TestFlags(oxa::CtrlSelected))
+            gui::DrawQuad(m_tick.texture, item->GetRect(), oxa::Rect{f->u, f->v, f->w, f->h}, 0xFFFFFFFFu);
+    }
+    gui::BatchFlush();
 }
 
 int32_t cFreezeWF::OnEvent(oxa::cWindow* window, int32_t code, int32_t wparam, int32_t lparam) {

@@ -11,6 +11,21 @@
 // toggling a box never edits the scene below. Main thread only.
 
 #include "app/BaseWF.h"
+#include "app/TextureInfo.h"
+
+// The toolbar "editor": a press on an entry focuses its list, and a focused list would take
+// every key after it; the editor's keys are the scene's, so the toolbar takes none. A command
+// that is on (road mode, the info display) wears the "tick" of the atlas "editor" over its
+// entry: the selected entry's tint alone hardly shows on a coloured button.
+class cEditorToolbarWF : public oxa::cWindowFunction {
+public:
+    int32_t OnEvent(oxa::cWindow* window, int32_t code, int32_t wparam, int32_t lparam) override;
+
+private:
+    void DrawTicks(const oxa::cWindow* window);
+
+    SpriteInfo m_tick;
+};
 
 class cFreezeWF : public cBaseWF {
 public:

@@ -43,9 +43,10 @@ protected:
         scenes.level = level;
         garden->SetScenes(scenes);
         SolidAtlas(u"grey", u"a", 40, 40);
+        SolidAtlas(u"icon00", u"food", 40, 40);
         // The loading screen loads the toolbar's pictures; entries without one are not added.
         for (const char16_t* area :
-             {u"_button", u"_road", u"_info", u"_freeze", u"_save", u"_prev", u"_next"})
+             {u"_button", u"_road", u"_info", u"_freeze", u"_save", u"_prev", u"_next", u"back", u"item"})
             SolidAtlas(u"editor", area, 48, 48);
         Load(Header("777"));
         game->SetFocus(cString(u"level"));
@@ -192,6 +193,30 @@ TEST_F(EditorWindows, RoadModeAndTheInfoDisplayAreTickedEachOnItsOwn) {
     game->OnKeyDown(68);
     EXPECT_TRUE(ticked(0));
     EXPECT_FALSE(ticked(1));
+}
+
+// A press on an entry focuses its list: the keys after it are still the editor's. The category
+// pressed refills the palette, freeing the entry that named it.
+TEST_F(EditorWindows, PalettePressesTakeTheToolAndLeaveTheKeysToTheScene) {
+    auto* palette = dynamic_cast<cEditorToolbarCtrl*>(Ctrl(u"editor", u"second"));
+    ASSERT_NE(palette, nullptr);
+    const auto entry = [&](const char16_t* name) -> oxa::cCtrl* {
+        for (uint32_t i = 0; i < palette->GetCount(); ++i) {
+            if (auto* e = dynamic_cast<cEditorToolbarItemCtrl*>(palette->GetItem(i));
+                e && e->itemName == name)
+                return e;
+        }
+        return nullptr;
+    };
+    Press(entry(u"item"));
+    ASSERT_NE(entry(u"second"), nullptr); // the way back to the categories
+    Press(entry(u"food"));
+    EXPECT_EQ(level->Editor().GetToolMask(), static_cast<uint32_t>(OBJ_ITEM));
+    EXPECT_EQ(level->Editor().GetToolName(), u"food");
+    game->OnKeyDown(68);
+    EXPECT_TRUE(level->Editor().IsInfoShown());
+    Press(entry(u"second"));
+    EXPECT_NE(entry(u"item"), nullptr);
 }
 
 } // namespace
