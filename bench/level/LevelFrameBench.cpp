@@ -12,7 +12,8 @@
 // holds still: one frame is recorded on its way to the device (every draw call in order, its
 // texture, blending, transforms and vertices), and ours draws the frame anew each time through
 // the scene, the windows and the particles, while the peer plays the recorded draws through
-// SDL_RenderGeometry from copies of the same device textures.
+// SDL_RenderGeometry from copies of the same device textures (both frames, read back and
+// compared by eye, show the same picture).
 
 #include "scenes/GameScenes.h"
 #include "scenes/LevelWidget.h"
@@ -195,7 +196,8 @@ private:
                              (1.0f - c[1] / w) * 0.5f * static_cast<float>(m_viewport.Height);
             out.color = SDL_Color{static_cast<Uint8>(argb >> 16), static_cast<Uint8>(argb >> 8),
                                   static_cast<Uint8>(argb), static_cast<Uint8>(argb >> 24)};
-            out.tex_coord = SDL_FPoint{uv[0], uv[1]};
+            // Our v runs up the picture from its first row, SDL's down from it.
+            out.tex_coord = SDL_FPoint{uv[0], 1.0f - uv[1]};
             draw.vertices.push_back(out);
         }
         draws.push_back(std::move(draw));
