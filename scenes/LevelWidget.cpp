@@ -240,8 +240,15 @@ void cLevelWidget::TickGame() {
     m_unitDepths.clear();
     for (cObject* unit : units)
         m_unitDepths.push_back({unit->GetBounds().y, unit});
-    std::stable_sort(m_unitDepths.begin(), m_unitDepths.end(),
-                     [](const UnitDepth& a, const UnitDepth& b) { return a.y > b.y; });
+    // Units barely move in a step, so the order of the last step is nearly right: an insertion
+    // sort (stable, as the order must be) does it in one pass and allocates nothing.
+    for (size_t i = 1; i < m_unitDepths.size(); ++i) {
+        const UnitDepth unit = m_unitDepths[i];
+        size_t j = i;
+        for (; j > 0 && m_unitDepths[j - 1].y < unit.y; --j)
+            m_unitDepths[j] = m_unitDepths[j - 1];
+        m_unitDepths[j] = unit;
+    }
     for (size_t i = 0; i < units.size(); ++i)
         units[i] = m_unitDepths[i].unit;
     const eLevelState state = m_run.GetState();
