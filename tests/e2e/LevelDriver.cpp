@@ -20,7 +20,14 @@
 // map does (cGarden::SelectLevel with the game's random seed fixed, focus "level", the start
 // window "start"), play it to a win and report what the weather, the disaster, the vehicles and
 // the medics did; with QM_DRIVER_LOOK set, only look at it for that many updates, with
-// QM_DRIVER_LOCALE in that language (as the locale window sets it). A fixture level
+// QM_DRIVER_LOCALE in that language (as the locale window sets it). QM_DRIVER_SEEDS ("1,2,3")
+// plays the level once per seed in turn: each play but the last is booked through the finish
+// window (and the garden's "back") and the level entered again from the map; the first play
+// writes into QM_DRIVER_OUT, each later one into its sub-folder seed<n>/. While the
+// earthquake shakes or meteors fly the player waits, as the level takes no click then; the
+// finish fails a play in which a person a vehicle fetched was not brought home and counted.
+// Frames are drawn one in QM_DRIVER_DRAW (8 here unless given; every frame in the other
+// phases), and every frame a screenshot is taken of. A fixture level
 // (tests/e2e/fixtures/level/, laid over the data folder by the test) is entered the same way,
 // its source named by QM_DRIVER_SOURCE. QM_DRIVER_OUT: the folder for the screenshots,
 // driver.log and report.txt. 3: a long session: name the profile, then win levels 0 and 1 in
@@ -41,6 +48,7 @@
 #include "world/Helicopter.h"
 #include "world/Medic.h"
 #include "world/Object.h"
+#include "world/Person.h"
 #include "world/Worker.h"
 
 #include "app/Random.h"
@@ -62,13 +70,16 @@
 #include "tests/e2e/DriverSupport.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <malloc.h>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -202,6 +213,7 @@ public:
         WatchHelicopter(*level);
         WatchBonuses(*level);
         WatchLessons(*level);
+        WatchRescues(*level);
         if (state == 3) {
             if (m_wonAt < 0) {
                 m_wonAt = m_steps;
@@ -216,6 +228,8 @@ public:
             if (Finish() && Gui().IsShown(Find(u"finish"))) {
                 if (!AreGoalsDone(level->GetGoals()))
                     return Fail("the finish window opened with goals open");
+                if (const std::string lost = UncountedRescues(*level); !lost.empty())
+                    return Fail(lost);
                 m_won = true;
                 return true;
             }
@@ -242,6 +256,11 @@ public:
         }
         if (m_cooldown > 0) {
             --m_cooldown;
+            return false;
+        }
+        // The level takes no click while the earthquake shakes or the meteors fly: a player waits.
+        if (const LevelRunState& run = level->GetRunState(); run.quakeStep > 0 || run.meteorPhase > 0) {
+            ++m_hazardWaits;
             return false;
         }
         if (!Settled(u"level"))
@@ -378,6 +397,56 @@ public:
         }
     }
 
+    // The people brought out by a vehicle and home again: a person's walk that ends counts one
+    // arrival (the level counts the rescue then).
+    void WatchRescues(cLevelWidget& level) {
+        for (cObject* o : level.GetLayer(kUnitLayer)) {
+            auto* person = dynamic_cast<cPerson*>(o);
+            if (person == nullptr)
+                continue;
+            auto [it, added] = m_personJobs.try_emplace(person, person->GetJob());
+            if (!added && it->second == cPerson::WalkingHome && person->GetJob() == cPerson::Waiting)
+                ++m_arrivals;
+            it->second = person->GetJob();
+        }
+    }
+
+    // Empty when every person a vehicle fetched has come home, walks there or is still aboard;
+    // else what went uncounted. A rescue that took a person already on the way home loses one.
+    std::string UncountedRescues(cLevelWidget& level) const {
+        int fetched = 0;
+        for (int l = 0; l < kObjectLayers; ++l) {
+            for (cObject* o : level.GetLayer(l)) {
+                if (!(o->GetKind().Left(6) == u"person"))
+                    continue;
+                if ((o->IsKindOf(OBJ_HELICOPTER_ITEM) &&
+                     o->GetState() == static_cast<int>(eHelicopterItemState::Done)) ||
+                    (o->IsKindOf(OBJ_BOAT_ITEM) &&
+                     o->GetState() == static_cast<int>(eBoatItemState::Fetched)))
+                    ++fetched;
+            }
+        }
+        std::vector<const cObject*> onTheWay;
+        for (cObject* o : level.GetLayer(kUnitLayer)) {
+            if (auto* person = dynamic_cast<cPerson*>(o); person && person->GetJob() == cPerson::WalkingHome)
+                onTheWay.push_back(o);
+        }
+        const cBoat* boat = Boat(level);
+        const cHelicopter* helicopter = FirstHelicopter(level);
+        for (const cObject* aboard :
+             {boat ? boat->GetPassenger() : nullptr, helicopter ? helicopter->GetPassenger() : nullptr}) {
+            if (aboard != nullptr && aboard->IsKindOf(OBJ_PERSON) &&
+                std::find(onTheWay.begin(), onTheWay.end(), aboard) == onTheWay.end())
+                onTheWay.push_back(aboard);
+        }
+        const int counted = m_arrivals + static_cast<int>(onTheWay.size());
+        m_rescues = fetched;
+        if (counted >= fetched)
+            return std::string();
+        return "a rescue went uncounted: " + std::to_string(fetched) + " people fetched, " +
+               std::to_string(m_arrivals) + " home and " + std::to_string(onTheWay.size()) + " on the way";
+    }
+
     // Who is where when the level is won: every figure the vehicle and medic levels are judged by.
     static std::string Crew(cLevelWidget& level) {
         int workers = 0, medics = 0, medicsHome = 0, injured = 0, boatWaiting = 0;
@@ -511,6 +580,9 @@ public:
             out << "saved=" << p->levelCounters[cPlayer::LevelPeople] << "\n";
         }
         out << "persons=" << m_persons << "\n";
+        out << "rescues=" << m_rescues << "\n";
+        out << "arrivals=" << m_arrivals << "\n";
+        out << "hazardwaits=" << m_hazardWaits << "\n";
         out << "bonuses=" << m_bonusesRunning << "\n";
         out << "weather=" << (level ? level->GetWeather() : -1) << "\n";
         out << "quake=" << (m_quake ? 1 : 0) << "\n";
@@ -731,13 +803,17 @@ private:
     int m_paradeSeen = -1; // the update in which the parade's walkers appeared
     int m_walkers = 0;
     int m_paradeWorkers = 0;
-    int m_walkersOut = 0;     // workers on their way when the parade was shot
-    int m_medicWork = 0;      // updates in which a medic was at work
-    int m_boatSailing = 0;    // updates in which the boat was under way
-    std::string m_crewAtWin;  // Crew() when state 3 came
-    int m_persons = 0;        // planned helicopter items that are people
-    int m_bonusesRunning = 0; // the most bonuses that ran at once
-    int m_bonusUpdates = 0;   // updates since the first bonus started
+    int m_walkersOut = 0;                       // workers on their way when the parade was shot
+    int m_medicWork = 0;                        // updates in which a medic was at work
+    int m_boatSailing = 0;                      // updates in which the boat was under way
+    std::string m_crewAtWin;                    // Crew() when state 3 came
+    int m_persons = 0;                          // planned helicopter items that are people
+    std::map<const cPerson*, int> m_personJobs; // each person's job at the last look
+    int m_arrivals = 0;                         // walks home that ended
+    mutable int m_rescues = 0;                  // people fetched, as last counted
+    int m_hazardWaits = 0;                      // updates the player waited out a shake or meteors
+    int m_bonusesRunning = 0;                   // the most bonuses that ran at once
+    int m_bonusUpdates = 0;                     // updates since the first bonus started
     bool m_shotReady = false;
     int m_readySteps = 0; // updates the first helicopter click waited for its shot
     bool m_shotFlight = false, m_shotWater = false, m_shotPerson = false;
@@ -823,10 +899,40 @@ std::string GardenReport(const std::string& prefix) {
     return out.str();
 }
 
-// The seed of the game's numbers for a level's run: QM_DRIVER_SEED, 1 without it.
-uint32_t LevelSeed() {
-    const char* seed = std::getenv("QM_DRIVER_SEED");
-    return seed ? static_cast<uint32_t>(std::strtoul(seed, nullptr, 10)) : 1u;
+// The seeds of the game's numbers for a level's plays, one play each in turn: QM_DRIVER_SEEDS
+// ("1,2,3"), else QM_DRIVER_SEED, else 1.
+std::vector<uint32_t> LevelSeeds() {
+    const char* list = std::getenv("QM_DRIVER_SEEDS");
+    if (list == nullptr)
+        list = std::getenv("QM_DRIVER_SEED");
+    std::vector<uint32_t> seeds;
+    std::istringstream in(list ? list : "1");
+    for (std::string seed; std::getline(in, seed, ',');) {
+        if (!seed.empty())
+            seeds.push_back(static_cast<uint32_t>(std::strtoul(seed.c_str(), nullptr, 10)));
+    }
+    if (seeds.empty())
+        seeds.push_back(1u);
+    return seeds;
+}
+
+// The seed of the play under way.
+uint32_t g_seed = 1;
+std::string g_firstOut; // QM_DRIVER_OUT: the first seed's folder; each later seed's is seed<n>/ in it
+std::chrono::steady_clock::time_point g_playStarted = std::chrono::steady_clock::now();
+
+// The next play takes this seed and its own folder.
+void UseSeed(uint32_t seed, bool first) {
+    if (g_firstOut.empty())
+        g_firstOut = g_out;
+    g_seed = seed;
+    g_out = first ? g_firstOut : g_firstOut + "/seed" + std::to_string(seed);
+    std::filesystem::create_directories(g_out);
+    g_playStarted = std::chrono::steady_clock::now();
+}
+
+double PlaySeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - g_playStarted).count();
 }
 
 // As the map's "play" does, with the level chosen here.
@@ -834,7 +940,7 @@ void EnterLevel(int index) {
     cGarden* g = cGarden::Get();
     // The level draws from the game's numbers as it loads and starts (a person's look, the
     // storm's first strike): the same every run.
-    RandomTestFixSeed(LevelSeed());
+    RandomTestFixSeed(g_seed);
     g->SelectLevel(index);
     cGame::Get()->SetFocus(cString(u"level"));
     g->ShowWindow(cString(u"start"), 1);
@@ -907,14 +1013,16 @@ public:
             // QM_DRIVER_LOOK: the level is only looked at for that many updates of play.
             const char* look = std::getenv("QM_DRIVER_LOOK");
             const int lookUpdates = look ? std::atoi(look) : 0;
+            const std::vector<uint32_t> seeds = LevelSeeds();
             m_steps = {
                 {u"profile_new", [] { TypeProfileName("Ann"); }},
                 {u"main",
-                 [index] {
+                 [index, first = seeds.front()] {
                      // QM_DRIVER_LOCALE: the language the level is played in, as the locale
                      // window would set it.
                      if (const char* locale = std::getenv("QM_DRIVER_LOCALE"))
                          cGame::Get()->SetLocale(cString::FromUtf8(locale));
+                     UseSeed(first, true);
                      EnterLevel(index);
                  }},
             };
@@ -932,15 +1040,40 @@ public:
                                        return true;
                                    }});
             } else {
-                m_steps.push_back({u"start", [this] { StartPlaying(); }, [this] { return !Playing(); }});
-                m_steps.push_back({u"finish", [this] { m_finishShown = 0; },
-                                   [this, index] {
-                                       if (!CountedUp("finish" + std::to_string(index), false))
-                                           return false;
-                                       WriteReport(FinishReport());
-                                       ShowEscape();
-                                       return true;
-                                   }});
+                // Each seed's play in turn; every one but the last is booked through the finish
+                // window and the level entered again from the map.
+                for (size_t k = 0; k < seeds.size(); ++k) {
+                    const bool last = k + 1 == seeds.size();
+                    m_steps.push_back({u"start", [this] { StartPlaying(); }, [this] { return !Playing(); }});
+                    m_steps.push_back(
+                        {u"finish",
+                         [this] {
+                             m_finishShown = 0;
+                             m_booked = false;
+                         },
+                         [this, index, last, next = last ? 0u : seeds[k + 1]] {
+                             if (!m_booked) {
+                                 const bool counted = CountedUp("finish" + std::to_string(index), !last);
+                                 if (m_medal >= 0 && !m_reported) {
+                                     m_reported = true;
+                                     WriteReport(FinishReport() + "seed=" + std::to_string(g_seed) +
+                                                 "\nwall=" + Fixed(PlaySeconds()) + "\n");
+                                 }
+                                 if (!counted)
+                                     return false;
+                                 if (last) {
+                                     ShowEscape();
+                                     return true;
+                                 }
+                                 m_booked = true;
+                                 return false;
+                             }
+                             return WayOn([index, next] {
+                                 UseSeed(next, false);
+                                 EnterLevel(index);
+                             });
+                         }});
+                }
             }
             m_steps.push_back({u"escape", [] { Click(u"escape", u"btExit"); }});
         }
@@ -977,9 +1110,10 @@ private:
     // On the start window: fix the seed, learn the plan, close the briefing.
     void StartPlaying() {
         g_player = cScriptedPlayer();
+        m_reported = false;
         m_medal = -1;
         m_cup = -1;
-        RandomTestFixSeed(LevelSeed());
+        RandomTestFixSeed(g_seed);
         cGarden* g = cGarden::Get();
         const int index = g ? g->GetLevelIndex() : -1;
         Shot("start" + std::to_string(index))();
@@ -1088,11 +1222,38 @@ private:
         return true;
     }
 
+    // After a booked finish, on the way on: the garden left by "back"; on the map, onMap acts and
+    // the answer is true.
+    bool WayOn(const std::function<void()>& onMap) {
+        if (Settled(u"achieve")) {
+            if (!m_backClicked && ++m_wayCalm >= 4) {
+                Click(u"achieve", u"back");
+                m_backClicked = true;
+                m_wayCalm = 0;
+            }
+            return false;
+        }
+        if (!Settled(u"map")) {
+            m_wayCalm = 0;
+            return false;
+        }
+        if (++m_wayCalm < 4)
+            return false;
+        m_wayCalm = 0;
+        m_backClicked = false;
+        onMap();
+        return true;
+    }
+
     std::string FinishReport() const {
         return "medal=" + std::to_string(m_medal) + "\ncup=" + std::to_string(m_cup) + "\n" + m_texts;
     }
 
     bool m_playing = false;
+    bool m_booked = false;   // the finish of the play booked: on the way on
+    bool m_reported = false; // the play's report written
+    int m_wayCalm = 0;       // updates the way on's window has stood still
+    bool m_backClicked = false;
     int m_lookedAt = 0;   // updates of a fixture that is only looked at
     int m_rounds = 0;     // wins of the long session
     std::string m_memory; // its figures after win 10
@@ -1111,6 +1272,6 @@ private:
 int main() {
     const int code =
         RunDriver([]() -> std::unique_ptr<oxa::cWindowFunction> { return std::make_unique<LevelDriverWF>(); },
-                  InstallGameScenes);
+                  InstallGameScenes, [](int phase) { return phase >= 10 ? 8u : 1u; });
     return g_failed ? 4 : code;
 }
