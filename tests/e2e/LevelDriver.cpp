@@ -159,6 +159,7 @@ public:
             return false;
         }
         m_name = source.name;
+        m_auto = source.planAuto;
         if (Utf8(level->GetLevelName()) != source.name) {
             error =
                 file + ": level " + source.name + " expected, the scene holds " + Utf8(level->GetLevelName());
@@ -188,7 +189,7 @@ public:
                         Fixed(wanted->x) + ", " + Fixed(wanted->y) + ") in the loaded level";
                 return false;
             }
-            m_plan.push_back({label, object, point});
+            m_plan.push_back({label, object, point, 0});
             if (object->IsKindOf(OBJ_HELICOPTER_ITEM) && object->GetKind().Left(6) == u"person")
                 ++m_persons;
         }
@@ -265,15 +266,15 @@ public:
         }
         if (!Settled(u"level"))
             return false; // the briefing still fades out and would take the press
+        if (m_auto && !ChooseNext(*level))
+            return false;
         PlanStep& step = m_plan[m_next];
         if (!InPlay(*level, step.object)) {
             Note("step " + std::to_string(m_next) + " " + step.label + ": gone from play, skipped");
             ++m_next;
             return false;
         }
-        cGarden* g = cGarden::Get();
-        if (!ReadyFor(*level, step.object) ||
-            (step.object->CountBusyNodes() == 0 && !g->HasResources(step.object->GetCost())))
+        if (!Takeable(*level, step.object))
             return false;
         // The first time, what the parked helicopter can fetch is shot with its marks, half a
         // second before the click pays for one.
@@ -287,7 +288,7 @@ public:
         if (!Aim(*level, step, aim)) {
             m_reason = "nothing under the pointer takes the click";
             Note("step " + std::to_string(m_next) + " " + step.label + ": " + m_reason);
-            m_cooldown = kRetryUpdates;
+            Retry(step);
             return false;
         }
         m_sentBefore = CountSent(*level, step.object);
@@ -606,7 +607,8 @@ private:
     struct PlanStep {
         std::string label;
         cObject* object;
-        vec2 point; // the label's point in design units
+        vec2 point;      // the label's point in design units
+        int retryAt = 0; // "plan auto": the update from which a click that sent nobody is tried again
     };
 
     static cObject* FindObject(cLevelWidget& level, const std::string& kind, const vec2& point) {
@@ -679,6 +681,13 @@ private:
             return helicopter != nullptr && helicopter->GetJob() == cHelicopter::Parked;
         }
         return WorkerAtBase(level);
+    }
+
+    // Whoever answers is free and the stock covers the price (a job begun is paid already).
+    static bool Takeable(cLevelWidget& level, const cObject* object) {
+        const cGarden* g = cGarden::Get();
+        return ReadyFor(level, object) &&
+               (object->CountBusyNodes() != 0 || (g != nullptr && g->HasResources(object->GetCost())));
     }
 
     // Those the click sent: workers or medics walking to or working at the object, the boat
@@ -759,7 +768,43 @@ private:
                        : "no worker set out and no hint";
         Note("step " + std::to_string(m_next) + " " + step.label + " at step " + std::to_string(m_steps) +
              ": " + m_reason);
-        m_cooldown = kRetryUpdates;
+        Retry(step);
+    }
+
+    // A step whose click sent nobody is tried again a second later: in a written plan the player
+    // waits for it, under "plan auto" the next candidates get their turn meanwhile.
+    void Retry(PlanStep& step) {
+        if (m_auto)
+            step.retryAt = m_updates + kRetryUpdates;
+        else
+            m_cooldown = kRetryUpdates;
+    }
+
+    // "plan auto": brings the step to take now to m_next, the first remaining candidate in the
+    // source's order that is in play, not waiting for a retry, whose worker, medic or vehicle is
+    // free and whose cost the stock covers; those gone from play are counted off first. False
+    // when none can be taken now.
+    bool ChooseNext(cLevelWidget& level) {
+        for (size_t i = m_next; i < m_plan.size(); ++i) {
+            if (!InPlay(level, m_plan[i].object)) {
+                Note("step " + std::to_string(m_next) + " " + m_plan[i].label + ": gone from play, skipped");
+                std::rotate(m_plan.begin() + static_cast<std::ptrdiff_t>(m_next),
+                            m_plan.begin() + static_cast<std::ptrdiff_t>(i),
+                            m_plan.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+                ++m_next;
+            }
+        }
+        for (size_t i = m_next; i < m_plan.size(); ++i) {
+            const PlanStep& step = m_plan[i];
+            if (step.retryAt > m_updates || !Takeable(level, step.object))
+                continue;
+            // The rest keep their order behind it.
+            std::rotate(m_plan.begin() + static_cast<std::ptrdiff_t>(m_next),
+                        m_plan.begin() + static_cast<std::ptrdiff_t>(i),
+                        m_plan.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+            return true;
+        }
+        return false;
     }
 
     // Where the play stands: the open goals, the plan step waited on and why, the state and the
@@ -790,6 +835,7 @@ private:
     int m_index = 0;
     std::string m_name;
     std::vector<PlanStep> m_plan;
+    bool m_auto = false; // "plan auto": m_plan's steps from m_next on are candidates, taken by ChooseNext
     size_t m_next = 0;
     int m_budget = 0;
     int m_steps = 0; // fixed steps in state 2

@@ -217,6 +217,16 @@ TEST_F(FixtureLevelTest, EveryVehicleTheMedicsAndTheBonusesWinOneLevel) {
         EXPECT_GT(ShotSize(shot, 10 + index), 1000u) << shot;
 }
 
+// A level without a written plan ("plan auto"): the player takes the labelled objects by its
+// fixed rule and wins, every candidate answered.
+TEST_F(FixtureLevelTest, APlanAutoLevelIsWonByThePlayersRule) {
+    const int index = UseFixture("level904");
+    auto report = PlayLevel(index);
+    EXPECT_EQ(report["name"], "006");
+    EXPECT_EQ(report["plan"], "12/12") << Report(10 + index);
+    EXPECT_EQ(report["medal"], "4") << Report(10 + index);
+}
+
 // The weather fixtures: "020" (the swirl and the earthquake), "003" (the storm and the meteors)
 // and "002" (snow, only looked at), played as their sources' plans.
 class WeatherTest : public FixtureLevelTest {
