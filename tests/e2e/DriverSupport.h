@@ -129,6 +129,7 @@ inline bool Screenshot(const std::string& name) {
 // Frames are drawn one in g_drawOneIn (QM_DRIVER_DRAW; 1 draws all): the others are refused as
 // by a device that cannot draw now, while every update still runs.
 inline unsigned g_drawOneIn = 1;
+inline unsigned g_drawNow = 1; // the count in force, which a driver may change for a while
 // Shots waiting for their frame: (updates to wait, name).
 inline std::vector<std::pair<int, std::string>> g_pendingShots;
 
@@ -141,13 +142,19 @@ inline void TakeShot(const std::string& name) {
 // update runs between a frame's drawing and its presenting).
 inline std::function<void()> Shot(const std::string& name) {
     return [name] {
-        if (g_drawOneIn <= 1) {
+        if (g_drawNow <= 1) {
             TakeShot(name);
             return;
         }
         CompatD3D8DrawNextFrame();
         g_pendingShots.emplace_back(2, name);
     };
+}
+
+// Draws one frame in n from now on (every frame for 0 and 1).
+inline void DrawOneFrameIn(unsigned n) {
+    g_drawNow = n;
+    CompatD3D8DrawOneFrameIn(n);
 }
 
 // Takes the shots whose frame has been presented; once per update.
@@ -351,7 +358,7 @@ inline int RunDriver(std::unique_ptr<oxa::cWindowFunction> (*makeDriver)(), void
         g_drawOneIn = static_cast<unsigned>(std::max(1, std::atoi(draw)));
     else if (drawFor)
         g_drawOneIn = std::max(1u, drawFor(g_phase));
-    CompatD3D8DrawOneFrameIn(g_drawOneIn);
+    DrawOneFrameIn(g_drawOneIn);
     InstallGameParts();
     if (installScenes)
         installScenes();

@@ -34,7 +34,15 @@
 // turn (QM_DRIVER_ROUNDS wins, 100 by default), each entered as the map does and booked
 // through the finish window back to the map, where the resident memory and the live heap are
 // noted after every win; the report gives them after win 10 (half-way in a session of fewer
-// than 20) and after the last; a garden the finish leads to is left at once by "back". A level
+// than 20) and after the last; a garden the finish leads to is left at once by "back". 4: the
+// soak: name a new profile, "Play", the intro skipped, then every level of the data folder
+// (QM_SOAK_LEVELS caps them) in map order by the map's "play", each finish booked and its way
+// on taken (the garden's cheapest affordable item bought, then "back"; the finale comic
+// skipped); on the map after each level the resident memory, the map's and garden's objects
+// and the particle emitters are noted; the first level draws every frame, the second none but
+// the screenshots', the rest one in QM_DRIVER_DRAW, each play's fixed steps per second noted;
+// the report, then quit. 5: the soak's restart: the garden's purchases, the achievements and
+// the map's medals reported. A level
 // not won ends the program at once with exit code 4 and a report that names the open goals, the
 // plan step waited on and the time left.
 
@@ -48,6 +56,7 @@
 #include "world/Helicopter.h"
 #include "world/Medic.h"
 #include "world/Object.h"
+#include "world/ParticleSystem.h"
 #include "world/Person.h"
 #include "world/Worker.h"
 
@@ -992,6 +1001,91 @@ void EnterLevel(int index) {
     g->ShowWindow(cString(u"start"), 1);
 }
 
+// The levels the map lists: the level folder's files, counted.
+int LevelCount() {
+    int n = 0;
+    std::error_code ec;
+    for (const std::filesystem::directory_entry& e : std::filesystem::directory_iterator("data/level", ec))
+        n += e.path().extension() == ".lvl" ? 1 : 0;
+    return n;
+}
+
+// The peak resident set of this process in KiB (VmHWM), 0 when it cannot be read.
+long PeakResidentKiB() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::strtol(line.c_str() + 6, nullptr, 10);
+    }
+    return 0;
+}
+
+// The world objects a scene holds, -1 without it.
+int SceneObjects(cObjectSceneLink* link) {
+    auto* scene = dynamic_cast<cBaseWidget*>(link ? link->GetWidget() : nullptr);
+    if (scene == nullptr)
+        return -1;
+    int n = 0;
+    for (int l = 0; l < kObjectLayers; ++l)
+        n += static_cast<int>(scene->GetLayer(l).size());
+    return n;
+}
+
+// The particle emitters alive in every pool.
+int LiveEmitters() {
+    cGarden* g = cGarden::Get();
+    cParticleSystem* particles = g ? g->GetParticles() : nullptr;
+    if (particles == nullptr)
+        return -1;
+    int n = 0;
+    for (int pool = 1; pool <= cParticleSystem::kPools; ++pool)
+        n += particles->GetPool(pool).GetEmitterCount();
+    return n;
+}
+
+// The garden's items bought (or fading in) and the cheapest one the bank covers, null if none.
+int BoughtItems() {
+    cGarden* g = cGarden::Get();
+    auto* garden = g ? dynamic_cast<cAchieveWidget*>(g->GetScenes().achieve) : nullptr;
+    int n = 0;
+    for (int layer = 0; garden && layer < kObjectLayers; ++layer) {
+        for (cObject* o : garden->GetLayer(layer)) {
+            if (auto* item = dynamic_cast<cAchieve*>(o); item && item->GetJob() != cAchieve::NotBought)
+                ++n;
+        }
+    }
+    return n;
+}
+
+cAchieve* CheapestAffordable() {
+    cGarden* g = cGarden::Get();
+    auto* garden = g ? dynamic_cast<cAchieveWidget*>(g->GetScenes().achieve) : nullptr;
+    cAchieve* best = nullptr;
+    for (int layer = 0; garden && layer < kObjectLayers; ++layer) {
+        for (cObject* o : garden->GetLayer(layer)) {
+            auto* item = dynamic_cast<cAchieve*>(o);
+            if (item && item->GetJob() == cAchieve::NotBought &&
+                static_cast<int64_t>(item->GetPrice()) <= static_cast<int64_t>(g->GetMoney()) &&
+                (best == nullptr || item->GetPrice() < best->GetPrice()))
+                best = item;
+        }
+    }
+    return best;
+}
+
+// The achievement flags set in the current profile, as their numbers.
+std::string Achievements() {
+    std::string out;
+    if (const cPlayer* p = Player()) {
+        for (int n = 0; n < cPlayer::kAchievements; ++n) {
+            if (p->achievements[n] != 0)
+                out += (out.empty() ? "" : " ") + std::to_string(n + 1);
+        }
+    }
+    return out;
+}
+
 class LevelDriverWF : public StepDriverWF {
 public:
     LevelDriverWF() {
@@ -1054,6 +1148,71 @@ public:
                 m_steps.push_back({u"map", [this, round] { AfterWin(round); }});
             }
             m_steps.push_back({u"escape", [] { Click(u"escape", u"btExit"); }});
+        } else if (g_phase == 4) {
+            // The whole game from a new profile: the menu's "Play", the intro skipped, every
+            // level in map order by the map's "play", the way on after each finish (the garden's
+            // cheapest affordable item bought, the finale skipped), then quit.
+            const char* cap = std::getenv("QM_SOAK_LEVELS");
+            m_rounds = LevelCount();
+            if (cap != nullptr)
+                m_rounds = std::min(m_rounds, std::max(1, std::atoi(cap)));
+            m_steps = {
+                {u"profile_new", [] { TypeProfileName("Ann"); }},
+                {u"main", [] { Click(u"main", u"btStart"); }},
+                {u"comics", [] { Click(u"comics", u"skip"); }},
+            };
+            for (int level = 0; level < m_rounds; ++level) {
+                m_steps.push_back({u"map", [this, level] {
+                                       SoakOnMap(level);
+                                       Click(u"map", u"play");
+                                   }});
+                m_steps.push_back({u"start", [this] { StartPlaying(); }, [this] { return !Playing(); }});
+                m_steps.push_back({u"finish",
+                                   [this] {
+                                       m_finishShown = 0;
+                                       m_booked = false;
+                                   },
+                                   [this, level] {
+                                       if (!m_booked) {
+                                           if (!CountedUp("finish" + std::to_string(level)))
+                                               return false;
+                                           m_soak << "medal" << level << "=" << m_medal << "\n";
+                                           m_booked = true;
+                                           m_gardenStage = 0;
+                                       }
+                                       return SoakWayOn(level);
+                                   }});
+            }
+            m_steps.push_back({u"map", [this] {
+                                   SoakOnMap(m_rounds);
+                                   Shot("map_end")();
+                                   ShowEscape();
+                               }});
+            m_steps.push_back({u"escape", [] { Click(u"escape", u"btExit"); }});
+        } else if (g_phase == 5) {
+            // The soak's restart: the garden's purchases and the achievements read back, then
+            // the map's medals.
+            m_steps = {
+                {u"main",
+                 [this] {
+                     Shot("menu_soak")();
+                     m_garden = "bought=" + std::to_string(BoughtItems()) +
+                                "\nachievements=" + Achievements() + "\n";
+                     Click(u"main", u"btStart");
+                 }},
+                {u"map",
+                 [this] {
+                     cGarden* g = cGarden::Get();
+                     cMapSceneLink* map = g ? g->GetScenes().map : nullptr;
+                     std::ofstream out(g_out + "/report.txt");
+                     out << m_garden << "levels=" << LevelCount() << "\n";
+                     for (int level = 0; map && level < LevelCount(); ++level)
+                         out << "medal" << level << "=" << map->GetLevelMedal(static_cast<uint32_t>(level))
+                             << "\n";
+                     ShowEscape();
+                 }},
+                {u"escape", [] { Click(u"escape", u"btExit"); }},
+            };
         } else {
             const int index = g_phase - 10;
             // QM_DRIVER_LOOK: the level is only looked at for that many updates of play.
@@ -1126,8 +1285,10 @@ public:
     }
 
     int32_t OnEvent(oxa::cWindow* window, int32_t code, int32_t wparam, int32_t lparam) override {
-        if (code == evUpdate && m_playing)
+        if (code == evUpdate && m_playing) {
             g_player.CountStep();
+            ++m_playUpdates;
+        }
         return StepDriverWF::OnEvent(window, code, wparam, lparam);
     }
 
@@ -1160,6 +1321,9 @@ private:
         m_medal = -1;
         m_cup = -1;
         RandomTestFixSeed(g_seed);
+        if (g_phase == 4)
+            g_playStarted = std::chrono::steady_clock::now();
+        m_playUpdates = 0;
         cGarden* g = cGarden::Get();
         const int index = g ? g->GetLevelIndex() : -1;
         Shot("start" + std::to_string(index))();
@@ -1186,6 +1350,9 @@ private:
             return true;
         m_playing = false;
         WriteReport();
+        const double wall = PlaySeconds();
+        if (g_phase == 4 && wall > 0.0)
+            m_soak << "rate" << g_player.Index() << "=" << Fixed(m_playUpdates / wall) << "\n";
         if (!g_player.Won()) {
             g_failed = true;
             PostQuitMessage(0);
@@ -1268,6 +1435,92 @@ private:
         return true;
     }
 
+    // The soak back on the map before level n (after level n - 1): the memory and the live
+    // objects then; after the last, the report. The first level draws every frame, the second
+    // none but those shot, the rest one in QM_DRIVER_DRAW: the steps per second of each way.
+    void SoakOnMap(int level) {
+        if (level > 0) {
+            const long rss = ResidentKiB();
+            // The map's and the garden's objects stay; the level scene keeps the last level's
+            // until the next is loaded.
+            const cGarden* g = cGarden::Get();
+            const int objects = SceneObjects(g->GetScenes().map) + SceneObjects(g->GetScenes().achieve);
+            const int emitters = LiveEmitters();
+            Note("after level " + std::to_string(level) + ": resident " + std::to_string(rss) + " KiB, " +
+                 std::to_string(objects) + " objects of the map and garden, " +
+                 std::to_string(SceneObjects(g->GetScenes().level)) + " of the level, " +
+                 std::to_string(emitters) + " emitters");
+            m_soak << "rss" << level << "=" << rss << "\nheap" << level << "=" << LiveHeapKiB() << "\nobjects"
+                   << level << "=" << objects << "\nlevelobjects" << level << "="
+                   << SceneObjects(g->GetScenes().level) << "\nemitters" << level << "=" << emitters << "\n";
+        }
+        if (level < m_rounds) {
+            DrawOneFrameIn(level == 0 ? 1u : level == 1 ? 1u << 30 : g_drawOneIn);
+            return;
+        }
+        std::ofstream(g_out + "/report.txt")
+            << "levels=" << m_rounds << "\n"
+            << m_soak.str() << "bought=" << BoughtItems() << "\npurchases=" << m_purchases
+            << "\nachievements=" << Achievements() << "\nfinale=" << (m_finale ? 1 : 0)
+            << "\nwayon=" << m_wayOn << "\npeakrss=" << PeakResidentKiB() << "\n";
+    }
+
+    // After a booked finish of the soak: the finale comic is skipped, in the garden the cheapest
+    // affordable item is bought (a click on it; once bought, "back"); true on the map.
+    bool SoakWayOn(int level) {
+        if (Settled(u"comics")) {
+            if (!m_finale && ++m_wayCalm >= 4) {
+                m_finale = true;
+                m_wayOn += "comics ";
+                Shot("finale")();
+                m_wayCalm = 0;
+                g_later.emplace_back(3, [] { Click(u"comics", u"skip"); });
+            }
+            return false;
+        }
+        if (Settled(u"achieve")) {
+            if (++m_wayCalm < 4 || m_gardenStage == 2)
+                return false;
+            if (m_gardenStage == 0) {
+                m_wayOn += "garden ";
+                cAchieve* item = CheapestAffordable();
+                if (item == nullptr) {
+                    Note("level " + std::to_string(level) + ": the garden with nothing affordable");
+                    Click(u"achieve", u"back");
+                    m_gardenStage = 2;
+                    return false;
+                }
+                const QuadRect b = item->GetBounds();
+                Note("level " + std::to_string(level) + ": buying " + Utf8(item->GetKind()) + " for " +
+                     std::to_string(item->GetPrice()));
+                m_buying = item;
+                m_gardenWait = 0;
+                ClickAt(b.x + b.w / 2, b.y + b.h / 2);
+                m_gardenStage = 1;
+                return false;
+            }
+            if (m_buying->GetJob() == cAchieve::NotBought && ++m_gardenWait < 3 * 30)
+                return false;
+            if (m_buying->GetJob() != cAchieve::NotBought) {
+                ++m_purchases;
+                if (m_purchases == 1)
+                    Shot("garden_soak")();
+            } else {
+                Note("level " + std::to_string(level) + ": the click bought nothing");
+            }
+            g_later.emplace_back(3, [] { Click(u"achieve", u"back"); });
+            m_gardenStage = 2;
+            return false;
+        }
+        if (!Settled(u"map")) {
+            m_wayCalm = 0;
+            return false;
+        }
+        m_wayOn += "map,";
+        m_wayCalm = 0;
+        return true;
+    }
+
     // After a booked finish, on the way on: the garden left by "back"; on the map, onMap acts and
     // the answer is true.
     bool WayOn(const std::function<void()>& onMap) {
@@ -1295,6 +1548,12 @@ private:
         return "medal=" + std::to_string(m_medal) + "\ncup=" + std::to_string(m_cup) + "\n" + m_texts;
     }
 
+    std::ostringstream m_soak;    // the soak's figures level by level
+    int m_playUpdates = 0;        // updates (fixed steps) of the play under way
+    int m_purchases = 0;          // garden items the soak bought
+    bool m_finale = false;        // the finale comic was shown
+    std::string m_wayOn;          // the soak's way on after each finish
+    cAchieve* m_buying = nullptr; // the item the soak's click buys
     bool m_playing = false;
     bool m_booked = false;   // the finish of the play booked: on the way on
     bool m_reported = false; // the play's report written
@@ -1318,6 +1577,6 @@ private:
 int main() {
     const int code =
         RunDriver([]() -> std::unique_ptr<oxa::cWindowFunction> { return std::make_unique<LevelDriverWF>(); },
-                  InstallGameScenes, [](int phase) { return phase >= 10 ? 8u : 1u; });
+                  InstallGameScenes, [](int phase) { return phase == 4 || phase >= 10 ? 8u : 1u; });
     return g_failed ? 4 : code;
 }
