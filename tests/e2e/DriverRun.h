@@ -17,6 +17,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -34,6 +35,18 @@ inline std::string BinaryDir() {
 inline std::string Read(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A driver's report: its key=value lines.
+inline std::map<std::string, std::string> Fields(const std::string& report) {
+    std::map<std::string, std::string> out;
+    std::istringstream in(report);
+    for (std::string line; std::getline(in, line);) {
+        const size_t eq = line.find('=');
+        if (eq != std::string::npos)
+            out[line.substr(0, eq)] = line.substr(eq + 1);
+    }
+    return out;
 }
 
 class DriverRun : public ::testing::Test {

@@ -23,17 +23,7 @@ namespace {
 
 using e2e::DriverRun;
 namespace fs = std::filesystem;
-
-std::map<std::string, std::string> Fields(const std::string& report) {
-    std::map<std::string, std::string> out;
-    std::istringstream in(report);
-    for (std::string line; std::getline(in, line);) {
-        const size_t eq = line.find('=');
-        if (eq != std::string::npos)
-            out[line.substr(0, eq)] = line.substr(eq + 1);
-    }
-    return out;
-}
+using e2e::Fields;
 
 // A number of the report; 0 when the report lacks it (a failed run), so the checks fail rather
 // than throw.

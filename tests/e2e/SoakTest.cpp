@@ -22,17 +22,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::map<std::string, std::string> Fields(const std::string& report) {
-    std::map<std::string, std::string> out;
-    std::istringstream in(report);
-    for (std::string line; std::getline(in, line);) {
-        const size_t eq = line.find('=');
-        if (eq != std::string::npos)
-            out[line.substr(0, eq)] = line.substr(eq + 1);
-    }
-    return out;
-}
+using e2e::Fields;
 
 long Number(const std::map<std::string, std::string>& report, const std::string& key) {
     auto it = report.find(key);
