@@ -1486,6 +1486,7 @@ private:
                 cAchieve* item = CheapestAffordable();
                 if (item == nullptr) {
                     Note("level " + std::to_string(level) + ": the garden with nothing affordable");
+                    m_wayOn += "unaffordable ";
                     Click(u"achieve", u"back");
                     m_gardenStage = 2;
                     return false;
@@ -1516,6 +1517,9 @@ private:
             m_wayCalm = 0;
             return false;
         }
+        // The finish leads to the garden whenever the bank buys something there.
+        if (m_gardenStage == 0 && CheapestAffordable() != nullptr)
+            m_wayOn += "affordable ";
         m_wayOn += "map,";
         m_wayCalm = 0;
         return true;

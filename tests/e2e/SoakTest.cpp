@@ -106,6 +106,8 @@ TEST_F(SoakTest, TheWholeGameIsPlayedThroughFromANewProfileAndReadBack) {
             continue;
         ++finishes;
         EXPECT_EQ(way.substr(way.rfind(' ') + 1), "map") << way;
+        // To the garden exactly when the bank could buy something there.
+        EXPECT_EQ(way.find("affordable"), std::string::npos) << finishes << ": " << way;
         EXPECT_EQ(way.find("comics") != std::string::npos, finishes - 1 == kFinaleIndex)
             << finishes << ": " << way;
     }
