@@ -250,6 +250,7 @@ TEST_F(WeatherTest, TheSwirlLevelIsWonThroughItsEarthquake) {
     EXPECT_EQ(report["weather"], "1");
     EXPECT_EQ(report["quake"], "1") << DriverLog(phase_);
     EXPECT_EQ(report["meteors"], "0");
+    EXPECT_GT(Number(report, "hazardwaits"), 0.0) << "the player waits while the ground shakes";
     for (const char* shot : {"fixture020_swirl", "fixture020_quakealert", "fixture020_shake"})
         EXPECT_GT(FixtureShot(shot), 1000u) << shot;
 }
@@ -259,6 +260,7 @@ TEST_F(WeatherTest, TheStormLevelIsWonThroughItsMeteorShower) {
     EXPECT_EQ(report["name"], "003");
     EXPECT_EQ(report["weather"], "2");
     EXPECT_EQ(report["meteors"], "1") << DriverLog(phase_);
+    EXPECT_GT(Number(report, "hazardwaits"), 0.0) << "the player waits while the meteors fly";
     EXPECT_GT(std::strtol(report["meteorslanded"].c_str(), nullptr, 10), 0) << DriverLog(phase_);
     for (const char* shot : {"fixture003_flash", "fixture003_meteoralert", "fixture003_meteors"})
         EXPECT_GT(FixtureShot(shot), 1000u) << shot;
