@@ -58,6 +58,7 @@
 #include "world/Object.h"
 #include "world/ParticleSystem.h"
 #include "world/Person.h"
+#include "world/Point.h"
 #include "world/Worker.h"
 
 #include "app/Random.h"
@@ -1202,14 +1203,23 @@ public:
                  }},
                 {u"map",
                  [this] {
+                     Shot("map_soak")();
+                     m_hoverAt = 0;
+                 },
+                 [this] {
+                     // Each point of a level played is hovered in turn, its hint read; then the
+                     // report.
+                     if (!HoverPoints())
+                         return false;
                      cGarden* g = cGarden::Get();
                      cMapSceneLink* map = g ? g->GetScenes().map : nullptr;
                      std::ofstream out(g_out + "/report.txt");
-                     out << m_garden << "levels=" << LevelCount() << "\n";
+                     out << m_garden << m_hovers << "levels=" << LevelCount() << "\n";
                      for (int level = 0; map && level < LevelCount(); ++level)
                          out << "medal" << level << "=" << map->GetLevelMedal(static_cast<uint32_t>(level))
                              << "\n";
                      ShowEscape();
+                     return true;
                  }},
                 {u"escape", [] { Click(u"escape", u"btExit"); }},
             };
@@ -1465,6 +1475,40 @@ private:
             << "\nwayon=" << m_wayOn << "\npeakrss=" << PeakResidentKiB() << "\n";
     }
 
+    // The pointer over the map's points of won levels, one every 10 updates: the hint each shows
+    // as hover<level index>=text. True once all are done.
+    bool HoverPoints() {
+        cGarden* g = cGarden::Get();
+        auto* map =
+            dynamic_cast<cBaseWidget*>(g && g->GetScenes().map ? g->GetScenes().map->GetWidget() : nullptr);
+        if (map == nullptr)
+            return true;
+        std::vector<cPoint*> points;
+        for (int l = 0; l < kObjectLayers; ++l) {
+            for (cObject* o : map->GetLayer(l)) {
+                if (auto* p = dynamic_cast<cPoint*>(o); p && p->medal >= cPoint::kBronze)
+                    points.push_back(p);
+            }
+        }
+        std::sort(points.begin(), points.end(),
+                  [](const cPoint* a, const cPoint* b) { return a->levelIndex < b->levelIndex; });
+        const size_t at = static_cast<size_t>(m_hoverAt / 10);
+        if (m_hoverAt % 10 == 9 && at < points.size()) {
+            const cHintGDWF* hint = map->HintWindow();
+            const bool over = hint && hint->GetObject() == points[at];
+            m_hovers += "hover" + std::to_string(points[at]->levelIndex) + "=" +
+                        (over ? Utf8(hint->GetText()) : "") + "\n";
+        }
+        if (m_hoverAt % 10 == 0 && at < points.size()) {
+            const QuadRect b = points[at]->GetBounds();
+            int x = 0, y = 0;
+            ToScreen(b.x + b.w / 2, b.y + b.h / 2, x, y);
+            Win32TestPushMotion(x, y);
+        }
+        ++m_hoverAt;
+        return at >= points.size();
+    }
+
     // After a booked finish of the soak: the finale comic is skipped, in the garden the cheapest
     // affordable item is bought (a click on it; once bought, "back"); true on the map.
     bool SoakWayOn(int level) {
@@ -1553,6 +1597,8 @@ private:
     }
 
     std::ostringstream m_soak;    // the soak's figures level by level
+    int m_hoverAt = 0;            // updates of the hover pass over the map's points
+    std::string m_hovers;         // the hints they showed
     int m_playUpdates = 0;        // updates (fixed steps) of the play under way
     int m_purchases = 0;          // garden items the soak bought
     bool m_finale = false;        // the finale comic was shown

@@ -158,6 +158,8 @@ TEST_F(SoakTest, TheWholeGameIsPlayedThroughFromANewProfileAndReadBack) {
     for (int level = 0; level < expected; ++level) {
         const std::string key = "medal" + std::to_string(level);
         EXPECT_EQ(again[key], soak[key]) << Report(5);
+        // Its point names the level on hover.
+        EXPECT_EQ(again["hover" + std::to_string(level)], "Level " + std::to_string(level + 1)) << Report(5);
     }
     EXPECT_EQ(again["bought"], soak["bought"]) << Report(5);
     if (expected == built) {
