@@ -362,6 +362,11 @@ public:
             m_shotPerson = true;
             Shot("heli_person")();
         }
+        if (h->GetJob() == cHelicopter::AtTarget && item->IsPerson() && h->GetHeight() <= 2.0f &&
+            item != m_lifted) {
+            m_lifted = item;
+            Note("the helicopter lifts " + Utf8(item->GetKind()) + " at step " + std::to_string(m_steps));
+        }
     }
 
     // The first bonus: its flyer shot half a second on its way, its indicator once it landed.
@@ -416,6 +421,10 @@ public:
             if (person == nullptr)
                 continue;
             auto [it, added] = m_personJobs.try_emplace(person, person->GetJob());
+            if (!added && it->second != person->GetJob())
+                Note(std::string("a person ") +
+                     (person->GetJob() == cPerson::WalkingHome ? "sets out" : "is home") + " at step " +
+                     std::to_string(m_steps));
             if (!added && it->second == cPerson::WalkingHome && person->GetJob() == cPerson::Waiting)
                 ++m_arrivals;
             it->second = person->GetJob();
@@ -873,6 +882,7 @@ private:
     bool m_shotReady = false;
     int m_readySteps = 0; // updates the first helicopter click waited for its shot
     bool m_shotFlight = false, m_shotWater = false, m_shotPerson = false;
+    const cObject* m_lifted = nullptr;    // the last person the helicopter was seen lifting, only compared
     std::string m_baseText;               // the first floating text seen over the base
     std::string m_lessons;                // the keys of the balloons shown, in turn
     int m_lessonKeys = 0;                 // keys pressed to answer a balloon

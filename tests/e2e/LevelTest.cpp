@@ -189,6 +189,16 @@ TEST_F(FixtureLevelTest, TheHelicopterPutsOutFiresAndLiftsPeopleOffRoofs) {
         EXPECT_GT(ShotSize(shot, 10 + index), 1000u) << shot;
 }
 
+// The woman is fetched while the man fetched before her still walks home from the heliport:
+// both rescues come home and count.
+TEST_F(FixtureLevelTest, ARescueWhileTheLastPersonStillWalksCountsToo) {
+    const int index = UseFixture("level905");
+    auto report = PlayLevel(index);
+    EXPECT_EQ(report["name"], "001");
+    EXPECT_EQ(report["rescues"], "2") << Report(10 + index);
+    EXPECT_EQ(report["saved"], "2") << Report(10 + index);
+}
+
 // One level of every vehicle, the medics and two bonuses: three fires put out and three people
 // lifted off roofs by the helicopter, a swimmer and a raft brought ashore by the boat, three
 // people cured; the run bonus and the helicopter's bonus collected on the way.
