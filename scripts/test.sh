@@ -32,6 +32,9 @@ echo "== sanitizer build and tests"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQM_SANITIZE=ON -DQM_BENCH=OFF >/dev/null
 cmake --build build-asan -j "$jobs"
 # Mesa's shader-cache thread is off here: the leak checker stops every thread at exit and can
-# crash on that one while it goes away.
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    MESA_SHADER_CACHE_DISABLE=true ctest --test-dir build-asan -j "$jobs" --output-on-failure --timeout 600
+# crash on that one while it goes away. Every test but the level tests; the soak plays the first
+# five levels. Then of the level tests one seed of those labelled to cover every feature once.
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    MESA_SHADER_CACHE_DISABLE=true
+QM_SOAK_LEVELS=5 ctest --test-dir build-asan -j "$jobs" --output-on-failure --timeout 600 -LE '^level'
+QM_LEVEL_SEEDS=1 ctest --test-dir build-asan -j "$jobs" --output-on-failure --timeout 600 -L '^level_features$'

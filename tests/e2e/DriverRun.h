@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -33,6 +35,18 @@ inline std::string BinaryDir() {
 inline std::string Read(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A driver's report: its key=value lines.
+inline std::map<std::string, std::string> Fields(const std::string& report) {
+    std::map<std::string, std::string> out;
+    std::istringstream in(report);
+    for (std::string line; std::getline(in, line);) {
+        const size_t eq = line.find('=');
+        if (eq != std::string::npos)
+            out[line.substr(0, eq)] = line.substr(eq + 1);
+    }
+    return out;
 }
 
 class DriverRun : public ::testing::Test {
@@ -70,7 +84,7 @@ protected:
             execl(program_.c_str(), program_.c_str(), static_cast<char*>(nullptr));
             _exit(101);
         }
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(150);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(limitSeconds_);
         while (std::chrono::steady_clock::now() < until) {
             int status = 0;
             if (waitpid(pid, &status, WNOHANG) == pid)
@@ -82,23 +96,30 @@ protected:
         return -1;
     }
     fs::path Shots(int phase) const { return root_ / ("shots" + std::to_string(phase)); }
-    // Copies the phase's screenshots to e2e_shots/<test name>/ in the test's working folder,
-    // where they stay after the run for a look.
+    // Copies the phase's screenshots (those of its sub-folders into sub-folders of the same
+    // name) to e2e_shots/<test name>/ in the test's working folder, where they stay after the
+    // run for a look.
     void KeepShots(int phase) const {
-        const fs::path to = fs::current_path() / "e2e_shots" /
-                            ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(test.begin(), test.end(), '/', '_');
+        const fs::path to = fs::current_path() / "e2e_shots" / test;
         std::error_code ec;
-        fs::create_directories(to, ec);
-        for (const fs::directory_entry& e : fs::directory_iterator(Shots(phase), ec)) {
-            if (e.path().extension() == ".png")
-                fs::copy_file(e.path(), to / e.path().filename(), fs::copy_options::overwrite_existing, ec);
+        for (const fs::directory_entry& e : fs::recursive_directory_iterator(Shots(phase), ec)) {
+            if (e.path().extension() != ".png")
+                continue;
+            const fs::path target = to / fs::relative(e.path(), Shots(phase), ec);
+            fs::create_directories(target.parent_path(), ec);
+            fs::copy_file(e.path(), target, fs::copy_options::overwrite_existing, ec);
         }
     }
     std::string DriverLog(int phase) const { return Read(Shots(phase) / "driver.log"); }
     std::string Report(int phase) const { return Read(Shots(phase) / "report.txt"); }
     // Size of a screenshot of the phase, 0 when it is missing.
     uintmax_t ShotSize(const std::string& name, int phase = 1) const {
-        const fs::path shot = Shots(phase) / (name + ".png");
+        return ShotSizeIn(Shots(phase), name);
+    }
+    static uintmax_t ShotSizeIn(const fs::path& folder, const std::string& name) {
+        const fs::path shot = folder / (name + ".png");
         return fs::exists(shot) ? fs::file_size(shot) : 0u;
     }
 
@@ -110,6 +131,8 @@ protected:
         fs::remove(data);
         Overlay(data, fs::path(BinaryDir()) / "data", extra);
     }
+    // A run that has not ended after this long is killed (150 s unless changed).
+    void SetRunLimit(int seconds) { limitSeconds_ = seconds; }
     // Set in the driver's environment on every later run.
     void SetDriverEnv(const std::string& name, const std::string& value) { env_[name] = value; }
 
@@ -134,6 +157,7 @@ private:
     }
 
     std::map<std::string, std::string> env_;
+    int limitSeconds_ = 150;
     std::string driver_;
     std::string program_;
 };

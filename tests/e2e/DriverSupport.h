@@ -21,7 +21,9 @@
 #include <png.h>
 #include <win32_test.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -124,9 +126,47 @@ inline bool Screenshot(const std::string& name) {
     return true;
 }
 
-// A step's action that saves the last presented frame as name.png and notes it.
+// Frames are drawn one in g_drawOneIn (QM_DRIVER_DRAW; 1 draws all): the others are refused as
+// by a device that cannot draw now, while every update still runs.
+inline unsigned g_drawOneIn = 1;
+inline unsigned g_drawNow = 1; // the count in force, which a driver may change for a while
+// Shots waiting for their frame: (updates to wait, name).
+inline std::vector<std::pair<int, std::string>> g_pendingShots;
+
+inline void TakeShot(const std::string& name) {
+    Note("shot " + name + (Screenshot(name) ? "" : " FAILED"));
+}
+
+// A step's action that saves the frame of the moment as name.png and notes it. While frames are
+// thinned, the next frame is drawn for it and read once presented, two updates later (an
+// update runs between a frame's drawing and its presenting).
 inline std::function<void()> Shot(const std::string& name) {
-    return [name] { Note("shot " + name + (Screenshot(name) ? "" : " FAILED")); };
+    return [name] {
+        if (g_drawNow <= 1) {
+            TakeShot(name);
+            return;
+        }
+        CompatD3D8DrawNextFrame();
+        g_pendingShots.emplace_back(2, name);
+    };
+}
+
+// Draws one frame in n from now on (every frame for 0 and 1).
+inline void DrawOneFrameIn(unsigned n) {
+    g_drawNow = n;
+    CompatD3D8DrawOneFrameIn(n);
+}
+
+// Takes the shots whose frame has been presented; once per update.
+inline void TakePendingShots() {
+    for (size_t i = 0; i < g_pendingShots.size();) {
+        if (--g_pendingShots[i].first > 0) {
+            ++i;
+            continue;
+        }
+        TakeShot(g_pendingShots[i].second);
+        g_pendingShots.erase(g_pendingShots.begin() + static_cast<std::ptrdiff_t>(i));
+    }
 }
 
 // Design units (y up) to client pixels (y down), the inverse of the GUI's mapping.
@@ -236,6 +276,8 @@ public:
             Win32TestUseFakeClock(true);
             Win32TestAdvanceClock(kStepNanoseconds);
         }
+        if (code == evUpdate)
+            TakePendingShots();
         if (code == evUpdate && !m_primed) {
             // The device keeps the presented frames for reading only once one has been read.
             std::vector<unsigned char> ignored;
@@ -304,12 +346,19 @@ inline std::unique_ptr<oxa::cWindowFunction> (*g_makeDriver)() = nullptr;
 // The driver program's main: reads the phase and the output folder, installs the game's parts
 // (and the scenes, when given) as the real program does, and runs the real start road with the
 // invisible window "dump" whose function makeDriver makes once the GUI exists.
-inline int RunDriver(std::unique_ptr<oxa::cWindowFunction> (*makeDriver)(),
-                     void (*installScenes)() = nullptr) {
+// drawFor answers how many frames in one are drawn in a phase when QM_DRIVER_DRAW is not set
+// (every frame without it).
+inline int RunDriver(std::unique_ptr<oxa::cWindowFunction> (*makeDriver)(), void (*installScenes)() = nullptr,
+                     unsigned (*drawFor)(int phase) = nullptr) {
     if (const char* out = std::getenv("QM_DRIVER_OUT"))
         g_out = out;
     if (const char* phase = std::getenv("QM_DRIVER_PHASE"))
         g_phase = std::atoi(phase);
+    if (const char* draw = std::getenv("QM_DRIVER_DRAW"))
+        g_drawOneIn = static_cast<unsigned>(std::max(1, std::atoi(draw)));
+    else if (drawFor)
+        g_drawOneIn = std::max(1u, drawFor(g_phase));
+    DrawOneFrameIn(g_drawOneIn);
     InstallGameParts();
     if (installScenes)
         installScenes();

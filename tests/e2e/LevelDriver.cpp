@@ -20,14 +20,29 @@
 // map does (cGarden::SelectLevel with the game's random seed fixed, focus "level", the start
 // window "start"), play it to a win and report what the weather, the disaster, the vehicles and
 // the medics did; with QM_DRIVER_LOOK set, only look at it for that many updates, with
-// QM_DRIVER_LOCALE in that language (as the locale window sets it). A fixture level
+// QM_DRIVER_LOCALE in that language (as the locale window sets it). QM_DRIVER_SEEDS ("1,2,3")
+// plays the level once per seed in turn: each play but the last is booked through the finish
+// window (and the garden's "back") and the level entered again from the map; the first play
+// writes into QM_DRIVER_OUT, each later one into its sub-folder seed<n>/. While the
+// earthquake shakes or meteors fly the player waits, as the level takes no click then; the
+// finish fails a play in which a person a vehicle fetched was not brought home and counted.
+// Frames are drawn one in QM_DRIVER_DRAW (8 here unless given; every frame in the other
+// phases), and every frame a screenshot is taken of. A fixture level
 // (tests/e2e/fixtures/level/, laid over the data folder by the test) is entered the same way,
 // its source named by QM_DRIVER_SOURCE. QM_DRIVER_OUT: the folder for the screenshots,
 // driver.log and report.txt. 3: a long session: name the profile, then win levels 0 and 1 in
 // turn (QM_DRIVER_ROUNDS wins, 100 by default), each entered as the map does and booked
 // through the finish window back to the map, where the resident memory and the live heap are
 // noted after every win; the report gives them after win 10 (half-way in a session of fewer
-// than 20) and after the last; a garden the finish leads to is left at once by "back". A level
+// than 20) and after the last; a garden the finish leads to is left at once by "back". 4: the
+// soak: name a new profile, "Play", the intro skipped, then every level of the data folder
+// (QM_SOAK_LEVELS caps them) in map order by the map's "play", each finish booked and its way
+// on taken (the garden's cheapest affordable item bought, then "back"; the finale comic
+// skipped); on the map after each level the resident memory, the map's and garden's objects
+// and the particle emitters are noted; the first level draws every frame, the second none but
+// the screenshots', the rest one in QM_DRIVER_DRAW, each play's fixed steps per second noted;
+// the report, then quit. 5: the soak's restart: the garden's purchases, the achievements and
+// the map's medals reported. A level
 // not won ends the program at once with exit code 4 and a report that names the open goals, the
 // plan step waited on and the time left.
 
@@ -41,6 +56,9 @@
 #include "world/Helicopter.h"
 #include "world/Medic.h"
 #include "world/Object.h"
+#include "world/ParticleSystem.h"
+#include "world/Person.h"
+#include "world/Point.h"
 #include "world/Worker.h"
 
 #include "app/Random.h"
@@ -62,13 +80,16 @@
 #include "tests/e2e/DriverSupport.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <malloc.h>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -119,6 +140,22 @@ const char16_t* const kLessonKeys[] = {
     u"TrainMaxWorkers", u"TrainPicture",     u"TrainBonusFood",  u"TrainBuildSeaport", u"TrainBoatWood",
     u"TrainFishing",    u"TrainTower",       u"TrainSavePeople"};
 
+// The stem of the level file the map lists at index n: the n-th of the data folder's level files
+// in the game's order, so a level's source is found while the folder still has gaps.
+std::string LevelStem(int index) {
+    std::vector<std::string> stems;
+    std::error_code ec;
+    for (const std::filesystem::directory_entry& e : std::filesystem::directory_iterator("data/level", ec))
+        if (e.path().extension() == ".lvl")
+            stems.push_back(e.path().stem().string());
+    std::sort(stems.begin(), stems.end());
+    if (index >= 0 && static_cast<size_t>(index) < stems.size())
+        return stems[static_cast<size_t>(index)];
+    char name[32];
+    std::snprintf(name, sizeof name, "level%03d", index);
+    return name;
+}
+
 // Plays one level from its source's plan; Play is called on every update.
 class cScriptedPlayer {
 public:
@@ -128,10 +165,9 @@ public:
         const char* root = std::getenv("QM_SOURCE_DIR");
         const char* own = std::getenv("QM_DRIVER_SOURCE"); // a fixture level's own source
         const std::string given = own ? std::string(own) : std::string();
-        char name[32];
-        std::snprintf(name, sizeof name, "level%03d.level", index);
         const std::string file =
-            given.empty() ? std::string(root ? root : ".") + "/content/level/" + name : given;
+            given.empty() ? std::string(root ? root : ".") + "/content/level/" + LevelStem(index) + ".level"
+                          : given;
         std::ifstream in(file, std::ios::binary);
         if (!in) {
             error = file + ": cannot be read";
@@ -148,6 +184,7 @@ public:
             return false;
         }
         m_name = source.name;
+        m_auto = source.planAuto;
         if (Utf8(level->GetLevelName()) != source.name) {
             error =
                 file + ": level " + source.name + " expected, the scene holds " + Utf8(level->GetLevelName());
@@ -177,7 +214,7 @@ public:
                         Fixed(wanted->x) + ", " + Fixed(wanted->y) + ") in the loaded level";
                 return false;
             }
-            m_plan.push_back({label, object, point});
+            m_plan.push_back({label, object, point, 0});
             if (object->IsKindOf(OBJ_HELICOPTER_ITEM) && object->GetKind().Left(6) == u"person")
                 ++m_persons;
         }
@@ -202,6 +239,7 @@ public:
         WatchHelicopter(*level);
         WatchBonuses(*level);
         WatchLessons(*level);
+        WatchRescues(*level);
         if (state == 3) {
             if (m_wonAt < 0) {
                 m_wonAt = m_steps;
@@ -216,6 +254,8 @@ public:
             if (Finish() && Gui().IsShown(Find(u"finish"))) {
                 if (!AreGoalsDone(level->GetGoals()))
                     return Fail("the finish window opened with goals open");
+                if (const std::string lost = UncountedRescues(*level); !lost.empty())
+                    return Fail(lost);
                 m_won = true;
                 return true;
             }
@@ -244,17 +284,22 @@ public:
             --m_cooldown;
             return false;
         }
+        // The level takes no click while the earthquake shakes or the meteors fly: a player waits.
+        if (const LevelRunState& run = level->GetRunState(); run.quakeStep > 0 || run.meteorPhase > 0) {
+            ++m_hazardWaits;
+            return false;
+        }
         if (!Settled(u"level"))
             return false; // the briefing still fades out and would take the press
+        if (m_auto && !ChooseNext(*level))
+            return false;
         PlanStep& step = m_plan[m_next];
         if (!InPlay(*level, step.object)) {
             Note("step " + std::to_string(m_next) + " " + step.label + ": gone from play, skipped");
             ++m_next;
             return false;
         }
-        cGarden* g = cGarden::Get();
-        if (!ReadyFor(*level, step.object) ||
-            (step.object->CountBusyNodes() == 0 && !g->HasResources(step.object->GetCost())))
+        if (!Takeable(*level, step.object))
             return false;
         // The first time, what the parked helicopter can fetch is shot with its marks, half a
         // second before the click pays for one.
@@ -268,7 +313,7 @@ public:
         if (!Aim(*level, step, aim)) {
             m_reason = "nothing under the pointer takes the click";
             Note("step " + std::to_string(m_next) + " " + step.label + ": " + m_reason);
-            m_cooldown = kRetryUpdates;
+            Retry(step);
             return false;
         }
         m_sentBefore = CountSent(*level, step.object);
@@ -332,6 +377,11 @@ public:
             m_shotPerson = true;
             Shot("heli_person")();
         }
+        if (h->GetJob() == cHelicopter::AtTarget && item->IsPerson() && h->GetHeight() <= 2.0f &&
+            item != m_lifted) {
+            m_lifted = item;
+            Note("the helicopter lifts " + Utf8(item->GetKind()) + " at step " + std::to_string(m_steps));
+        }
     }
 
     // The first bonus: its flyer shot half a second on its way, its indicator once it landed.
@@ -376,6 +426,60 @@ public:
             ++m_lessonKeys;
             Key("A");
         }
+    }
+
+    // The people brought out by a vehicle and home again: a person's walk that ends counts one
+    // arrival (the level counts the rescue then).
+    void WatchRescues(cLevelWidget& level) {
+        for (cObject* o : level.GetLayer(kUnitLayer)) {
+            auto* person = dynamic_cast<cPerson*>(o);
+            if (person == nullptr)
+                continue;
+            auto [it, added] = m_personJobs.try_emplace(person, person->GetJob());
+            if (!added && it->second != person->GetJob())
+                Note(std::string("a person ") +
+                     (person->GetJob() == cPerson::WalkingHome ? "sets out" : "is home") + " at step " +
+                     std::to_string(m_steps));
+            if (!added && it->second == cPerson::WalkingHome && person->GetJob() == cPerson::Waiting)
+                ++m_arrivals;
+            it->second = person->GetJob();
+        }
+    }
+
+    // Empty when every person a vehicle fetched has come home, walks there or is still aboard;
+    // else what went uncounted. A rescue that took a person already on the way home loses one.
+    std::string UncountedRescues(cLevelWidget& level) const {
+        int fetched = 0;
+        for (int l = 0; l < kObjectLayers; ++l) {
+            for (cObject* o : level.GetLayer(l)) {
+                if (!(o->GetKind().Left(6) == u"person"))
+                    continue;
+                if ((o->IsKindOf(OBJ_HELICOPTER_ITEM) &&
+                     o->GetState() == static_cast<int>(eHelicopterItemState::Done)) ||
+                    (o->IsKindOf(OBJ_BOAT_ITEM) &&
+                     o->GetState() == static_cast<int>(eBoatItemState::Fetched)))
+                    ++fetched;
+            }
+        }
+        std::vector<const cObject*> onTheWay;
+        for (cObject* o : level.GetLayer(kUnitLayer)) {
+            if (auto* person = dynamic_cast<cPerson*>(o); person && person->GetJob() == cPerson::WalkingHome)
+                onTheWay.push_back(o);
+        }
+        const cBoat* boat = Boat(level);
+        const cHelicopter* helicopter = FirstHelicopter(level);
+        for (const cObject* aboard :
+             {boat ? boat->GetPassenger() : nullptr, helicopter ? helicopter->GetPassenger() : nullptr}) {
+            if (aboard != nullptr && aboard->IsKindOf(OBJ_PERSON) &&
+                std::find(onTheWay.begin(), onTheWay.end(), aboard) == onTheWay.end())
+                onTheWay.push_back(aboard);
+        }
+        const int counted = m_arrivals + static_cast<int>(onTheWay.size());
+        m_rescues = fetched;
+        if (counted >= fetched)
+            return std::string();
+        return "a rescue went uncounted: " + std::to_string(fetched) + " people fetched, " +
+               std::to_string(m_arrivals) + " home and " + std::to_string(onTheWay.size()) + " on the way";
     }
 
     // Who is where when the level is won: every figure the vehicle and medic levels are judged by.
@@ -511,6 +615,9 @@ public:
             out << "saved=" << p->levelCounters[cPlayer::LevelPeople] << "\n";
         }
         out << "persons=" << m_persons << "\n";
+        out << "rescues=" << m_rescues << "\n";
+        out << "arrivals=" << m_arrivals << "\n";
+        out << "hazardwaits=" << m_hazardWaits << "\n";
         out << "bonuses=" << m_bonusesRunning << "\n";
         out << "weather=" << (level ? level->GetWeather() : -1) << "\n";
         out << "quake=" << (m_quake ? 1 : 0) << "\n";
@@ -534,7 +641,8 @@ private:
     struct PlanStep {
         std::string label;
         cObject* object;
-        vec2 point; // the label's point in design units
+        vec2 point;      // the label's point in design units
+        int retryAt = 0; // "plan auto": the update from which a click that sent nobody is tried again
     };
 
     static cObject* FindObject(cLevelWidget& level, const std::string& kind, const vec2& point) {
@@ -607,6 +715,13 @@ private:
             return helicopter != nullptr && helicopter->GetJob() == cHelicopter::Parked;
         }
         return WorkerAtBase(level);
+    }
+
+    // Whoever answers is free and the stock covers the price (a job begun is paid already).
+    static bool Takeable(cLevelWidget& level, const cObject* object) {
+        const cGarden* g = cGarden::Get();
+        return ReadyFor(level, object) &&
+               (object->CountBusyNodes() != 0 || (g != nullptr && g->HasResources(object->GetCost())));
     }
 
     // Those the click sent: workers or medics walking to or working at the object, the boat
@@ -687,7 +802,43 @@ private:
                        : "no worker set out and no hint";
         Note("step " + std::to_string(m_next) + " " + step.label + " at step " + std::to_string(m_steps) +
              ": " + m_reason);
-        m_cooldown = kRetryUpdates;
+        Retry(step);
+    }
+
+    // A step whose click sent nobody is tried again a second later: in a written plan the player
+    // waits for it, under "plan auto" the next candidates get their turn meanwhile.
+    void Retry(PlanStep& step) {
+        if (m_auto)
+            step.retryAt = m_updates + kRetryUpdates;
+        else
+            m_cooldown = kRetryUpdates;
+    }
+
+    // "plan auto": brings the step to take now to m_next, the first remaining candidate in the
+    // source's order that is in play, not waiting for a retry, whose worker, medic or vehicle is
+    // free and whose cost the stock covers; those gone from play are counted off first. False
+    // when none can be taken now.
+    bool ChooseNext(cLevelWidget& level) {
+        for (size_t i = m_next; i < m_plan.size(); ++i) {
+            if (!InPlay(level, m_plan[i].object)) {
+                Note("step " + std::to_string(m_next) + " " + m_plan[i].label + ": gone from play, skipped");
+                std::rotate(m_plan.begin() + static_cast<std::ptrdiff_t>(m_next),
+                            m_plan.begin() + static_cast<std::ptrdiff_t>(i),
+                            m_plan.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+                ++m_next;
+            }
+        }
+        for (size_t i = m_next; i < m_plan.size(); ++i) {
+            const PlanStep& step = m_plan[i];
+            if (step.retryAt > m_updates || !Takeable(level, step.object))
+                continue;
+            // The rest keep their order behind it.
+            std::rotate(m_plan.begin() + static_cast<std::ptrdiff_t>(m_next),
+                        m_plan.begin() + static_cast<std::ptrdiff_t>(i),
+                        m_plan.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+            return true;
+        }
+        return false;
     }
 
     // Where the play stands: the open goals, the plan step waited on and why, the state and the
@@ -718,6 +869,7 @@ private:
     int m_index = 0;
     std::string m_name;
     std::vector<PlanStep> m_plan;
+    bool m_auto = false; // "plan auto": m_plan's steps from m_next on are candidates, taken by ChooseNext
     size_t m_next = 0;
     int m_budget = 0;
     int m_steps = 0; // fixed steps in state 2
@@ -731,16 +883,21 @@ private:
     int m_paradeSeen = -1; // the update in which the parade's walkers appeared
     int m_walkers = 0;
     int m_paradeWorkers = 0;
-    int m_walkersOut = 0;     // workers on their way when the parade was shot
-    int m_medicWork = 0;      // updates in which a medic was at work
-    int m_boatSailing = 0;    // updates in which the boat was under way
-    std::string m_crewAtWin;  // Crew() when state 3 came
-    int m_persons = 0;        // planned helicopter items that are people
-    int m_bonusesRunning = 0; // the most bonuses that ran at once
-    int m_bonusUpdates = 0;   // updates since the first bonus started
+    int m_walkersOut = 0;                       // workers on their way when the parade was shot
+    int m_medicWork = 0;                        // updates in which a medic was at work
+    int m_boatSailing = 0;                      // updates in which the boat was under way
+    std::string m_crewAtWin;                    // Crew() when state 3 came
+    int m_persons = 0;                          // planned helicopter items that are people
+    std::map<const cPerson*, int> m_personJobs; // each person's job at the last look
+    int m_arrivals = 0;                         // walks home that ended
+    mutable int m_rescues = 0;                  // people fetched, as last counted
+    int m_hazardWaits = 0;                      // updates the player waited out a shake or meteors
+    int m_bonusesRunning = 0;                   // the most bonuses that ran at once
+    int m_bonusUpdates = 0;                     // updates since the first bonus started
     bool m_shotReady = false;
     int m_readySteps = 0; // updates the first helicopter click waited for its shot
     bool m_shotFlight = false, m_shotWater = false, m_shotPerson = false;
+    const cObject* m_lifted = nullptr;    // the last person the helicopter was seen lifting, only compared
     std::string m_baseText;               // the first floating text seen over the base
     std::string m_lessons;                // the keys of the balloons shown, in turn
     int m_lessonKeys = 0;                 // keys pressed to answer a balloon
@@ -823,10 +980,40 @@ std::string GardenReport(const std::string& prefix) {
     return out.str();
 }
 
-// The seed of the game's numbers for a level's run: QM_DRIVER_SEED, 1 without it.
-uint32_t LevelSeed() {
-    const char* seed = std::getenv("QM_DRIVER_SEED");
-    return seed ? static_cast<uint32_t>(std::strtoul(seed, nullptr, 10)) : 1u;
+// The seeds of the game's numbers for a level's plays, one play each in turn: QM_DRIVER_SEEDS
+// ("1,2,3"), else QM_DRIVER_SEED, else 1.
+std::vector<uint32_t> LevelSeeds() {
+    const char* list = std::getenv("QM_DRIVER_SEEDS");
+    if (list == nullptr)
+        list = std::getenv("QM_DRIVER_SEED");
+    std::vector<uint32_t> seeds;
+    std::istringstream in(list ? list : "1");
+    for (std::string seed; std::getline(in, seed, ',');) {
+        if (!seed.empty())
+            seeds.push_back(static_cast<uint32_t>(std::strtoul(seed.c_str(), nullptr, 10)));
+    }
+    if (seeds.empty())
+        seeds.push_back(1u);
+    return seeds;
+}
+
+// The seed of the play under way.
+uint32_t g_seed = 1;
+std::string g_firstOut; // QM_DRIVER_OUT: the first seed's folder; each later seed's is seed<n>/ in it
+std::chrono::steady_clock::time_point g_playStarted = std::chrono::steady_clock::now();
+
+// The next play takes this seed and its own folder.
+void UseSeed(uint32_t seed, bool first) {
+    if (g_firstOut.empty())
+        g_firstOut = g_out;
+    g_seed = seed;
+    g_out = first ? g_firstOut : g_firstOut + "/seed" + std::to_string(seed);
+    std::filesystem::create_directories(g_out);
+    g_playStarted = std::chrono::steady_clock::now();
+}
+
+double PlaySeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - g_playStarted).count();
 }
 
 // As the map's "play" does, with the level chosen here.
@@ -834,10 +1021,95 @@ void EnterLevel(int index) {
     cGarden* g = cGarden::Get();
     // The level draws from the game's numbers as it loads and starts (a person's look, the
     // storm's first strike): the same every run.
-    RandomTestFixSeed(LevelSeed());
+    RandomTestFixSeed(g_seed);
     g->SelectLevel(index);
     cGame::Get()->SetFocus(cString(u"level"));
     g->ShowWindow(cString(u"start"), 1);
+}
+
+// The levels the map lists: the level folder's files, counted.
+int LevelCount() {
+    int n = 0;
+    std::error_code ec;
+    for (const std::filesystem::directory_entry& e : std::filesystem::directory_iterator("data/level", ec))
+        n += e.path().extension() == ".lvl" ? 1 : 0;
+    return n;
+}
+
+// The peak resident set of this process in KiB (VmHWM), 0 when it cannot be read.
+long PeakResidentKiB() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::strtol(line.c_str() + 6, nullptr, 10);
+    }
+    return 0;
+}
+
+// The world objects a scene holds, -1 without it.
+int SceneObjects(cObjectSceneLink* link) {
+    auto* scene = dynamic_cast<cBaseWidget*>(link ? link->GetWidget() : nullptr);
+    if (scene == nullptr)
+        return -1;
+    int n = 0;
+    for (int l = 0; l < kObjectLayers; ++l)
+        n += static_cast<int>(scene->GetLayer(l).size());
+    return n;
+}
+
+// The particle emitters alive in every pool.
+int LiveEmitters() {
+    cGarden* g = cGarden::Get();
+    cParticleSystem* particles = g ? g->GetParticles() : nullptr;
+    if (particles == nullptr)
+        return -1;
+    int n = 0;
+    for (int pool = 1; pool <= cParticleSystem::kPools; ++pool)
+        n += particles->GetPool(pool).GetEmitterCount();
+    return n;
+}
+
+// The garden's items bought (or fading in) and the cheapest one the bank covers, null if none.
+int BoughtItems() {
+    cGarden* g = cGarden::Get();
+    auto* garden = g ? dynamic_cast<cAchieveWidget*>(g->GetScenes().achieve) : nullptr;
+    int n = 0;
+    for (int layer = 0; garden && layer < kObjectLayers; ++layer) {
+        for (cObject* o : garden->GetLayer(layer)) {
+            if (auto* item = dynamic_cast<cAchieve*>(o); item && item->GetJob() != cAchieve::NotBought)
+                ++n;
+        }
+    }
+    return n;
+}
+
+cAchieve* CheapestAffordable() {
+    cGarden* g = cGarden::Get();
+    auto* garden = g ? dynamic_cast<cAchieveWidget*>(g->GetScenes().achieve) : nullptr;
+    cAchieve* best = nullptr;
+    for (int layer = 0; garden && layer < kObjectLayers; ++layer) {
+        for (cObject* o : garden->GetLayer(layer)) {
+            auto* item = dynamic_cast<cAchieve*>(o);
+            if (item && item->GetJob() == cAchieve::NotBought &&
+                static_cast<int64_t>(item->GetPrice()) <= static_cast<int64_t>(g->GetMoney()) &&
+                (best == nullptr || item->GetPrice() < best->GetPrice()))
+                best = item;
+        }
+    }
+    return best;
+}
+
+// The achievement flags set in the current profile, as their numbers.
+std::string Achievements() {
+    std::string out;
+    if (const cPlayer* p = Player()) {
+        for (int n = 0; n < cPlayer::kAchievements; ++n) {
+            if (p->achievements[n] != 0)
+                out += (out.empty() ? "" : " ") + std::to_string(n + 1);
+        }
+    }
+    return out;
 }
 
 class LevelDriverWF : public StepDriverWF {
@@ -902,19 +1174,95 @@ public:
                 m_steps.push_back({u"map", [this, round] { AfterWin(round); }});
             }
             m_steps.push_back({u"escape", [] { Click(u"escape", u"btExit"); }});
+        } else if (g_phase == 4) {
+            // The whole game from a new profile: the menu's "Play", the intro skipped, every
+            // level in map order by the map's "play", the way on after each finish (the garden's
+            // cheapest affordable item bought, the finale skipped), then quit.
+            const char* cap = std::getenv("QM_SOAK_LEVELS");
+            m_rounds = LevelCount();
+            if (cap != nullptr)
+                m_rounds = std::min(m_rounds, std::max(1, std::atoi(cap)));
+            m_steps = {
+                {u"profile_new", [] { TypeProfileName("Ann"); }},
+                {u"main", [] { Click(u"main", u"btStart"); }},
+                {u"comics", [] { Click(u"comics", u"skip"); }},
+            };
+            for (int level = 0; level < m_rounds; ++level) {
+                m_steps.push_back({u"map", [this, level] {
+                                       SoakOnMap(level);
+                                       Click(u"map", u"play");
+                                   }});
+                m_steps.push_back({u"start", [this] { StartPlaying(); }, [this] { return !Playing(); }});
+                m_steps.push_back({u"finish",
+                                   [this] {
+                                       m_finishShown = 0;
+                                       m_booked = false;
+                                   },
+                                   [this, level] {
+                                       if (!m_booked) {
+                                           if (!CountedUp("finish" + std::to_string(level)))
+                                               return false;
+                                           m_soak << "medal" << level << "=" << m_medal << "\n";
+                                           m_booked = true;
+                                           m_gardenStage = 0;
+                                       }
+                                       return SoakWayOn(level);
+                                   }});
+            }
+            m_steps.push_back({u"map", [this] {
+                                   SoakOnMap(m_rounds);
+                                   Shot("map_end")();
+                                   ShowEscape();
+                               }});
+            m_steps.push_back({u"escape", [] { Click(u"escape", u"btExit"); }});
+        } else if (g_phase == 5) {
+            // The soak's restart: the garden's purchases and the achievements read back, then
+            // the map's medals.
+            m_steps = {
+                {u"main",
+                 [this] {
+                     Shot("menu_soak")();
+                     m_garden = "bought=" + std::to_string(BoughtItems()) +
+                                "\nachievements=" + Achievements() + "\n";
+                     Click(u"main", u"btStart");
+                 }},
+                {u"map",
+                 [this] {
+                     Shot("map_soak")();
+                     m_hoverAt = 0;
+                 },
+                 [this] {
+                     // Each point of a level played is hovered in turn, its hint read; then the
+                     // report.
+                     if (!HoverPoints())
+                         return false;
+                     cGarden* g = cGarden::Get();
+                     cMapSceneLink* map = g ? g->GetScenes().map : nullptr;
+                     std::ofstream out(g_out + "/report.txt");
+                     out << m_garden << m_hovers << "levels=" << LevelCount() << "\n";
+                     for (int level = 0; map && level < LevelCount(); ++level)
+                         out << "medal" << level << "=" << map->GetLevelMedal(static_cast<uint32_t>(level))
+                             << "\n";
+                     ShowEscape();
+                     return true;
+                 }},
+                {u"escape", [] { Click(u"escape", u"btExit"); }},
+            };
         } else {
             const int index = g_phase - 10;
             // QM_DRIVER_LOOK: the level is only looked at for that many updates of play.
             const char* look = std::getenv("QM_DRIVER_LOOK");
             const int lookUpdates = look ? std::atoi(look) : 0;
+            const std::vector<uint32_t> seeds = LevelSeeds();
             m_steps = {
                 {u"profile_new", [] { TypeProfileName("Ann"); }},
                 {u"main",
-                 [index] {
+                 [index, first = seeds.front()] {
                      // QM_DRIVER_LOCALE: the language the level is played in, as the locale
                      // window would set it.
                      if (const char* locale = std::getenv("QM_DRIVER_LOCALE"))
                          cGame::Get()->SetLocale(cString::FromUtf8(locale));
+                     UseSeed(first, true);
                      EnterLevel(index);
                  }},
             };
@@ -932,23 +1280,50 @@ public:
                                        return true;
                                    }});
             } else {
-                m_steps.push_back({u"start", [this] { StartPlaying(); }, [this] { return !Playing(); }});
-                m_steps.push_back({u"finish", [this] { m_finishShown = 0; },
-                                   [this, index] {
-                                       if (!CountedUp("finish" + std::to_string(index), false))
-                                           return false;
-                                       WriteReport(FinishReport());
-                                       ShowEscape();
-                                       return true;
-                                   }});
+                // Each seed's play in turn; every one but the last is booked through the finish
+                // window and the level entered again from the map.
+                for (size_t k = 0; k < seeds.size(); ++k) {
+                    const bool last = k + 1 == seeds.size();
+                    m_steps.push_back({u"start", [this] { StartPlaying(); }, [this] { return !Playing(); }});
+                    m_steps.push_back(
+                        {u"finish",
+                         [this] {
+                             m_finishShown = 0;
+                             m_booked = false;
+                         },
+                         [this, index, last, next = last ? 0u : seeds[k + 1]] {
+                             if (!m_booked) {
+                                 const bool counted = CountedUp("finish" + std::to_string(index), !last);
+                                 if (m_medal >= 0 && !m_reported) {
+                                     m_reported = true;
+                                     WriteReport(FinishReport() + "seed=" + std::to_string(g_seed) +
+                                                 "\nwall=" + Fixed(PlaySeconds()) + "\n");
+                                 }
+                                 if (!counted)
+                                     return false;
+                                 if (last) {
+                                     ShowEscape();
+                                     return true;
+                                 }
+                                 m_booked = true;
+                                 return false;
+                             }
+                             return WayOn([index, next] {
+                                 UseSeed(next, false);
+                                 EnterLevel(index);
+                             });
+                         }});
+                }
             }
             m_steps.push_back({u"escape", [] { Click(u"escape", u"btExit"); }});
         }
     }
 
     int32_t OnEvent(oxa::cWindow* window, int32_t code, int32_t wparam, int32_t lparam) override {
-        if (code == evUpdate && m_playing)
+        if (code == evUpdate && m_playing) {
             g_player.CountStep();
+            ++m_playUpdates;
+        }
         return StepDriverWF::OnEvent(window, code, wparam, lparam);
     }
 
@@ -977,9 +1352,13 @@ private:
     // On the start window: fix the seed, learn the plan, close the briefing.
     void StartPlaying() {
         g_player = cScriptedPlayer();
+        m_reported = false;
         m_medal = -1;
         m_cup = -1;
-        RandomTestFixSeed(LevelSeed());
+        RandomTestFixSeed(g_seed);
+        if (g_phase == 4)
+            g_playStarted = std::chrono::steady_clock::now();
+        m_playUpdates = 0;
         cGarden* g = cGarden::Get();
         const int index = g ? g->GetLevelIndex() : -1;
         Shot("start" + std::to_string(index))();
@@ -1006,6 +1385,9 @@ private:
             return true;
         m_playing = false;
         WriteReport();
+        const double wall = PlaySeconds();
+        if (g_phase == 4 && wall > 0.0)
+            m_soak << "rate" << g_player.Index() << "=" << Fixed(m_playUpdates / wall) << "\n";
         if (!g_player.Won()) {
             g_failed = true;
             PostQuitMessage(0);
@@ -1088,11 +1470,170 @@ private:
         return true;
     }
 
+    // The soak back on the map before level n (after level n - 1): the memory and the live
+    // objects then; after the last, the report. The first level draws every frame, the second
+    // none but those shot, the rest one in QM_DRIVER_DRAW: the steps per second of each way.
+    void SoakOnMap(int level) {
+        if (level > 0) {
+            const long rss = ResidentKiB();
+            // The map's and the garden's objects stay; the level scene keeps the last level's
+            // until the next is loaded.
+            const cGarden* g = cGarden::Get();
+            const int objects = SceneObjects(g->GetScenes().map) + SceneObjects(g->GetScenes().achieve);
+            const int emitters = LiveEmitters();
+            Note("after level " + std::to_string(level) + ": resident " + std::to_string(rss) + " KiB, " +
+                 std::to_string(objects) + " objects of the map and garden, " +
+                 std::to_string(SceneObjects(g->GetScenes().level)) + " of the level, " +
+                 std::to_string(emitters) + " emitters");
+            m_soak << "rss" << level << "=" << rss << "\nheap" << level << "=" << LiveHeapKiB() << "\nobjects"
+                   << level << "=" << objects << "\nlevelobjects" << level << "="
+                   << SceneObjects(g->GetScenes().level) << "\nemitters" << level << "=" << emitters << "\n";
+        }
+        if (level < m_rounds) {
+            DrawOneFrameIn(level == 0 ? 1u : level == 1 ? 1u << 30 : g_drawOneIn);
+            return;
+        }
+        std::ofstream(g_out + "/report.txt")
+            << "levels=" << m_rounds << "\n"
+            << m_soak.str() << "bought=" << BoughtItems() << "\npurchases=" << m_purchases
+            << "\nachievements=" << Achievements() << "\nfinale=" << (m_finale ? 1 : 0)
+            << "\nwayon=" << m_wayOn << "\npeakrss=" << PeakResidentKiB() << "\n";
+    }
+
+    // The pointer over the map's points of won levels, one every 10 updates: the hint each shows
+    // as hover<level index>=text. True once all are done.
+    bool HoverPoints() {
+        cGarden* g = cGarden::Get();
+        auto* map =
+            dynamic_cast<cBaseWidget*>(g && g->GetScenes().map ? g->GetScenes().map->GetWidget() : nullptr);
+        if (map == nullptr)
+            return true;
+        std::vector<cPoint*> points;
+        for (int l = 0; l < kObjectLayers; ++l) {
+            for (cObject* o : map->GetLayer(l)) {
+                if (auto* p = dynamic_cast<cPoint*>(o); p && p->medal >= cPoint::kBronze)
+                    points.push_back(p);
+            }
+        }
+        std::sort(points.begin(), points.end(),
+                  [](const cPoint* a, const cPoint* b) { return a->levelIndex < b->levelIndex; });
+        const size_t at = static_cast<size_t>(m_hoverAt / 10);
+        if (m_hoverAt % 10 == 9 && at < points.size()) {
+            const cHintGDWF* hint = map->HintWindow();
+            const bool over = hint && hint->GetObject() == points[at];
+            m_hovers += "hover" + std::to_string(points[at]->levelIndex) + "=" +
+                        (over ? Utf8(hint->GetText()) : "") + "\n";
+        }
+        if (m_hoverAt % 10 == 0 && at < points.size()) {
+            const QuadRect b = points[at]->GetBounds();
+            int x = 0, y = 0;
+            ToScreen(b.x + b.w / 2, b.y + b.h / 2, x, y);
+            Win32TestPushMotion(x, y);
+        }
+        ++m_hoverAt;
+        return at >= points.size();
+    }
+
+    // After a booked finish of the soak: the finale comic is skipped, in the garden the cheapest
+    // affordable item is bought (a click on it; once bought, "back"); true on the map.
+    bool SoakWayOn(int level) {
+        if (Settled(u"comics")) {
+            if (!m_finale && ++m_wayCalm >= 4) {
+                m_finale = true;
+                m_wayOn += "comics ";
+                Shot("finale")();
+                m_wayCalm = 0;
+                g_later.emplace_back(3, [] { Click(u"comics", u"skip"); });
+            }
+            return false;
+        }
+        if (Settled(u"achieve")) {
+            if (++m_wayCalm < 4 || m_gardenStage == 2)
+                return false;
+            if (m_gardenStage == 0) {
+                m_wayOn += "garden ";
+                cAchieve* item = CheapestAffordable();
+                if (item == nullptr) {
+                    Note("level " + std::to_string(level) + ": the garden with nothing affordable");
+                    m_wayOn += "unaffordable ";
+                    Click(u"achieve", u"back");
+                    m_gardenStage = 2;
+                    return false;
+                }
+                const QuadRect b = item->GetBounds();
+                Note("level " + std::to_string(level) + ": buying " + Utf8(item->GetKind()) + " for " +
+                     std::to_string(item->GetPrice()));
+                m_buying = item;
+                m_gardenWait = 0;
+                ClickAt(b.x + b.w / 2, b.y + b.h / 2);
+                m_gardenStage = 1;
+                return false;
+            }
+            if (m_buying->GetJob() == cAchieve::NotBought && ++m_gardenWait < 3 * 30)
+                return false;
+            if (m_buying->GetJob() != cAchieve::NotBought) {
+                ++m_purchases;
+                if (m_purchases == 1)
+                    Shot("garden_soak")();
+            } else {
+                Note("level " + std::to_string(level) + ": the click bought nothing");
+            }
+            g_later.emplace_back(3, [] { Click(u"achieve", u"back"); });
+            m_gardenStage = 2;
+            return false;
+        }
+        if (!Settled(u"map")) {
+            m_wayCalm = 0;
+            return false;
+        }
+        // The finish leads to the garden whenever the bank buys something there.
+        if (m_gardenStage == 0 && CheapestAffordable() != nullptr)
+            m_wayOn += "affordable ";
+        m_wayOn += "map,";
+        m_wayCalm = 0;
+        return true;
+    }
+
+    // After a booked finish, on the way on: the garden left by "back"; on the map, onMap acts and
+    // the answer is true.
+    bool WayOn(const std::function<void()>& onMap) {
+        if (Settled(u"achieve")) {
+            if (!m_backClicked && ++m_wayCalm >= 4) {
+                Click(u"achieve", u"back");
+                m_backClicked = true;
+                m_wayCalm = 0;
+            }
+            return false;
+        }
+        if (!Settled(u"map")) {
+            m_wayCalm = 0;
+            return false;
+        }
+        if (++m_wayCalm < 4)
+            return false;
+        m_wayCalm = 0;
+        m_backClicked = false;
+        onMap();
+        return true;
+    }
+
     std::string FinishReport() const {
         return "medal=" + std::to_string(m_medal) + "\ncup=" + std::to_string(m_cup) + "\n" + m_texts;
     }
 
+    std::ostringstream m_soak;    // the soak's figures level by level
+    int m_hoverAt = 0;            // updates of the hover pass over the map's points
+    std::string m_hovers;         // the hints they showed
+    int m_playUpdates = 0;        // updates (fixed steps) of the play under way
+    int m_purchases = 0;          // garden items the soak bought
+    bool m_finale = false;        // the finale comic was shown
+    std::string m_wayOn;          // the soak's way on after each finish
+    cAchieve* m_buying = nullptr; // the item the soak's click buys
     bool m_playing = false;
+    bool m_booked = false;   // the finish of the play booked: on the way on
+    bool m_reported = false; // the play's report written
+    int m_wayCalm = 0;       // updates the way on's window has stood still
+    bool m_backClicked = false;
     int m_lookedAt = 0;   // updates of a fixture that is only looked at
     int m_rounds = 0;     // wins of the long session
     std::string m_memory; // its figures after win 10
@@ -1111,6 +1652,6 @@ private:
 int main() {
     const int code =
         RunDriver([]() -> std::unique_ptr<oxa::cWindowFunction> { return std::make_unique<LevelDriverWF>(); },
-                  InstallGameScenes);
+                  InstallGameScenes, [](int phase) { return phase == 4 || phase >= 10 ? 8u : 1u; });
     return g_failed ? 4 : code;
 }

@@ -1,15 +1,17 @@
 // Our levels played to a win end to end: the program with our data folder, on the fake clock
-// with a fixed seed, and a scripted player that clicks each level's plan through injected input
-// (see LevelDriver.cpp). Each level is entered as the map enters it and must be won within its
-// time limit; the first level is also reached from the main menu through the map, its finish
-// window books the medal and leads to the garden, where the lesson points at the one item the
-// bank covers and the player buys it; back on the map, the medal, and after a restart the main
+// with fixed seeds, and a scripted player that clicks each level's plan through injected input
+// (see LevelDriver.cpp). Each level of the data folder is its own test, entered as the map
+// enters it and won with gold under each seed in one run; the first level is also reached from the main menu
+// through the map, its finish window books the medal and leads to the garden, where the lesson points at the
+// one item the bank covers and the player buys it; back on the map, the medal, and after a restart the main
 // menu over the garden with the item bought. The screenshots
 // are copied to e2e_shots/<test>/ beside the test for a look.
 
 #include "tests/e2e/DriverRun.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -21,17 +23,7 @@ namespace {
 
 using e2e::DriverRun;
 namespace fs = std::filesystem;
-
-std::map<std::string, std::string> Fields(const std::string& report) {
-    std::map<std::string, std::string> out;
-    std::istringstream in(report);
-    for (std::string line; std::getline(in, line);) {
-        const size_t eq = line.find('=');
-        if (eq != std::string::npos)
-            out[line.substr(0, eq)] = line.substr(eq + 1);
-    }
-    return out;
-}
+using e2e::Fields;
 
 // A number of the report; 0 when the report lacks it (a failed run), so the checks fail rather
 // than throw.
@@ -48,25 +40,57 @@ int ExpectedMedal(double timeLeft, double limit) {
     return timeLeft > 0 ? 3 : 2;
 }
 
+// The report of a play and its screenshots, in the run's folder of that seed.
+struct Play {
+    std::map<std::string, std::string> report;
+    fs::path folder;
+    std::string log;
+};
+
 class LevelTest : public DriverRun {
 protected:
     LevelTest() : DriverRun("quillmarsh_level_driver") {}
 
-    // Plays level n entered as the map enters it; the report of the won level.
-    std::map<std::string, std::string> PlayLevel(int index) {
+    // Plays level n entered as the map enters it, once per seed in one run (each but the last
+    // booked and the level entered again); the plays, checked as won with every goal met.
+    std::vector<Play> PlaySeeds(int index, const std::vector<std::string>& seeds) {
         const int phase = 10 + index;
+        std::string list;
+        for (const std::string& seed : seeds)
+            list += (list.empty() ? "" : ",") + seed;
+        SetDriverEnv("QM_DRIVER_SEEDS", list);
+        const auto started = std::chrono::steady_clock::now();
         const int code = Run(phase);
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         KeepShots(phase);
-        const std::string log = DriverLog(phase);
-        auto report = Fields(Report(phase));
-        EXPECT_EQ(code, 0) << report["failure"] << "\n" << log;
+        std::vector<Play> plays;
+        for (size_t k = 0; k < seeds.size(); ++k) {
+            Play play;
+            play.folder = k == 0 ? Shots(phase) : Shots(phase) / ("seed" + seeds[k]);
+            play.report = Fields(e2e::Read(play.folder / "report.txt"));
+            play.log = e2e::Read(play.folder / "driver.log");
+            SCOPED_TRACE("seed " + seeds[k]);
+            CheckPlay(index, play);
+            plays.push_back(std::move(play));
+        }
+        EXPECT_EQ(code, 0) << DriverLog(phase);
+        std::printf("level %d: %zu plays in %.1f s wall\n", index, seeds.size(), wall);
+        return plays;
+    }
+
+    // One seed's play as PlaySeeds does; its report.
+    std::map<std::string, std::string> PlayLevel(int index) { return PlaySeeds(index, {"1"}).front().report; }
+
+    static void CheckPlay(int index, Play& play) {
+        auto& report = play.report;
+        const std::string& log = play.log;
         EXPECT_EQ(report["won"], "1") << report["failure"] << "\n" << log;
         EXPECT_EQ(report["level"], std::to_string(index));
         for (const std::string& shot :
              {"start" + std::to_string(index), "level" + std::to_string(index) + "_play",
               "level" + std::to_string(index) + "_won", "level" + std::to_string(index) + "_parade",
               "level" + std::to_string(index) + "_text", "finish" + std::to_string(index)})
-            EXPECT_GT(ShotSize(shot, phase), 1000u) << shot;
+            EXPECT_GT(ShotSizeIn(play.folder, shot), 1000u) << shot;
         // The parade: one running worker per crew member, the first of them out when shot.
         EXPECT_GT(Number(report, "paradeworkers"), 0.0) << log;
         EXPECT_GE(Number(report, "walkers"), Number(report, "paradeworkers")) << log;
@@ -84,18 +108,20 @@ protected:
                 }
             }
         }
+        // Every person a vehicle fetched came home and was counted.
+        EXPECT_EQ(report["rescues"], report["arrivals"]) << log;
         // What the player reads: the briefing's and the panel's buttons, the medal's cup.
         EXPECT_FALSE(report["startbutton"].empty());
         EXPECT_FALSE(report["menubutton"].empty());
         EXPECT_EQ(report["cup"], std::to_string(4 - static_cast<int>(Number(report, "medal"))));
         EXPECT_EQ(static_cast<int>(Number(report, "medal")),
                   ExpectedMedal(Number(report, "timeleft"), Number(report, "limit")))
-            << Report(phase);
-        std::printf("level %d (%s): %s steps, %s s played, %s s of %s left, medal %s, %s parade walkers\n",
-                    index, report["name"].c_str(), report["steps"].c_str(), report["seconds"].c_str(),
-                    report["timeleft"].c_str(), report["limit"].c_str(), report["medal"].c_str(),
-                    report["walkers"].c_str());
-        return report;
+            << e2e::Read(play.folder / "report.txt");
+        std::printf("level %d (%s) seed %s: %s steps, %s s played, %s s of %s left, medal %s, %s parade "
+                    "walkers, %s s wall\n",
+                    index, report["name"].c_str(), report["seed"].c_str(), report["steps"].c_str(),
+                    report["seconds"].c_str(), report["timeleft"].c_str(), report["limit"].c_str(),
+                    report["medal"].c_str(), report["walkers"].c_str(), report["wall"].c_str());
     }
 };
 
@@ -163,6 +189,16 @@ TEST_F(FixtureLevelTest, TheHelicopterPutsOutFiresAndLiftsPeopleOffRoofs) {
         EXPECT_GT(ShotSize(shot, 10 + index), 1000u) << shot;
 }
 
+// The woman is fetched while the man fetched before her still walks home from the heliport:
+// both rescues come home and count.
+TEST_F(FixtureLevelTest, ARescueWhileTheLastPersonStillWalksCountsToo) {
+    const int index = UseFixture("level905");
+    auto report = PlayLevel(index);
+    EXPECT_EQ(report["name"], "001");
+    EXPECT_EQ(report["rescues"], "2") << Report(10 + index);
+    EXPECT_EQ(report["saved"], "2") << Report(10 + index);
+}
+
 // One level of every vehicle, the medics and two bonuses: three fires put out and three people
 // lifted off roofs by the helicopter, a swimmer and a raft brought ashore by the boat, three
 // people cured; the run bonus and the helicopter's bonus collected on the way.
@@ -179,6 +215,16 @@ TEST_F(FixtureLevelTest, EveryVehicleTheMedicsAndTheBonusesWinOneLevel) {
         EXPECT_GT(ShotSize("level" + std::to_string(index) + shot, 10 + index), 1000u) << shot;
     for (const char* shot : {"heli_flight", "heli_water", "heli_person"})
         EXPECT_GT(ShotSize(shot, 10 + index), 1000u) << shot;
+}
+
+// A level without a written plan ("plan auto"): the player takes the labelled objects by its
+// fixed rule and wins, every candidate answered.
+TEST_F(FixtureLevelTest, APlanAutoLevelIsWonByThePlayersRule) {
+    const int index = UseFixture("level904");
+    auto report = PlayLevel(index);
+    EXPECT_EQ(report["name"], "006");
+    EXPECT_EQ(report["plan"], "12/12") << Report(10 + index);
+    EXPECT_EQ(report["medal"], "4") << Report(10 + index);
 }
 
 // The weather fixtures: "020" (the swirl and the earthquake), "003" (the storm and the meteors)
@@ -214,6 +260,7 @@ TEST_F(WeatherTest, TheSwirlLevelIsWonThroughItsEarthquake) {
     EXPECT_EQ(report["weather"], "1");
     EXPECT_EQ(report["quake"], "1") << DriverLog(phase_);
     EXPECT_EQ(report["meteors"], "0");
+    EXPECT_GT(Number(report, "hazardwaits"), 0.0) << "the player waits while the ground shakes";
     for (const char* shot : {"fixture020_swirl", "fixture020_quakealert", "fixture020_shake"})
         EXPECT_GT(FixtureShot(shot), 1000u) << shot;
 }
@@ -223,6 +270,7 @@ TEST_F(WeatherTest, TheStormLevelIsWonThroughItsMeteorShower) {
     EXPECT_EQ(report["name"], "003");
     EXPECT_EQ(report["weather"], "2");
     EXPECT_EQ(report["meteors"], "1") << DriverLog(phase_);
+    EXPECT_GT(Number(report, "hazardwaits"), 0.0) << "the player waits while the meteors fly";
     EXPECT_GT(std::strtol(report["meteorslanded"].c_str(), nullptr, 10), 0) << DriverLog(phase_);
     for (const char* shot : {"fixture003_flash", "fixture003_meteoralert", "fixture003_meteors"})
         EXPECT_GT(FixtureShot(shot), 1000u) << shot;
@@ -235,18 +283,6 @@ TEST_F(WeatherTest, TheSnowFalls) {
     EXPECT_GT(FixtureShot("fixture002_snow"), 1000u);
 }
 
-TEST_F(LevelTest, FirstLevelIsWonByItsPlan) {
-    auto report = PlayLevel(0);
-    EXPECT_EQ(report["name"], "000");
-    // The lessons guide the player through it, each in turn; the two that ask for a click are
-    // answered with a key.
-    EXPECT_EQ(report["lessons"], "TrainTakeFood TrainBarTree TrainSaveWorker TrainBuildBurger TrainPanelTask "
-                                 "TrainLevelTime TrainBuildHouse");
-    EXPECT_EQ(report["lessonkeys"], "2");
-    for (const char* shot : {"lesson_TrainTakeFood", "lesson_TrainPanelTask", "lesson_TrainLevelTime"})
-        EXPECT_GT(ShotSize(shot, 10), 1000u) << shot;
-}
-
 // The same balloons in Russian, shot for their texts inside the frame.
 TEST_F(LevelTest, FirstLevelsLessonsSpeakRussian) {
     SetDriverEnv("QM_DRIVER_LOCALE", "ru");
@@ -257,29 +293,87 @@ TEST_F(LevelTest, FirstLevelsLessonsSpeakRussian) {
         EXPECT_GT(ShotSize(shot, 10), 1000u) << shot;
 }
 
-TEST_F(LevelTest, SecondLevelIsWonByItsPlan) {
-    EXPECT_EQ(PlayLevel(1)["name"], "017");
+// The levels of the build's data folder in the map's order (its listing sorted), by stem.
+std::vector<std::string> BuiltLevels() {
+    std::vector<std::string> stems;
+    std::error_code ec;
+    for (const fs::directory_entry& e :
+         fs::directory_iterator(fs::path(e2e::BinaryDir()) / "data" / "level", ec)) {
+        if (e.path().extension() == ".lvl")
+            stems.push_back(e.path().stem().string());
+    }
+    std::sort(stems.begin(), stems.end());
+    return stems;
 }
 
-TEST_F(LevelTest, PicturesLessonLevelIsWonByItsPlan) {
-    EXPECT_EQ(PlayLevel(2)["name"], "004");
+// The seeds each level is played with: QM_LEVEL_SEEDS ("1,2,3" unless given).
+std::vector<std::string> LevelSeeds() {
+    const char* given = std::getenv("QM_LEVEL_SEEDS");
+    std::istringstream in(given ? given : "1,2,3");
+    std::vector<std::string> seeds;
+    for (std::string seed; std::getline(in, seed, ',');) {
+        if (!seed.empty())
+            seeds.push_back(seed);
+    }
+    return seeds;
 }
 
-TEST_F(LevelTest, LakePicturesLevelIsWonByItsPlan) {
-    EXPECT_EQ(PlayLevel(3)["name"], "039");
+// The tutorial rows and the lessons their chain shows, in turn, to its end; the keys pressed to
+// answer the balloons that ask for a click (-1: a balloon that its own progress may close too).
+struct LessonChain {
+    const char* row;
+    const char* lessons;
+    int keys;
+};
+const LessonChain kLessonChains[] = {
+    {"000",
+     "TrainTakeFood TrainBarTree TrainSaveWorker TrainBuildBurger TrainPanelTask TrainLevelTime "
+     "TrainBuildHouse",
+     2},
+    {"009", "TrainHospital TrainCureMan", 1},
+    {"016", "TrainFire TrainGas", 1},
+    {"027", "TrainTunnelBuild TrainNeedWood TrainAddWorker TrainRemoveWorker TrainMaxWorkers", 2},
+    {"004", "TrainPicture TrainBonusFood", 2},
+    {"015", "TrainBuildSeaport TrainBoatWood TrainFishing TrainTower", -1},
+    {"008", "TrainSavePeople", 1},
+};
+
+// Every level of the data folder, its own ctest test: won with gold (a third of the limit left)
+// under each seed, every goal met, every rescue counted; a tutorial row walks its lessons'
+// chain to its end in the first play (the booked medal drops the lessons of the later ones).
+class EveryLevelTest : public LevelTest, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(EveryLevelTest, IsWonWithGoldUnderEachSeed) {
+    const std::vector<std::string> levels = BuiltLevels();
+    const int index = static_cast<int>(std::find(levels.begin(), levels.end(), GetParam()) - levels.begin());
+    const std::vector<std::string> seeds = LevelSeeds();
+    ASSERT_FALSE(seeds.empty());
+    std::vector<Play> plays = PlaySeeds(index, seeds);
+    for (size_t k = 0; k < plays.size(); ++k) {
+        auto& report = plays[k].report;
+        EXPECT_EQ(report["seed"], seeds[k]) << plays[k].log;
+        EXPECT_EQ(report["medal"], "4") << "gold under seed " << seeds[k] << ": " << report["timeleft"]
+                                        << " of " << report["limit"] << " s left";
+        EXPECT_EQ(report["plan"].substr(0, report["plan"].find('/')),
+                  report["plan"].substr(report["plan"].find('/') + 1))
+            << "the whole plan clicked under seed " << seeds[k];
+    }
+    auto& first = plays.front().report;
+    for (const LessonChain& chain : kLessonChains) {
+        if (first["name"] != chain.row)
+            continue;
+        EXPECT_EQ(first["lessons"], chain.lessons) << plays.front().log;
+        if (chain.keys >= 0) {
+            EXPECT_EQ(first["lessonkeys"], std::to_string(chain.keys));
+        }
+        // One balloon of the chain for a look: its first, which stays until it is done.
+        const std::string lesson = std::string(chain.lessons).substr(0, std::string(chain.lessons).find(' '));
+        EXPECT_GT(ShotSizeIn(plays.front().folder, "lesson_" + lesson), 1000u) << lesson;
+    }
 }
 
-TEST_F(LevelTest, MeadowLoopLevelIsWonByItsPlan) {
-    EXPECT_EQ(PlayLevel(4)["name"], "037");
-}
-
-TEST_F(LevelTest, TrappedWorkersByTheLakeLevelIsWonByItsPlan) {
-    EXPECT_EQ(PlayLevel(5)["name"], "038");
-}
-
-TEST_F(LevelTest, HousesOnTheMeadowsCrossRoadsLevelIsWonByItsPlan) {
-    EXPECT_EQ(PlayLevel(6)["name"], "006");
-}
+INSTANTIATE_TEST_SUITE_P(Levels, EveryLevelTest, ::testing::ValuesIn(BuiltLevels()),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
 TEST_F(LevelTest, AWinLeadsThroughTheFinishWindowToTheMapAndItsMedalStays) {
     ASSERT_EQ(Run(1), 0) << Fields(Report(1))["failure"] << "\n" << DriverLog(1);

@@ -204,6 +204,51 @@ TEST(LevelFile, RefusalsNameFileAndLine) {
     }
 }
 
+// "plan auto": the labelled objects a click orders, in line order, become the candidates (the
+// base, workers and nodes do not), and the compile checks their roads as a plan's.
+TEST(LevelFile, PlanAutoTakesTheLabelledObjectsAClickOrders) {
+    const std::string objects = "barrier tree00 160 96 label t\n"
+                                "node 96 140 label n\n"
+                                "build house00 96 200 label h node 96 140\n"
+                                "worker in_base 500 500 label w\n"
+                                "item wood 224 60 label pack\n";
+    databuild::LevelSource source;
+    std::string error;
+    ASSERT_TRUE(databuild::ParseLevelSource(Level(std::string(kMinimal) + objects + "plan auto\n"), "x.level",
+                                            source, error))
+        << error;
+    EXPECT_TRUE(source.planAuto);
+    EXPECT_EQ(source.plan, (std::vector<std::string>{"t", "h", "pack"}));
+    databuild::LevelSource written;
+    ASSERT_TRUE(
+        databuild::ParseLevelSource(Level(std::string(kMinimal) + "item wood 224 60 label pack\nplan pack\n"),
+                                    "x.level", written, error));
+    EXPECT_FALSE(written.planAuto);
+
+    const struct {
+        std::string text;
+        std::string error;
+    } cases[] = {
+        {Level(std::string(kMinimal) + "plan auto home\n"),
+         "x.level:19: 'plan auto' stands alone on its line"},
+        {Level(std::string(kMinimal) + "plan auto\nplan auto\n"), "x.level:20: a second 'plan auto'"},
+        {Level(std::string(kMinimal) + "plan home\nplan auto\n"),
+         "x.level:20: 'plan auto' after a written plan (line 19)"},
+        {Level(std::string(kMinimal) + "plan auto\nplan home\n"),
+         "x.level:20: a written plan after 'plan auto' (line 19)"},
+        {Level(std::string(kMinimal) + "plan auto\n"),
+         "x.level:19: 'plan auto' finds no labelled object to click"},
+        // The candidates are checked as planned objects: a road must reach each.
+        {Level(std::string(kMinimal) + "item wood 990 740 label far\nplan auto\n"),
+         "x.level:19: no road reaches 'far' from the base"},
+    };
+    for (const auto& c : cases) {
+        std::string bytes;
+        EXPECT_FALSE(Compile(c.text, bytes, error)) << c.error;
+        EXPECT_EQ(error.substr(0, c.error.size()), c.error) << error;
+    }
+}
+
 TEST(LevelFile, BoatsNeedTheirSeaportNodeOneAndAPersonAshore) {
     // A seaport by the road's lone far cell with its work place; the boat's way points.
     const std::string port = "seaport seaport 990 700\nnode 990 740\n";

@@ -14,6 +14,12 @@ namespace {
 constexpr uint32_t kBuildings = kBuildMask | kHeliportMask | kSeaportMask | kTunnelBuildMask | kHospitalMask;
 constexpr int kWorkerLayer = 6;
 
+// What a click orders: a worker, a medic or a vehicle sets out for it.
+bool IsOrderable(uint32_t mask) {
+    return (mask & (kItemMask | kBarrierMask | kBarrierDynMask | kBuildings | kHelicopterItemMask |
+                    kBoatItemMask | kMedicItemMask)) == mask;
+}
+
 struct ClassRow {
     const char* word;
     uint32_t mask;
@@ -244,6 +250,7 @@ bool ParseLevelSource(const std::string& text, const std::string& file, LevelSou
     bool inRoad = false;
     std::map<std::string, int> labels;
     std::vector<std::pair<std::string, int>> planned;
+    int autoLine = 0; // the line of "plan auto"
     while (std::getline(lines, line)) {
         ++number;
         if (inRoad) {
@@ -295,6 +302,20 @@ bool ParseLevelSource(const std::string& text, const std::string& file, LevelSou
         } else if (key == "plan") {
             if (w.size() < 2)
                 return fail(number, "plan needs labels");
+            if (w[1] != "auto" && autoLine != 0)
+                return fail(number,
+                            "a written plan after 'plan auto' (line " + std::to_string(autoLine) + ")");
+            if (w[1] == "auto") {
+                if (w.size() != 2)
+                    return fail(number, "'plan auto' stands alone on its line");
+                if (autoLine != 0)
+                    return fail(number, "a second 'plan auto'");
+                if (!planned.empty())
+                    return fail(number, "'plan auto' after a written plan (line " +
+                                            std::to_string(planned.front().second) + ")");
+                autoLine = number;
+                continue;
+            }
             for (size_t i = 1; i < w.size(); ++i) {
                 if (!IsLabel(w[i]))
                     return fail(number, "bad label '" + w[i] + "'");
@@ -453,6 +474,15 @@ bool ParseLevelSource(const std::string& text, const std::string& file, LevelSou
         if (labels.find(label) == labels.end())
             return fail(at, "no object has the label '" + label + "'");
         out.plan.push_back(label);
+    }
+    if (autoLine != 0) {
+        out.planAuto = true;
+        for (const LevelObject& o : out.objects) {
+            if (!o.label.empty() && IsOrderable(o.mask))
+                out.plan.push_back(o.label);
+        }
+        if (out.plan.empty())
+            return fail(autoLine, "'plan auto' finds no labelled object to click");
     }
     return true;
 }

@@ -14,6 +14,14 @@
 //   CLASS KIND X Y [layer N] [tremble|meteor|ready|target ...] [label NAME]
 //   node X Y [layer N] [label NAME]     a work place
 //   plan NAME ...     labels in the order a scripted player clicks them (lines append)
+//   plan auto         instead of a written plan: the plan is every labelled object a click
+//                     orders (item, barrier, barrier_dyn, build, seaport, heliport,
+//                     tunnel_build, hospital, helicopter_item, boat_item, medic_item), in the
+//                     order of their lines, and the player takes them by a fixed rule: at each
+//                     turn, the first of them, in that order, that is still in play and not yet
+//                     answered, whose worker, medic or vehicle is free and whose cost the stock
+//                     covers; one whose click sends nobody waits a second while the next ones
+//                     get their turn. So the order of the lines is the order of preference.
 //
 // Compound lines: clauses after an object's line add what its feature always needs, as if each
 // stood on a line of its own after it (same line number, default layers, no labels; the line's
@@ -54,7 +62,8 @@
 // Refused, with "file:line: message": an unknown class or kind, a class not built yet, a bad
 // number or a point off the screen, a layer outside 2..9 (a worker's other than 6), a grid that
 // is not 12 x 16 of '.' and '#', a repeated or missing name, back or road, a label used twice,
-// a plan label no object has, a boat without a seaport or without the boat_node "1", a person
+// a plan label no object has, "plan auto" with labels, twice, after a written plan or with no
+// labelled object to click, a boat without a seaport or without the boat_node "1", a person
 // boat_item without a person of kind "seaport", a helicopter without a heliport, a person
 // helicopter_item without a person of kind "heliport", a boat_item without a boat, a
 // helicopter_item without a helicopter, a medic_item without a medic. The compile (LevelFile.h) refuses what
@@ -92,6 +101,7 @@ struct LevelSource {
     std::vector<std::string> road; // 12 strings of 16 chars
     std::vector<LevelObject> objects;
     std::vector<std::string> plan;
+    bool planAuto = false; // "plan auto": plan holds the candidates, taken by the rule above
     int nameLine = 0, backLine = 0, roadLine = 0, lastLine = 0;
 };
 
