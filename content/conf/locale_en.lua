@@ -90,6 +90,7 @@ setLocale("levelhint011", "Build the houses first: their money pays for the cure
 setLocale("levelhint025", "Build the three sawmills first: their wood keeps two diggers at the tunnel while the third worker fetches the pictures.")
 setLocale("levelhint027", "The tunnel eats 500 wood: build the sawmills early, gather every wood pack, and send three workers to dig.")
 setLocale("levelhint029", "The houses pay for the cures: build them as soon as the wood allows. The person on the ridge road blocks it, so clear the east side.")
+setLocale("levelhint041", "No wood at the start: clear the trees and fetch the packs to build the sawmills, then let three workers dig while the sawmills saw.")
 setLocale("Worker_3", "Free 3 trapped workers")
 setLocale("Burger00_2", "Build 2 burger bars")
 setLocale("House00_2", "Build 2 houses")
