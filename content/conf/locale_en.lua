@@ -87,7 +87,7 @@ setLocale("levelhint038", "Free the two trapped workers and collect the five pic
 setLocale("levelhint039", "Collect the pictures along the road before time runs out.")
 setLocale("levelhint010", "Pick up the money by the road and build the house early: every cure costs 70 money, and cured workers join your crew.")
 setLocale("levelhint011", "Build the houses first: their money pays for the cures. Clear the fallen trees to reach the injured at the ends of the lanes.")
-setLocale("levelhint025", "Build the three sawmills first: their wood keeps two diggers at the tunnel while the third worker fetches the pictures.")
+setLocale("levelhint025", "Free the trapped worker and build the three sawmills first: their wood keeps two diggers at the tunnel while the third worker fetches the pictures.")
 setLocale("levelhint027", "The tunnel eats 500 wood: build the sawmills early, gather every wood pack, and send three workers to dig.")
 setLocale("levelhint029", "The houses pay for the cures: build them as soon as the wood allows. The person on the ridge road blocks it, so clear the east side.")
 setLocale("levelhint041", "No wood at the start: clear the trees and fetch the packs to build the sawmills, then let three workers dig while the sawmills saw.")
