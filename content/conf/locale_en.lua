@@ -87,6 +87,7 @@ setLocale("levelhint038", "Free the two trapped workers and collect the five pic
 setLocale("levelhint039", "Collect the pictures along the road before time runs out.")
 setLocale("levelhint033", "Pick up the pictures near the gate first: clearing the tree on the south spur brings meteors down on the roads, and the trees they leave cost food.")
 setLocale("levelhint036", "Build the three sawmills first: the tunnel takes its 500 wood a little at a time, and three diggers finish it sooner. Clearing the tree by the lake brings meteors.")
+setLocale("levelhint022", "Build the heliport and the gas towers early: each fire costs the helicopter 80 gas. The second tower standing brings meteors onto the roads.")
 setLocale("Worker_3", "Free 3 trapped workers")
 setLocale("Burger00_2", "Build 2 burger bars")
 setLocale("House00_2", "Build 2 houses")
