@@ -88,6 +88,8 @@ setLocale("levelhint039", "Collect the pictures along the road before time runs 
 setLocale("levelhint033", "Pick up the pictures near the gate first: clearing the tree on the south spur brings meteors down on the roads, and the trees they leave cost food.")
 setLocale("levelhint036", "Build the three sawmills first: the tunnel takes its 500 wood a little at a time, and three diggers finish it sooner. Clearing the tree by the lake brings meteors.")
 setLocale("levelhint022", "Build the heliport and the gas towers early: each fire costs the helicopter 80 gas. The second tower standing brings meteors onto the roads.")
+setLocale("levelhint023", "Build the houses first: they pay the money for the hospital and the cures. Once two medics are out, meteors cut the road by the hospital: clear them so the medics get through.")
+setLocale("levelhint032", "Walk the west square first: clearing the tree between the squares brings meteors onto both gates, and each fallen tree costs 10 food.")
 setLocale("Worker_3", "Free 3 trapped workers")
 setLocale("Burger00_2", "Build 2 burger bars")
 setLocale("House00_2", "Build 2 houses")
