@@ -85,6 +85,7 @@ setLocale("levelhint017", "Clear the fallen trees and gather the wood packs: thr
 setLocale("levelhint037", "Repair the washed-out road and clear the tree to reach both pictures.")
 setLocale("levelhint038", "Free the two trapped workers and collect the five pictures quickly: the time is short.")
 setLocale("levelhint039", "Collect the pictures along the road before time runs out.")
+setLocale("levelhint005", "Twenty-four pictures and little time: click the next picture as soon as a worker comes home, and keep food for the boulders.")
 setLocale("levelhint028", "Build the sawmills first: the tunnel eats 500 wood. Pick up the money for the two cures on the way.")
 setLocale("Worker_3", "Free 3 trapped workers")
 setLocale("Burger00_2", "Build 2 burger bars")
