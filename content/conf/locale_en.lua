@@ -87,6 +87,7 @@ setLocale("levelhint038", "Free the two trapped workers and collect the five pic
 setLocale("levelhint039", "Collect the pictures along the road before time runs out.")
 setLocale("levelhint005", "Twenty-four pictures and little time: click the next picture as soon as a worker comes home, and keep food for the boulders.")
 setLocale("levelhint028", "Build the sawmills first: the tunnel eats 500 wood. Pick up the money for the two cures on the way.")
+setLocale("levelhint031", "Clear the trees for the heliport's wood and gather money for three cures; lift the people off the roofs first, then send the helicopter to the fires.")
 setLocale("levelhint034", "Each tower costs 70 wood: build the two sawmills, then clear the fallen trees on the track into the pines.")
 setLocale("Worker_3", "Free 3 trapped workers")
 setLocale("Burger00_2", "Build 2 burger bars")
