@@ -91,6 +91,7 @@ setLocale("levelhint031", "Clear the trees for the heliport's wood and gather mo
 setLocale("levelhint034", "Each tower costs 70 wood: build the two sawmills, then clear the fallen trees on the track into the pines.")
 setLocale("levelhint042", "Build the sawmills, then the towers: their gas fuels the helicopter that puts out the burning pines.")
 setLocale("levelhint903", "The pictures lie far apart: clear the fallen trees first, their wood repairs the washed-out road by the east bridge.")
+setLocale("levelhint904", "Mending the bridge over the stream takes 50 wood and 50 food: pick up the food baskets and clear the south lane first.")
 setLocale("Worker_3", "Free 3 trapped workers")
 setLocale("Burger00_2", "Build 2 burger bars")
 setLocale("House00_2", "Build 2 houses")
