@@ -92,6 +92,7 @@ setLocale("levelhint034", "Each tower costs 70 wood: build the two sawmills, the
 setLocale("levelhint042", "Build the sawmills, then the towers: their gas fuels the helicopter that puts out the burning pines.")
 setLocale("levelhint903", "The pictures lie far apart: clear the fallen trees first, their wood repairs the washed-out road by the east bridge.")
 setLocale("levelhint904", "Mending the bridge over the stream takes 50 wood and 50 food: pick up the food baskets and clear the south lane first.")
+setLocale("levelhint905", "Time is short: clear the tree on the east bridge first, its wood mends the washed-out corner; keep 50 food and 50 money for the boulder.")
 setLocale("Worker_3", "Free 3 trapped workers")
 setLocale("Burger00_2", "Build 2 burger bars")
 setLocale("House00_2", "Build 2 houses")
