@@ -216,6 +216,8 @@ public:
     vec2 GoalIconPos(const cString& name, float seconds) { return m_bonuses.GoalIconPos(name, seconds); }
 
     const cString& GetLevelName() const { return m_name; }
+    // The editor's rename; the row of the new name applies from the level's next load.
+    void SetLevelName(const cString& name) { m_name = name; }
     int32_t GetState() const { return static_cast<int32_t>(m_run.GetState()); }
     float GetTimeLeft() const override { return m_run.GetTimeLeft(); }
     float GetTimeLimit() const override { return m_run.GetTimeLimit(); }

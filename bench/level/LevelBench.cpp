@@ -19,6 +19,11 @@
 // step it the same way: the runs stop before any worker arrives or a production step comes,
 // and each side's end state (every object's position, frame and layer) must be the same, or the
 // benchmark refuses.
+//
+// The second case is our own content: the level of the data folder with the most objects,
+// chosen at run time so that it follows the levels as they grow, loaded and started (state 2)
+// and stepped for the same steps by TickGame and by the flat array, the same rounds, the same
+// check of the end states and the same goal (<= 1.2).
 
 #include "scenes/LevelWidget.h"
 
@@ -32,6 +37,7 @@
 #include "engine/base/Path.h"
 #include "engine/core/Game.h"
 #include "engine/io/BitStream.h"
+#include "engine/io/DataManager.h"
 #include "engine/render/Texture.h"
 #include "engine/render/TextureFile.h"
 #include "game/Garden.h"
@@ -291,9 +297,11 @@ struct Run {
     int walking = 0;
 };
 
-Run RunLevel(cLevelWidget& level, cGarden& garden, const cBitStream& file) {
+using Starter = int (*)(cLevelWidget&, cGarden&, const cBitStream&);
+
+Run RunLevel(cLevelWidget& level, cGarden& garden, const cBitStream& file, Starter start = StartRun) {
     Run run;
-    run.walking = StartRun(level, garden, file);
+    run.walking = start(level, garden, file);
     const auto t0 = Clock::now();
     for (int step = 0; step < kSteps; ++step)
         level.TickGame();
@@ -302,9 +310,9 @@ Run RunLevel(cLevelWidget& level, cGarden& garden, const cBitStream& file) {
     return run;
 }
 
-Run RunFlat(cLevelWidget& level, cGarden& garden, const cBitStream& file) {
+Run RunFlat(cLevelWidget& level, cGarden& garden, const cBitStream& file, Starter start = StartRun) {
     Run run;
-    run.walking = StartRun(level, garden, file);
+    run.walking = start(level, garden, file);
     std::vector<cObject*> flat;
     for (int l = 0; l < kObjectLayers; ++l)
         flat.insert(flat.end(), level.GetLayer(l).begin(), level.GetLayer(l).end());
@@ -322,6 +330,48 @@ Run RunFlat(cLevelWidget& level, cGarden& garden, const cBitStream& file) {
     run.seconds = std::chrono::duration<double>(Clock::now() - t0).count();
     run.end = Snapshot(level);
     return run;
+}
+
+// The largest level of the data folder by object count (its file, name and count); count 0 when
+// there is none.
+struct LargestLevel {
+    cBitStream file;
+    std::string name;
+    int objects = 0;
+};
+
+LargestLevel FindLargestLevel(cLevelWidget& level, const fs::path& folder) {
+    LargestLevel best;
+    std::vector<fs::path> files;
+    for (const auto& e : fs::directory_iterator(folder))
+        if (e.path().extension() == ".lvl")
+            files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    for (const fs::path& f : files) {
+        cBitStream file;
+        if (cDataManager::ReadBinaryFile(cPath(WinForm(f.string())), &file) != 0)
+            continue;
+        cBitStream copy = file;
+        level.LoadLevel(copy);
+        const int objects = CountObjects(level);
+        if (objects > best.objects) {
+            best.file = file;
+            best.name = f.filename().string();
+            best.objects = objects;
+        }
+    }
+    return best;
+}
+
+// The level loaded afresh, started, and stepped once outside the measurement (its first events
+// and the units' depth order); always 1.
+int StartPlain(cLevelWidget& level, cGarden& garden, const cBitStream& file) {
+    garden.randomSeed = kSeed;
+    cBitStream copy = file;
+    level.LoadLevel(copy);
+    level.SetState(2);
+    level.TickGame();
+    return 1;
 }
 
 double Median(std::vector<double> v) {
@@ -428,6 +478,46 @@ int main(int argc, char** argv) {
                         kObjects, kWorkers, Median(ratios), ratios.size(),
                         *std::min_element(ratios.begin(), ratios.end()),
                         *std::max_element(ratios.begin(), ratios.end()));
+        }
+        // Our largest level, as the player starts it.
+        const LargestLevel largest = status == 0 ? FindLargestLevel(*level, data / "level") : LargestLevel{};
+        if (status == 0 && largest.objects == 0) {
+            std::fprintf(stderr, "no level in %s\n", (data / "level").string().c_str());
+            status = 1;
+        }
+        std::vector<double> ours;
+        for (int round = 0; status == 0 && round < kRounds; ++round) {
+            double tick = 0, flat = 0;
+            for (int i = 0; status == 0 && i < kRunsPerSide; ++i) {
+                Run levelRun, flatRun;
+                if ((round + i) % 2 == 0) {
+                    levelRun = RunLevel(*level, *garden, largest.file, StartPlain);
+                    flatRun = RunFlat(*level, *garden, largest.file, StartPlain);
+                } else {
+                    flatRun = RunFlat(*level, *garden, largest.file, StartPlain);
+                    levelRun = RunLevel(*level, *garden, largest.file, StartPlain);
+                }
+                if (!(levelRun.end == flatRun.end)) {
+                    std::fprintf(stderr, "the two sides did not step the same world of %s\n",
+                                 largest.name.c_str());
+                    status = 1;
+                }
+                tick += levelRun.seconds;
+                flat += flatRun.seconds;
+            }
+            if (status != 0)
+                break;
+            const double steps = static_cast<double>(kSteps) * kRunsPerSide;
+            ours.push_back(tick / flat);
+            std::printf("%s round %d: TickGame %.1f us, flat array %.1f us per step, ratio %.3f\n",
+                        largest.name.c_str(), round + 1, tick / steps * 1e6, flat / steps * 1e6, ours.back());
+        }
+        if (!ours.empty()) {
+            std::printf(
+                "our largest level %s, %d objects: median ratio TickGame / flat Update + HitTest %.3f "
+                "over %zu rounds (lowest %.3f, highest %.3f; goal <= 1.2)\n",
+                largest.name.c_str(), largest.objects, Median(ours), ours.size(),
+                *std::min_element(ours.begin(), ours.end()), *std::max_element(ours.begin(), ours.end()));
         }
         level->Clear();
         delete garden;

@@ -3,6 +3,7 @@
 #include "scenes/AchieveWidget.h"
 #include "scenes/LevelWidget.h"
 #include "scenes/MapWidget.h"
+#include "scenes/editor/EditorWindows.h"
 
 #include "world/Geometry.h"
 #include "world/Point.h"
@@ -48,6 +49,12 @@ PaletteEntry Kind(uint32_t mask, const char16_t* name, const char16_t* sprite = 
     return PaletteEntry{atlas, sprite ? sprite : name, mask, name};
 }
 
+// The atlases our level objects draw from (an entry without one looks among the extended
+// sprites, where our art keeps only the map's and the garden's).
+constexpr const char16_t* kBarriers = u"bar00";
+constexpr const char16_t* kBuildings = u"build00";
+constexpr const char16_t* kIcons = u"icon00";
+
 const std::vector<PaletteEntry>& Water() {
     static const std::vector<PaletteEntry> water{Decor(u";underwater;base"), Decor(u";caustic;base"),
                                                  Decor(u";river00;base"), Decor(u";river01;base0"),
@@ -89,25 +96,33 @@ const std::vector<Category>& LevelCategories() {
         c.push_back({u"road", Numbered(OBJ_ROAD, u"", 0, 8, u"road", "%i")});
         c.push_back(
             {u"barrier",
-             {Kind(OBJ_BARRIER, u"tree00"), Kind(OBJ_BARRIER, u"stone00"), Kind(OBJ_BARRIER, u"stone_big00"),
-              Kind(OBJ_BARRIER, u"bridge_wood00"), Kind(OBJ_BARRIER, u"bridge_wood01"),
-              Kind(OBJ_BARRIER, u"bridge_auto00"), Kind(OBJ_BARRIER, u"bridge_auto01"),
+             {Kind(OBJ_BARRIER, u"tree00", nullptr, kBarriers),
+              Kind(OBJ_BARRIER, u"stone00", nullptr, kBarriers),
+              Kind(OBJ_BARRIER, u"stone_big00", nullptr, kBarriers),
+              Kind(OBJ_BARRIER, u"bridge_wood00", nullptr, kBarriers),
+              Kind(OBJ_BARRIER, u"bridge_wood01", nullptr, kBarriers),
+              Kind(OBJ_BARRIER, u"bridge_auto00", nullptr, kBarriers),
+              Kind(OBJ_BARRIER, u"bridge_auto01", nullptr, kBarriers),
               Kind(OBJ_BARRIER_DYN, u"avalanche00", u"avalanche00", u"bar01"),
-              Kind(OBJ_BARRIER, u"road00_br"), Kind(OBJ_BARRIER, u"road15_br", u"road00_br"),
-              Kind(OBJ_BARRIER, u"road30_br", u"road00_br"), Kind(OBJ_BARRIER, u"road01_br"),
-              Kind(OBJ_BARRIER, u"new_road00_br"), Kind(OBJ_BARRIER, u"new_road01_br"),
+              Kind(OBJ_BARRIER, u"road00_br", nullptr, kBarriers),
+              Kind(OBJ_BARRIER, u"road15_br", u"road00_br", kBarriers),
+              Kind(OBJ_BARRIER, u"road30_br", u"road00_br", kBarriers),
+              Kind(OBJ_BARRIER, u"road01_br", nullptr, kBarriers),
+              Kind(OBJ_BARRIER, u"new_road00_br", nullptr, kBarriers),
+              Kind(OBJ_BARRIER, u"new_road01_br", nullptr, kBarriers),
               Kind(OBJ_MEDIC_ITEM, u"worker", u"worker_sick"), Kind(OBJ_MEDIC_ITEM, u"person", u"man_sick"),
               Kind(OBJ_MEDIC_ITEM, u"person1", u"woman_sick")}});
-        c.push_back(
-            {u"build",
-             {Kind(OBJ_BUILD, u"house00"), Decor(u";build00;house00_sh"), Kind(OBJ_BUILD, u"burger00"),
-              Decor(u";build00;burger00_sh"), Kind(OBJ_BUILD, u"sawmill00"), Decor(u";build00;sawmill00_sh"),
-              Kind(OBJ_BUILD, u"tower00"), Kind(OBJ_DECOR, u"tower00_sh"), Kind(OBJ_HOSPITAL, u"hospital00"),
-              Decor(u";;hospital00_sh")}});
+        c.push_back({u"build",
+                     {Kind(OBJ_BUILD, u"house00", nullptr, kBuildings), Decor(u";build00;house00_sh"),
+                      Kind(OBJ_BUILD, u"burger00", nullptr, kBuildings), Decor(u";build00;burger00_sh"),
+                      Kind(OBJ_BUILD, u"sawmill00", nullptr, kBuildings), Decor(u";build00;sawmill00_sh"),
+                      Kind(OBJ_BUILD, u"tower00", nullptr, kBuildings), Kind(OBJ_DECOR, u"tower00_sh"),
+                      Kind(OBJ_HOSPITAL, u"hospital00"), Decor(u";;hospital00_sh")}});
         c.push_back(
             {u"item",
-             {Kind(OBJ_ITEM, u"dynamite"), Kind(OBJ_ITEM, u"food"), Kind(OBJ_ITEM, u"wood"),
-              Kind(OBJ_ITEM, u"money"), Kind(OBJ_ITEM, u"gas"), Kind(OBJ_ITEM, u"picture", u"diamond0")}});
+             {Kind(OBJ_ITEM, u"dynamite", nullptr, kIcons), Kind(OBJ_ITEM, u"food", nullptr, kIcons),
+              Kind(OBJ_ITEM, u"wood", nullptr, kIcons), Kind(OBJ_ITEM, u"money", nullptr, kIcons),
+              Kind(OBJ_ITEM, u"gas", nullptr, kIcons), Kind(OBJ_ITEM, u"picture", u"diamond0", kIcons)}});
         c.push_back(
             {u"worker",
              {Kind(OBJ_WORKER, u"in_base"), Kind(OBJ_WORKER, u"in_barrier"), Kind(OBJ_WORKER, u"hidden"),
@@ -125,10 +140,13 @@ const std::vector<Category>& LevelCategories() {
         c.back().items.push_back(Decor(u";;snowman"));
         c.push_back({u"water", Water()});
         c.push_back({u"keybuild", {Kind(OBJ_TUNNEL_BUILD, u"tunnelbuild00")}});
-        c.push_back({u"bonuses",
-                     {Kind(OBJ_ITEM, u"bonus_run"), Kind(OBJ_ITEM, u"bonus_food"),
-                      Kind(OBJ_ITEM, u"bonus_wood"), Kind(OBJ_ITEM, u"bonus_money", u"bonus_gold"),
-                      Kind(OBJ_ITEM, u"bonus_helicopter"), Kind(OBJ_ITEM, u"bonus_boat")}});
+        c.push_back(
+            {u"bonuses",
+             {Kind(OBJ_ITEM, u"bonus_run", nullptr, kIcons), Kind(OBJ_ITEM, u"bonus_food", nullptr, kIcons),
+              Kind(OBJ_ITEM, u"bonus_wood", nullptr, kIcons),
+              Kind(OBJ_ITEM, u"bonus_money", u"bonus_gold", kIcons),
+              Kind(OBJ_ITEM, u"bonus_helicopter", nullptr, kIcons),
+              Kind(OBJ_ITEM, u"bonus_boat", nullptr, kIcons)}});
         return c;
     }();
     return categories;
@@ -188,13 +206,38 @@ void FillTopList(cBaseWidget& scene, eEditorScene kind) {
     }
 }
 
-// The game object's rules close every other window first: a window that was never built (the
-// editor's own are built on demand) must not take the toolbar with it.
-void ShowIfBuilt(const char16_t* name, int32_t mode) {
-    cGarden* garden = cGarden::Get();
+// Over the scene and its windows, which stay (the game object's rules would close them, the
+// toolbar too); a window that was never built is not asked for.
+oxa::cWindow* BuiltWindow(const char16_t* name) {
     const cGame* game = cGame::Get();
-    if (garden != nullptr && game != nullptr && game->gui && game->gui->FindWindow(cString(name)) != nullptr)
-        garden->ShowWindow(cString(name), mode);
+    return game != nullptr && game->gui ? game->gui->FindWindow(cString(name)) : nullptr;
+}
+
+// Shown, or asked to close when it is shown already.
+void ToggleDialog(const char16_t* name) {
+    const cGame* game = cGame::Get();
+    if (BuiltWindow(name) == nullptr)
+        return;
+    if (game->gui->IsWindowShown(cString(name)))
+        game->gui->CloseWindow(cString(name));
+    else
+        game->gui->ShowWindow(cString(name));
+}
+
+// The level's panel and goals take the top of the screen, the map's and the garden's buttons
+// the bottom: the toolbar goes where the scene leaves room, commands beside the palette.
+void PlaceToolbar(eEditorScene kind) {
+    oxa::cCtrl* commands = FindControl(cString(u"editor"), cString(u"first"));
+    oxa::cCtrl* palette = FindControl(cString(u"editor"), cString(u"second"));
+    if (commands == nullptr || palette == nullptr)
+        return;
+    if (kind == eEditorScene::Level) {
+        commands->SetRect(0.0f, 40.0f, 216.0f, 36.0f, 0);
+        palette->SetRect(0.0f, 2.0f, 896.0f, 36.0f, 0);
+    } else {
+        commands->SetRect(330.0f, 732.0f, 694.0f, 36.0f, 0);
+        palette->SetRect(0.0f, 694.0f, 1024.0f, 36.0f, 0);
+    }
 }
 
 bool IsDigitText(const cString& text) {
@@ -499,7 +542,7 @@ void cSceneEditor::OnKey(int key, bool ctrl) {
             return;
         case 78:
             if (level)
-                ShowIfBuilt(u"level_name", 1);
+                ToggleDialog(u"level_name");
             return;
         case 82:
             if (level)
@@ -576,7 +619,7 @@ void cSceneEditor::Paste() {
 
 void cSceneEditor::ShowFreeze() {
     m_selection.clear();
-    ShowIfBuilt(u"freeze", 1);
+    ToggleDialog(u"freeze");
 }
 
 void cSceneEditor::TickCommands() {
@@ -605,11 +648,18 @@ void cSceneEditor::Enter() {
     cGarden* garden = cGarden::Get();
     cGame* game = cGame::Get();
     if (garden != nullptr && game != nullptr && game->gui) {
-        if (game->gui->FindWindow(cString(u"editor")) == nullptr)
-            garden->LoadWindow(cString(u"editor"), cString(u"{StaticPath}\\gui\\editor.lua"), nullptr);
+        if (game->gui->FindWindow(cString(u"editor")) == nullptr) {
+            garden->LoadWindow(cString(u"editor"), cString(u"{StaticPath}\\gui\\editor.lua"),
+                               std::make_unique<cEditorToolbarWF>());
+            garden->LoadWindow(cString(u"freeze"), cString(u"{StaticPath}\\gui\\editor_freeze.lua"),
+                               std::make_unique<cFreezeWF>());
+            garden->LoadWindow(cString(u"level_name"), cString(u"{StaticPath}\\gui\\editor_level_name.lua"),
+                               std::make_unique<cLevelNameWF>());
+        }
         // Over the scene's own windows, which stay.
         game->gui->ShowWindow(cString(u"editor"));
     }
+    PlaceToolbar(m_kind);
     FillCommands();
     FillTopList(m_scene, m_kind);
 }
@@ -634,7 +684,7 @@ void cSceneEditor::FillCategory(const cString& name) {
     }
 }
 
-void cSceneEditor::OnCommand(int which, const cString& name, int index) {
+void cSceneEditor::OnCommand(int which, cString name, int index) {
     gui::PlaySample(u"click");
     const bool level = m_kind == eEditorScene::Level;
     cGarden* garden = cGarden::Get();

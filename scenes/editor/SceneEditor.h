@@ -56,8 +56,9 @@ public:
     // The scene's input in editor mode; pointer in design units, ctrl whether the left Control
     // key is held.
     void OnInput(int kind, int value, const vec2& pointer, bool ctrl);
-    // A press on a palette or command entry (which: its type mask, 0 for a command).
-    void OnCommand(int which, const cString& name, int index);
+    // A press on a palette or command entry (which: its type mask, 0 for a command). The name
+    // is a copy: a category refills the palette, which frees the entry that sent its own.
+    void OnCommand(int which, cString name, int index);
     // The list "first": the scene's commands, ticked by road mode and info display.
     void FillCommands();
     // Black, the layers with the scene's blending, the selection's overlays with the info line,

@@ -336,7 +336,7 @@ TEST_F(LevelContent, RuleRowsFindWhatTheyAskInTheirLevels) {
          hint,
          "level000.level:1: goal 'Person_4' needs 4 of 'heliport', the level has 3"},
         {{ParsedLevel("level000.level",
-                      "seaport seaport00 9 9 boat 9 9 route 9 9 person 9 9\nboat_item wood 9 9\n"
+                      "seaport seaport 9 9 boat 9 9 route 9 9 person 9 9\nboat_item wood 9 9\n"
                       "boat_item person 9 9\n",
                       "014")},
          hint,

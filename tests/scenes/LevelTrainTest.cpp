@@ -96,7 +96,7 @@ node 250 175
 node 265 170
 item picture 700 400
 item bonus_food 800 400
-seaport seaport00 200 500
+seaport seaport 200 500
 node 200 440
 boat_node 1 250 560
 boat boat 250 560
@@ -168,13 +168,6 @@ protected:
         for (int i = 0; i < 40; ++i)
             game->gui->SendEvent(trainWindow, evUpdate, 33, 0);
         return BalloonShown() && balloon->GetOpacity() >= 1.0f;
-    }
-    // Our seaport's kind is "seaport00", the lesson's "seaport": the chain is started again
-    // with the seaport renamed.
-    void RenameSeaport() {
-        Find(OBJ_SEAPORT, u"seaport00")->SetKind(cString(u"seaport"));
-        level->StartLevel(level->GetLevelName());
-        garden->GetStock() = ResourceVector{900, 900, 900, 900};
     }
     // Steps until the predicate holds; the number of steps taken, or -1 when it never did.
     template <typename P> int StepUntil(P pred, int most) {
@@ -417,8 +410,6 @@ TEST_F(LevelTrain, EveryChainInItsOrder) {
         SCOPED_TRACE(chain.level);
         LoadSource(AllTargets(chain.level));
         garden->GetStock() = ResourceVector{900, 900, 900, 900};
-        if (chain.group == 5)
-            RenameSeaport();
         if (chain.group == 3) {
             // Three work places at the tunnel (without its picture its bounds take in one).
             cObject* tunnel = Find(OBJ_TUNNEL_BUILD, u"tunnelbuild00");
@@ -519,7 +510,7 @@ TEST_F(LevelTrain, TowerEndsEitherWay) {
     for (const bool build : {true, false}) {
         SCOPED_TRACE(build ? "built" : "acknowledged");
         LoadSource(AllTargets("015"));
-        RenameSeaport();
+        garden->GetStock() = ResourceVector{900, 900, 900, 900};
         for (int i = 0; i < 3; ++i) { // seaport, wood, fish
             ASSERT_GT(StepUntilShown(), 0) << Text();
             Lesson()->SetStage(cTrain::Done);

@@ -206,7 +206,7 @@ TEST(LevelFile, RefusalsNameFileAndLine) {
 
 TEST(LevelFile, BoatsNeedTheirSeaportNodeOneAndAPersonAshore) {
     // A seaport by the road's lone far cell with its work place; the boat's way points.
-    const std::string port = "seaport seaport00 990 700\nnode 990 740\n";
+    const std::string port = "seaport seaport 990 700\nnode 990 740\n";
     const std::string ways = "boat_node 1 500 500\nboat_node 2 700 600\n";
     const struct {
         std::string text;
@@ -222,7 +222,7 @@ TEST(LevelFile, BoatsNeedTheirSeaportNodeOneAndAPersonAshore) {
         {port + ways +
              "boat boat 600 600\nperson seaport 990 700\nboat_item person 800 500 label p\nplan p\n",
          ""},
-        {"seaport seaport00 990 700 label s\nnode 990 740\nplan s\n", "x.level:19: no road reaches 's'"},
+        {"seaport seaport 990 700 label s\nnode 990 740\nplan s\n", "x.level:19: no road reaches 's'"},
         // Kinds of way points are numbers of any form; none needs art.
         {port + "boat_node 1 500 500\nboat_node 7x 1 1\nboat boat 600 600\nboat_item wood 800 500\n", ""},
     };
@@ -484,9 +484,9 @@ TEST(LevelFile, CompoundLinesReadAsTheLinesTheyStandFor) {
          "barrier tree00 160 96 tremble label t\nworker in_barrier 224 100\n"},
         {"hospital hospital00 96 160 node 96 96\nbarrier tree00 160 96 trapped medic 224 100\n",
          "hospital hospital00 96 160\nnode 96 96\nbarrier tree00 160 96\nmedic in_barrier 224 100\n"},
-        {"seaport seaport00 990 700 node 990 740 boat 600 600 route 500 500 700 600 person 990 700\n"
+        {"seaport seaport 990 700 node 990 740 boat 600 600 route 500 500 700 600 person 990 700\n"
          "boat_item person 800 500\n",
-         "seaport seaport00 990 700\nnode 990 740\nboat boat 600 600\nboat_node 1 500 500\n"
+         "seaport seaport 990 700\nnode 990 740\nboat boat 600 600\nboat_node 1 500 500\n"
          "boat_node 2 700 600\nperson seaport 990 700\nboat_item person 800 500\n"},
         {"heliport heliport 990 700 person 990 690 node 990 740 helicopter 600 600 label hp\n"
          "helicopter_item person1 800 500\n",
@@ -517,12 +517,12 @@ TEST(LevelFile, CompoundLinesReadAsTheLinesTheyStandFor) {
         {"hospital hospital00 96 160 medics\n", "x.level:19: medics needs a count of 1 to 9"},
         {"barrier tree00 160 96 trapped nurse 1 2\n", "x.level:19: trapped needs worker or medic"},
         {"barrier tree00 160 96 trapped worker 1\n", "x.level:19: trapped worker needs X Y on the screen"},
-        {"seaport seaport00 990 700 route label s\n", "x.level:19: route needs way points"},
+        {"seaport seaport 990 700 route label s\n", "x.level:19: route needs way points"},
         // What a longhand line refuses, the expansion refuses too: a boat's route needs its "1".
-        {"seaport seaport00 990 700 node 990 740 boat 600 600\n",
+        {"seaport seaport 990 700 node 990 740 boat 600 600\n",
          "x.level:19: a boat needs the boat_node \"1\""},
         // Vehicle items and the injured need what fetches or cures them.
-        {"seaport seaport00 990 700 node 990 740 route 1 1\nboat_item wood 1 2\n",
+        {"seaport seaport 990 700 node 990 740 route 1 1\nboat_item wood 1 2\n",
          "x.level:20: a boat_item needs a boat to fetch it"},
         {"heliport heliport 990 700 node 990 740\nhelicopter_item fire_tree 1 2\n",
          "x.level:20: a helicopter_item needs a helicopter to fetch it"},

@@ -91,7 +91,7 @@ const KindRow kKinds[] = {
     {kBaseMask, "base00", "build00", "base00"},
     {kBarrierDynMask, "avalanche00", "bar01", "avalanche00"},
     {kHeliportMask, "heliport", "heliport", "broken"},
-    {kSeaportMask, "seaport00", "build00", "seaport00_br"},
+    {kSeaportMask, "seaport", "build00", "seaport00_br"},
     {kTunnelBuildMask, "tunnelbuild00", "", "tunnelbuild00_br"},
     {kHospitalMask, "hospital00", "", "hospital00_br"},
     {kPersonMask, "heliport", "", "man013_m45"},

@@ -28,7 +28,7 @@
 //   helicopter X Y               a heliport's helicopter
 //   person X Y                   the person of the port's kind ("seaport" or "heliport")
 // A clause on a line of another class, or twice on one line, is refused. So
-//   seaport seaport00 864 288 label port node 864 330 boat 700 600 route 760 620 600 680 person 864 288
+//   seaport seaport 864 288 label port node 864 330 boat 700 600 route 760 620 600 680 person 864 288
 // is the seaport, its node, the boat, two way points and the person who comes ashore.
 //
 // Coordinates are design units as the player sees them: x from the left edge, y from the TOP

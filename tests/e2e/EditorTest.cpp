@@ -1,0 +1,93 @@
+// The level editor end to end: the program with our data folder, "editorMode" for the level,
+// the map and the garden in its autoexec.lua, and a driver that plays through injected input
+// (see EditorDriver.cpp). The first run places a palette entry in each scene with the pointer
+// and saves it with Ctrl+S; after a restart every placed object is there. The run has its own
+// copy of the data folder's conf/ and level/, so neither the script nor a save reaches the
+// build; each scene's screenshot in editor mode is kept for a look.
+
+#include "tests/e2e/DriverRun.h"
+
+#include <sstream>
+
+namespace {
+
+using e2e::DriverRun;
+namespace fs = std::filesystem;
+
+class EditorTest : public DriverRun {
+protected:
+    EditorTest() : DriverRun("quillmarsh_editor_driver") {}
+
+    // conf/ and level/ copied from the build's data folder, autoexec.lua (UTF-16LE with its
+    // byte-order mark, as the program reads every script) turning the mode on.
+    void LayOwnConfAndLevels() {
+        const fs::path data = fs::path(e2e::BinaryDir()) / "data", extra = root_ / "extra";
+        fs::create_directories(extra);
+        for (const char* folder : {"conf", "level"})
+            fs::copy(data / folder, extra / folder, fs::copy_options::recursive);
+        const std::string script =
+            "editorMode('achieve', true)\neditorMode('map', true)\neditorMode('level', true)\n";
+        std::ofstream out(extra / "conf" / "autoexec.lua", std::ios::binary | std::ios::trunc);
+        out.put(static_cast<char>(0xFF)).put(static_cast<char>(0xFE));
+        for (const char c : script)
+            out.put(c).put('\0');
+        out.close();
+        LayOverData(extra);
+    }
+    // The report's line that starts with the prefix, empty when there is none.
+    static std::string LineOf(const std::string& report, const std::string& prefix) {
+        std::istringstream in(report);
+        for (std::string line; std::getline(in, line);) {
+            if (line.rfind(prefix, 0) == 0)
+                return line;
+        }
+        return "";
+    }
+    static int CountOf(const std::string& line) {
+        std::istringstream in(line.substr(line.find(' ') + 1));
+        int count = -1;
+        in >> count;
+        return count;
+    }
+};
+
+TEST_F(EditorTest, AnObjectPlacedInEachSceneAndSavedWithCtrlSIsThereAfterARestart) {
+    const fs::path built = fs::path(e2e::BinaryDir()) / "data" / "level";
+    const std::string level0 = e2e::Read(built / "level000.lvl"), map = e2e::Read(built / "map.lvx"),
+                      garden = e2e::Read(built / "achieve.lvx");
+    LayOwnConfAndLevels();
+
+    ASSERT_EQ(Run(1), 0) << DriverLog(1);
+    KeepShots(1);
+    const std::string log1 = DriverLog(1), report1 = Report(1);
+    EXPECT_EQ(log1.find("FAILED"), std::string::npos) << log1;
+    for (const char* shot : {"garden_editor", "map_editor", "level_editor"})
+        EXPECT_GT(ShotSize(shot), 1000u) << shot;
+
+    for (const std::string scene : {"garden", "map", "level"}) {
+        const std::string before = LineOf(report1, "before " + scene + " ");
+        const std::string placed = LineOf(report1, scene + " ");
+        ASSERT_FALSE(before.empty()) << report1 << log1;
+        ASSERT_FALSE(placed.empty()) << report1 << log1;
+        EXPECT_EQ(CountOf(placed), CountOf(before.substr(7)) + 1) << report1;
+        // The press's point, to the rounding of pixels to design units.
+        EXPECT_NE(placed.find(" 150,400"), std::string::npos) << report1;
+        // The info command wears its tick once D has turned the display on, and not before.
+        EXPECT_EQ(LineOf(report1, "tick " + scene + " off "), "tick " + scene + " off 0") << report1;
+        EXPECT_EQ(LineOf(report1, "tick " + scene + " on "), "tick " + scene + " on 1") << report1;
+    }
+
+    ASSERT_EQ(Run(2), 0) << DriverLog(2);
+    KeepShots(2);
+    const std::string report2 = Report(2);
+    for (const std::string scene : {"garden", "map", "level"})
+        EXPECT_EQ(LineOf(report2, scene + " "), LineOf(report1, scene + " ")) << report2 << DriverLog(2);
+    // The saves went to the run's own level folder: the build's files are as they were.
+    EXPECT_EQ(e2e::Read(built / "level000.lvl"), level0);
+    EXPECT_EQ(e2e::Read(built / "map.lvx"), map);
+    EXPECT_EQ(e2e::Read(built / "achieve.lvx"), garden);
+    // Nor did the script: the build's data folder has none.
+    EXPECT_FALSE(fs::exists(fs::path(e2e::BinaryDir()) / "data" / "conf" / "autoexec.lua"));
+}
+
+} // namespace
