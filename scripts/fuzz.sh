@@ -19,6 +19,12 @@ for t in "${targets[@]}"; do
     mkdir -p "$corpus"
     seeds=()
     [ -d "fuzz/seeds/$n" ] && seeds=("fuzz/seeds/$n")
+    # The game's own levels seed the level readers too, as they are now: their sources and the
+    # files built from them.
+    case $n in
+        fuzz_level_source) seeds+=(content/level) ;;
+        fuzz_level | fuzz_editor) seeds+=(build-fuzz/data/level) ;;
+    esac
     # A single allocation of 1 GiB is a finding: nothing a hostile input may ask for comes near it.
     (cd build-fuzz/runs && "../../$t" -max_total_time="$seconds" -rss_limit_mb=2048 -malloc_limit_mb=1024 \
         -print_final_stats=0 \

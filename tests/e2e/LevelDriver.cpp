@@ -1084,6 +1084,37 @@ int BoughtItems() {
     return n;
 }
 
+// A point of the item where a click goes to it, nearest its middle: the garden gives a click to
+// the last item in layer order under the pointer, and items overlap. The middle when none is.
+vec2 ClickPoint(cAchieve* item) {
+    cGarden* g = cGarden::Get();
+    auto* garden = g ? dynamic_cast<cAchieveWidget*>(g->GetScenes().achieve) : nullptr;
+    std::vector<cAchieve*> items;
+    for (int layer = 0; garden && layer < kObjectLayers; ++layer) {
+        for (cObject* o : garden->GetLayer(layer)) {
+            if (auto* a = dynamic_cast<cAchieve*>(o))
+                items.push_back(a);
+        }
+    }
+    const QuadRect b = item->GetBounds();
+    const vec2 middle{b.x + b.w / 2, b.y + b.h / 2};
+    vec2 best = middle;
+    float bestDistance = -1.0f;
+    for (int i = 0; i <= 10; ++i) {
+        for (int j = 0; j <= 10; ++j) {
+            const vec2 p{b.x + b.w * i / 10.0f, b.y + b.h * j / 10.0f};
+            const auto last =
+                std::find_if(items.rbegin(), items.rend(), [&](cAchieve* a) { return a->HitTest(p); });
+            const float d = (p.x - middle.x) * (p.x - middle.x) + (p.y - middle.y) * (p.y - middle.y);
+            if (last != items.rend() && *last == item && (bestDistance < 0 || d < bestDistance)) {
+                best = p;
+                bestDistance = d;
+            }
+        }
+    }
+    return best;
+}
+
 cAchieve* CheapestAffordable() {
     cGarden* g = cGarden::Get();
     auto* garden = g ? dynamic_cast<cAchieveWidget*>(g->GetScenes().achieve) : nullptr;
@@ -1560,12 +1591,12 @@ private:
                     m_gardenStage = 2;
                     return false;
                 }
-                const QuadRect b = item->GetBounds();
                 Note("level " + std::to_string(level) + ": buying " + Utf8(item->GetKind()) + " for " +
                      std::to_string(item->GetPrice()));
                 m_buying = item;
                 m_gardenWait = 0;
-                ClickAt(b.x + b.w / 2, b.y + b.h / 2);
+                const vec2 at = ClickPoint(item);
+                ClickAt(at.x, at.y);
                 m_gardenStage = 1;
                 return false;
             }
