@@ -43,6 +43,8 @@
 #include "game/Garden.h"
 #include "game/Player.h"
 
+#include "bench/support/BenchPaths.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -75,12 +77,6 @@ constexpr uint32_t kSeed = 12345;
 const bool kShort = std::getenv("QM_BENCH_SHORT") != nullptr;
 const int kRounds = kShort ? 1 : 11;
 const int kRunsPerSide = kShort ? 1 : 16; // measured runs of kSteps per side and round
-
-cString WinForm(const std::string& posix) {
-    std::string s = "Z:" + posix;
-    std::replace(s.begin(), s.end(), '/', '\\');
-    return cString(std::u16string(s.begin(), s.end()).c_str());
-}
 
 float RowY(int row) {
     return 64.0f + kRowGap * static_cast<float>(row);
@@ -399,14 +395,12 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv); // takes the common flags; the rounds below are our own
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
-    char tmpl[] = "/tmp/qm_levelbench_XXXXXX";
-    if (!mkdtemp(tmpl)) {
+    const fs::path data = QM_DATA_DIR;
+    const std::string tmpl = UseDataFolder("qm_levelbench_", data.string());
+    if (tmpl.empty()) {
         std::fprintf(stderr, "no temporary folder\n");
         return 1;
     }
-    const fs::path data = QM_DATA_DIR;
-    SetPathMacro(ePathMacro::App, WinForm(std::string(tmpl) + "/app"));
-    SetPathMacro(ePathMacro::Static, WinForm(data.string()));
     int status = 0;
     auto* game = new cGame;
     {

@@ -33,6 +33,7 @@
 #include "game/Player.h"
 
 #include "bench/support/BenchDevice.h"
+#include "bench/support/BenchPaths.h"
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
@@ -56,12 +57,6 @@ constexpr int kWidth = 1024, kHeight = 768;
 const double kSeconds = BenchSeconds(0.25);
 constexpr int kPasses = 3;
 const int kRounds = BenchRounds(8);
-
-cString WinForm(const std::string& posix) {
-    std::string s = "Z:" + posix;
-    std::replace(s.begin(), s.end(), '/', '\\');
-    return cString(std::u16string(s.begin(), s.end()).c_str());
-}
 
 // One draw call as the device got it: screen-space vertices (pixels, y down), its texture and
 // its blending.
@@ -321,14 +316,12 @@ int main(int argc, char** argv) {
         return 1;
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     PrintLoad("at start");
-    char tmpl[] = "/tmp/qm_levelframe_XXXXXX";
-    if (!mkdtemp(tmpl)) {
+    const fs::path data = QM_DATA_DIR;
+    const std::string tmpl = UseDataFolder("qm_levelframe_", data.string());
+    if (tmpl.empty()) {
         std::fprintf(stderr, "no temporary folder\n");
         return 1;
     }
-    const fs::path data = QM_DATA_DIR;
-    SetPathMacro(ePathMacro::App, WinForm(std::string(tmpl) + "/app"));
-    SetPathMacro(ePathMacro::Static, WinForm(data.string()));
     int status = 0;
     auto* game = new cGame;
     BenchDevice device;

@@ -18,6 +18,8 @@
 #include "engine/core/Game.h"
 #include "engine/render/Texture.h"
 
+#include "bench/support/BenchPaths.h"
+
 #include <cstdio>
 #include <png.h>
 // jpeglib.h needs FILE and size_t first.
@@ -39,12 +41,6 @@ namespace fs = std::filesystem;
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-cString WinForm(const std::string& posix) {
-    std::string s = "Z:" + posix;
-    std::replace(s.begin(), s.end(), '/', '\\');
-    return cString(std::u16string(s.begin(), s.end()).c_str());
-}
 
 std::vector<unsigned char> ReadAll(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
