@@ -33,6 +33,11 @@ protected:
             out.put(c).put('\0');
         out.close();
         LayOverData(extra);
+        // Under the sanitizers the leak checker's tracer crashes while it stops this program's
+        // main thread at exit (a fault in the checker: the run is clean without it), so the
+        // program runs here without the leak check; the editor's own tests keep it.
+        if (const char* asan = std::getenv("ASAN_OPTIONS"))
+            SetDriverEnv("ASAN_OPTIONS", std::string(asan) + ":detect_leaks=0");
     }
     // The report's line that starts with the prefix, empty when there is none.
     static std::string LineOf(const std::string& report, const std::string& prefix) {
