@@ -8,15 +8,13 @@
 
 #include "engine/core/Widget.h"
 #include "engine/io/BitStream.h"
-#include "fuzz/support/FuzzBytes.h"
+#include "fuzz/support/FuzzLevel.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
 namespace {
-
-using fuzz::SameBytes;
 
 void Key(cSceneEditor& editor, int key, bool ctrl) {
     editor.OnInput(oxa::seKeyDown, key, vec2{}, ctrl);
@@ -48,16 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         level.OnEditorCommand(0, cString(u"_road"), 0);
     }
     editor.Tick();
-    cBitStream saved;
-    level.SaveLevel(saved);
-    level.LoadLevel(saved);
-    cBitStream once;
-    level.SaveLevel(once);
-    level.LoadLevel(once);
-    cBitStream twice;
-    level.SaveLevel(twice);
-    if (!SameBytes(once, twice))
-        __builtin_trap();
+    fuzz::CheckSavesSettle(level);
     level.Clear();
     return 0;
 }

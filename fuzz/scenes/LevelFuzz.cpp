@@ -10,7 +10,7 @@
 
 #include "engine/core/Widget.h"
 #include "engine/io/BitStream.h"
-#include "fuzz/support/FuzzBytes.h"
+#include "fuzz/support/FuzzLevel.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -18,8 +18,6 @@
 #include <vector>
 
 namespace {
-
-using fuzz::SameBytes;
 
 // The level with the pointer where the input puts it.
 class cClickedLevel : public cLevelWidget {
@@ -59,16 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     cBitStream file;
     file.SetData(data, size);
     level.LoadLevel(file);
-    cBitStream saved;
-    level.SaveLevel(saved);
-    level.LoadLevel(saved);
-    cBitStream once;
-    level.SaveLevel(once);
-    level.LoadLevel(once);
-    cBitStream twice;
-    level.SaveLevel(twice);
-    if (!SameBytes(once, twice))
-        __builtin_trap();
+    fuzz::CheckSavesSettle(level);
     level.SetState(2);
     for (int i = 0; i < 600; ++i) {
         if (i % 20 == 0)

@@ -78,6 +78,7 @@
 #include "tools/databuild/LevelSource.h"
 
 #include "tests/e2e/DriverSupport.h"
+#include "tests/support/LessonKeys.h"
 
 #include <algorithm>
 #include <chrono>
@@ -131,14 +132,6 @@ cFinishWF* Finish() {
     oxa::cWindow* w = Find(u"finish");
     return w ? dynamic_cast<cFinishWF*>(w->GetWindowFunction()) : nullptr;
 }
-
-// The lessons' text keys, by which the driver names the balloons it saw.
-const char16_t* const kLessonKeys[] = {
-    u"TrainTakeFood",   u"TrainBarTree",     u"TrainSaveWorker", u"TrainBuildBurger",  u"TrainPanelTask",
-    u"TrainLevelTime",  u"TrainBuildHouse",  u"TrainHospital",   u"TrainCureMan",      u"TrainFire",
-    u"TrainGas",        u"TrainTunnelBuild", u"TrainNeedWood",   u"TrainAddWorker",    u"TrainRemoveWorker",
-    u"TrainMaxWorkers", u"TrainPicture",     u"TrainBonusFood",  u"TrainBuildSeaport", u"TrainBoatWood",
-    u"TrainFishing",    u"TrainTower",       u"TrainSavePeople"};
 
 // The stem of the level file the map lists at index n: the n-th of the data folder's level files
 // in the game's order, so a level's source is found while the folder still has gaps.

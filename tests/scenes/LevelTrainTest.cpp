@@ -17,6 +17,7 @@
 #include "game/TrainWF.h"
 
 #include "tests/scenes/LevelSupport.h"
+#include "tests/support/LessonKeys.h"
 
 #include <gtest/gtest.h>
 
@@ -25,13 +26,6 @@
 #include <vector>
 
 namespace {
-
-const char16_t* const kTrainKeys[] = {
-    u"TrainTakeFood",   u"TrainBarTree",     u"TrainSaveWorker", u"TrainBuildBurger",  u"TrainPanelTask",
-    u"TrainLevelTime",  u"TrainBuildHouse",  u"TrainHospital",   u"TrainCureMan",      u"TrainFire",
-    u"TrainGas",        u"TrainTunnelBuild", u"TrainNeedWood",   u"TrainAddWorker",    u"TrainRemoveWorker",
-    u"TrainMaxWorkers", u"TrainPicture",     u"TrainBonusFood",  u"TrainBuildSeaport", u"TrainBoatWood",
-    u"TrainFishing",    u"TrainTower",       u"TrainSavePeople"};
 
 // The map as the level asks it: one medal for every level.
 class cMedalMap : public cMapSceneLink {
@@ -111,7 +105,7 @@ class LevelTrain : public Level {
 protected:
     void SetUp() override {
         Level::SetUp();
-        for (const char16_t* key : kTrainKeys)
+        for (const char16_t* key : kLessonKeys)
             SetLocaleText(cString(key), cString(key)); // each balloon shows its own key
         panel = MakeLevelPanel(*game->gui);
         oxa::cWindow* w = game->gui->FindWindow(cString(u"level"));
