@@ -21,13 +21,6 @@ template <class T> std::shared_ptr<const std::vector<T>> EmptyList() {
     return empty;
 }
 
-template <class T>
-const T* ElementAt(const std::shared_ptr<const std::vector<T>>& list, int32_t count, int32_t i) {
-    if (!list || i < 0 || i >= count || static_cast<size_t>(i) >= list->size())
-        return nullptr;
-    return &(*list)[static_cast<size_t>(i)];
-}
-
 const TextureArea& DefaultArea() {
     static const TextureArea area{u"unnamed", 30.0f,
                                   std::make_shared<const FrameList>(FrameList{{0.0f, 0.0f, 1.0f, 1.0f}})};
@@ -35,16 +28,6 @@ const TextureArea& DefaultArea() {
 }
 
 } // namespace
-
-const FrameRect* SpriteInfo::Frame(int32_t i) const {
-    return ElementAt(frames, frameCount, i);
-}
-const FrameOffset* SpriteInfo::Offset(int32_t i) const {
-    return ElementAt(offsets, frameCount, i);
-}
-const FrameSize* SpriteInfo::Size(int32_t i) const {
-    return ElementAt(sizes, frameCount, i);
-}
 
 cTextureInfo::cTextureInfo(cString name) : m_name(std::move(name)) {
     LiveSet<cTextureInfo>().insert(this);

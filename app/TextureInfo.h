@@ -59,12 +59,21 @@ struct SpriteInfo {
     std::shared_ptr<const std::vector<FrameOffset>> offsets; // extended entries only
     std::shared_ptr<const std::vector<FrameSize>> sizes;     // extended entries only
 
-    // Frame i, or null when i is not below frameCount (negative included).
-    const FrameRect* Frame(int32_t i) const;
-    const FrameOffset* Offset(int32_t i) const;
-    const FrameSize* Size(int32_t i) const;
+    // Frame i, or null when i is not below frameCount (negative included). Inline: objects ask
+    // for their frame's bounds many times a step.
+    const FrameRect* Frame(int32_t i) const { return ElementAt(frames, i); }
+    const FrameOffset* Offset(int32_t i) const { return ElementAt(offsets, i); }
+    const FrameSize* Size(int32_t i) const { return ElementAt(sizes, i); }
     // No texture: the lookup did not find the sprite (an extended entry may still give frames).
     bool IsEmpty() const { return !texture; }
+
+private:
+    template <class T>
+    const T* ElementAt(const std::shared_ptr<const std::vector<T>>& list, int32_t i) const {
+        if (!list || i < 0 || i >= frameCount || static_cast<size_t>(i) >= list->size())
+            return nullptr;
+        return &(*list)[static_cast<size_t>(i)];
+    }
 };
 
 class cTextureInfo {

@@ -435,6 +435,10 @@ void cGarden::DrawWidescreenBars(cSpriteBatch& batch) const {
 void cGarden::DrawWidescreenBars(cSpriteBatch& batch, float w, float h) const {
     const float w43 = h * 4.0f / 3.0f;
     const float b = (w - w43) * 0.5f;
+    // A 4:3 or narrower window has no bars, and a window without height no 2-D pass: drawing
+    // would only cost a flush, or set up a projection that divides by zero.
+    if (b <= 0.0f || h < 1.0f)
+        return;
     Begin2D(w, h, false);
     batch.SetRunCount(0);
     DrawQuad(batch, m_widescreen, QuadRect{0, 0, b, h}, QuadRect{0, 0, 1, 1}, 0xFFFFFFFFu);

@@ -223,13 +223,19 @@ void cLevelWidget::TickGame() {
         StepLesson();
     m_pass.Take();
     m_hover.BeginPass();
-    for (size_t i = 0; i < m_pass.Size(); ++i) {
-        cObject* object = m_pass.At(i);
+    // The list is read again only after a step that removed something.
+    std::span<cObject* const> pass = m_pass.Objects();
+    for (size_t i = 0; i < pass.size(); ++i) {
+        cObject* object = pass[i];
         if (object == nullptr)
             continue; // out of play before its turn
+        const uint32_t changes = m_pass.Changes();
         object->Update();
-        if (m_pass.At(i) == nullptr)
-            continue; // it left play, or the scene was cleared, in its own step
+        if (m_pass.Changes() != changes) {
+            pass = m_pass.Objects();
+            if (i >= pass.size() || pass[i] == nullptr)
+                continue; // it left play, or the scene was cleared, in its own step
+        }
         if (production)
             object->ProductionTick();
         if (object->HitTest(mouse))
@@ -242,14 +248,18 @@ void cLevelWidget::TickGame() {
         m_unitDepths.push_back({unit->GetBounds().y, unit});
     // Units barely move in a step, so the order of the last step is nearly right: an insertion
     // sort (stable, as the order must be) does it in one pass and allocates nothing.
+    bool moved = false;
     for (size_t i = 1; i < m_unitDepths.size(); ++i) {
+        if (!(m_unitDepths[i - 1].y < m_unitDepths[i].y))
+            continue;
         const UnitDepth unit = m_unitDepths[i];
         size_t j = i;
         for (; j > 0 && m_unitDepths[j - 1].y < unit.y; --j)
             m_unitDepths[j] = m_unitDepths[j - 1];
         m_unitDepths[j] = unit;
+        moved = true;
     }
-    for (size_t i = 0; i < units.size(); ++i)
+    for (size_t i = 0; moved && i < units.size(); ++i)
         units[i] = m_unitDepths[i].unit;
     const eLevelState state = m_run.GetState();
     m_hover.Step(state != eLevelState::Finished &&

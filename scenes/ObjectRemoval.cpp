@@ -30,9 +30,11 @@ void cStepObjects::Take() {
 }
 
 void cStepObjects::OnObjectRemoved(cObject* object) {
+    ++m_changes;
     std::replace(m_objects.begin(), m_objects.end(), object, static_cast<cObject*>(nullptr));
 }
 
 void cStepObjects::OnObjectsFreed() {
+    ++m_changes;
     m_objects.clear();
 }

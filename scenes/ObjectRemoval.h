@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 class cBaseWidget;
@@ -63,10 +64,16 @@ public:
     size_t Size() const { return m_objects.size(); }
     // Null for an object that left play since Take, and past the end (a clear empties the list).
     cObject* At(size_t i) const { return i < m_objects.size() ? m_objects[i] : nullptr; }
+    // The list as it stands; valid until the next removal or clear (see Changes).
+    std::span<cObject* const> Objects() const { return m_objects; }
+    // Grows with every removal and clear: a step that left it unchanged removed nothing, so the
+    // list need not be read again after every object's turn.
+    uint32_t Changes() const { return m_changes; }
 
 private:
     void OnObjectRemoved(cObject* object) override;
     void OnObjectsFreed() override;
 
     std::vector<cObject*> m_objects;
+    uint32_t m_changes = 0;
 };

@@ -13,8 +13,16 @@
 #include <cstdint>
 
 // Frame i of the sprite over the anchor, raised by 15 units (the walking figures' bounds); all
-// zero for a frame the sprite does not have.
-QuadRect UnitFrameBounds(const SpriteInfo& info, int32_t frame, const vec2& anchor);
+// zero for a frame the sprite does not have. Inline: the level sorts its units by these every
+// step.
+inline QuadRect UnitFrameBounds(const SpriteInfo& info, int32_t frame, const vec2& anchor) {
+    constexpr float kLift = 15.0f; // the sprite sits this far above the anchor
+    const FrameOffset* offset = info.Offset(frame);
+    const FrameSize* size = info.Size(frame);
+    if (info.Frame(frame) == nullptr || offset == nullptr || size == nullptr)
+        return QuadRect{};
+    return QuadRect{anchor.x - offset->dx, anchor.y - offset->dy + kLift, size->w, size->h};
+}
 
 // Plays name + heading looping without restart when it differs from current, which then holds
 // it; the same name again keeps the walking rhythm.

@@ -8,12 +8,12 @@
 // a named player. The level of the data folder with the most objects (chosen at run time, so it
 // follows the content as it grows) is entered as the map enters it, its briefing closed, and
 // played for three seconds with its weather running (the level's own, or snow when its row has
-// none), so that the panel, the particles and the weather are all on screen. The world then
-// holds still: one frame is recorded on its way to the device (every draw call in order, its
-// texture, blending, transforms and vertices), and ours draws the frame anew each time through
-// the scene, the windows and the particles, while the peer plays the recorded draws through
-// SDL_RenderGeometry from copies of the same device textures (both frames, read back and
-// compared by eye, show the same picture).
+// none), each step drawn as the program draws it, so that the panel, the particles and the
+// weather are all on screen. The world then holds still: one frame is recorded on its way to the
+// device (every draw call in order, its texture, blending, transforms and vertices), and ours
+// draws the frame anew each time through the scene, the windows and the particles, while the
+// peer plays the recorded draws through SDL_RenderGeometry from copies of the same device
+// textures (both frames, read back and compared by eye, show the same picture).
 
 #include "scenes/GameScenes.h"
 #include "scenes/LevelWidget.h"
@@ -223,6 +223,20 @@ void Step(cGame& game, int steps) {
         game.Update(1.0f / 30.0f);
 }
 
+// Steps that each draw their frame, as the program does: the particles build their quads along
+// the axes of the last frame drawn, and have none before one is.
+void StepDrawing(cGame& game, IDirect3DDevice8* device, int steps) {
+    for (int i = 0; i < steps; ++i) {
+        game.Update(1.0f / 30.0f);
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1, 0);
+        device->BeginScene();
+        game.Render();
+        device->EndScene();
+        device->Present(nullptr, nullptr, nullptr, nullptr);
+        FinishDrawing(); // or the driver queues every frame
+    }
+}
+
 long PeakResidentKilobytes() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -384,7 +398,7 @@ int main(int argc, char** argv) {
             level->SetState(2);
             if (level->GetWeather() <= 0)
                 level->SetWeather(cLevelHazards::kSnow);
-            Step(*game, 90);
+            StepDrawing(*game, device.device, 90);
             recorder.recording = true;
             device.device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1, 0);
             recorder.BeginScene();

@@ -149,6 +149,9 @@ public:
     void Refresh();
     // Sampler state of the stage it is drawn with; GL calls only for what changed.
     void ApplySampler(DWORD magFilter, DWORD minFilter, DWORD mipFilter, DWORD addressU, DWORD addressV);
+    // Every texel of every level has alpha 1 (a format without alpha counts as opaque), as last
+    // unlocked: sampled without a border, it never lets anything through.
+    bool IsOpaque() const;
 
 private:
     ~Texture() override;
@@ -160,6 +163,7 @@ private:
         bool locked = false;
         bool readOnly = false;
         bool stored = false; // GL has storage for the level
+        bool opaque = false; // every texel's alpha is 1 (a fresh level is zeros)
     };
     ULONG m_refs = 1;
     D3DFORMAT m_format;
@@ -243,6 +247,10 @@ private:
                  D3DFORMAT indexFormat, const void* vertices, UINT stride);
     bool PrepareArrays(const uint8_t* vertices, UINT stride, UINT vertexCount);
     void PrepareStages();
+    // GL_BLEND on or off, sent only when it changes.
+    void SendBlending(bool on);
+    // Blending this draw as the states say would leave every pixel it covers at its source.
+    bool BlendKeepsSource() const;
     void PrepareMatrices();
     void PrepareProgram();
 
@@ -290,6 +298,8 @@ private:
     bool m_diffuseWhite = false;
     // The first stage is its texture alone and the only stage (PrepareStages).
     bool m_stageIsTexture = false;
+    // GL_BLEND as last sent: off also while a draw's blending could not change a pixel.
+    bool m_glBlend = false;
     // World, view and projection keep every vertex's w at exactly 1 (PrepareMatrices).
     bool m_affine = false;
 };

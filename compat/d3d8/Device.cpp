@@ -438,6 +438,8 @@ void Device::SetDefaults() {
     m_rs[D3DRS_SPECULARMATERIALSOURCE] = D3DMCS_COLOR2;
     m_rs[D3DRS_COLORWRITEENABLE] = 0xF;
     m_rs[D3DRS_BLENDOP] = D3DBLENDOP_ADD;
+    glDisable(GL_BLEND);
+    m_glBlend = false;
     for (DWORD s :
          {D3DRS_ZENABLE, D3DRS_FILLMODE, D3DRS_SHADEMODE, D3DRS_ZWRITEENABLE, D3DRS_ALPHATESTENABLE,
           D3DRS_SRCBLEND, D3DRS_CULLMODE, D3DRS_ZFUNC, D3DRS_ALPHAFUNC, D3DRS_ALPHABLENDENABLE,
@@ -828,7 +830,7 @@ void Device::SendRenderState(DWORD state) {
                         static_cast<float>(m_rs[D3DRS_ALPHAREF] & 0xff) / 255.0f);
             break;
         case D3DRS_ALPHABLENDENABLE:
-            v ? glEnable(GL_BLEND) : glDisable(GL_BLEND);
+            SendBlending(v != FALSE);
             break;
         case D3DRS_SRCBLEND:
         case D3DRS_DESTBLEND:
@@ -948,6 +950,7 @@ HRESULT Device::Draw(D3DPRIMITIVETYPE type, UINT primitiveCount, UINT vertexCoun
     PrepareMatrices();
     PrepareStages();
     PrepareProgram();
+    SendBlending(m_rs[D3DRS_ALPHABLENDENABLE] && !BlendKeepsSource());
     const UINT count = VertexCountOf(type, primitiveCount);
     if (indices) {
         glDrawElements(GlPrimitive(type), static_cast<GLsizei>(count),
@@ -1191,6 +1194,25 @@ GLuint MakeTextureProgram() {
 }
 
 } // namespace
+
+void Device::SendBlending(bool on) {
+    if (on == m_glBlend)
+        return;
+    on ? glEnable(GL_BLEND) : glDisable(GL_BLEND);
+    m_glBlend = on;
+}
+
+bool Device::BlendKeepsSource() const {
+    // Source over with a source alpha of exactly 1 gives the source: an opaque texture alone,
+    // sampled without a border, drawn white. Software drivers spare every pixel a read and a
+    // product without the blend (the background alone covers the screen).
+    const Texture* texture = m_textures[0];
+    const auto& t = m_tss[0];
+    return m_stageIsTexture && texture != nullptr && m_rs[D3DRS_SRCBLEND] == D3DBLEND_SRCALPHA &&
+           m_rs[D3DRS_DESTBLEND] == D3DBLEND_INVSRCALPHA && m_rs[D3DRS_BLENDOP] == D3DBLENDOP_ADD &&
+           t[D3DTSS_ADDRESSU] != D3DTADDRESS_BORDER && t[D3DTSS_ADDRESSV] != D3DTADDRESS_BORDER &&
+           texture->IsOpaque();
+}
 
 void Device::PrepareProgram() {
     Context& c = Ctx();

@@ -93,6 +93,25 @@ GlFormat GlFormatOf(D3DFORMAT f) {
     }
 }
 
+// Whether every texel of a level reads alpha 1; formats with alpha other than 32-bit ARGB are
+// taken as not opaque without looking.
+bool OpaqueTexels(D3DFORMAT format, const std::vector<uint8_t>& bytes) {
+    switch (format) {
+        case D3DFMT_X8R8G8B8:
+        case D3DFMT_R5G6B5:
+        case D3DFMT_L8:
+            return true;
+        case D3DFMT_A8R8G8B8:
+            for (size_t i = 3; i < bytes.size(); i += 4) {
+                if (bytes[i] != 0xff)
+                    return false;
+            }
+            return !bytes.empty();
+        default:
+            return false;
+    }
+}
+
 GLint GlAddress(DWORD mode) {
     switch (mode) {
         case D3DTADDRESS_MIRROR:
@@ -207,11 +226,17 @@ HRESULT Texture::UnlockRect(UINT level) {
     if (level >= m_levels.size() || !m_levels[level].locked) {
         return D3DERR_INVALIDCALL;
     }
-    m_levels[level].locked = false;
-    if (!m_levels[level].readOnly) {
+    Level& l = m_levels[level];
+    l.locked = false;
+    if (!l.readOnly) {
+        l.opaque = OpaqueTexels(m_format, l.bytes);
         Upload(level);
     }
     return D3D_OK;
+}
+
+bool Texture::IsOpaque() const {
+    return std::all_of(m_levels.begin(), m_levels.end(), [](const Level& l) { return l.opaque; });
 }
 
 void Texture::Upload(UINT level) {

@@ -5,6 +5,7 @@
 
 #include "engine/base/Path.h"
 #include "engine/io/Image.h"
+#include "engine/render/Render.h"
 #include "engine/render/SpriteBatch.h"
 
 #include "tests/support/DeviceFixture.h"
@@ -68,7 +69,11 @@ TEST_F(GardenDraw, NarrowScreenShowsNoBars) {
     garden.TakeWidescreenTexture();
     cSpriteBatch batch;
     BeginFrame(kBackground);
+    const int drawsBefore = GetRender()->GetFrameStats().drawCalls;
     garden.DrawWidescreenBars(batch, 80, kHeight); // exactly 4:3
+    garden.DrawWidescreenBars(batch, 60, kHeight); // narrower
+    garden.DrawWidescreenBars(batch, kWidth, 0);   // a window without height
+    EXPECT_EQ(GetRender()->GetFrameStats().drawCalls, drawsBefore) << "no bars, nothing drawn";
     Present();
     for (int x : {0, 40, 79, 120, 159})
         EXPECT_EQ(At(x, 30), (Rgba{0x20, 0x20, 0x20, 255})) << x;

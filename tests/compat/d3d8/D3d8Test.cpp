@@ -595,6 +595,64 @@ TEST_P(D3d8Test, AdditiveAndAlphaBlending) {
     EXPECT_PIXEL(At(1, 1), 255, 0, 0);
 }
 
+// Source over an opaque texture drawn white may skip the blend; whatever lets the background
+// through must still blend: a translucent texel, a relocked texel, vertex alpha, the border.
+TEST_P(D3d8Test, SourceOverBlendsWheneverAnythingOfTheDrawIsTranslucent) {
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    IDirect3DTexture8* opaque = MakeSolidTexture(D3DFMT_A8R8G8B8, {0, 0, 255, 255});     // red
+    IDirect3DTexture8* translucent = MakeSolidTexture(D3DFMT_A8R8G8B8, {0, 255, 0, 64}); // green
+    ASSERT_NE(opaque, nullptr);
+    ASSERT_NE(translucent, nullptr);
+    const auto draw = [&](IDirect3DTexture8* t, D3DCOLOR colour, float u1 = 1) {
+        device->SetTexture(0, t);
+        Quad(0, 0, 4, 4, colour, 0, 0, u1, 1);
+    };
+    Frame(D3DCOLOR_ARGB(255, 0, 0, 200));
+    draw(opaque, 0xFFFFFFFF);
+    Show();
+    EXPECT_PIXEL(At(1, 1), 255, 0, 0);
+    EXPECT_PIXEL(At(6, 6), 0, 0, 200);
+
+    // An opaque draw first, then one that blends, in the same frame.
+    Frame(D3DCOLOR_ARGB(255, 0, 0, 200));
+    draw(opaque, 0xFFFFFFFF);
+    device->SetTexture(0, translucent);
+    Quad(4, 4, 4, 4, 0xFFFFFFFF);
+    Show();
+    EXPECT_PIXEL(At(1, 1), 255, 0, 0);
+    EXPECT_PIXEL(At(5, 5), 0, 64, 150);
+
+    Frame(D3DCOLOR_ARGB(255, 0, 0, 200));
+    draw(opaque, D3DCOLOR_ARGB(64, 255, 255, 255));
+    Show();
+    EXPECT_PIXEL(At(1, 1), 64, 0, 150);
+
+    // Outside the texture the border is transparent black.
+    device->SetTextureStageState(0, D3DTSS_ADDRESSU, D3DTADDRESS_BORDER);
+    Frame(D3DCOLOR_ARGB(255, 0, 0, 200));
+    draw(opaque, 0xFFFFFFFF, 2);
+    Show();
+    EXPECT_PIXEL(At(0, 1), 255, 0, 0);
+    EXPECT_PIXEL(At(3, 1), 0, 0, 200);
+    device->SetTextureStageState(0, D3DTSS_ADDRESSU, D3DTADDRESS_WRAP);
+
+    // One texel made transparent after the texture was drawn opaque.
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(opaque->LockRect(0, &locked, nullptr, 0), D3D_OK);
+    static_cast<uint8_t*>(locked.pBits)[3] = 0; // the first row's first texel
+    ASSERT_EQ(opaque->UnlockRect(0), D3D_OK);
+    Frame(D3DCOLOR_ARGB(255, 0, 0, 200));
+    draw(opaque, 0xFFFFFFFF);
+    Show();
+    EXPECT_PIXEL(At(0, 3), 0, 0, 200);
+    EXPECT_PIXEL(At(3, 3), 255, 0, 0);
+    device->SetTexture(0, nullptr);
+    opaque->Release();
+    translucent->Release();
+}
+
 TEST_P(D3d8Test, ClampAndWrapAreStageStateAppliedToWhateverTextureIsBound) {
     // 2 x 1: red, green. The quad spans u 0..2 over 8 pixels.
     IDirect3DTexture8* t = MakeTexture(2, 1, D3DFMT_A8R8G8B8, {0, 0, 255, 255, 0, 255, 0, 255});
