@@ -223,24 +223,13 @@ void cLevelWidget::TickGame() {
         StepLesson();
     m_pass.Take();
     m_hover.BeginPass();
-    // The list is read again only after a step that removed something.
-    std::span<cObject* const> pass = m_pass.Objects();
-    for (size_t i = 0; i < pass.size(); ++i) {
-        cObject* object = pass[i];
-        if (object == nullptr)
-            continue; // out of play before its turn
-        const uint32_t changes = m_pass.Changes();
-        object->Update();
-        if (m_pass.Changes() != changes) {
-            pass = m_pass.Objects();
-            if (i >= pass.size() || pass[i] == nullptr)
-                continue; // it left play, or the scene was cleared, in its own step
-        }
-        if (production)
-            object->ProductionTick();
+    const auto update = [](cObject* object) { object->Update(); };
+    const auto produce = [](cObject* object) { object->ProductionTick(); };
+    const auto hover = [&](cObject* object) {
         if (object->HitTest(mouse))
             m_hover.Offer(object);
-    }
+    };
+    production ? m_pass.Visit(update, produce, hover) : m_pass.Visit(update, hover);
     // Each unit's bounds once, not once per comparison: they are not cheap to ask for.
     std::vector<cObject*>& units = m_layers[level::kUnitLayer];
     m_unitDepths.clear();

@@ -9,7 +9,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <span>
 #include <vector>
 
 class cBaseWidget;
@@ -61,19 +60,45 @@ public:
 
     // Every layer of the scene, layer 0 first, each in list order.
     void Take();
-    size_t Size() const { return m_objects.size(); }
-    // Null for an object that left play since Take, and past the end (a clear empties the list).
-    cObject* At(size_t i) const { return i < m_objects.size() ? m_objects[i] : nullptr; }
-    // The list as it stands; valid until the next removal or clear (see Changes).
-    std::span<cObject* const> Objects() const { return m_objects; }
-    // Grows with every removal and clear: a step that left it unchanged removed nothing, so the
-    // list need not be read again after every object's turn.
-    uint32_t Changes() const { return m_changes; }
+    // Each object taken, in order, that is still in play at its turn, through the phases of its
+    // turn in order (its step, then the rest): a phase that takes it out of play, or clears the
+    // scene, ends its turn. Any phase may remove objects or clear the scene.
+    template <class Step, class... Rest> void Visit(Step&& step, Rest&&... rest);
 
 private:
+    // The list is read again only when a removal or clear came since it was last read: most
+    // turns remove nothing, and a step is short.
+    struct View {
+        cObject* const* objects;
+        size_t size;
+        uint32_t changes;
+    };
+    View Look() const { return {m_objects.data(), m_objects.size(), m_changes}; }
+
     void OnObjectRemoved(cObject* object) override;
     void OnObjectsFreed() override;
 
     std::vector<cObject*> m_objects;
-    uint32_t m_changes = 0;
+    uint32_t m_changes = 0; // grows with every removal and clear
 };
+
+template <class Step, class... Rest> void cStepObjects::Visit(Step&& step, Rest&&... rest) {
+    View view = Look();
+    for (size_t i = 0;; ++i) {
+        if (m_changes != view.changes)
+            view = Look();
+        if (i >= view.size)
+            return; // the end, or a clear
+        cObject* object = view.objects[i];
+        if (object == nullptr)
+            continue; // out of play before its turn
+        step(object);
+        const auto inPlay = [&] {
+            if (m_changes == view.changes)
+                return true;
+            view = Look();
+            return i < view.size && view.objects[i] != nullptr;
+        };
+        (void)((inPlay() && (rest(object), true)) && ...);
+    }
+}

@@ -223,16 +223,21 @@ void Step(cGame& game, int steps) {
         game.Update(1.0f / 30.0f);
 }
 
+// One frame of the program through the device.
+void DrawFrame(cGame& game, IDirect3DDevice8* device) {
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1, 0);
+    device->BeginScene();
+    game.Render();
+    device->EndScene();
+    device->Present(nullptr, nullptr, nullptr, nullptr);
+}
+
 // Steps that each draw their frame, as the program does: the particles build their quads along
 // the axes of the last frame drawn, and have none before one is.
 void StepDrawing(cGame& game, IDirect3DDevice8* device, int steps) {
     for (int i = 0; i < steps; ++i) {
         game.Update(1.0f / 30.0f);
-        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1, 0);
-        device->BeginScene();
-        game.Render();
-        device->EndScene();
-        device->Present(nullptr, nullptr, nullptr, nullptr);
+        DrawFrame(game, device);
         FinishDrawing(); // or the driver queues every frame
     }
 }
@@ -400,11 +405,7 @@ int main(int argc, char** argv) {
                 level->SetWeather(cLevelHazards::kSnow);
             StepDrawing(*game, device.device, 90);
             recorder.recording = true;
-            device.device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1, 0);
-            recorder.BeginScene();
-            game->Render();
-            recorder.EndScene();
-            recorder.Present(nullptr, nullptr, nullptr, nullptr);
+            DrawFrame(*game, &recorder);
             recorder.recording = false;
             draws = recorder.draws;
             GetRender()->Holder().device = device.device;
@@ -428,15 +429,7 @@ int main(int argc, char** argv) {
                  [&] {
                      SDL_GL_MakeCurrent(device.window, ours);
                      IDirect3DDevice8* d = device.device;
-                     return 1.0 / SecondsPerFrame(
-                                      [&] {
-                                          d->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1, 0);
-                                          d->BeginScene();
-                                          game->Render();
-                                          d->EndScene();
-                                          d->Present(nullptr, nullptr, nullptr, nullptr);
-                                      },
-                                      kSeconds, 1);
+                     return 1.0 / SecondsPerFrame([&] { DrawFrame(*game, d); }, kSeconds, 1);
                  }},
                 {"sdl", [&] { return sdl.Fps(); }},
             };

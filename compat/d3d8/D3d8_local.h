@@ -150,20 +150,24 @@ public:
     // Sampler state of the stage it is drawn with; GL calls only for what changed.
     void ApplySampler(DWORD magFilter, DWORD minFilter, DWORD mipFilter, DWORD addressU, DWORD addressV);
     // Every texel of every level has alpha 1 (a format without alpha counts as opaque), as last
-    // unlocked: sampled without a border, it never lets anything through.
+    // unlocked: sampled without a border, it never lets anything through. A level is looked at
+    // the first time it is asked after an unlock, not at every unlock.
     bool IsOpaque() const;
 
 private:
     ~Texture() override;
     void Upload(UINT level);
 
+    enum class Opacity { Unknown, Opaque, Translucent };
     struct Level {
         LevelLayout layout;
         std::vector<uint8_t> bytes;
         bool locked = false;
         bool readOnly = false;
         bool stored = false; // GL has storage for the level
-        bool opaque = false; // every texel's alpha is 1 (a fresh level is zeros)
+        // Of the bytes as last unlocked (a fresh level is zeros); mutable: IsOpaque keeps what it
+        // found.
+        mutable Opacity opacity = Opacity::Unknown;
     };
     ULONG m_refs = 1;
     D3DFORMAT m_format;

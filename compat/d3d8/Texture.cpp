@@ -229,14 +229,20 @@ HRESULT Texture::UnlockRect(UINT level) {
     Level& l = m_levels[level];
     l.locked = false;
     if (!l.readOnly) {
-        l.opaque = OpaqueTexels(m_format, l.bytes);
+        l.opacity = Opacity::Unknown;
         Upload(level);
     }
     return D3D_OK;
 }
 
 bool Texture::IsOpaque() const {
-    return std::all_of(m_levels.begin(), m_levels.end(), [](const Level& l) { return l.opaque; });
+    for (const Level& l : m_levels) {
+        if (l.opacity == Opacity::Unknown)
+            l.opacity = OpaqueTexels(m_format, l.bytes) ? Opacity::Opaque : Opacity::Translucent;
+        if (l.opacity != Opacity::Opaque)
+            return false;
+    }
+    return !m_levels.empty();
 }
 
 void Texture::Upload(UINT level) {

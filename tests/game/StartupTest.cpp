@@ -27,11 +27,9 @@ class StartupTest : public GameFixture {
 protected:
     void SetUp() override {
         GameFixture::SetUp();
-        const char* binary = std::getenv("QM_BINARY_DIR");
-        ASSERT_NE(binary, nullptr);
-        const std::string data = std::string(binary) + "/data";
-        ASSERT_TRUE(std::filesystem::exists(data + "/font/en/a_fontsystem14.lua")) << "data folder not built";
-        SetPathMacro(ePathMacro::Static, WinForm(data));
+        UseBuiltData("font/en/a_fontsystem14.lua");
+        if (HasFatalFailure())
+            return;
     }
     std::string ReadFile(const std::string& rel) const {
         std::ifstream in(Posix(rel), std::ios::binary);

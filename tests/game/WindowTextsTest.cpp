@@ -51,11 +51,9 @@ class WindowTexts : public GameFixture {
 protected:
     void SetUp() override {
         GameFixture::SetUp();
-        const char* binary = std::getenv("QM_BINARY_DIR");
-        ASSERT_NE(binary, nullptr);
-        const std::string data = std::string(binary) + "/data";
-        ASSERT_TRUE(fs::exists(data + "/conf/locale_ru.lua")) << "data folder not built";
-        SetPathMacro(ePathMacro::Static, WinForm(data));
+        UseBuiltData("conf/locale_ru.lua");
+        if (HasFatalFailure())
+            return;
     }
 
     // Only the chosen locale's texts: switching would otherwise keep the other's.

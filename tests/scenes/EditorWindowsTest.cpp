@@ -22,11 +22,9 @@ class EditorWindows : public Level {
 protected:
     void SetUp() override {
         GameFixture::SetUp();
-        const char* binary = std::getenv("QM_BINARY_DIR");
-        ASSERT_NE(binary, nullptr);
-        const std::string data = std::string(binary) + "/data";
-        ASSERT_TRUE(std::filesystem::exists(data + "/gui/editor_freeze.lua")) << "data folder not built";
-        SetPathMacro(ePathMacro::Static, WinForm(data));
+        UseBuiltData("gui/editor_freeze.lua");
+        if (HasFatalFailure())
+            return;
         garden = new cGarden;
         BuildDataWindows(*garden);
         cPlayerBase* player = garden->CreatePlayer(cString(u"plrtest"));

@@ -180,6 +180,37 @@ TEST_F(Removal, ClearInTheMiddleOfTheObjectsPassEndsThePass) {
     level->TickGame();
 }
 
+// The rest of a turn (the production tick) may take later objects out of play or clear the
+// scene: what it removed is not stepped after it.
+TEST_F(Removal, ProductionTickThatRemovesOrClearsEndsTheirTurns) {
+    for (bool clear : {false, true}) {
+        SCOPED_TRACE(clear ? "clears the level" : "removes a later object");
+        // A row with goals, so that the level plays on to its production step.
+        Bytes b = Header("013");
+        Road(b);
+        b.U32(OBJ_BASE).Common(20, k64, k32, 9, "base00");
+        b.U32(OBJ_DECOR).Common(21, k192, k32, 9, "finish");
+        Load(b);
+        level->SetState(2);
+        cStepper* producer = scene->Add(3);
+        cStepper* later = scene->Add(8);
+        bool produced = false;
+        producer->produce = [&] {
+            produced = true;
+            clear ? level->Clear() : level->SafeDelete(later);
+        };
+        int laterSteps = 0;
+        later->act = [&] { ++laterSteps; };
+        int steps = 0;
+        for (; steps < 400 && !produced; ++steps)
+            level->TickGame();
+        ASSERT_TRUE(produced) << "a production step within " << steps << " steps";
+        EXPECT_EQ(laterSteps, steps - 1) << "stepped before the production step, not in it";
+        level->TickGame();
+        EXPECT_EQ(laterSteps, steps - 1);
+    }
+}
+
 TEST_F(Removal, ClearWhileTheEventsAreWorkedOffDropsTheRest) {
     LoadHazards();
     cStepper* a = scene->Add(3);

@@ -100,9 +100,14 @@ public:
         if (act)
             act(); // may free this object: nothing of it is read after
     }
+    void ProductionTick() override {
+        if (produce)
+            produce(); // may free this object or others
+    }
     bool HitTest(const vec2&) const override { return hit; }
     int steps = 0;
     std::function<void()> act;
+    std::function<void()> produce;
     bool hit = false;
     static inline int allSteps = 0; // of every stepper
 };

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -63,6 +64,16 @@ protected:
         return n;
     }
     void ForgetLines() { m_firstLine = Console() ? Console()->Lines().size() : 0; }
+
+    // The build's data folder as "{StaticPath}"; a fatal failure unless marker (a path inside it)
+    // was built. Callers stop on HasFatalFailure().
+    void UseBuiltData(const std::string& marker) {
+        const char* binary = std::getenv("QM_BINARY_DIR");
+        ASSERT_NE(binary, nullptr);
+        const std::string data = std::string(binary) + "/data";
+        ASSERT_TRUE(std::filesystem::exists(data + "/" + marker)) << "data folder not built";
+        SetPathMacro(ePathMacro::Static, WinForm(data));
+    }
 
     // The POSIX path below root, and the engine's form of it.
     std::string Posix(const std::string& rel) const { return root + "/" + rel; }
