@@ -106,8 +106,7 @@ void cTextureInfo::SetFrameCount(int index, int count) {
 }
 
 cTextureInfoEx::cTextureInfoEx(cString name)
-    : m_name(std::move(name)), m_uvs(EmptyList<FrameRect>()), m_offsets(EmptyList<FrameOffset>()),
-      m_sizes(EmptyList<FrameSize>()) {
+    : m_name(std::move(name)), m_uvs(EmptyList<FrameRect>()), m_boxes(EmptyList<FrameBox>()) {
     LiveSet<cTextureInfoEx>().insert(this);
 }
 
@@ -122,19 +121,15 @@ bool cTextureInfoEx::IsLive(const void* handle) {
 int cTextureInfoEx::SetFrames(const cString& texture, const std::vector<TextureFrameEx>& frames, float fps) {
     m_texture = FindTexture(texture);
     auto uvs = std::make_shared<FrameList>();
-    auto offsets = std::make_shared<std::vector<FrameOffset>>();
-    auto sizes = std::make_shared<std::vector<FrameSize>>();
+    auto boxes = std::make_shared<std::vector<FrameBox>>();
     uvs->reserve(frames.size());
-    offsets->reserve(frames.size());
-    sizes->reserve(frames.size());
+    boxes->reserve(frames.size());
     for (const TextureFrameEx& f : frames) {
         uvs->push_back({f.u, f.v, f.cu, f.cv});
-        offsets->push_back({f.dx, f.dy});
-        sizes->push_back({f.w, f.h});
+        boxes->push_back({{f.dx, f.dy}, {f.w, f.h}});
     }
     m_uvs = std::move(uvs);
-    m_offsets = std::move(offsets);
-    m_sizes = std::move(sizes);
+    m_boxes = std::move(boxes);
     m_fps = fps;
     return GetFrameCount();
 }
@@ -199,8 +194,7 @@ SpriteInfo GetSpriteInfoEx(const cString& name) {
         info.texture = entry->GetTexture();
         info.frames = entry->GetUVs();
         info.frameCount = entry->GetFrameCount();
-        info.offsets = entry->GetOffsets();
-        info.sizes = entry->GetSizes();
+        info.boxes = entry->GetBoxes();
         info.fps = entry->GetFps();
         if (const FrameSize* first = info.Size(0)) {
             info.frameWidth = first->w;

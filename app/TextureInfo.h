@@ -32,6 +32,11 @@ struct FrameSize {
     float w = 0, h = 0; // pixels
     bool operator==(const FrameSize&) const = default;
 };
+// A frame's offset and size in one record: whoever asks for the one asks for the other.
+struct FrameBox {
+    FrameOffset offset;
+    FrameSize size;
+};
 
 using FrameList = std::vector<FrameRect>;
 using FrameListHandle = std::shared_ptr<const FrameList>;
@@ -56,21 +61,29 @@ struct SpriteInfo {
     float frameWidth = 0;  // pixels
     float frameHeight = 0; // pixels
     float fps = 0;
-    std::shared_ptr<const std::vector<FrameOffset>> offsets; // extended entries only
-    std::shared_ptr<const std::vector<FrameSize>> sizes;     // extended entries only
+    std::shared_ptr<const std::vector<FrameBox>> boxes; // extended entries only
 
     // Frame i, or null when i is not below frameCount (negative included). Inline: objects ask
     // for their frame's bounds many times a step.
     const FrameRect* Frame(int32_t i) const { return ElementAt(frames, i); }
-    const FrameOffset* Offset(int32_t i) const { return ElementAt(offsets, i); }
-    const FrameSize* Size(int32_t i) const { return ElementAt(sizes, i); }
+    const FrameBox* Box(int32_t i) const { return ElementAt(boxes, i); }
+    const FrameOffset* Offset(int32_t i) const {
+        const FrameBox* box = Box(i);
+        return box != nullptr ? &box->offset : nullptr;
+    }
+    const FrameSize* Size(int32_t i) const {
+        const FrameBox* box = Box(i);
+        return box != nullptr ? &box->size : nullptr;
+    }
     // No texture: the lookup did not find the sprite (an extended entry may still give frames).
     bool IsEmpty() const { return !texture; }
 
 private:
     template <class T>
     const T* ElementAt(const std::shared_ptr<const std::vector<T>>& list, int32_t i) const {
-        if (!list || i < 0 || i >= frameCount || static_cast<size_t>(i) >= list->size())
+        // Unsigned, a negative index is past the end too.
+        if (!list || static_cast<uint32_t>(i) >= static_cast<uint32_t>(frameCount) ||
+            static_cast<size_t>(i) >= list->size())
             return nullptr;
         return &(*list)[static_cast<size_t>(i)];
     }
@@ -137,8 +150,7 @@ public:
     float GetFps() const { return m_fps; }
     int GetFrameCount() const { return static_cast<int>(m_uvs->size()); }
     const FrameListHandle& GetUVs() const { return m_uvs; }
-    const std::shared_ptr<const std::vector<FrameOffset>>& GetOffsets() const { return m_offsets; }
-    const std::shared_ptr<const std::vector<FrameSize>>& GetSizes() const { return m_sizes; }
+    const std::shared_ptr<const std::vector<FrameBox>>& GetBoxes() const { return m_boxes; }
 
     // As cTextureInfo::IsLive.
     static bool IsLive(const void* handle);
@@ -148,8 +160,7 @@ private:
     TextureHandle m_texture;
     float m_fps = 0;
     FrameListHandle m_uvs;
-    std::shared_ptr<const std::vector<FrameOffset>> m_offsets;
-    std::shared_ptr<const std::vector<FrameSize>> m_sizes;
+    std::shared_ptr<const std::vector<FrameBox>> m_boxes;
 };
 
 using TextureInfoHandle = std::shared_ptr<cTextureInfo>;

@@ -61,19 +61,21 @@ public:
     // Every layer of the scene, layer 0 first, each in list order.
     void Take();
     // Each object taken, in order, that is still in play at its turn, through the phases of its
-    // turn in order (its step, then the rest): a phase that takes it out of play, or clears the
-    // scene, ends its turn. Any phase may remove objects or clear the scene.
-    template <class Step, class... Rest> void Visit(Step&& step, Rest&&... rest);
+    // turn in order: a phase that takes it out of play, or clears the scene, ends its turn. Any
+    // phase may remove objects or clear the scene.
+    template <class... Phases> void Visit(Phases&&... phases);
 
 private:
-    // The list is read again only when a removal or clear came since it was last read: most
-    // turns remove nothing, and a step is short.
+    // The list as last read: it is read again only when a removal or clear came since.
     struct View {
         cObject* const* objects;
         size_t size;
         uint32_t changes;
     };
     View Look() const { return {m_objects.data(), m_objects.size(), m_changes}; }
+    // The visit from turn i on, where the first `from` phases of that turn have run, with every
+    // check a removal asks for.
+    template <class... Phases> void VisitFrom(size_t i, size_t from, Phases&... phases);
 
     void OnObjectRemoved(cObject* object) override;
     void OnObjectsFreed() override;
@@ -82,23 +84,36 @@ private:
     uint32_t m_changes = 0; // grows with every removal and clear
 };
 
-template <class Step, class... Rest> void cStepObjects::Visit(Step&& step, Rest&&... rest) {
+template <class... Phases> void cStepObjects::Visit(Phases&&... phases) {
+    static_assert(sizeof...(Phases) > 0);
+    // Until something leaves play the list stands as taken and holds no null, so most steps need
+    // no check but the one after each phase; the first change hands over to the careful walk.
+    const View view = Look();
+    for (size_t i = 0; i < view.size; ++i) {
+        cObject* const object = view.objects[i];
+        size_t done = 0;
+        if (!(((void)phases(object), ++done, m_changes == view.changes) && ...))
+            return VisitFrom(i, done, phases...);
+    }
+}
+
+template <class... Phases> void cStepObjects::VisitFrom(size_t i, size_t from, Phases&... phases) {
     View view = Look();
-    for (size_t i = 0;; ++i) {
+    for (;; ++i, from = 0) {
         if (m_changes != view.changes)
             view = Look();
         if (i >= view.size)
             return; // the end, or a clear
-        cObject* object = view.objects[i];
+        cObject* const object = view.objects[i];
         if (object == nullptr)
-            continue; // out of play before its turn
-        step(object);
+            continue; // out of play before its turn (or during its last phase)
         const auto inPlay = [&] {
             if (m_changes == view.changes)
                 return true;
             view = Look();
             return i < view.size && view.objects[i] != nullptr;
         };
-        (void)((inPlay() && (rest(object), true)) && ...);
+        size_t phase = 0;
+        (void)((phase++ < from || ((void)phases(object), inPlay())) && ...);
     }
 }

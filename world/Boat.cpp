@@ -87,6 +87,7 @@ void cBoat::Update() {
     cObject::Update();
     m_phase = StepPhase(m_phase);
     m_angle = (kPi / 40.0f) * std::cos(4.0f * m_phase);
+    m_bob = {std::cos(3.0f * m_phase), 2.0f * std::sin(4.0f * m_phase)};
     cObject* target = GetTarget();
     switch (m_job) {
         case Placed:
@@ -191,8 +192,8 @@ void cBoat::BuildRoute() {
 
 QuadRect cBoat::GetBounds() const {
     QuadRect b = cObject::GetBounds();
-    b.x += std::cos(3.0f * m_phase);
-    b.y += 2.0f * std::sin(4.0f * m_phase);
+    b.x += m_bob.x;
+    b.y += m_bob.y;
     return b;
 }
 

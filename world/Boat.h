@@ -55,6 +55,9 @@ private:
     cObject* m_passenger = nullptr;
     int32_t m_heading = 0;
     float m_phase = 0.0f;
+    // The rocking offset of the bounds at this phase, worked out once a step: the bounds are
+    // asked for every step and every frame.
+    vec2 m_bob{1.0f, 0.0f};
 };
 
 // A boat item: waiting (state 1) until the boat has worked it for its work amount, fetched

@@ -175,7 +175,7 @@ void cMedic::Draw() {
 }
 
 QuadRect cMedic::GetBounds() const {
-    return LiftedBounds(GetFrame());
+    return LiftedBounds(m_stepper.frame);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -276,10 +276,8 @@ vec2 cObject::GetPos() const {
 }
 
 QuadRect cObject::GetBounds() const {
-    const FrameOffset* offset = m_current.Offset(m_stepper.frame);
-    const FrameSize* size = m_current.Size(m_stepper.frame);
-    if (offset != nullptr && size != nullptr)
-        return {m_pos.x - offset->dx, m_pos.y - offset->dy, size->w, size->h};
+    if (const FrameBox* box = m_current.Box(m_stepper.frame))
+        return {m_pos.x - box->offset.dx, m_pos.y - box->offset.dy, box->size.w, box->size.h};
     const float w = m_current.frameWidth;
     const float h = m_current.frameHeight;
     return {m_pos.x - w / 2.0f, m_pos.y - h / 2.0f, w, h};

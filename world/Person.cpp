@@ -98,5 +98,5 @@ void cPerson::Draw() {
 }
 
 QuadRect cPerson::GetBounds() const {
-    return LiftedBounds(GetFrame());
+    return LiftedBounds(m_stepper.frame);
 }

@@ -17,11 +17,10 @@
 // step.
 inline QuadRect UnitFrameBounds(const SpriteInfo& info, int32_t frame, const vec2& anchor) {
     constexpr float kLift = 15.0f; // the sprite sits this far above the anchor
-    const FrameOffset* offset = info.Offset(frame);
-    const FrameSize* size = info.Size(frame);
-    if (info.Frame(frame) == nullptr || offset == nullptr || size == nullptr)
+    const FrameBox* box = info.Box(frame);
+    if (box == nullptr || info.Frame(frame) == nullptr)
         return QuadRect{};
-    return QuadRect{anchor.x - offset->dx, anchor.y - offset->dy + kLift, size->w, size->h};
+    return QuadRect{anchor.x - box->offset.dx, anchor.y - box->offset.dy + kLift, box->size.w, box->size.h};
 }
 
 // Plays name + heading looping without restart when it differs from current, which then holds
@@ -56,8 +55,9 @@ protected:
     void PlayHeading(const cString& name, const vec2& direction) {
         PlayHeadingAnimation(*this, m_dirAnim, name, direction);
     }
-    // UnitFrameBounds of the current animation at the position.
-    QuadRect LiftedBounds(int32_t frame) const { return UnitFrameBounds(m_current, frame, GetPos()); }
+    // UnitFrameBounds of the current animation at the position, read in place as cObject's own
+    // bounds are: the level asks for every unit's bounds in every step.
+    QuadRect LiftedBounds(int32_t frame) const { return UnitFrameBounds(m_current, frame, m_pos); }
 
     float m_speed;
     curve_NURBS<vec2> m_route;

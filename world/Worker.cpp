@@ -240,8 +240,8 @@ void cWorker::Draw() {
 
 QuadRect cWorker::GetBounds() const {
     // In place: the level sorts its walking units by their bounds every step, and a copy of the
-    // animation record costs four shared handles.
-    return LiftedBounds(m_loop.IsOn() ? m_loop.GetFrame() : GetFrame());
+    // animation record costs its shared handles.
+    return LiftedBounds(m_loop.IsOn() ? m_loop.GetFrame() : m_stepper.frame);
 }
 
 bool cWorker::HitTest(const vec2& point) const {

@@ -140,7 +140,7 @@ TEST_F(Atlases, SpriteLookupFillsTheRecordOrWarns) {
     EXPECT_EQ(s.fps, 8.0f);
     EXPECT_EQ(s.spareTime, 0.0f);
     EXPECT_EQ(s.spareIndex, 0);
-    EXPECT_FALSE(s.offsets);
+    EXPECT_FALSE(s.boxes);
     EXPECT_EQ(Logged("not found"), 0);
 
     struct Miss {

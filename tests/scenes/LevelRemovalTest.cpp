@@ -153,6 +153,33 @@ TEST_F(Removal, ObjectUnderThePointerThatLeavesPlayDuringThePassIsNotHovered) {
     }
 }
 
+// A step that takes another object out of play leaves the rest of its own turn and of the pass
+// as they were: its hit test still runs, and every object after it is stepped, but for the one
+// that went.
+TEST_F(Removal, ATurnThatRemovesAnotherObjectGoesOnAndSoDoesThePass) {
+    for (int victimLayer : {3, 7}) {
+        SCOPED_TRACE(victimLayer < 5 ? "an object already stepped" : "an object still to come");
+        LoadHazards();
+        cStepper* victim = scene->Add(victimLayer);
+        cStepper* remover = scene->Add(5);
+        cStepper* after = scene->Add(9);
+        victim->hit = true;
+        remover->hit = true;
+        remover->act = [&] {
+            level->SafeDelete(victim);
+            remover->act = nullptr;
+        };
+        level->TickGame();
+        EXPECT_EQ(level->GetHoveredObject(), remover);
+        EXPECT_EQ(remover->steps, 1);
+        EXPECT_EQ(after->steps, 1);
+        EXPECT_EQ(victim->steps, victimLayer < 5 ? 1 : 0);
+        level->TickGame();
+        EXPECT_EQ(remover->steps, 2);
+        EXPECT_EQ(after->steps, 2);
+    }
+}
+
 TEST_F(Removal, ClearInTheMiddleOfTheObjectsPassEndsThePass) {
     LoadHazards();
     cStepper* hovered = scene->Add(2);
