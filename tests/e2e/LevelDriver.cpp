@@ -1012,11 +1012,16 @@ double PlaySeconds() {
 // As the map's "play" does, with the level chosen here.
 void EnterLevel(int index) {
     cGarden* g = cGarden::Get();
+    cGame* game = cGame::Get();
+    // A player comes to a level from the map. The scene left before it gets its word in first:
+    // the garden's clears the particles, which would take the weather the level loads with.
+    if (game->GetFocusName() != u"map")
+        game->SetFocus(cString(u"map"));
     // The level draws from the game's numbers as it loads and starts (a person's look, the
     // storm's first strike): the same every run.
     RandomTestFixSeed(g_seed);
     g->SelectLevel(index);
-    cGame::Get()->SetFocus(cString(u"level"));
+    game->SetFocus(cString(u"level"));
     g->ShowWindow(cString(u"start"), 1);
 }
 
