@@ -104,5 +104,6 @@ void cFinishMan::Draw() {
 }
 
 QuadRect cFinishMan::GetBounds() const {
-    return UnitFrameBounds(m_current, GetFrame(), GetPos());
+    // In place, as a unit's: the parade walks in the units' layer, sorted by these every step.
+    return UnitFrameBounds(m_current, m_stepper.frame, m_pos);
 }
