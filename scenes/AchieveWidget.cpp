@@ -134,7 +134,7 @@ void cAchieveWidget::Clear() {
 bool cAchieveWidget::LoadLevel() {
     Clear();
     cBitStream stream;
-    if (cDataManager::ReadBinaryFile(AchieveFile(), &stream) != 0)
+    if (cDataManager::ReadBinaryFile(AchieveFile(), &stream, cDataManager::kMaxSceneFileBytes) != 0)
         return false;
     const int32_t version = stream.ReadInt();
     m_nextId = stream.ReadInt();

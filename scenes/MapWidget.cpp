@@ -66,7 +66,7 @@ void cMapWidget::Clear() {
 bool cMapWidget::LoadLevel() {
     Clear();
     cBitStream stream;
-    if (cDataManager::ReadBinaryFile(MapFile(), &stream) != 0)
+    if (cDataManager::ReadBinaryFile(MapFile(), &stream, cDataManager::kMaxSceneFileBytes) != 0)
         return false;
     const int32_t version = stream.ReadInt();
     m_nextId = stream.ReadInt();
