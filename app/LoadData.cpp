@@ -9,6 +9,24 @@
 #include "engine/sound/SoundLoader.h"
 #include "engine/sound/SoundManager.h"
 
+#include <map>
+#include <string>
+
+namespace {
+
+// The samples whose load failed, by name: the game's sound table says which file it misses.
+std::map<std::u16string, cString>& FailedSamples() {
+    static std::map<std::u16string, cString> failed;
+    return failed;
+}
+
+} // namespace
+
+cString FailedSamplePath(const cString& name) {
+    const auto found = FailedSamples().find(name.Text());
+    return found == FailedSamples().end() ? cString() : found->second;
+}
+
 cLoadData::cLoadData(const cString& path) : m_path(path) {}
 
 void cLoadData::Load() {}
@@ -35,6 +53,8 @@ void cLoadSound::Load() {
     record.maxPlaybacks = m_count;
     if (oxa::cSoundLoader::ReadSoundBuffer(&record, m_path) == 0)
         new oxa::cSoundManager::cSoundBuffer(m_path.GetName(), record.handle); // the manager owns it
+    else
+        FailedSamples()[m_path.GetName().Text()] = m_path.GetFull();
 }
 
 void cLoadStream::Load() {

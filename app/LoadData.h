@@ -58,6 +58,10 @@ public:
     void Load() override;
 };
 
+// The file a sample of that name was to be loaded from, when the loading queue could not load
+// it; empty when no load of that name failed (also when none was queued).
+cString FailedSamplePath(const cString& name);
+
 // Builds the item and hands it to the loading scene. Without a loading scene the item is
 // logged ("cLoadingWidget is unavailable. Memory leak!" while the log exists), deleted, and the
 // answer is null; otherwise the answer is the queued item, owned by the scene.
