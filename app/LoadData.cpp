@@ -11,20 +11,40 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
-// The samples whose load failed, by name: the game's sound table says which file it misses.
+// The samples whose load failed, by name, and the folders searched for samples: the game's
+// sound table says where a sound it misses was to come from.
 std::map<std::u16string, cString>& FailedSamples() {
     static std::map<std::u16string, cString> failed;
     return failed;
 }
+std::vector<cString>& SampleFolders() {
+    static std::vector<cString> folders;
+    return folders;
+}
 
 } // namespace
 
-cString FailedSamplePath(const cString& name) {
-    const auto found = FailedSamples().find(name.Text());
-    return found == FailedSamples().end() ? cString() : found->second;
+void NoteSampleFolder(const cString& folder) {
+    for (const cString& known : SampleFolders()) {
+        if (known == folder)
+            return;
+    }
+    SampleFolders().push_back(folder);
+}
+
+cString MissingSampleSource(const cString& name) {
+    if (const auto found = FailedSamples().find(name.Text()); found != FailedSamples().end())
+        return found->second + u" could not be loaded";
+    if (SampleFolders().empty())
+        return cString();
+    cString where(u"not found in ");
+    for (size_t i = 0; i < SampleFolders().size(); ++i)
+        where += (i == 0 ? cString() : cString(u", ")) + SampleFolders()[i];
+    return where;
 }
 
 cLoadData::cLoadData(const cString& path) : m_path(path) {}

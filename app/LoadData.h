@@ -58,9 +58,12 @@ public:
     void Load() override;
 };
 
-// The file a sample of that name was to be loaded from, when the loading queue could not load
-// it; empty when no load of that name failed (also when none was queued).
-cString FailedSamplePath(const cString& name);
+// Where a sample that the game misses was to come from, in words: "<file> could not be
+// loaded" when its load failed, else "not found in <the folders the loading queue searched for
+// samples>"; empty when no folder was searched either.
+cString MissingSampleSource(const cString& name);
+// A folder whose sounds the loading queue was asked to load (loadSounds).
+void NoteSampleFolder(const cString& folder);
 
 // Builds the item and hands it to the loading scene. Without a loading scene the item is
 // logged ("cLoadingWidget is unavailable. Memory leak!" while the log exists), deleted, and the

@@ -99,11 +99,10 @@ void cGarden::ParseSounds() {
                 name = cString(entry.name);
             }
         }
-        const cString file = FailedSamplePath(name);
+        const cString source = MissingSampleSource(name);
         Log(eLogColor::Warning, u"cGarden", u"%s",
             FormatString(u"ParseResources: sound not loaded: %i '%s' (%s)", id, name,
-                         file.IsEmpty() ? cString(u"no sample of that name was loaded")
-                                        : FormatString(u"%s could not be loaded", file)));
+                         source.IsEmpty() ? cString(u"no sounds were loaded") : source));
     }
 }
 

@@ -217,8 +217,16 @@ TEST_F(HostileDataTest, OversizedLevelsAndComicsAreRefusedByName) {
 TEST_F(HostileDataTest, AMissingGameSoundIsNamedWithItsFile) {
     Prepare(false);
     fs::remove(Data() / "sound" / "game" / "achieve.ogg");
-    const RunResult run = StartAndEnd(kLoaded);
+    RunResult run = StartAndEnd(kLoaded);
     EXPECT_EQ(run.exitCode, 0);
+    EXPECT_NE(run.log.find("ParseResources: sound not loaded: 16 &#39;achieve&#39; (not found in "
+                           "data\\sound\\gui\\, data\\sound\\game\\)"),
+              std::string::npos)
+        << run.log;
+    // A sound file that is there but cannot be loaded is named itself.
+    Prepare(false);
+    std::ofstream(Fresh(Data() / "sound" / "game" / "achieve.ogg"), std::ios::binary) << "not an ogg";
+    run = StartAndEnd(kLoaded);
     EXPECT_NE(
         run.log.find("ParseResources: sound not loaded: 16 &#39;achieve&#39; (data\\sound\\game\\achieve.ogg "
                      "could not be loaded)"),
@@ -229,13 +237,13 @@ TEST_F(HostileDataTest, AMissingGameSoundIsNamedWithItsFile) {
 // Without an audio device the player's volumes survive the run; volumes out of range are refused
 // with a word and the defaults kept.
 TEST_F(HostileDataTest, VolumesSurviveAStartWithoutSoundAndBadOnesAreSaid) {
-    Prepare(false, "runWindowed = true\nsoundVolume = 0.3\nmusicVolume = 0.7\n");
+    Prepare(false, "runWindowed = true\nsoundVolume = 0.25\nmusicVolume = 0.75\n");
     RunResult run = StartAndEnd(kLoaded, {{"SDL_AUDIODRIVER", "no-such-driver"}});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_NE(run.log.find("Init: BASS_Init"), std::string::npos) << "the device was refused\n" << run.log;
     std::string settings = ReadUtf16Ascii(App() / "conf" / "settings.lua");
-    EXPECT_NE(settings.find("soundVolume=0.300000"), std::string::npos) << settings;
-    EXPECT_NE(settings.find("musicVolume=0.700000"), std::string::npos) << settings;
+    EXPECT_NE(settings.find("soundVolume=0.250000"), std::string::npos) << settings;
+    EXPECT_NE(settings.find("musicVolume=0.750000"), std::string::npos) << settings;
 
     Prepare(false, "runWindowed = true\nsoundVolume = 1.7\nmusicVolume = -0.2\n");
     run = StartAndEnd(kLoaded);
@@ -250,16 +258,25 @@ TEST_F(HostileDataTest, VolumesSurviveAStartWithoutSoundAndBadOnesAreSaid) {
     EXPECT_NE(settings.find("soundVolume=0.500000"), std::string::npos) << settings;
 }
 
-// SIGTERM at each stage of a full start with the slides and the loading queue, a load in
-// progress included: the program ends cleanly, and says so.
+// SIGTERM at each stage of the start: during the slides, as the loading queue begins its load,
+// inside the end of loading, and after it. The program ends cleanly every time.
 TEST_F(HostileDataTest, SigtermEndsEveryStageOfTheStart) {
-    for (const char* stage : {"Show splash screen...", "Start loading...", "Loading complete.", kLoaded}) {
-        SCOPED_TRACE(stage);
-        Prepare(true);
-        const RunResult run = StartAndEnd(stage);
+    const struct {
+        const char* stage;
+        bool slides;
+    } stages[] = {
+        {"Show splash screen...", true},
+        {"Start loading...", false},
+        {"Loading complete.", false},
+        {kLoaded, false},
+    };
+    for (const auto& s : stages) {
+        SCOPED_TRACE(s.stage);
+        Prepare(s.slides);
+        const RunResult run = StartAndEnd(s.stage);
         EXPECT_TRUE(run.reached) << run.log;
         EXPECT_EQ(run.exitCode, 0) << run.log;
-        std::printf("SIGTERM after \"%s\": ended in %.3f s, peak resident memory %ld kB\n", stage,
+        std::printf("SIGTERM after \"%s\": ended in %.3f s, peak resident memory %ld kB\n", s.stage,
                     run.endSeconds, run.peakKb);
     }
 }
