@@ -259,7 +259,8 @@ TEST_F(HostileDataTest, VolumesSurviveAStartWithoutSoundAndBadOnesAreSaid) {
 }
 
 // SIGTERM at each stage of the start: during the slides, as the loading queue begins its load,
-// inside the end of loading, and after it. The program ends cleanly every time.
+// inside the end of loading, and after a whole start with the slides, whose peak memory stays
+// small. The program ends cleanly every time.
 TEST_F(HostileDataTest, SigtermEndsEveryStageOfTheStart) {
     const struct {
         const char* stage;
@@ -268,7 +269,7 @@ TEST_F(HostileDataTest, SigtermEndsEveryStageOfTheStart) {
         {"Show splash screen...", true},
         {"Start loading...", false},
         {"Loading complete.", false},
-        {kLoaded, false},
+        {kLoaded, true},
     };
     for (const auto& s : stages) {
         SCOPED_TRACE(s.stage);
@@ -278,6 +279,12 @@ TEST_F(HostileDataTest, SigtermEndsEveryStageOfTheStart) {
         EXPECT_EQ(run.exitCode, 0) << run.log;
         std::printf("SIGTERM after \"%s\": ended in %.3f s, peak resident memory %ld kB\n", s.stage,
                     run.endSeconds, run.peakKb);
+        // A whole start with the slides and the loading queue: the software rasteriser alone
+        // takes a few hundred megabytes (more under the sanitizers); the slides' draws kept
+        // queued took 1.7 GB.
+        if (s.slides && std::string(s.stage) == kLoaded) {
+            EXPECT_LT(run.peakKb, 1024L * 1024) << "peak resident memory in kB";
+        }
     }
 }
 
