@@ -80,12 +80,7 @@ void cMedic::SetKind(const cString& kind) {
 }
 
 bool cMedic::OnJobChange(int32_t oldJob, int32_t newJob) {
-    if (oldJob == AtHome && newJob == Walking)
-        GameHost().PlaySound(eGameSound::WorkerOut);
-    if (oldJob == Trapped)
-        GameHost().PlaySound(eGameSound::PeopleJoy);
-    if (newJob == AtHome)
-        GameHost().PlaySound(eGameSound::WorkerIn);
+    PlayStaffJobSounds(oldJob, newJob);
     const bool toPerson = m_target != nullptr && m_target->IsKindOf(OBJ_MEDIC_ITEM);
     if (newJob == Walking && toPerson)
         GameHost().PlaySound(eGameSound::DoctorStart);
