@@ -813,7 +813,7 @@ void ReportSaveFailure(const char16_t* sender, const cString& what) {
     const cString text = FormatString(u"Not saved: %s. The old files are kept.", what);
     Log(eLogColor::Warning, sender, u"%s", text);
     if (cGarden* garden = cGarden::Get())
-        garden->ShowMessageBox(0, 0, text, cString(u"editor_save"));
+        garden->ShowMessageBox(eMessageIcon::Error, eMessageButtons::Ok, text, cString(u"editor_save"));
 }
 
 bool WriteSceneFile(const cBaseWidget& scene, int32_t version, const cPath& file, const char16_t* sender) {
