@@ -26,6 +26,8 @@
 #include "game/TrainWF.h"
 #include "scenes/editor/SceneEditor.h"
 
+#include <windows.h>
+
 #include <cmath>
 
 namespace {
@@ -99,7 +101,7 @@ void Grow(float& start, float& length) {
 
 } // namespace
 
-cAchieveWidget::cAchieveWidget() : cLinkedScene(cString(u"achieve")) {
+cAchieveWidget::cAchieveWidget() : cDesignScene(cString(u"achieve")) {
     if (cGarden* garden = cGarden::Get())
         m_highlight = garden->GetSpriteInfo(cString(u"highlight"), cString(u"highlight_rc"));
     ClampTextures({u"achieve000", u"achieve001", u"achieve020", u"achieve021", u"achieve030"});
@@ -132,14 +134,7 @@ void cAchieveWidget::Clear() {
 }
 
 bool cAchieveWidget::LoadLevel() {
-    Clear();
-    cBitStream stream;
-    if (cDataManager::ReadBinaryFile(AchieveFile(), &stream) != 0)
-        return false;
-    const int32_t version = stream.ReadInt();
-    m_nextId = stream.ReadInt();
-    LoadObjectRecords(stream, version, u"cAchieveWidget::LoadLevel");
-    return true;
+    return ReadSceneFile(AchieveFile(), u"cAchieveWidget::LoadLevel");
 }
 
 bool cAchieveWidget::SaveLevel() {
@@ -222,25 +217,17 @@ void cAchieveWidget::OnUnfocus() {
         particles->Clear();
 }
 
-void cAchieveWidget::Render() {
-    RenderDesignScreen([this] { DrawGame(); });
-}
-
 void cAchieveWidget::DrawGame() {
     cSpriteBatch* batch = Batch();
     if (batch == nullptr)
         return;
     cRender* render = GetRender();
-    for (int layer = 0; layer < kObjectLayers; ++layer) {
+    DrawLayers(*batch, [render](int layer) {
         if (render != nullptr && layer == 1) {
             render->SetBlend(D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA);
             render->SetAlphaTest(0, 0);
         }
-        batch->SetRunCount(0);
-        for (cObject* object : m_layers[static_cast<size_t>(layer)])
-            object->Draw();
-        batch->Flush();
-    }
+    });
     const cObject* hovered = m_hovered.Get();
     if (hovered != nullptr && m_highlight.texture) {
         if (const FrameRect* frame = m_highlight.Frame(hovered->IsAvailable() != 0 ? 1 : 0)) {
@@ -266,29 +253,15 @@ void cAchieveWidget::DrawGame() {
     }
 }
 
-vec2 cAchieveWidget::PointerPos() const {
-    const cGarden* garden = cGarden::Get();
-    return garden ? garden->GetMousePos() : vec2{};
-}
-
-void cAchieveWidget::Tick() {
-    IsEditorMode() ? TickEditor() : TickGame();
-}
-
 void cAchieveWidget::TickGame() {
     const vec2 pointer = PointerPos();
     if (cParticleSystem* particles = GameHost().GetParticles())
         particles->Update(kFixedStep);
     cObject* candidate = nullptr;
-    // Copies: an update may move an object to another layer.
-    for (int layer = 0; layer < kObjectLayers; ++layer) {
-        const std::vector<cObject*> objects = m_layers[static_cast<size_t>(layer)];
-        for (cObject* object : objects) {
-            object->Update();
-            if (!m_menuMode && object->HitTest(pointer))
-                candidate = object;
-        }
-    }
+    UpdateLayers([&](cObject* object) {
+        if (!m_menuMode && object->HitTest(pointer))
+            candidate = object;
+    });
     m_phase += 0.1f;
     if (m_phase >= kTwoPi)
         m_phase = 0.0f;
@@ -347,7 +320,7 @@ void cAchieveWidget::ShowLesson(const cString& text, const vec2& point, float of
     if (train == nullptr || garden == nullptr)
         return;
     train->ShowAt(text, point.x, point.y, offset, false, flips);
-    garden->ShowWindow(cString(u"train"), 2);
+    garden->ShowWindow(cString(u"train"), eWindowMode::Over);
 }
 
 void cAchieveWidget::CloseLesson() {
@@ -356,18 +329,9 @@ void cAchieveWidget::CloseLesson() {
         gui->CloseWindow(cString(u"train"));
 }
 
-int cAchieveWidget::OnEvent(int kind, int value) {
-    // The editor's mode takes the input too (the game never enters it).
-    if (IsEditorMode())
-        OnEventEditor(kind, value);
-    else
-        OnEventGame(kind, value);
-    return 0;
-}
-
 void cAchieveWidget::OnEventGame(int kind, int value) {
     if (kind == oxa::seKeyDown) {
-        if (value == 27)
+        if (value == VK_ESCAPE)
             ClickWindowControl(cString(u"achieve"), cString(u"back"));
         return;
     }

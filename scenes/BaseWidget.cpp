@@ -237,6 +237,21 @@ void cBaseWidget::ClampTextures(std::initializer_list<const char16_t*> names) {
     }
 }
 
+void cBaseWidget::DrawLayers(cSpriteBatch& batch, const std::function<void(int)>& beforeLayer) {
+    for (int layer = 0; layer < kObjectLayers; ++layer) {
+        beforeLayer(layer);
+        batch.SetRunCount(0);
+        for (cObject* object : m_layers[static_cast<size_t>(layer)])
+            object->Draw();
+        batch.Flush();
+    }
+}
+
+vec2 cBaseWidget::PointerPos() const {
+    const cGarden* garden = cGarden::Get();
+    return garden ? garden->GetMousePos() : vec2{};
+}
+
 void cBaseWidget::RenderDesignScreen(const std::function<void()>& drawGame) {
     cGarden* garden = cGarden::Get();
     if (garden != nullptr && garden->GetSpriteBatch() != nullptr)

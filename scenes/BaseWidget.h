@@ -37,6 +37,7 @@
 class cBitStream;
 class cHintGDWF;
 class cSceneEditor;
+class cSpriteBatch;
 struct QuadRect;
 
 namespace oxa {
@@ -149,6 +150,22 @@ protected:
         }
         return out;
     }
+    // The pointer in design units: the game object's (tests place it).
+    virtual vec2 PointerPos() const;
+    // Every object's Update, layer 0 to 9 in list order, each layer read from a copy (an update
+    // may move an object to another layer); visit sees each object after its own update.
+    template <typename Visit> void UpdateLayers(Visit&& visit) {
+        for (const std::vector<cObject*>& layer : m_layers) {
+            const std::vector<cObject*> objects = layer;
+            for (cObject* object : objects) {
+                object->Update();
+                visit(object);
+            }
+        }
+    }
+    // Layer 0 to 9, each in list order and in a batch of its own; beforeLayer(layer) runs before
+    // each layer's batch (a layer's blend, say).
+    void DrawLayers(cSpriteBatch& batch, const std::function<void(int)>& beforeLayer);
     // The whole screen of a full-screen scene: the widescreen bars, the scene's picture in the
     // 1024 x 768 design area (the editor's in editor mode) and the windows over it.
     void RenderDesignScreen(const std::function<void()>& drawGame);

@@ -206,11 +206,6 @@ void cLevelWidget::OrderObject(cObject* object, const vec2& point) {
         OnObjectClick(object, point);
 }
 
-vec2 cLevelWidget::PointerPos() const {
-    const cGarden* garden = cGarden::Get();
-    return garden ? garden->GetMousePos() : vec2{};
-}
-
 void cLevelWidget::TickGame() {
     const vec2 mouse = PointerPos();
     const float cycleBefore = m_run.GetProductionTimer();

@@ -254,8 +254,6 @@ public:
     const cObject* GetHoveredObject() const override { return m_hover.GetHovered(); }
 
 protected:
-    // The pointer in design units (the game object's; tests place it).
-    virtual vec2 PointerPos() const;
     // Set by the weather and the disasters (and by tests of what a clear leaves).
     LevelRunState& RunState() { return m_hazards.State(); }
 

@@ -18,6 +18,8 @@
 #include "game/HintWF.h"
 #include "scenes/editor/SceneEditor.h"
 
+#include <windows.h>
+
 namespace {
 
 constexpr int32_t kFileVersion = 2;
@@ -34,7 +36,7 @@ cSpriteBatch* Batch() {
 
 } // namespace
 
-cMapWidget::cMapWidget() : cLinkedScene(cString(u"map")) {
+cMapWidget::cMapWidget() : cDesignScene(cString(u"map")) {
     // A probe: the map's background halves usually load after the scene is made.
     ClampTextures({u"map00_t", u"map00_b"});
 }
@@ -64,13 +66,8 @@ void cMapWidget::Clear() {
 }
 
 bool cMapWidget::LoadLevel() {
-    Clear();
-    cBitStream stream;
-    if (cDataManager::ReadBinaryFile(MapFile(), &stream) != 0)
+    if (!ReadSceneFile(MapFile(), u"cMapWidget::LoadLevel"))
         return false;
-    const int32_t version = stream.ReadInt();
-    m_nextId = stream.ReadInt();
-    LoadObjectRecords(stream, version, u"cMapWidget::LoadLevel");
     OpenFirstLevel();
     return true;
 }
@@ -135,54 +132,32 @@ int32_t cMapWidget::GetSelectedLevel() {
     return 0;
 }
 
-void cMapWidget::Render() {
-    RenderDesignScreen([this] { DrawGame(); });
-}
-
 void cMapWidget::DrawGame() {
     cSpriteBatch* batch = Batch();
     if (batch == nullptr)
         return;
     cRender* render = GetRender();
-    for (int layer = 0; layer < kObjectLayers; ++layer) {
+    DrawLayers(*batch, [render](int layer) {
         if (render != nullptr && layer == 1) {
             render->SetBlend(D3DBLEND_ONE, D3DBLEND_ONE);
             render->SetAlphaTest(0, 0);
         } else if (render != nullptr && layer == 2) {
             render->SetBlend(D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA);
         }
-        batch->SetRunCount(0);
-        for (cObject* object : m_layers[static_cast<size_t>(layer)])
-            object->Draw();
-        batch->Flush();
-    }
+    });
     if (render != nullptr) {
         render->SetBlend(0, 0);
         render->SetAlphaTest(0, 0);
     }
 }
 
-vec2 cMapWidget::PointerPos() const {
-    const cGarden* garden = cGarden::Get();
-    return garden ? garden->GetMousePos() : vec2{};
-}
-
-void cMapWidget::Tick() {
-    IsEditorMode() ? TickEditor() : TickGame();
-}
-
 void cMapWidget::TickGame() {
     const vec2 pointer = PointerPos();
     cObject* candidate = nullptr;
-    // Copies: an update may move an object to another layer.
-    for (int layer = 0; layer < kObjectLayers; ++layer) {
-        const std::vector<cObject*> objects = m_layers[static_cast<size_t>(layer)];
-        for (cObject* object : objects) {
-            object->Update();
-            if (object->HitTest(pointer))
-                candidate = object;
-        }
-    }
+    UpdateLayers([&](cObject* object) {
+        if (object->HitTest(pointer))
+            candidate = object;
+    });
     if (candidate == m_hovered.Get())
         return;
     cHintGDWF* hint = Hint();
@@ -196,20 +171,11 @@ void cMapWidget::TickGame() {
     }
 }
 
-int cMapWidget::OnEvent(int kind, int value) {
-    // The editor's mode takes the input too (the game never enters it).
-    if (IsEditorMode())
-        OnEventEditor(kind, value);
-    else
-        OnEventGame(kind, value);
-    return 0;
-}
-
 void cMapWidget::OnEventGame(int kind, int value) {
     if (kind == oxa::seKeyDown) {
         if (value == 13 || value == 32)
             ClickWindowControl(cString(u"map"), cString(u"play"));
-        else if (value == 27)
+        else if (value == VK_ESCAPE)
             ClickWindowControl(cString(u"map"), cString(u"back"));
         return;
     }
