@@ -27,9 +27,6 @@ class cSpriteBatch;
 
 class cGame {
 public:
-    // The fixed step: the single-precision value of 1/30, used both for the test and the
-    // subtraction.
-
     cGame();
     ~cGame();
     cGame(const cGame&) = delete;
@@ -61,9 +58,10 @@ public:
     // re-translates the windows and sends every scene the locale-changed event.
     void SetLocale(const cString& name);
 
-    // Called by the cWidget constructor.
+    // Called by the cWidget constructor: the application core owns the scene from then on (a
+    // scene made while there is no application core belongs to whoever made it).
     void RegisterScene(oxa::cWidget* scene);
-    const std::vector<oxa::cWidget*>& GetScenes() const { return m_scenes; }
+    const std::vector<std::unique_ptr<oxa::cWidget>>& GetScenes() const { return m_scenes; }
 
     // The fixed-step accumulator (seconds not yet stepped), for tests and the editors.
     static float GetAccumulator();
@@ -84,6 +82,6 @@ private:
     int ToScene(int kind, int value);
 
     oxa::cWidget* m_focused = nullptr;
-    std::vector<oxa::cWidget*> m_scenes; // owned, construction order
+    std::vector<std::unique_ptr<oxa::cWidget>> m_scenes; // construction order
     std::unique_ptr<cLog> m_log;
 };

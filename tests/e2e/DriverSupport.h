@@ -363,8 +363,8 @@ inline int RunDriver(std::unique_ptr<oxa::cWindowFunction> (*makeDriver)(), void
     if (installScenes)
         installScenes();
     g_makeDriver = makeDriver;
-    SetShellClientFactory([]() -> cShellClient* {
-        auto* garden = new cGarden;
+    SetShellClientFactory([]() -> std::unique_ptr<cShellClient> {
+        auto garden = std::make_unique<cGarden>();
         oxa::cWindow* dump = Gui().AddWindow(cString(u"dump"), g_makeDriver());
         dump->active = false;
         Gui().ShowWindow(cString(u"dump"));
