@@ -4,7 +4,8 @@
   layering.py includes        every include of every folder points to its own row or a row it
                               stands on; only compat/ includes the platform's own headers
                               (scripts/check-layering.sh)
-  layering.py links BUILD     no static library leaves a symbol undefined that a library it does
+  layering.py links BUILD     each library's CMake DEPS reach exactly the rows it stands on, and
+                              no static library leaves a symbol undefined that a library it does
                               not stand on defines (scripts/check-links.sh)
 
 Each offender is printed on a line of its own; the exit status is 1 when there is one.
@@ -263,7 +264,46 @@ def demangle(names):
     return out.stdout.splitlines() if out.returncode == 0 else names
 
 
+# Interface targets that stand for a library of the table.
+ALIASES = {"qm_engine": "qm_platform"}
+LIBRARY_CALL = re.compile(r"qm_library\(\s*(\w+)(.*?)\)", re.S)
+
+
+def check_link_deps(root):
+    """Offenders: libraries whose CMake DEPS, followed through the table, reach other rows than
+    the table's."""
+    rank_of = {library: rank for rank, (_, library, _, _) in enumerate(CHAIN) if library != "-"}
+    offenders = []
+    for rank, (folders, library, _, _) in enumerate(CHAIN):
+        cmake = os.path.join(root, folders[0], "CMakeLists.txt")
+        if library == "-" or not os.path.isfile(cmake):
+            continue
+        with open(cmake, encoding="utf-8") as f:
+            calls = [m for m in LIBRARY_CALL.finditer(f.read()) if m.group(1) == library]
+        if not calls:
+            offenders.append(f"{cmake}: no qm_library({library} ...)")
+            continue
+        args = calls[0].group(2).split()
+        deps = args[args.index("DEPS") + 1:] if "DEPS" in args else []
+        reached = {rank}
+        for dep in deps:
+            dep = ALIASES.get(dep, dep)
+            if dep in rank_of:
+                reached |= REACH[rank_of[dep]]
+        if reached != REACH[rank]:
+            wanted = " ".join(sorted(CHAIN[r][1] for r in REACH[rank] - {rank}))
+            got = " ".join(sorted(CHAIN[r][1] for r in reached - {rank}))
+            offenders.append(f"{cmake}: {library} links {got or 'nothing of ours'}, the table says {wanted or 'nothing'}")
+    return offenders
+
+
 def check_links(build):
+    root = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+    deps = check_link_deps(root)
+    for o in deps:
+        print(o)
+    if deps:
+        return 1
     rows = []
     for rank, (folders, library, _, _) in enumerate(CHAIN):
         if library != "-":
