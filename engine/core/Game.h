@@ -10,8 +10,9 @@
 //
 // Fields that other parts read and write directly are public: keepRunning (set by the game
 // object during start-up), modalCounter (the message box and the pause window), consoleSwitch
-// (cleared after "autoexec.lua"), batch (the 2-D vertex batch), gui, localeName, frameTime (the console), fps
-// and frameCount (the 500 ms timer).
+// (cleared after "autoexec.lua"), batch (the 2-D vertex batch), gui, localeName, frameTime (the
+// console), fps and frameCount (the 500 ms timer). As throughout the code, a public field is
+// named plainly and a private member with m_, so a reader sees at the name who may touch it.
 
 #include "engine/base/Numbers.h"
 #include "engine/base/String.h"

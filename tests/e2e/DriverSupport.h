@@ -232,7 +232,7 @@ inline void TypeProfileName(const char* name) {
 // Opens the pause window over whatever is shown; a step on "escape" then clicks "btExit".
 inline void ShowEscape() {
     if (cGarden* g = cGarden::Get())
-        g->ShowWindow(cString(u"escape"), 2);
+        g->ShowWindow(cString(u"escape"), eWindowMode::Over);
 }
 
 // Whether the window is shown and every shown window has finished fading (one fading out
