@@ -101,30 +101,22 @@ void Grow(float& start, float& length) {
 
 } // namespace
 
-cAchieveWidget::cAchieveWidget() : cDesignScene(cString(u"achieve")) {
+cAchieveWidget::cAchieveWidget() : cDesignScene(cString(u"achieve"), u"cAchieveWidget") {
     if (cGarden* garden = cGarden::Get())
         m_highlight = garden->GetSpriteInfo(cString(u"highlight"), cString(u"highlight_rc"));
     ClampTextures({u"achieve000", u"achieve001", u"achieve020", u"achieve021", u"achieve030"});
 }
 
-cAchieveWidget::~cAchieveWidget() {
-    if (!m_safeDeleted.empty())
-        Log(eLogColor::Warning, u"cAchieveWidget",
-            u"List of Safe Delete Objects is not empty. Clear method not called!");
-}
+cAchieveWidget::~cAchieveWidget() = default;
 
 std::vector<cAchieve*> cAchieveWidget::Items() {
     return ObjectsOf<cAchieve>(OBJ_ACHIEVE);
 }
 
-cHintGDWF* cAchieveWidget::Hint() {
-    return HintWindow();
-}
-
 void cAchieveWidget::Clear() {
     // The hint keeps the object it was shown for, which is freed below: it goes, whether or not
     // the item is still the hovered one (a focus change forgets the item, not the hint).
-    if (cHintGDWF* hint = Hint()) {
+    if (cHintGDWF* hint = HintWindow()) {
         const cObject* shown = hint->GetObject();
         if (m_hovered.Get() != nullptr || (shown != nullptr && shown->GetHost() == this))
             hint->Hide();
@@ -266,7 +258,7 @@ void cAchieveWidget::TickGame() {
     if (m_phase >= kTwoPi)
         m_phase = 0.0f;
     if (candidate != m_hovered.Get()) {
-        cHintGDWF* hint = Hint();
+        cHintGDWF* hint = HintWindow();
         if (m_hovered.Get() != nullptr && hint != nullptr)
             hint->Hide();
         m_hovered.Set(candidate);
@@ -348,7 +340,7 @@ void cAchieveWidget::OnEventGame(int kind, int value) {
         return;
     if (!cAchieve::Covers(Bank(), target->GetPrice())) {
         if (cObject* hovered = m_hovered.Get(); hovered != nullptr) {
-            if (cHintGDWF* hint = Hint())
+            if (cHintGDWF* hint = HintWindow())
                 hint->Show(hovered->GetHint(), hovered, false);
         }
         return;

@@ -77,7 +77,6 @@ protected:
 
 private:
     std::vector<cAchieve*> Items();
-    cHintGDWF* Hint();
     // The item the lesson points at: the first unbought one that the bank covers.
     cAchieve* FirstAffordable();
     void StepLesson();

@@ -4,13 +4,22 @@
 
 #include "scenes/LinkedScene.h"
 
+#include "engine/base/Log.h"
 #include "engine/base/Path.h"
 #include "engine/io/BitStream.h"
 #include "engine/io/DataManager.h"
 
 template <typename Link> class cDesignScene : public cLinkedScene<Link> {
 public:
-    explicit cDesignScene(const cString& name) : cLinkedScene<Link>(name) {}
+    // className: the sender of the scene's log lines.
+    cDesignScene(const cString& name, const char16_t* className)
+        : cLinkedScene<Link>(name), m_className(className) {}
+    // Subclasses clear before they go; a scene that did not is named in the log.
+    ~cDesignScene() override {
+        if (!this->m_safeDeleted.empty())
+            Log(eLogColor::Warning, m_className,
+                u"List of Safe Delete Objects is not empty. Clear method not called!");
+    }
 
     // The widescreen bars, the scene (the editor's view in editor mode) and the windows.
     void Render() override {
@@ -42,4 +51,7 @@ protected:
         this->LoadObjectRecords(stream, version, sender);
         return true;
     }
+
+private:
+    const char16_t* m_className;
 };

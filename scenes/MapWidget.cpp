@@ -36,30 +36,22 @@ cSpriteBatch* Batch() {
 
 } // namespace
 
-cMapWidget::cMapWidget() : cDesignScene(cString(u"map")) {
+cMapWidget::cMapWidget() : cDesignScene(cString(u"map"), u"cMapWidget") {
     // A probe: the map's background halves usually load after the scene is made.
     ClampTextures({u"map00_t", u"map00_b"});
 }
 
-cMapWidget::~cMapWidget() {
-    if (!m_safeDeleted.empty())
-        Log(eLogColor::Warning, u"cMapWidget",
-            u"List of Safe Delete Objects is not empty. Clear method not called!");
-}
+cMapWidget::~cMapWidget() = default;
 
 std::vector<cPoint*> cMapWidget::Points() {
     return ObjectsOf<cPoint>(OBJ_POINT);
-}
-
-cHintGDWF* cMapWidget::Hint() {
-    return HintWindow();
 }
 
 void cMapWidget::Clear() {
     // The hint placed beside the hovered object goes; the hovered object lets go as the objects
     // are freed.
     if (m_hovered.Get() != nullptr) {
-        if (cHintGDWF* hint = Hint())
+        if (cHintGDWF* hint = HintWindow())
             hint->Hide();
     }
     cBaseWidget::Clear();
@@ -160,7 +152,7 @@ void cMapWidget::TickGame() {
     });
     if (candidate == m_hovered.Get())
         return;
-    cHintGDWF* hint = Hint();
+    cHintGDWF* hint = HintWindow();
     if (m_hovered.Get() != nullptr && hint != nullptr)
         hint->Hide();
     m_hovered.Set(candidate);

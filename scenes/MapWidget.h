@@ -56,7 +56,6 @@ public:
 
 private:
     std::vector<cPoint*> Points();
-    cHintGDWF* Hint();
 
     cHeldObject m_hovered{*this};
 };

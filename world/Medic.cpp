@@ -95,10 +95,7 @@ bool cMedic::OnJobChange(int32_t oldJob, int32_t newJob) {
 }
 
 void cMedic::StartTask(const curve_NURBS<vec2>& route, cObject* target) {
-    m_route = route;
-    m_t = 0.0f;
-    m_target = target;
-    SetJob(Walking);
+    WalkTo(route, target);
 }
 
 void cMedic::PlayDirAnim(const cString& name, const vec2& direction) {

@@ -56,6 +56,14 @@ protected:
     // The sounds of a staff job change that every staff unit makes: setting out from home,
     // freed from a barrier, home again.
     static void PlayStaffJobSounds(int32_t oldJob, int32_t newJob);
+    // A staff unit's task: a copy of the route, from its parameter 0, towards target (not
+    // owned), walking.
+    void WalkTo(const curve_NURBS<vec2>& route, cObject* target) {
+        m_route = route;
+        m_t = 0.0f;
+        m_target = target;
+        SetJob(StaffWalking);
+    }
     // PlayHeadingAnimation into the directional animation ("run90").
     void PlayHeading(const cString& name, const vec2& direction) {
         PlayHeadingAnimation(*this, m_dirAnim, name, direction);

@@ -75,10 +75,7 @@ bool cWorker::OnJobChange(int32_t oldJob, int32_t newJob) {
 }
 
 void cWorker::StartTask(const curve_NURBS<vec2>& route, cObject* target) {
-    m_route = route;
-    m_t = 0.0f;
-    m_target = target;
-    SetJob(Walking);
+    WalkTo(route, target);
 }
 
 void cWorker::PlayDirAnim(const cString& name, float dx, float dy) {
