@@ -211,15 +211,15 @@ void cAchieveWidget::OnUnfocus() {
 
 void cAchieveWidget::DrawGame() {
     cSpriteBatch* batch = Batch();
-    if (batch == nullptr)
-        return;
-    cRender* render = GetRender();
-    DrawLayers(*batch, [render](int layer) {
-        if (render != nullptr && layer == 1) {
-            render->SetBlend(D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA);
-            render->SetAlphaTest(0, 0);
+    const bool drawn = DrawLayers(batch, [](cRender& render, int layer) {
+        if (layer == 1) {
+            render.SetBlend(D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA);
+            render.SetAlphaTest(0, 0);
         }
     });
+    if (!drawn)
+        return;
+    cRender* render = GetRender();
     const cObject* hovered = m_hovered.Get();
     if (hovered != nullptr && m_highlight.texture) {
         if (const FrameRect* frame = m_highlight.Frame(hovered->IsAvailable() != 0 ? 1 : 0)) {

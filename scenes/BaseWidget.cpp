@@ -237,14 +237,19 @@ void cBaseWidget::ClampTextures(std::initializer_list<const char16_t*> names) {
     }
 }
 
-void cBaseWidget::DrawLayers(cSpriteBatch& batch, const std::function<void(int)>& beforeLayer) {
+bool cBaseWidget::DrawLayers(cSpriteBatch* batch, const std::function<void(cRender&, int)>& blend) {
+    if (batch == nullptr)
+        return false;
+    cRender* render = GetRender();
     for (int layer = 0; layer < kObjectLayers; ++layer) {
-        beforeLayer(layer);
-        batch.SetRunCount(0);
+        if (render != nullptr)
+            blend(*render, layer);
+        batch->SetRunCount(0);
         for (cObject* object : m_layers[static_cast<size_t>(layer)])
             object->Draw();
-        batch.Flush();
+        batch->Flush();
     }
+    return true;
 }
 
 vec2 cBaseWidget::PointerPos() const {

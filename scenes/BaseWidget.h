@@ -37,6 +37,7 @@
 class cBitStream;
 class cHintGDWF;
 class cSceneEditor;
+class cRender;
 class cSpriteBatch;
 struct QuadRect;
 
@@ -163,9 +164,9 @@ protected:
             }
         }
     }
-    // Layer 0 to 9, each in list order and in a batch of its own; beforeLayer(layer) runs before
-    // each layer's batch (a layer's blend, say).
-    void DrawLayers(cSpriteBatch& batch, const std::function<void(int)>& beforeLayer);
+    // Layer 0 to 9 into the batch, each in list order and in a run of its own; with a renderer,
+    // blend(renderer, layer) first sets the layer's blend. false (nothing drawn) without a batch.
+    bool DrawLayers(cSpriteBatch* batch, const std::function<void(cRender&, int)>& blend);
     // The whole screen of a full-screen scene: the widescreen bars, the scene's picture in the
     // 1024 x 768 design area (the editor's in editor mode) and the windows over it.
     void RenderDesignScreen(const std::function<void()>& drawGame);

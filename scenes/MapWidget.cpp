@@ -125,19 +125,16 @@ int32_t cMapWidget::GetSelectedLevel() {
 }
 
 void cMapWidget::DrawGame() {
-    cSpriteBatch* batch = Batch();
-    if (batch == nullptr)
-        return;
-    cRender* render = GetRender();
-    DrawLayers(*batch, [render](int layer) {
-        if (render != nullptr && layer == 1) {
-            render->SetBlend(D3DBLEND_ONE, D3DBLEND_ONE);
-            render->SetAlphaTest(0, 0);
-        } else if (render != nullptr && layer == 2) {
-            render->SetBlend(D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA);
+    const bool drawn = DrawLayers(Batch(), [](cRender& render, int layer) {
+        if (layer == 1) {
+            render.SetBlend(D3DBLEND_ONE, D3DBLEND_ONE);
+            render.SetAlphaTest(0, 0);
+        } else if (layer == 2) {
+            render.SetBlend(D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA);
         }
     });
-    if (render != nullptr) {
+    cRender* render = GetRender();
+    if (drawn && render != nullptr) {
         render->SetBlend(0, 0);
         render->SetAlphaTest(0, 0);
     }
