@@ -61,11 +61,17 @@ public:
     void OnCommand(int which, cString name, int index);
     // The list "first": the scene's commands, ticked by road mode and info display.
     void FillCommands();
+    // The commands of the list "first" in a scene of that kind, in their order.
+    static const std::vector<const char16_t*>& CommandsOf(eEditorScene kind);
     // Black, the layers with the scene's blending, the selection's overlays with the info line,
     // the rubber band.
     void Draw();
     // "_save" of the scene; false (logged and shown) when nothing was written.
     bool Save();
+    // "_save" asked for by a key or the toolbar: the game's message box asks first and a yes
+    // saves at the next step after it closed; without a message box the save runs at once.
+    void AskToSave();
+    bool IsSaveAsked() const { return m_saveAsked; }
 
     void Copy();
     void Paste();
@@ -96,13 +102,31 @@ private:
     void OnObjectsFreed() override;
 
     cRoad* Road() const;
+    // The road while road mode is on: the keys then act on its selected cells.
+    cRoad* SelectedRoad() const;
     void OnButtonDown(int button, const vec2& pointer);
-    void OnKey(int key, bool ctrl);
     void DropTool();
     void PlaceObject(const vec2& pointer);
     void FillCategory(const cString& name);
     void TickCommands();
     void ShowFreeze();
+    // The answer to AskToSave, once the box has closed.
+    void TakeSaveAnswer();
+
+    // The keys (EditorKeys.cpp): OnKey runs the key's row; each command gets the key and
+    // whether Ctrl is held.
+    void OnKey(int key, bool ctrl);
+    void ShowPause(int key, bool ctrl);
+    void Nudge(int key, bool ctrl);
+    void DeleteSelection(int key, bool ctrl);
+    void SelectAll(int key, bool ctrl);
+    void CopySelection(int key, bool ctrl);
+    void PasteClipboard(int key, bool ctrl);
+    void MirrorSelection(int key, bool ctrl);
+    void ShowLevelName(int key, bool ctrl);
+    void Reorder(int key, bool ctrl);
+    void Turn(int key, bool ctrl);
+    void FlagsOrLayer(int key, bool ctrl);
 
     cBaseWidget& m_scene;
     eEditorScene m_kind;
@@ -114,6 +138,7 @@ private:
     bool m_band = false;
     bool m_dragging = false;
     bool m_info = false;
+    bool m_saveAsked = false;
     vec2 m_last;
     QuadRect m_bandRect{0.0f, 0.0f, 0.0f, 0.0f};
     cBitStream m_clipboard;
