@@ -62,6 +62,9 @@ cRoad* cSceneEditor::Road() const {
     return level ? level->GetRoad() : nullptr;
 }
 
+// The scene's locks start "1 for layers 0 to 4, 0 for layers 5 to 9: the editor's picking skips
+// the objects of locked layers", so most of a level's objects (decor 3, items and barriers 4)
+// wait until the pick locks open their layer.
 bool cSceneEditor::IsPickable(const cObject& object) const {
     const int layer = object.GetLayer();
     if (layer < 0 || layer >= kObjectLayers || m_scene.IsLayerPickLocked(layer))
@@ -199,6 +202,8 @@ void cSceneEditor::OnButtonDown(int button, const vec2& pointer) {
         m_dragging = true;
         return;
     }
+    // Strict: "the objects under the pointer are picked ... and only the first remains selected",
+    // first in layer order, so the background is picked wherever its layer is open.
     std::vector<cObject*> picked;
     if (PickAtPoint(picked, pointer) > 0) {
         m_selection.assign(1, picked.front());

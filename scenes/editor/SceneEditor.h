@@ -51,7 +51,8 @@ public:
     // The window "editor" (built from its script the first time) shown with this scene's
     // commands and categories; done when the scene in the mode has the focus.
     void Enter();
-    // Every object of layers 0 to 9 steps in list order; no rules, no hover.
+    // Every object of layers 0 to 9 steps in list order; no rules, no hover. Also shows the
+    // toolbar again, ticks its commands and takes the answer to a save's question.
     void Tick();
     // The scene's input in editor mode; pointer in design units, ctrl whether the left Control
     // key is held.
@@ -59,7 +60,8 @@ public:
     // A press on a palette or command entry (which: its type mask, 0 for a command). The name
     // is a copy: a category refills the palette, which frees the entry that sent its own.
     void OnCommand(int which, cString name, int index);
-    // The list "first": the scene's commands, ticked by road mode and info display.
+    // The list "first": the scene's commands, ticked by road mode, info display and whether
+    // the pick locks are open.
     void FillCommands();
     // The commands of the list "first" in a scene of that kind, in their order.
     static const std::vector<const char16_t*>& CommandsOf(eEditorScene kind);
