@@ -7,13 +7,15 @@
 // the first level, take an entry of the editor's palette with the pointer, press on free ground
 // to place it, save with Ctrl+S, answer yes to the question and shoot the scene. In the level
 // first rest the pointer on a command (its tip), then, with the tool dropped, press on the first
-// fallen tree (its layer locked: nothing picked), open the pick locks with F, unlock layer 4,
-// close them, drag the tree and save it. Then quit from the pause window.
+// fallen tree (its layer locked: nothing picked) and on the first house (layer 5: picked), open
+// the pick locks with F, unlock layer 4, close them, drag the tree and save it. Then quit from
+// the pause window.
 // 2: restart and walk the same road, writing what each scene holds of the placed kinds and
 // where the dragged tree stands.
 // report.txt: per scene "<scene> <count> <x>,<y>": how many objects of the placed kind it holds
 // and where the newest stands (design units), "before" lines with the counts before placing;
-// "tip", "locked", "picked", "tree" and "asked" lines for the level's tip, picks and question.
+// "tip", "locked", "open", "picked", "tree" and "asked" lines for the level's tip, picks and
+// question.
 
 #include "game/GameControls.h"
 #include "scenes/BaseWidget.h"
@@ -143,16 +145,21 @@ std::string SelectionText() {
     return text;
 }
 
-// The level's first fallen tree, the one the run drags.
-const cObject* FirstTree() {
-    std::vector<cObject*> barriers;
+// The focused scene's first object of the class and kind: the level's first fallen tree is the
+// one the run drags, its first house the one it picks while the lower layers are locked.
+const cObject* FirstOf(uint32_t mask, const char16_t* kind) {
+    std::vector<cObject*> found;
     if (cBaseWidget* scene = FocusedScene())
-        scene->FindObjects(barriers, OBJ_BARRIER, -1);
-    for (const cObject* o : barriers) {
-        if (o->GetKind() == u"tree00")
+        scene->FindObjects(found, mask, -1);
+    for (const cObject* o : found) {
+        if (o->GetKind() == kind)
             return o;
     }
     return nullptr;
+}
+
+const cObject* FirstTree() {
+    return FirstOf(OBJ_BARRIER, u"tree00");
 }
 
 std::string TreeLine() {
@@ -164,12 +171,20 @@ std::string TreeLine() {
            std::to_string(static_cast<int>(std::lround(tree->GetPos().y)));
 }
 
-// The middle of the tree's bounds, where a press picks it.
-vec2 TreeMiddle() {
-    const cObject* tree = FirstTree();
-    if (tree == nullptr)
+// A press at the middle of the object's bounds, where it picks it.
+void ClickOn(const cObject* o) {
+    if (o == nullptr) {
+        Note("nothing to press on FAILED");
+        return;
+    }
+    const QuadRect b = o->GetBounds();
+    ClickAt(b.x + b.w / 2, b.y + b.h / 2);
+}
+
+vec2 MiddleOf(const cObject* o) {
+    if (o == nullptr)
         return vec2{};
-    const QuadRect b = tree->GetBounds();
+    const QuadRect b = o->GetBounds();
     return vec2{b.x + b.w / 2, b.y + b.h / 2};
 }
 
@@ -270,9 +285,13 @@ private:
                                RightClickAt(kPlaceX, kPlaceY);
                                Line("before " + TreeLine());
                            }});
-        m_steps.push_back({u"editor", [] { ClickAt(TreeMiddle().x, TreeMiddle().y); }});
+        m_steps.push_back({u"editor", [] { ClickOn(FirstTree()); }});
         m_steps.push_back({u"editor", [] {
                                Line("locked level " + SelectionText());
+                               ClickOn(FirstOf(OBJ_BUILD, u"house00"));
+                           }});
+        m_steps.push_back({u"editor", [] {
+                               Line("open level " + SelectionText());
                                Key("F");
                            }});
         m_steps.push_back({u"freeze", [] {
@@ -285,7 +304,7 @@ private:
                                Key("F");
                            }});
         m_steps.push_back({u"editor", [] {
-                               const vec2 from = TreeMiddle();
+                               const vec2 from = MiddleOf(FirstTree());
                                DragFromTo(from, from + vec2{40.0f, -30.0f});
                            }});
         m_steps.push_back({u"editor", [] {

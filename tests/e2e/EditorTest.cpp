@@ -99,6 +99,8 @@ TEST_F(EditorTest, AnObjectPlacedInEachSceneAndSavedWithCtrlSIsThereAfterARestar
     // The tree: locked at first (layers 0 to 4 are), picked once layer 4 is open, its command
     // ticked while the locks are shown, dragged by (40, -30) and saved after the question.
     EXPECT_EQ(LineOf(report1, "locked level "), "locked level 0") << report1;
+    // A house (layer 5) is pickable from the start.
+    EXPECT_EQ(LineOf(report1, "open level "), "open level 1 house00") << report1;
     EXPECT_EQ(LineOf(report1, "tick level freeze "), "tick level freeze 1") << report1;
     EXPECT_EQ(LineOf(report1, "picked level "), "picked level 1 tree00") << report1;
     EXPECT_EQ(LineOf(report1, "asked tree "), "asked tree 1") << report1;
