@@ -2,8 +2,8 @@
 // The level driver's scripted player: what the driver's parts share of the level under way, and
 // the player's class, whose planner and clicks are in LevelPlayerPlan.h and whose watchers and
 // report in LevelPlayerWatch.h. Like every part of the driver (see LevelDriver.cpp) it belongs
-// to the driver's one translation unit: its definitions live in DriverSupport.h's anonymous
-// namespace.
+// to the driver's one translation unit: its definitions live in that unit's anonymous
+// namespace, as DriverSupport.h's do.
 //
 // The player reads the level's source (content/level/levelNNN.level under QM_SOURCE_DIR, or the
 // file QM_DRIVER_SOURCE names for a fixture level): its labels and its plan. Whenever whoever
