@@ -197,7 +197,7 @@ public:
             const vec2 point{wanted->x, 768.0f - wanted->y};
             cObject* object = FindObject(*level, wanted->kind, point);
             // A meteor waits above the screen until it lands on its point.
-            for (const MeteorRecord& m : level->GetMeteors()) {
+            for (const MeteorRecord& m : level->Hazards().GetMeteors()) {
                 if (object == nullptr && Utf8(m.barrier->GetKind()) == wanted->kind &&
                     std::fabs(m.to.x - point.x) < 0.5f && std::fabs(m.to.y - point.y) < 0.5f)
                     object = m.barrier;
@@ -278,7 +278,7 @@ public:
             return false;
         }
         // The level takes no click while the earthquake shakes or the meteors fly: a player waits.
-        if (const LevelRunState& run = level->GetRunState(); run.quakeStep > 0 || run.meteorPhase > 0) {
+        if (const LevelRunState& run = level->Hazards().State(); run.quakeStep > 0 || run.meteorPhase > 0) {
             ++m_hazardWaits;
             return false;
         }
@@ -393,7 +393,7 @@ public:
     // The lessons as a new player meets them: each balloon shot once it has faded in, and one that
     // asks for a click answered with a key a second later.
     void WatchLessons(cLevelWidget& level) {
-        const cTrain* lesson = level.GetLesson();
+        const cTrain* lesson = level.Lessons().GetLesson();
         if (lesson == nullptr || lesson->GetStage() != cTrain::Shown) {
             m_lessonRead = 0;
             return;
@@ -508,7 +508,7 @@ public:
         for (const std::string& name : m_deferredShots)
             Shot(name)();
         m_deferredShots.clear();
-        const LevelRunState& run = level.GetRunState();
+        const LevelRunState& run = level.Hazards().State();
         const std::string prefix = "fixture" + m_name + "_";
         auto once = [&](bool& done, bool now, const char* what) {
             if (done || !now)
@@ -517,7 +517,7 @@ public:
             Note(std::string(what) + " at step " + std::to_string(m_steps));
             m_deferredShots.push_back(prefix + what);
         };
-        const int weather = level.GetWeather();
+        const int weather = level.Hazards().GetWeather();
         once(m_swirlShot, weather == 1 && m_steps == 150, "swirl");
         once(m_snowShot, weather == 4 && m_steps == 240, "snow");
         once(m_flashShot, weather == 2 && run.flashTime > 0.06f, "flash");
@@ -535,7 +535,7 @@ public:
              run.quakeStep > 0 && run.quakeStep <= 12 && !run.shakeOnly && std::fabs(run.shake.x) > 3.0f,
              "shake");
         bool inSight = false;
-        for (const MeteorRecord& m : level.GetMeteors()) {
+        for (const MeteorRecord& m : level.Hazards().GetMeteors()) {
             if (m.flying && !m.landed && m.current.x < 980.0f && m.current.y < 560.0f &&
                 m.current.y > m.to.y + 60.0f)
                 inSight = true;
@@ -612,7 +612,7 @@ public:
         out << "arrivals=" << m_arrivals << "\n";
         out << "hazardwaits=" << m_hazardWaits << "\n";
         out << "bonuses=" << m_bonusesRunning << "\n";
-        out << "weather=" << (level ? level->GetWeather() : -1) << "\n";
+        out << "weather=" << (level ? level->Hazards().GetWeather() : -1) << "\n";
         out << "quake=" << (m_quake ? 1 : 0) << "\n";
         out << "meteors=" << (m_meteors ? 1 : 0) << "\n";
         out << "meteorslanded=" << m_meteorsLanded << "\n";
@@ -751,12 +751,13 @@ private:
         auto onScreen = [](const vec2& p) {
             return p.x > 0.0f && p.x < 1024.0f && p.y > 0.0f && p.y < 768.0f;
         };
-        if (level.ObjectAt(step.point) == step.object) {
+        if (level.Orders().ObjectAt(step.point) == step.object) {
             aim = step.point;
             return true;
         }
         const QuadRect r = step.object->GetSelectRect();
-        if (const vec2 middle{r.x + r.w / 2.0f, r.y + r.h / 2.0f}; level.ObjectAt(middle) == step.object) {
+        if (const vec2 middle{r.x + r.w / 2.0f, r.y + r.h / 2.0f};
+            level.Orders().ObjectAt(middle) == step.object) {
             aim = middle;
             return true;
         }
@@ -764,11 +765,12 @@ private:
             for (int i = 1; i < 8; ++i) {
                 const vec2 p{r.x + r.w * static_cast<float>(i) / 8.0f,
                              r.y + r.h * static_cast<float>(j) / 8.0f};
-                if (onScreen(p) && level.ObjectAt(p) == step.object) {
+                if (onScreen(p) && level.Orders().ObjectAt(p) == step.object) {
                     aim = p;
                     Note(step.label + ": the label's point is not on it (" +
-                         Utf8(level.ObjectAt(step.point) ? level.ObjectAt(step.point)->GetKind()
-                                                         : cString(u"nothing")) +
+                         Utf8(level.Orders().ObjectAt(step.point)
+                                  ? level.Orders().ObjectAt(step.point)->GetKind()
+                                  : cString(u"nothing")) +
                          " there); aimed at (" + Fixed(p.x) + ", " + Fixed(768.0f - p.y) + ")");
                     return true;
                 }
