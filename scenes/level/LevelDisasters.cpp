@@ -51,7 +51,7 @@ int CountTendedInjured(cLevelWidget& level) {
 bool AnyTargetCleared(cLevelWidget& level) {
     std::vector<cObject*> targets;
     level.Hazards().CollectTargetBarriers(targets);
-    // A barrier not yet stepped (state 0) has not been cleared either.
+    // A barrier not yet stepped (eBarrierState::New) has not been cleared either.
     return std::any_of(targets.begin(), targets.end(), [](const cObject* o) {
         return !o->IsState(eBarrierState::Standing) && !o->IsState(eBarrierState::New);
     });

@@ -28,7 +28,7 @@ public:
     // The empty level: road, base "base00" at (512, 384), finish at (532, 404), one worker at
     // the base, background "back00" on layer 2; next object id 6.
     void NewLevel();
-    // Reads from the start of the buffer; whatever was read is compiled and started, state 1.
+    // Reads from the start of the buffer; whatever was read is compiled and started, waiting to start.
     // source: the file the buffer was read from, named with the first fault a damaged one shows.
     void Load(cBitStream& stream, const cString& source);
     void Save(cBitStream& stream);

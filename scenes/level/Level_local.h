@@ -57,7 +57,7 @@ inline void ShowHintKey(const cBaseWidget& scene, const char16_t* key, cObject* 
 void ShowShortfall(const cBaseWidget& scene, const ResourceVector& cost, cObject* object);
 
 // What the choice of workers and of medics share (LevelOrders.cpp): keeps the units of the list
-// (but those of the class's type mask in job 2, trapped) whose road route from their start
+// (but those of the class's type mask that wait trapped) whose road route from their start
 // cell reaches the cell t, nearest first, each length in the list's order; false when none is
 // left. from is every unit's start cell, or none for each unit's own nearest cell; the target
 // cell must also be free when freeTarget.

@@ -1,7 +1,7 @@
 #pragma once
 // cLevelLessons: the level scene's lesson driver. The rule row names the lesson a level starts
 // with; the driver makes it at the level's start, drops it (chain ended, hints off, the level
-// won before), steps it in states 2 and 3 with the one 10 s countdown of a lesson that waits
+// won before), steps it while playing and finished with the one 10 s countdown of a lesson that waits
 // for a click, and acknowledges it after the scene's own handling of a key or a press. A
 // lesson's successor replaces it only after its own step has returned, so no lesson runs on
 // once freed. Owned by the level scene.
