@@ -1,5 +1,5 @@
 // The level scene's life cycle and the order of its step, frame and input; the parts carry out
-// the rest (LevelWidget.h lists them).
+// the rest (ARCHITECTURE.md draws them).
 
 #include "scenes/LevelWidget.h"
 
@@ -12,7 +12,6 @@
 #include "game/Player.h"
 #include "game/TrainWF.h"
 
-#include "engine/base/Locale.h"
 #include "engine/base/Log.h"
 #include "engine/base/Numbers.h"
 #include "engine/core/Game.h"

@@ -42,7 +42,6 @@ public:
     eLevelState GetLevelState() const override { return m_run.GetState(); }
     const cObject* GetBackground() const override { return m_load.GetBackground(); }
     void AddFloatingText(const cString& text, const vec2& point) override;
-    // Also the finish parade's two emitters.
     void AddFireworkEmitter(const vec2& point, float spread, int count, float interval,
                             int soundEvery) override;
     bool IsBonusActive(eBonus kind) const override { return m_bonuses.IsActive(kind); }
@@ -52,13 +51,12 @@ public:
     void Render() override;
     void Tick() override;
     void Update(float dt) override;
-    // The windows "hint", "level", "train" found once; the music in. Unfocus: music out, effects
-    // and particles emptied.
+    // Focus: the windows found once, music in. Unfocus: music out, effects and particles emptied.
     void OnFocus() override;
     void OnUnfocus() override;
     int OnEvent(int kind, int value) override;
 
-    // The Part's operations, in its order; the scene's own: the step, the input, the state.
+    // The level's named operations; the scene's own: the step, the input, the state.
     virtual void DrawGame() { m_draw.DrawGame(); }
     // One fixed step of play: production, the objects, hover, the events, completion, finish.
     virtual void TickGame();

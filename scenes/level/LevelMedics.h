@@ -2,7 +2,7 @@
 // cLevelMedics: the medics' orders. A click on an injured person sends the first medic at the
 // hospital that a road joins to it, the choice of medics by their own routes, the recall of
 // trapped medics and whether an injured person can be ordered now. It holds nothing across
-// steps. Owned by the level scene, whose Part operations forward here.
+// steps. Owned by the level scene, whose named operations forward here.
 
 #include "app/Vec2.h"
 

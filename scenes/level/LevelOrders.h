@@ -3,7 +3,7 @@
 // choice of workers, the road routes, the recall of trapped units, the availability that the
 // highlight shows and the tests of idle workers and a won level. It holds nothing across
 // steps; the vehicles' orders are cLevelVehicles', the medics' cLevelMedics'. Owned by the
-// level scene, whose Part operations forward here and whose virtual operations it calls.
+// level scene, whose named operations forward here and whose virtual operations it calls.
 
 #include "app/Vec2.h"
 

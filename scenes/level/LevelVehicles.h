@@ -3,7 +3,7 @@
 // to the removal rule. A click on a boat or helicopter item sends the vehicle; the vehicle
 // targets learn whether they can be paid for now. The vehicles keep their targets and
 // passengers from one step to the next; when one leaves play the vehicles of the scene forget
-// it, and a clear frees them together with the vehicles. Owned by the level scene, whose Part
+// it, and a clear frees them together with the vehicles. Owned by the level scene, whose named
 // operations forward here.
 
 #include "scenes/ObjectRemoval.h"
