@@ -3,6 +3,8 @@
 #include "scenes/ObjectFactory.h"
 #include "scenes/editor/SceneEditor.h"
 
+#include "game/Garden.h"
+
 #include "app/BaseWF.h"
 #include "engine/base/Format.h"
 #include "engine/base/Log.h"
@@ -194,6 +196,11 @@ cString cBaseWidget::ProgressFault(const cBitStream& stream) {
     return cString();
 }
 
+vec2 cBaseWidget::GamePointerPos() {
+    const cGarden* garden = cGarden::Get();
+    return garden ? garden->GetMousePos() : vec2{};
+}
+
 cString cBaseWidget::LoadObjectRecords(cBitStream& stream, int32_t version, const char16_t* sender,
                                        const RecordHook& created, const RecordHook& loaded) {
     while (stream.ReadPosition() < stream.SizeBits()) {
@@ -250,11 +257,6 @@ bool cBaseWidget::DrawLayers(cSpriteBatch* batch, const std::function<void(cRend
         batch->Flush();
     }
     return true;
-}
-
-vec2 cBaseWidget::PointerPos() const {
-    const cGarden* garden = cGarden::Get();
-    return garden ? garden->GetMousePos() : vec2{};
 }
 
 void cBaseWidget::RenderDesignScreen(const std::function<void()>& drawGame) {
