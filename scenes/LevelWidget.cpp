@@ -154,8 +154,10 @@ int cLevelWidget::OnEvent(int kind, int value) {
         OnEventEditor(kind, value);
     else
         OnEventGame(kind, value);
-    if (kind == oxa::seLocaleChanged)
+    if (kind == oxa::seLocaleChanged) {
         m_pressAnyKey = GetLocaleText(cString(u"LevelPressAnyKey"));
+        RelocaliseLesson();
+    }
     return 0;
 }
 

@@ -287,6 +287,8 @@ private:
     void DropLesson();
     // A key or a press (in the frame of the balloon) acknowledges a lesson that asks for it.
     void AcknowledgeLesson(int kind);
+    // After a language change: the lesson's text in the new language, on its balloon too.
+    void RelocaliseLesson();
     void HandleInput(int kind, int value);
     // Drawing.
     void DrawHighlight(cSpriteBatch& batch, const cObject& object, float angle, int frame) const;
