@@ -26,8 +26,10 @@
 // writes into QM_DRIVER_OUT, each later one into its sub-folder seed<n>/. While the
 // earthquake shakes or meteors fly the player waits, as the level takes no click then; the
 // finish fails a play in which a person a vehicle fetched was not brought home and counted.
-// Frames are drawn one in QM_DRIVER_DRAW (8 here unless given; every frame in the other
-// phases), and every frame a screenshot is taken of. A fixture level
+// Frames are drawn one in QM_DRIVER_DRAW; unless given, none but the screenshots' in a level's
+// plays (every update still runs: what the player meets does not depend on drawing) and one in
+// 30 in the soak (a frame a second of play), which so draws every level; every frame in the
+// other phases. A fixture level
 // (tests/e2e/fixtures/level/, laid over the data folder by the test) is entered the same way,
 // its source named by QM_DRIVER_SOURCE. QM_DRIVER_OUT: the folder for the screenshots,
 // driver.log and report.txt. 3: a long session: name the profile, then win levels 0 and 1 in
@@ -148,6 +150,9 @@ std::string LevelStem(int index) {
     std::snprintf(name, sizeof name, "level%03d", index);
     return name;
 }
+
+// The seed of the game's numbers in the play under way.
+uint32_t g_seed = 1;
 
 // Plays one level from its source's plan; Play is called on every update.
 class cScriptedPlayer {
@@ -854,7 +859,7 @@ private:
     }
 
     bool Fail(const std::string& why) {
-        m_failure = "level " + m_name + ": " + why + "; " + Status();
+        m_failure = "level " + m_name + " seed " + std::to_string(g_seed) + ": " + why + "; " + Status();
         Note("FAILED " + m_failure);
         return true;
     }
@@ -990,8 +995,6 @@ std::vector<uint32_t> LevelSeeds() {
     return seeds;
 }
 
-// The seed of the play under way.
-uint32_t g_seed = 1;
 std::string g_firstOut; // QM_DRIVER_OUT: the first seed's folder; each later seed's is seed<n>/ in it
 std::chrono::steady_clock::time_point g_playStarted = std::chrono::steady_clock::now();
 
@@ -1519,7 +1522,7 @@ private:
                    << SceneObjects(g->GetScenes().level) << "\nemitters" << level << "=" << emitters << "\n";
         }
         if (level < m_rounds) {
-            DrawOneFrameIn(level == 0 ? 1u : level == 1 ? 1u << 30 : g_drawOneIn);
+            DrawOneFrameIn(level == 0 ? 1u : level == 1 ? kDrawShotsOnly : g_drawOneIn);
             return;
         }
         std::ofstream(g_out + "/report.txt")
@@ -1679,8 +1682,10 @@ private:
 } // namespace
 
 int main() {
-    const int code =
-        RunDriver([]() -> std::unique_ptr<oxa::cWindowFunction> { return std::make_unique<LevelDriverWF>(); },
-                  InstallGameScenes, [](int phase) { return phase == 4 || phase >= 10 ? 8u : 1u; });
+    const int code = RunDriver(
+        []() -> std::unique_ptr<oxa::cWindowFunction> { return std::make_unique<LevelDriverWF>(); },
+        InstallGameScenes, [](int phase) { return phase == 4    ? 8u
+                                                  : phase >= 10 ? kDrawShotsOnly
+                                                                : 1u; });
     return g_failed ? 4 : code;
 }
