@@ -8,10 +8,10 @@
 // told in LevelPhases.h; 4 (the soak: the whole game from a new profile) and 5 (its restart) in
 // SoakPhases.h. QM_DRIVER_OUT: the folder for the screenshots, driver.log and report.txt. Frames
 // are drawn one in QM_DRIVER_DRAW; unless given, none but the screenshots' in a level's plays
-// (every update still runs: what the player meets does not depend on drawing) and one in 8 in
-// the soak (its first two levels aside, see SoakPhases.h); every frame in the other phases. A level not won
-// ends the program at once with exit code 4 and a report that names the open goals, the plan step waited on
-// and the time left.
+// (every update still runs: what the player meets does not depend on drawing) and one in 30 in
+// the soak, a frame a second of play (its first two levels aside, see SoakPhases.h); every frame in the other
+// phases. A level not won ends the program at once with exit code 4 and a report that names the open goals,
+// the plan step waited on and the time left.
 //
 // Its parts, one translation unit (DriverSupport.h's globals are one per program, in an
 // anonymous namespace): the scripted player (LevelPlayer.h), its planner and clicks
@@ -31,7 +31,7 @@
 int main() {
     const int code = RunDriver(
         []() -> std::unique_ptr<oxa::cWindowFunction> { return std::make_unique<LevelDriverWF>(); },
-        InstallGameScenes, [](int phase) { return phase == 4    ? 8u
+        InstallGameScenes, [](int phase) { return phase == 4    ? 30u
                                                   : phase >= 10 ? kDrawShotsOnly
                                                                 : 1u; });
     return g_failed ? 4 : code;
