@@ -65,7 +65,7 @@ bool cScriptedPlayer::Load(int index, std::string& error) {
         const vec2 point{wanted->x, 768.0f - wanted->y};
         cObject* object = FindObject(*level, wanted->kind, point);
         // A meteor waits above the screen until it lands on its point.
-        for (const MeteorRecord& m : level->GetMeteors()) {
+        for (const MeteorRecord& m : level->Hazards().GetMeteors()) {
             if (object == nullptr && Utf8(m.barrier->GetKind()) == wanted->kind &&
                 std::fabs(m.to.x - point.x) < 0.5f && std::fabs(m.to.y - point.y) < 0.5f)
                 object = m.barrier;
@@ -145,7 +145,7 @@ bool cScriptedPlayer::Play() {
         return false;
     }
     // The level takes no click while the earthquake shakes or the meteors fly: a player waits.
-    if (const LevelRunState& run = level->GetRunState(); run.quakeStep > 0 || run.meteorPhase > 0) {
+    if (const LevelRunState& run = level->Hazards().State(); run.quakeStep > 0 || run.meteorPhase > 0) {
         ++m_hazardWaits;
         return false;
     }
@@ -294,23 +294,24 @@ int cScriptedPlayer::CountSent(cLevelWidget& level, const cObject* object) {
 bool cScriptedPlayer::Aim(cLevelWidget& level, const PlanStep& step, vec2& aim) {
     // Only what the screen shows is clicked (a meteor waiting above it is not).
     auto onScreen = [](const vec2& p) { return p.x > 0.0f && p.x < 1024.0f && p.y > 0.0f && p.y < 768.0f; };
-    if (level.ObjectAt(step.point) == step.object) {
+    if (level.Orders().ObjectAt(step.point) == step.object) {
         aim = step.point;
         return true;
     }
     const QuadRect r = step.object->GetSelectRect();
-    if (const vec2 middle{r.x + r.w / 2.0f, r.y + r.h / 2.0f}; level.ObjectAt(middle) == step.object) {
+    if (const vec2 middle{r.x + r.w / 2.0f, r.y + r.h / 2.0f};
+        level.Orders().ObjectAt(middle) == step.object) {
         aim = middle;
         return true;
     }
     for (int j = 1; j < 8; ++j) {
         for (int i = 1; i < 8; ++i) {
             const vec2 p{r.x + r.w * static_cast<float>(i) / 8.0f, r.y + r.h * static_cast<float>(j) / 8.0f};
-            if (onScreen(p) && level.ObjectAt(p) == step.object) {
+            if (onScreen(p) && level.Orders().ObjectAt(p) == step.object) {
                 aim = p;
                 Note(step.label + ": the label's point is not on it (" +
-                     Utf8(level.ObjectAt(step.point) ? level.ObjectAt(step.point)->GetKind()
-                                                     : cString(u"nothing")) +
+                     Utf8(level.Orders().ObjectAt(step.point) ? level.Orders().ObjectAt(step.point)->GetKind()
+                                                              : cString(u"nothing")) +
                      " there); aimed at (" + Fixed(p.x) + ", " + Fixed(768.0f - p.y) + ")");
                 return true;
             }

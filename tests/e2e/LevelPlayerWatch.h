@@ -98,7 +98,7 @@ void cScriptedPlayer::WatchBonuses(cLevelWidget& level) {
 // The lessons as a new player meets them: each balloon shot once it has faded in, and one that
 // asks for a click answered with a key a second later.
 void cScriptedPlayer::WatchLessons(cLevelWidget& level) {
-    const cTrain* lesson = level.GetLesson();
+    const cTrain* lesson = level.Lessons().GetLesson();
     if (lesson == nullptr || lesson->GetStage() != cTrain::Shown) {
         m_lessonRead = 0;
         return;
@@ -211,7 +211,7 @@ void cScriptedPlayer::WatchHazards(cLevelWidget& level) {
     for (const std::string& name : m_deferredShots)
         Shot(name)();
     m_deferredShots.clear();
-    const LevelRunState& run = level.GetRunState();
+    const LevelRunState& run = level.Hazards().State();
     const std::string prefix = "fixture" + m_name + "_";
     auto once = [&](bool& done, bool now, const char* what) {
         if (done || !now)
@@ -220,7 +220,7 @@ void cScriptedPlayer::WatchHazards(cLevelWidget& level) {
         Note(std::string(what) + " at step " + std::to_string(m_steps));
         m_deferredShots.push_back(prefix + what);
     };
-    const int weather = level.GetWeather();
+    const int weather = level.Hazards().GetWeather();
     once(m_swirlShot, weather == 1 && m_steps == 150, "swirl");
     once(m_snowShot, weather == 4 && m_steps == 240, "snow");
     once(m_flashShot, weather == 2 && run.flashTime > 0.06f, "flash");
@@ -237,7 +237,7 @@ void cScriptedPlayer::WatchHazards(cLevelWidget& level) {
          run.quakeStep > 0 && run.quakeStep <= 12 && !run.shakeOnly && std::fabs(run.shake.x) > 3.0f,
          "shake");
     bool inSight = false;
-    for (const MeteorRecord& m : level.GetMeteors()) {
+    for (const MeteorRecord& m : level.Hazards().GetMeteors()) {
         if (m.flying && !m.landed && m.current.x < 980.0f && m.current.y < 560.0f &&
             m.current.y > m.to.y + 60.0f)
             inSight = true;
@@ -301,7 +301,7 @@ std::string cScriptedPlayer::Report() const {
     out << "arrivals=" << m_arrivals << "\n";
     out << "hazardwaits=" << m_hazardWaits << "\n";
     out << "bonuses=" << m_bonusesRunning << "\n";
-    out << "weather=" << (level ? level->GetWeather() : -1) << "\n";
+    out << "weather=" << (level ? level->Hazards().GetWeather() : -1) << "\n";
     out << "quake=" << (m_quake ? 1 : 0) << "\n";
     out << "meteors=" << (m_meteors ? 1 : 0) << "\n";
     out << "meteorslanded=" << m_meteorsLanded << "\n";
