@@ -148,8 +148,10 @@ int cLevelWidget::OnEvent(int kind, int value) {
         OnEventEditor(kind, value);
     else
         OnEventGame(kind, value);
-    if (kind == oxa::seLocaleChanged)
+    if (kind == oxa::seLocaleChanged) {
         m_draw.ReadTexts();
+        m_lessons.Relocalise();
+    }
     return 0;
 }
 
