@@ -49,7 +49,7 @@ void cHintGDWF::Show(const cString& text, cObject* object, bool isLong) {
     m_showing = true;
     m_timer = isLong ? kLongTime : kShortTime;
     if (cMiddle* middle = cMiddle::Get(); middle && m_window)
-        middle->ShowWindow(m_window->GetName(), 2);
+        middle->ShowWindow(m_window->GetName(), eWindowMode::Over);
 }
 
 void cHintGDWF::ShowKey(const cString& key, cObject* object) {

@@ -167,7 +167,7 @@ void cLevelWidget::HandleInput(int kind, int value) {
     if (kind == oxa::seKeyDown) {
         if (value == VK_ESCAPE) {
             if (cGarden* garden = cGarden::Get())
-                garden->ShowWindow(cString(u"escape"), 2);
+                garden->ShowWindow(cString(u"escape"), eWindowMode::Over);
         } else if (state == eLevelState::Waiting) {
             SetState(eLevelState::Playing);
         } else if (state == eLevelState::Finished) {

@@ -105,7 +105,7 @@ void cTrain::ShowBalloon(cTrainWF* balloon) {
     if (balloon != nullptr)
         balloon->ShowAt(m_text, m_pointX, m_pointY, m_offset, m_needsClick, m_flips);
     if (cGarden* garden = cGarden::Get())
-        garden->ShowWindow(kTrainWindow, 2);
+        garden->ShowWindow(kTrainWindow, eWindowMode::Over);
 }
 
 void cTrain::Relocalise(cTrainWF* balloon) {
