@@ -3,6 +3,8 @@
 #include "scenes/ObjectFactory.h"
 #include "scenes/editor/SceneEditor.h"
 
+#include "game/Garden.h"
+
 #include "app/BaseWF.h"
 #include "engine/base/Format.h"
 #include "engine/base/Log.h"
@@ -220,6 +222,11 @@ cString cBaseWidget::ProgressFault(const cBitStream& stream) {
     return cString();
 }
 
+vec2 cBaseWidget::GamePointerPos() {
+    const cGarden* garden = cGarden::Get();
+    return garden ? garden->GetMousePos() : vec2{};
+}
+
 cString cBaseWidget::LoadObjectRecords(cBitStream& stream, int32_t version, const char16_t* sender,
                                        const RecordHook& created, const RecordHook& loaded) {
     while (stream.ReadPosition() < stream.SizeBits()) {
@@ -261,6 +268,21 @@ void cBaseWidget::ClampTextures(std::initializer_list<const char16_t*> names) {
         if (found != GetTextureRegistry().end())
             SetTextureClamp(found->second);
     }
+}
+
+bool cBaseWidget::DrawLayers(cSpriteBatch* batch, const std::function<void(cRender&, int)>& blend) {
+    if (batch == nullptr)
+        return false;
+    cRender* render = GetRender();
+    for (int layer = 0; layer < kObjectLayers; ++layer) {
+        if (render != nullptr)
+            blend(*render, layer);
+        batch->SetRunCount(0);
+        for (cObject* object : m_layers[static_cast<size_t>(layer)])
+            object->Draw();
+        batch->Flush();
+    }
+    return true;
 }
 
 void cBaseWidget::RenderDesignScreen(const std::function<void()>& drawGame) {

@@ -1,9 +1,12 @@
 // The level scene's lesson driver: the lesson is dropped, stepped and acknowledged here.
 
+#include "scenes/tutorial/LevelTrain.h"
+
 #include "scenes/LevelWidget.h"
 
 #include "game/Garden.h"
 #include "game/Player.h"
+#include "game/TrainWF.h"
 
 #include "world/Geometry.h"
 
@@ -47,7 +50,7 @@ cGUI* Gui() {
 
 } // namespace
 
-bool cLevelWidget::LevelAlreadyWon() const {
+bool cLevelLessons::LevelAlreadyWon() {
     const cGarden* garden = cGarden::Get();
     if (garden == nullptr || garden->GetScenes().map == nullptr)
         return false;
@@ -56,26 +59,43 @@ bool cLevelWidget::LevelAlreadyWon() const {
     return medal >= 2 && medal <= 4;
 }
 
-void cLevelWidget::DropLesson() {
+void cLevelLessons::StartFirstLesson() {
+    m_train = MakeFirstLesson(m_first, m_level);
+}
+
+void cLevelLessons::Reset() {
+    m_first = -1;
+    Drop(); // a balloon shown stays no longer than its lesson
+}
+
+void cLevelLessons::Drop() {
     m_train.reset();
     if (cGUI* gui = Gui(); gui != nullptr && gui->IsWindowShown(kTrainWindow))
         gui->CloseWindow(kTrainWindow);
 }
 
-void cLevelWidget::StepLesson() {
+void cLevelLessons::Step() {
     cTween& countdown = ClickCountdown();
     if (!m_train) {
         ResetCountdown(countdown);
         return;
     }
     if (m_train->IsChainEnded() || !HintsOn() || LevelAlreadyWon()) {
-        DropLesson();
+        Drop();
         ResetCountdown(countdown);
         return;
     }
     // The lesson is replaced only after its own step has returned.
     if (std::unique_ptr<cTrain> next = m_train->Step(m_balloon))
         m_train = std::move(next);
+    // A balloon that a window switch closed (or is closing) while its lesson still waits is put
+    // up again once the level plays on.
+    if (m_train->GetStage() == cTrain::Shown && m_level.GetLevelState() == eLevelState::Playing &&
+        m_balloon != nullptr && !m_balloon->IsDisabled()) {
+        cGUI* gui = Gui();
+        if (gui != nullptr && (!gui->IsWindowShown(kTrainWindow) || m_balloon->IsFadingOut()))
+            m_train->Reshow(m_balloon);
+    }
     if (!m_train->WaitsForClick()) {
         ResetCountdown(countdown);
         return;
@@ -88,14 +108,19 @@ void cLevelWidget::StepLesson() {
         m_train->Acknowledge();
 }
 
-void cLevelWidget::AcknowledgeLesson(int kind) {
+void cLevelLessons::Relocalise() {
+    if (m_train)
+        m_train->Relocalise(m_balloon);
+}
+
+void cLevelLessons::Acknowledge(int kind) {
     if (!m_train || !m_train->WaitsForClick())
         return;
     if (kind == oxa::seKeyDown) {
         m_train->Acknowledge();
         return;
     }
-    if (kind != oxa::seButtonDown || m_run.GetState() != eLevelState::Playing)
+    if (kind != oxa::seButtonDown || m_level.GetLevelState() != eLevelState::Playing)
         return;
     // A balloon without its frame has a disabled function: only keys and the wait finish it.
     cGUI* gui = Gui();
@@ -104,6 +129,6 @@ void cLevelWidget::AcknowledgeLesson(int kind) {
     if (frame == nullptr)
         return;
     const oxa::Rect r = frame->GetRect();
-    if (PointInRect(PointerPos(), QuadRect{r.x, r.y, r.w, r.h}))
+    if (PointInRect(m_level.PointerPos(), QuadRect{r.x, r.y, r.w, r.h}))
         m_train->Acknowledge();
 }

@@ -7,6 +7,8 @@
 #include "app/BaseWF.h"
 #include "game/Garden.h"
 #include "game/TrainWF.h"
+#include "world/Barrier.h"
+#include "world/Item.h"
 
 #include "engine/base/Locale.h"
 #include "engine/core/Game.h"
@@ -23,6 +25,14 @@ constexpr float kTiny = 1.1920929e-7f;
 const cString kTrainWindow(u"train");
 } // namespace
 
+namespace {
+
+// What every family a lesson points at with a kind calls done: an item taken, a barrier cleared.
+constexpr int kDoneState = static_cast<int>(eItemState::Taken);
+static_assert(kDoneState == static_cast<int>(eBarrierState::Cleared));
+
+} // namespace
+
 cObject* FindTrainTarget(cLevelWidget& scene, uint32_t typeMask, const cString& kind) {
     const cObject* base = scene.GetBase();
     if (base == nullptr)
@@ -33,7 +43,7 @@ cObject* FindTrainTarget(cLevelWidget& scene, uint32_t typeMask, const cString& 
     cObject* best = nullptr;
     float bestDistance = 0.0f;
     for (cObject* o : found) {
-        if (!kind.IsEmpty() && (!(o->GetKind() == kind) || o->GetState() == 3))
+        if (!kind.IsEmpty() && (!(o->GetKind() == kind) || o->GetState() == kDoneState))
             continue;
         const vec2 p = o->GetPos();
         const float dx = p.x - from.x, dy = p.y - from.y;
@@ -47,7 +57,7 @@ cObject* FindTrainTarget(cLevelWidget& scene, uint32_t typeMask, const cString& 
 }
 
 cTrain::cTrain(cLevelWidget& scene, const char16_t* textKey, float delay)
-    : m_scene(scene), m_text(GetLocaleText(cString(textKey))), m_target(scene) {
+    : m_scene(scene), m_textKey(textKey), m_text(GetLocaleText(m_textKey)), m_target(scene) {
     m_delay.speed = 1.0f;
     m_delay.SetTarget(delay);
 }
@@ -72,6 +82,45 @@ void cTrain::Acknowledge() {
         m_stage = Done;
 }
 
+bool cTrain::Aim() {
+    if (const cObject* target = m_target.Get()) {
+        const QuadRect b = target->GetBounds();
+        m_pointX = b.x + b.w / 2.0f;
+        m_pointY = b.y + b.h / 2.0f;
+        const float radius = target->GetApproachRadius();
+        m_offset = radius > kTiny ? radius : std::min(b.w, b.h) / 3.0f;
+        return true;
+    }
+    if (m_control != nullptr) {
+        const oxa::Rect r = m_control->GetRect();
+        m_pointX = r.x + r.w / 2.0f;
+        m_pointY = r.y + r.h / 2.0f;
+        m_offset = r.h / 2.0f;
+        return true;
+    }
+    return false;
+}
+
+void cTrain::ShowBalloon(cTrainWF* balloon) {
+    if (balloon != nullptr)
+        balloon->ShowAt(m_text, m_pointX, m_pointY, m_offset, m_needsClick, m_flips);
+    if (cGarden* garden = cGarden::Get())
+        garden->ShowWindow(kTrainWindow, eWindowMode::Over);
+}
+
+void cTrain::Relocalise(cTrainWF* balloon) {
+    m_text = GetLocaleText(m_textKey);
+    if (m_stage == Shown && balloon != nullptr)
+        balloon->ShowAt(m_text, m_pointX, m_pointY, m_offset, m_needsClick, m_flips);
+}
+
+void cTrain::Reshow(cTrainWF* balloon) {
+    if (m_stage != Shown)
+        return;
+    Aim(); // a target that has left play keeps the point it was shown at
+    ShowBalloon(balloon);
+}
+
 std::unique_ptr<cTrain> cTrain::Step(cTrainWF* balloon) {
     if (m_delay.Step(kStep) == cTween::Moving)
         return nullptr;
@@ -79,25 +128,11 @@ std::unique_ptr<cTrain> cTrain::Step(cTrainWF* balloon) {
         case Waiting: {
             if (!CanStart())
                 return nullptr;
-            if (const cObject* target = m_target.Get()) {
-                const QuadRect b = target->GetBounds();
-                m_pointX = b.x + b.w / 2.0f;
-                m_pointY = b.y + b.h / 2.0f;
-                const float radius = target->GetApproachRadius();
-                m_offset = radius > kTiny ? radius : std::min(b.w, b.h) / 3.0f;
-            } else if (m_control != nullptr) {
-                const oxa::Rect r = m_control->GetRect();
-                m_pointX = r.x + r.w / 2.0f;
-                m_pointY = r.y + r.h / 2.0f;
-                m_offset = r.h / 2.0f;
-            } else {
+            if (!Aim()) {
                 m_stage = Dropped; // nothing to point at: the chain goes no further
                 return nullptr;
             }
-            if (balloon != nullptr)
-                balloon->ShowAt(m_text, m_pointX, m_pointY, m_offset, m_needsClick, m_flips);
-            if (cGarden* garden = cGarden::Get())
-                garden->ShowWindow(kTrainWindow, 2);
+            ShowBalloon(balloon);
             m_stage = Shown;
             return nullptr;
         }

@@ -30,6 +30,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -129,6 +130,8 @@ inline bool Screenshot(const std::string& name) {
 // Frames are drawn one in g_drawOneIn (QM_DRIVER_DRAW; 1 draws all): the others are refused as
 // by a device that cannot draw now, while every update still runs.
 inline unsigned g_drawOneIn = 1;
+// A count that draws no frame but those a screenshot asks for.
+inline constexpr unsigned kDrawShotsOnly = 1u << 30;
 inline unsigned g_drawNow = 1; // the count in force, which a driver may change for a while
 // Shots waiting for their frame: (updates to wait, name).
 inline std::vector<std::pair<int, std::string>> g_pendingShots;
@@ -229,7 +232,7 @@ inline void TypeProfileName(const char* name) {
 // Opens the pause window over whatever is shown; a step on "escape" then clicks "btExit".
 inline void ShowEscape() {
     if (cGarden* g = cGarden::Get())
-        g->ShowWindow(cString(u"escape"), 2);
+        g->ShowWindow(cString(u"escape"), eWindowMode::Over);
 }
 
 // Whether the window is shown and every shown window has finished fading (one fading out
@@ -359,12 +362,18 @@ inline int RunDriver(std::unique_ptr<oxa::cWindowFunction> (*makeDriver)(), void
     else if (drawFor)
         g_drawOneIn = std::max(1u, drawFor(g_phase));
     DrawOneFrameIn(g_drawOneIn);
+    if (std::getenv("QM_DRIVER_HANG")) {
+        // A driver that hangs, for the test of the guard that stops one.
+        Note("hanging, as asked");
+        for (;;)
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+    }
     InstallGameParts();
     if (installScenes)
         installScenes();
     g_makeDriver = makeDriver;
-    SetShellClientFactory([]() -> cShellClient* {
-        auto* garden = new cGarden;
+    SetShellClientFactory([]() -> std::unique_ptr<cShellClient> {
+        auto garden = std::make_unique<cGarden>();
         oxa::cWindow* dump = Gui().AddWindow(cString(u"dump"), g_makeDriver());
         dump->active = false;
         Gui().ShowWindow(cString(u"dump"));
