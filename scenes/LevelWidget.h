@@ -40,6 +40,7 @@
 #include "scenes/level/LevelHover.h"
 #include "scenes/level/LevelRun.h"
 #include "scenes/level/LevelVehicles.h"
+#include "scenes/level/UnitDepthOrder.h"
 #include "scenes/tutorial/Train.h"
 
 #include "game/LevelPanel.h"
@@ -315,11 +316,7 @@ private:
     // The objects of this step, each once: one moved to a later layer is not updated twice, one
     // taken out of play is not updated after.
     cStepObjects m_pass{*this};
-    struct UnitDepth {
-        float y;
-        cObject* unit;
-    };
-    std::vector<UnitDepth> m_unitDepths; // the walking units' sort keys of this step
+    cUnitDepthOrder m_unitOrder; // the walking units' layer, sorted every step
 
     SpriteInfo m_highlight;
     cString m_pressAnyKey;
