@@ -53,19 +53,30 @@ function(qm_library name)
     endif()
 endfunction()
 
-# qm_test(name SOURCES files... DEPS libs...) : one GoogleTest binary registered with ctest.
+# qm_test(name SOURCES files... DEPS libs... [GUARD seconds]) : one GoogleTest binary registered
+# with ctest. GUARD (300 unless given; three times that under the sanitizers) is each of its
+# tests' one wall-clock limit, which only a hang reaches: the test program reads it as
+# QM_TEST_GUARD to stop and report a child that hangs, and ctest's TIMEOUT stands a minute above
+# it in case the test program itself hangs.
 function(qm_test name)
-    cmake_parse_arguments(A "" "" "SOURCES;DEPS;ENV" ${ARGN})
+    cmake_parse_arguments(A "" "GUARD" "SOURCES;DEPS;ENV" ${ARGN})
     add_executable(${name} ${A_SOURCES})
     qm_our_code(${name})
     target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+    if(NOT A_GUARD)
+        set(A_GUARD 300)
+    endif()
+    if(QM_SANITIZE)
+        math(EXPR A_GUARD "${A_GUARD} * 3")
+    endif()
+    math(EXPR timeout "${A_GUARD} + 60")
     # The test environment goes through env as a launcher: discovered tests drop all but the
     # first ENVIRONMENT entry on this CMake. ENV adds NAME=value entries of the binary's own.
     set(launcher env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy QM_SOURCE_DIR=${CMAKE_SOURCE_DIR}
-        QM_BINARY_DIR=${CMAKE_BINARY_DIR} ${A_ENV})
+        QM_BINARY_DIR=${CMAKE_BINARY_DIR} QM_TEST_GUARD=${A_GUARD} ${A_ENV})
     set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${launcher}")
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 300
+        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} PROPERTIES TIMEOUT ${timeout})
 endfunction()
 
 # qm_fuzz(name SOURCES files... DEPS libs...) : one libFuzzer target.

@@ -6,7 +6,8 @@
 # sets QM_TEST_LIB before the include; QM_TEST_LIB_<TestName> picks another library of the
 # folder for one binary (tests/scenes: the level content test also links the data builder), and
 # QM_TEST_EXTRA_DEPS adds fixtures and outside libraries the tests themselves call;
-# QM_TEST_ENV_<TestName> gives one binary NAME=value entries of its environment.
+# QM_TEST_ENV_<TestName> gives one binary NAME=value entries of its environment, and
+# QM_TEST_GUARD_<TestName> its tests' guard against a hang in seconds (qm_test's GUARD).
 file(GLOB qm_test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Test.cpp)
 file(GLOB qm_test_support_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Support.cpp)
 file(RELATIVE_PATH qm_test_rel ${CMAKE_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
@@ -22,5 +23,6 @@ foreach(src IN LISTS qm_test_sources)
         set(lib ${QM_TEST_LIB_${base}})
     endif()
     qm_test(test_${qm_test_prefix}_${base} SOURCES ${src} ${qm_test_support_sources}
-            DEPS ${lib} qm_test_support ${QM_TEST_EXTRA_DEPS} ENV ${QM_TEST_ENV_${base}})
+            DEPS ${lib} qm_test_support ${QM_TEST_EXTRA_DEPS} ENV ${QM_TEST_ENV_${base}}
+            GUARD ${QM_TEST_GUARD_${base}})
 endforeach()

@@ -3,6 +3,8 @@
 #include "scenes/ObjectFactory.h"
 #include "scenes/editor/SceneEditor.h"
 
+#include "game/Garden.h"
+
 #include "app/BaseWF.h"
 #include "engine/base/Format.h"
 #include "engine/base/Log.h"
@@ -192,6 +194,11 @@ cString cBaseWidget::ProgressFault(const cBitStream& stream) {
         in.ReadBytes(skipped, static_cast<size_t>(ProgressRecordBytes(mask)));
     }
     return cString();
+}
+
+vec2 cBaseWidget::GamePointerPos() {
+    const cGarden* garden = cGarden::Get();
+    return garden ? garden->GetMousePos() : vec2{};
 }
 
 cString cBaseWidget::LoadObjectRecords(cBitStream& stream, int32_t version, const char16_t* sender,

@@ -109,6 +109,19 @@ public:
     virtual void SetListItemState(const cString& list, int index, bool on);
     virtual void SetListItemCheck(const cString& list, int index, int flag);
 
+    using RecordHook = std::function<void(cObject*)>;
+    // The body of a level or scene file: (type mask u32, record) to the end of the stream, each
+    // record read with the file's version into a new object of the factory. A mask of no class
+    // or a record that cannot be read logs a warning from sender and stops the reading; what was
+    // read stays, the unreadable object too. created sees each new object before its record is
+    // read, loaded each one read whole. Answers the first fault with the byte it starts at, for
+    // the caller to name its file with ("" when every record was read).
+    cString LoadObjectRecords(cBitStream& stream, int32_t version, const char16_t* sender,
+                              const RecordHook& created = nullptr, const RecordHook& loaded = nullptr);
+    // The game object's pointer in design units; (0, 0) without a game object. The scenes read
+    // the pointer themselves, through this.
+    static vec2 GamePointerPos();
+
     const std::vector<cObject*>& GetLayer(int layer) const { return m_layers[static_cast<size_t>(layer)]; }
     const std::vector<cObject*>& GetSafeDeleted() const { return m_safeDeleted; }
     int32_t GetNextObjectId() const { return m_nextId; }
@@ -126,16 +139,6 @@ public:
     }
 
 protected:
-    using RecordHook = std::function<void(cObject*)>;
-    // The body of a level or scene file: (type mask u32, record) to the end of the stream, each
-    // record read with the file's version into a new object of the factory. A mask of no class
-    // or a record that cannot be read logs a warning from sender and stops the reading; what was
-    // read stays, the unreadable object too. created sees each new object before its record is
-    // read, loaded each one read whole. Answers the first fault with the byte it starts at, for
-    // the caller to name its file with ("" when every record was read).
-    cString LoadObjectRecords(cBitStream& stream, int32_t version, const char16_t* sender,
-                              const RecordHook& created = nullptr, const RecordHook& loaded = nullptr);
-
     // The objects of the mask (all layers) that are of class T: the mask names one class, but an
     // object of another class may claim the bit.
     template <typename T> std::vector<T*> ObjectsOf(uint32_t typeMask) {

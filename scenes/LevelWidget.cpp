@@ -1,5 +1,5 @@
 // The level scene's life cycle and the order of its step, frame and input; the parts carry out
-// the rest (LevelWidget.h lists them).
+// the rest (ARCHITECTURE.md draws them).
 
 #include "scenes/LevelWidget.h"
 
@@ -12,22 +12,19 @@
 #include "game/Player.h"
 #include "game/TrainWF.h"
 
-#include "engine/base/Locale.h"
 #include "engine/base/Log.h"
 #include "engine/base/Numbers.h"
 #include "engine/core/Game.h"
 #include "engine/core/Widget.h"
 #include "engine/gui/GUI.h"
+#include "engine/gui/GuiDraw.h"
 #include "engine/gui/Window.h"
+
+#include <windows.h>
 
 #include <algorithm>
 
 cLevelWidget::cLevelWidget() : cLinkedScene(cString(u"level")) {
-    m_goals.reserve(10);
-    if (cGarden* garden = cGarden::Get())
-        m_highlight = garden->GetSpriteInfo(cString(u"highlight"), cString(u"highlight"));
-    m_pressAnyKey = GetLocaleText(cString(u"LevelPressAnyKey"));
-    m_font = FindFont(cString(u"tmpCalibriBold30"));
     SetLevelPanelSource(this);
 }
 
@@ -44,17 +41,14 @@ void cLevelWidget::Clear() {
     // lets go before the objects are freed.
     cBaseWidget::Clear();
     m_hover.Reset();
-    m_base = nullptr;
-    m_road = nullptr;
-    m_finish = nullptr;
+    m_load.ForgetObjects();
     m_hazards.Reset();
     SetWeather(0);
     if (cGarden* garden = cGarden::Get()) {
         if (cPlayer* player = garden->GetCurrentPlayer())
             player->ResetLevelStats();
     }
-    m_lesson = -1;
-    DropLesson(); // a balloon shown stays no longer than its lesson
+    m_lessons.Reset();
     m_run.Reset();
     m_bonuses.Clear();
     ClearEffects();
@@ -67,10 +61,10 @@ void cLevelWidget::ClearEffects() {
 }
 
 void cLevelWidget::SafeDelete(cObject* object) {
-    if (object == nullptr || object->IsKindOf(OBJ_ROAD | OBJ_BASE) || object == m_finish)
+    if (object == nullptr || object->IsKindOf(OBJ_ROAD | OBJ_BASE) || object == GetFinish())
         return;
-    if (object->IsKindOf(OBJ_BARRIER) && m_road)
-        m_road->ReleaseCells(object);
+    if (object->IsKindOf(OBJ_BARRIER) && GetRoad())
+        GetRoad()->ReleaseCells(object);
     cBaseWidget::SafeDelete(object);
 }
 
@@ -117,9 +111,9 @@ void cLevelWidget::OnFocus() {
         if (oxa::cWindow* w = game->gui->FindWindow(cString(u"level")))
             m_panel = dynamic_cast<cLevelWF*>(w->GetWindowFunction());
     }
-    if (m_balloon == nullptr) {
+    if (m_lessons.GetBalloon() == nullptr) {
         if (oxa::cWindow* w = game->gui->FindWindow(cString(u"train")))
-            m_balloon = dynamic_cast<cTrainWF*>(w->GetWindowFunction());
+            m_lessons.SetBalloon(dynamic_cast<cTrainWF*>(w->GetWindowFunction()));
     }
 }
 
@@ -145,8 +139,8 @@ void cLevelWidget::Update(float dt) {
     if (m_run.GetState() != eLevelState::Playing || IsEditorMode())
         return;
     m_run.UpdateClock(dt);
-    UpdateEarthquake(dt);
-    UpdateMeteors(dt);
+    m_hazards.UpdateEarthquake(dt);
+    m_hazards.UpdateMeteors(dt);
 }
 
 int cLevelWidget::OnEvent(int kind, int value) {
@@ -155,7 +149,7 @@ int cLevelWidget::OnEvent(int kind, int value) {
     else
         OnEventGame(kind, value);
     if (kind == oxa::seLocaleChanged)
-        m_pressAnyKey = GetLocaleText(cString(u"LevelPressAnyKey"));
+        m_draw.ReadTexts();
     return 0;
 }
 
@@ -163,13 +157,13 @@ void cLevelWidget::OnEventGame(int kind, int value) {
     const eLevelState before = m_run.GetState();
     HandleInput(kind, value);
     if (before == eLevelState::Waiting || before == eLevelState::Playing)
-        AcknowledgeLesson(kind);
+        m_lessons.Acknowledge(kind);
 }
 
 void cLevelWidget::HandleInput(int kind, int value) {
     const eLevelState state = m_run.GetState();
     if (kind == oxa::seKeyDown) {
-        if (value == 27) {
+        if (value == VK_ESCAPE) {
             if (cGarden* garden = cGarden::Get())
                 garden->ShowWindow(cString(u"escape"), 2);
         } else if (state == eLevelState::Waiting) {
@@ -191,24 +185,48 @@ void cLevelWidget::HandleInput(int kind, int value) {
     if (m_run.GetState() != eLevelState::Playing || m_hazards.HoldsOrders())
         return;
     const vec2 point = PointerPos();
-    if (cObject* object = ObjectAt(point))
-        OrderObject(object, point);
+    if (cObject* object = m_orders.ObjectAt(point))
+        m_orders.OrderObject(object, point);
 }
 
-void cLevelWidget::OrderObject(cObject* object, const vec2& point) {
-    if (object->IsKindOf(OBJ_HELICOPTER_ITEM))
-        OnHelicopterHitTest(object, point);
-    else if (object->IsKindOf(OBJ_MEDIC_ITEM))
-        OnMedicHitTest(object, point);
-    else if (object->IsKindOf(OBJ_BOAT_ITEM))
-        OnBoatHitTest(object, point);
-    else if (!object->IsKindOf(level::kVehicleTargets))
-        OnObjectClick(object, point);
+void cLevelWidget::AddFloatingText(const cString& text, const vec2& point) {
+    m_effects.Texts().Add(text, point);
 }
 
-vec2 cLevelWidget::PointerPos() const {
-    const cGarden* garden = cGarden::Get();
-    return garden ? garden->GetMousePos() : vec2{};
+void cLevelWidget::AddFireworkEmitter(const vec2& point, float spread, int count, float interval,
+                                      int soundEvery) {
+    m_effects.Fireworks().AddEmitter(point, spread, count, interval, soundEvery);
+}
+
+bool cLevelWidget::OnHelicopterHitTest(cObject* item, const vec2& point) {
+    return m_vehicles.OnHelicopterHitTest(item, point);
+}
+
+bool cLevelWidget::FindPath(curve<vec2>& route, cObject* from, cObject* to) {
+    return m_orders.FindPath(route, from, to);
+}
+
+bool cLevelWidget::OrderWorkersByPath(std::vector<cObject*>& units, cObject* target) {
+    return m_orders.OrderWorkersByPath(units, target);
+}
+
+bool cLevelWidget::OrderMedicsByPath(std::vector<cObject*>& units, cObject* target) {
+    return m_medics.OrderMedicsByPath(units, target);
+}
+
+void cLevelWidget::Render() {
+    cGarden* garden = cGarden::Get();
+    cSpriteBatch* batch = garden ? garden->GetSpriteBatch() : nullptr;
+    if (batch) {
+        garden->DrawWidescreenBars(*batch);
+        Begin2D(1024.0f, 768.0f, true);
+        // The editor draws its own picture; nothing in the game turns its mode on.
+        IsEditorMode() ? DrawEditor() : DrawGame();
+        End2D();
+    }
+    cBaseWidget::Render(); // the windows
+    if (batch)
+        m_draw.DrawOverWindows(*garden, *batch);
 }
 
 void cLevelWidget::TickGame() {
@@ -217,10 +235,10 @@ void cLevelWidget::TickGame() {
     const bool production = m_run.StepProduction();
     if (m_run.GetState() == eLevelState::Playing) {
         m_bonuses.StepPlaying(cycleBefore, production ? 10.0f : m_run.GetProductionTimer());
-        CheckDisasterTrigger();
+        m_hazards.CheckDisasterTrigger();
     }
     if (m_run.GetState() == eLevelState::Playing || m_run.GetState() == eLevelState::Finished)
-        StepLesson();
+        m_lessons.Step();
     m_pass.Take();
     m_hover.BeginPass();
     const auto update = [](cObject* object) { object->Update(); };

@@ -16,13 +16,15 @@ echo "== plain build and tests"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$jobs"
 bash scripts/check-links.sh
-ctest --test-dir build -j "$jobs" --output-on-failure --timeout 300
+# Every test carries its own guard against a hang (cmake/Quillmarsh.cmake): no limit here.
+ctest --test-dir build -j "$jobs" --output-on-failure
 
 echo "== benchmarks, once each in the short mode"
 for bench in build/bench/*/bench_*; do
     [ -x "$bench" ] || continue
     echo "-- $bench"
-    QM_BENCH_SHORT=1 timeout 300 "$bench" --benchmark_min_time=0.01 >/dev/null
+    # A guard against a hang only, far above any benchmark's short run on a busy machine.
+    QM_BENCH_SHORT=1 timeout 1800 "$bench" --benchmark_min_time=0.01 >/dev/null
 done
 
 echo "== fuzz targets"
@@ -36,5 +38,5 @@ cmake --build build-asan -j "$jobs"
 # five levels. Then of the level tests one seed of those labelled to cover every feature once.
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     MESA_SHADER_CACHE_DISABLE=true
-QM_SOAK_LEVELS=5 ctest --test-dir build-asan -j "$jobs" --output-on-failure --timeout 600 -LE '^level'
-QM_LEVEL_SEEDS=1 ctest --test-dir build-asan -j "$jobs" --output-on-failure --timeout 600 -L '^level_features$'
+QM_SOAK_LEVELS=5 ctest --test-dir build-asan -j "$jobs" --output-on-failure -LE '^level'
+QM_LEVEL_SEEDS=1 ctest --test-dir build-asan -j "$jobs" --output-on-failure -L '^level_features$'

@@ -90,7 +90,7 @@ int ItemCell(int i) {
 // The scene with its run state open to the benchmark, which sets the quake off.
 class cBenchLevel : public cLevelWidget {
 public:
-    LevelRunState& Run() { return RunState(); }
+    LevelRunState& RunState() { return Hazards().State(); }
 };
 
 struct World {
@@ -171,8 +171,8 @@ double FrameSeconds() {
     bool waited = true;
     const double seconds = CpuSecondsPerItem(
         [&] {
-            level.UpdateEarthquake(1.0f / 30.0f);
-            waited = waited && level.GetRunState().quakeStep == -18;
+            level.Hazards().UpdateEarthquake(1.0f / 30.0f);
+            waited = waited && level.Hazards().State().quakeStep == -18;
         },
         1, kPassSeconds);
     return waited ? seconds : 0;
@@ -216,7 +216,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the level was not made\n");
         return 1;
     }
-    LevelRunState& run = w.level.Run();
+    LevelRunState& run = w.level.RunState();
     run.quakeAlert = -1.0f; // set off, its alert over: it waits for the last worker
     run.quakeStep = -18;
     Peer();

@@ -8,7 +8,7 @@
 // passes (RunRounds); the printed figure is the median of the rounds' ratios of frame times,
 // ours / batch, with the lowest and highest (goal: at most 1.15).
 
-#include "scenes/effects/LevelEffects.h"
+#include "scenes/level/LevelEffects.h"
 
 #include "world/GameHost.h"
 

@@ -17,7 +17,7 @@
 
 #include "scenes/GameScenes.h"
 #include "scenes/LevelWidget.h"
-#include "scenes/effects/LevelHazards.h"
+#include "scenes/level/LevelHazards.h"
 
 #include "app/BaseWF.h"
 #include "app/LoadQueue.h"
@@ -401,7 +401,7 @@ int main(int argc, char** argv) {
             ClickWindowControl(cString(u"start"), cString(u"close"));
             Step(*game, 30);
             level->SetState(2);
-            if (level->GetWeather() <= 0)
+            if (level->Hazards().GetWeather() <= 0)
                 level->SetWeather(cLevelHazards::kSnow);
             StepDrawing(*game, device.device, 90);
             recorder.recording = true;
@@ -415,7 +415,7 @@ int main(int argc, char** argv) {
             vertices += d.vertices.size();
         std::printf("level %s: %d objects, weather %d, %zu windows shown; a frame of %zu draw calls, %zu "
                     "vertices\n",
-                    levelName.c_str(), objects, level ? level->GetWeather() : -1,
+                    levelName.c_str(), objects, level ? level->Hazards().GetWeather() : -1,
                     game->gui->GetShownStack().size(), draws.size(), vertices);
         if (status == 0 && draws.empty()) {
             std::fprintf(stderr, "the frame drew nothing\n");

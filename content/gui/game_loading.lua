@@ -88,8 +88,9 @@ function skin.edit(wnd, name, r)
     return e
 end
 
--- The loading screen: the picture over the whole design space, the bar filling across it and
--- the path of what is loading in small letters beneath.
+-- The loading screen: the picture over the whole design space, a caption in both languages
+-- (the locale comes at the end of loading), the bar filling across it and the path of what is
+-- loading in small, dim letters beneath.
 function FillWindow(wnd)
     -- The fonts come with the locale at the end of loading; the label needs its one font now,
     -- which font\\loading holds alone (the locale's folder takes it over with the rest).
@@ -104,9 +105,15 @@ function FillWindow(wnd)
     setCtrlTexture(bar, "gui_loading_progress", 0)
     setCtrlRect(bar, skin.rect(212, 120, 600, 24), 0)
     setCtrlUVRect(bar, skin.rect(0, 0, 1, 1), 0)
+    local caption = createLabelCtrl(wnd, "caption")
+    setCtrlFont(caption, "tmpCalibriBold20", 0)
+    setCtrlColor(caption, 1, 0.97, 0.9, 0)
+    setCtrlRect(caption, skin.rect(212, 145, 600, 32), 0)
+    setCtrlAlign(caption, align.Center + align.Middle, 0)
+    setCtrlText(caption, "Loading…   Загрузка…", 0)
     local l = createLabelCtrl(wnd, "label")
     setCtrlFont(l, "a_fontsystem14", 0)
-    setCtrlColor(l, 0.85, 0.9, 0.88, 0)
+    setCtrlColor(l, 0.6, 0.7, 0.68, 0)
     setCtrlRect(l, skin.rect(212, 86, 600, 24), 0)
     setCtrlAlign(l, align.Center + align.Middle, 0)
 end

@@ -53,11 +53,14 @@ function FillWindow(wnd)
     setCtrlRect(task, skin.rect(628, 660, 378, 96), 0)
     setCtrlAlign(task, align.Left + align.Top, 0)
     ignoreCtrl(task, true)
+    -- A notification's rectangle is its plate's 440 x 72: the control puts the badge 33 units
+    -- in from its left edge, where the plate's socket is, and the text from 64 units in. The
+    -- running bonuses sit in a row under the clock and the time bar, beside the task panel.
     for i = 0, 2 do
         local a = createAchieveCtrl(wnd, "achieve" .. i)
-        setCtrlRect(a, skin.rect(312, 120 + 90 * i, 400, 80), 0)
+        setCtrlRect(a, skin.rect(292, 120 + 90 * i, 440, 72), 0)
         local b = createBonusCtrl(wnd, "bonus" .. i)
-        setCtrlRect(b, skin.rect(720 - 70 * i, 560, 64, 64), 0)
+        setCtrlRect(b, skin.rect(392 + 70 * i, 632, 64, 64), 0)
     end
     skin.button(wnd, "menu", "[LevelMenu]", skin.rect(904, 8, 112, 48))
 end

@@ -43,7 +43,7 @@ void Press(cClickedLevel& level, const uint8_t* data, size_t size, int i) {
         objects.insert(objects.end(), level.GetLayer(l).begin(), level.GetLayer(l).end());
     if (a % 4 != 0 && !objects.empty()) {
         cObject* object = objects[b % objects.size()];
-        level.OrderObject(object, object->GetPos());
+        level.Orders().OrderObject(object, object->GetPos());
         return;
     }
     level.pointer = {static_cast<float>(a % 1024), static_cast<float>(b % 768)};

@@ -11,6 +11,8 @@
 #include "engine/gui/SysCtrls.h"
 #include "engine/gui/Window.h"
 
+#include <windows.h>
+
 #include <string>
 
 namespace {
@@ -31,10 +33,6 @@ oxa::cCheckBoxSysCtrl* Box(const oxa::cWindow* window, const char16_t* prefix, i
     return dynamic_cast<oxa::cCheckBoxSysCtrl*>(GetCtrl(window, Numbered(prefix, i)));
 }
 
-bool IsKey(int32_t code) {
-    return code == evKeyDown || code == evChar;
-}
-
 bool IsPointer(int32_t code) {
     return code == evMouseMove || code == evLButtonDown || code == evLButtonUp || code == evButton1Down ||
            code == evButton1Up || code == evOtherButton;
@@ -42,8 +40,12 @@ bool IsPointer(int32_t code) {
 
 } // namespace
 
+bool IsKeyEvent(int32_t code) {
+    return code == evKeyDown || code == evChar;
+}
+
 bool IsDialogInput(const oxa::cWindow* window, int32_t code, int32_t lparam) {
-    if (IsKey(code))
+    if (IsKeyEvent(code))
         return true;
     if (!IsPointer(code))
         return false;
@@ -56,69 +58,50 @@ bool IsDialogInput(const oxa::cWindow* window, int32_t code, int32_t lparam) {
     return x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h;
 }
 
-int32_t cEditorToolbarWF::OnEvent(oxa::cWindow* window, int32_t code, int32_t wparam, int32_t lparam) {
-    if (IsKey(code))
-        return 0;
-    const int32_t answer = oxa::cWindowFunction::OnEvent(window, code, wparam, lparam);
-    if (code == evDraw)
-        DrawTicks(window);
-    return answer;
-}
-
-void cEditorToolbarWF::DrawTicks(const oxa::cWindow* window) {
-    const auto* commands = dynamic_cast<const oxa::cListCtrl*>(GetCtrl(window, cString(u"first")));
-    if (commands == nullptr || !commands->TestFlags(oxa::CtrlVisible))
-        return;
-    if (!m_tick.texture)
-        m_tick = GetSpriteInfo(cString(u"editor"), cString(u"tick"));
-    const FrameRect* f = m_tick.Frame(0);
-    if (!m_tick.texture || f == nullptr)
-        return;
-    gui::BatchReset();
-    for (uint32_t i = 0; i < commands->GetCount(); ++i) {
-        const oxa::cCtrl* item = commands->GetItem(i);
-        if (item->TestFlags(oxa::CtrlSelected))
-            gui::DrawQuad(m_tick.texture, item->GetRect(), oxa::Rect{f->u, f->v, f->w, f->h}, 0xFFFFFFFFu);
-    }
-    gui::BatchFlush();
-}
-
-int32_t cFreezeWF::OnEvent(oxa::cWindow* window, int32_t code, int32_t wparam, int32_t lparam) {
+int32_t cEditorDialogWF::OnEvent(oxa::cWindow* window, int32_t code, int32_t wparam, int32_t lparam) {
     if (IsEnabled()) {
-        switch (code) {
-            case evLoaded:
-                for (int i = 0; i < kMaskBoxes; ++i) {
-                    if ((i < kObjectLayers && Box(window, u"layer", i) == nullptr) ||
-                        Box(window, u"mask", i) == nullptr)
-                        return ReportError(window, cString(u"Some controls not found"));
-                }
-                if (GetCtrl(window, cString(u"close")) == nullptr ||
-                    GetCtrl(window, cString(u"panel")) == nullptr)
-                    return ReportError(window, cString(u"Some controls not found"));
-                break;
-            case evShown:
-                Refresh(window);
-                break;
-            case evCheckChanged:
-                Apply(window, lparam, wparam != 0);
-                break;
-            case evClick:
-                if (IsCtrl(window, lparam, u"close"))
-                    RequestClose(window);
-                break;
-            case evKeyDown:
-                // Escape, or F once more, as the toolbar's "_freeze" closes it.
-                if (wparam == 27 || wparam == 70) {
-                    RequestClose(window);
-                    return 1;
-                }
-                break;
-            default:
-                break;
+        if (code == evKeyDown && (wparam == VK_ESCAPE || (m_closeKey != 0 && wparam == m_closeKey))) {
+            RequestClose(window);
+            return 1;
         }
+        if (OnDialogEvent(window, code, wparam, lparam))
+            return 1;
     }
     const int32_t answer = cBaseWF::OnEvent(window, code, wparam, lparam);
     return IsDialogInput(window, code, lparam) ? 1 : answer;
+}
+
+// F once more closes it, as the toolbar's "_freeze" does.
+cFreezeWF::cFreezeWF() : cEditorDialogWF('F') {}
+
+bool cFreezeWF::OnDialogEvent(oxa::cWindow* window, int32_t code, int32_t wparam, int32_t lparam) {
+    switch (code) {
+        case evLoaded:
+            for (int i = 0; i < kMaskBoxes; ++i) {
+                if ((i < kObjectLayers && Box(window, u"layer", i) == nullptr) ||
+                    Box(window, u"mask", i) == nullptr) {
+                    ReportError(window, cString(u"Some controls not found"));
+                    return false;
+                }
+            }
+            if (GetCtrl(window, cString(u"close")) == nullptr ||
+                GetCtrl(window, cString(u"panel")) == nullptr)
+                ReportError(window, cString(u"Some controls not found"));
+            break;
+        case evShown:
+            Refresh(window);
+            break;
+        case evCheckChanged:
+            Apply(window, lparam, wparam != 0);
+            break;
+        case evClick:
+            if (IsCtrl(window, lparam, u"close"))
+                RequestClose(window);
+            break;
+        default:
+            break;
+    }
+    return false;
 }
 
 void cFreezeWF::Refresh(oxa::cWindow* window) const {
@@ -155,50 +138,38 @@ void cFreezeWF::Apply(oxa::cWindow* window, int32_t index, bool on) const {
     }
 }
 
-int32_t cLevelNameWF::OnEvent(oxa::cWindow* window, int32_t code, int32_t wparam, int32_t lparam) {
-    if (IsEnabled()) {
-        switch (code) {
-            case evLoaded:
-                if (dynamic_cast<oxa::cEditSysCtrl*>(GetCtrl(window, cString(u"name"))) == nullptr ||
-                    GetCtrl(window, cString(u"ok")) == nullptr ||
-                    GetCtrl(window, cString(u"panel")) == nullptr)
-                    return ReportError(window, cString(u"Some controls not found"));
-                break;
-            case evShown:
-                if (auto* name = dynamic_cast<oxa::cEditSysCtrl*>(GetCtrl(window, cString(u"name")))) {
-                    const auto* level = dynamic_cast<const cLevelWidget*>(FocusedScene());
-                    name->SetText(level ? level->GetLevelName() : cString(), 0);
-                    window->SetFocus(name);
-                }
-                m_justShown = true;
-                break;
-            case evUpdate:
-                m_justShown = false;
-                break;
-            case evChar:
-                if (m_justShown)
-                    return 1;
-                break;
-            case evEditEnter:
-                if (IsCtrl(window, lparam, u"name"))
-                    Accept(window);
-                break;
-            case evClick:
-                if (IsCtrl(window, lparam, u"ok"))
-                    Accept(window);
-                break;
-            case evKeyDown:
-                if (wparam == 27) {
-                    RequestClose(window);
-                    return 1;
-                }
-                break;
-            default:
-                break;
-        }
+bool cLevelNameWF::OnDialogEvent(oxa::cWindow* window, int32_t code, int32_t, int32_t lparam) {
+    switch (code) {
+        case evLoaded:
+            if (dynamic_cast<oxa::cEditSysCtrl*>(GetCtrl(window, cString(u"name"))) == nullptr ||
+                GetCtrl(window, cString(u"ok")) == nullptr || GetCtrl(window, cString(u"panel")) == nullptr)
+                ReportError(window, cString(u"Some controls not found"));
+            break;
+        case evShown:
+            if (auto* name = dynamic_cast<oxa::cEditSysCtrl*>(GetCtrl(window, cString(u"name")))) {
+                const auto* level = dynamic_cast<const cLevelWidget*>(FocusedScene());
+                name->SetText(level ? level->GetLevelName() : cString(), 0);
+                window->SetFocus(name);
+            }
+            m_justShown = true;
+            break;
+        case evUpdate:
+            m_justShown = false;
+            break;
+        case evChar:
+            return m_justShown;
+        case evEditEnter:
+            if (IsCtrl(window, lparam, u"name"))
+                Accept(window);
+            break;
+        case evClick:
+            if (IsCtrl(window, lparam, u"ok"))
+                Accept(window);
+            break;
+        default:
+            break;
     }
-    const int32_t answer = cBaseWF::OnEvent(window, code, wparam, lparam);
-    return IsDialogInput(window, code, lparam) ? 1 : answer;
+    return false;
 }
 
 void cLevelNameWF::Accept(oxa::cWindow* window) {
@@ -206,4 +177,14 @@ void cLevelNameWF::Accept(oxa::cWindow* window) {
     if (auto* level = dynamic_cast<cLevelWidget*>(FocusedScene()); level != nullptr && name != nullptr)
         level->SetLevelName(name->GetText());
     RequestClose(window);
+}
+
+void ToggleEditorDialog(const char16_t* name) {
+    const cGame* game = cGame::Get();
+    if (game == nullptr || !game->gui || game->gui->FindWindow(cString(name)) == nullptr)
+        return;
+    if (game->gui->IsWindowShown(cString(name)))
+        game->gui->CloseWindow(cString(name));
+    else
+        game->gui->ShowWindow(cString(name));
 }

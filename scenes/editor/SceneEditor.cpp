@@ -1,8 +1,8 @@
 #include "scenes/editor/SceneEditor.h"
 
-#include "scenes/AchieveWidget.h"
 #include "scenes/LevelWidget.h"
 #include "scenes/MapWidget.h"
+#include "scenes/editor/EditorCategories.h"
 #include "scenes/editor/EditorWindows.h"
 
 #include "world/Geometry.h"
@@ -14,9 +14,6 @@
 #include "engine/core/Game.h"
 #include "engine/gui/GUI.h"
 #include "engine/gui/GuiDraw.h"
-#include "engine/io/FileReplace.h"
-#include "engine/render/Font.h"
-#include "engine/render/Render.h"
 #include "game/GameControls.h"
 #include "game/Garden.h"
 
@@ -24,205 +21,6 @@
 #include <string>
 
 namespace {
-
-constexpr uint32_t kCategory = 0;
-
-struct PaletteEntry {
-    const char16_t* atlas; // empty: the extended sprites
-    const char16_t* sprite;
-    uint32_t mask;
-    const char16_t* name;
-};
-
-struct Category {
-    const char16_t* name;
-    std::vector<PaletteEntry> items;
-};
-
-// A ";atlas;sprite" kind draws from that atlas; ";;sprite" from the decor's own.
-PaletteEntry Decor(const char16_t* kind) {
-    return PaletteEntry{nullptr, nullptr, OBJ_DECOR, kind};
-}
-
-PaletteEntry Kind(uint32_t mask, const char16_t* name, const char16_t* sprite = nullptr,
-                  const char16_t* atlas = u"") {
-    return PaletteEntry{atlas, sprite ? sprite : name, mask, name};
-}
-
-// The atlases our level objects draw from (an entry without one looks among the extended
-// sprites, where our art keeps only the map's and the garden's).
-constexpr const char16_t* kBarriers = u"bar00";
-constexpr const char16_t* kBuildings = u"build00";
-constexpr const char16_t* kIcons = u"icon00";
-
-const std::vector<PaletteEntry>& Water() {
-    static const std::vector<PaletteEntry> water{Decor(u";underwater;base"), Decor(u";caustic;base"),
-                                                 Decor(u";river00;base"), Decor(u";river01;base0"),
-                                                 Decor(u";river01;base1")};
-    return water;
-}
-
-std::vector<PaletteEntry> Numbered(uint32_t mask, const char16_t* prefix, int first, int last,
-                                   const char16_t* spritePrefix, const char* format) {
-    std::vector<PaletteEntry> out;
-    static std::vector<std::u16string> names; // the entries point into these for the program's life
-    names.reserve(names.size() + 64);
-    for (int i = first; i <= last; ++i) {
-        char digits[8];
-        std::snprintf(digits, sizeof digits, format, i);
-        std::u16string n(prefix), s(spritePrefix ? spritePrefix : prefix);
-        for (const char* c = digits; *c; ++c) {
-            n.push_back(static_cast<char16_t>(*c));
-            s.push_back(static_cast<char16_t>(*c));
-        }
-        names.push_back(n);
-        const char16_t* name = names.back().c_str();
-        names.push_back(s);
-        const char16_t* sprite = names.back().c_str();
-        if (mask == OBJ_DECOR)
-            out.push_back(Decor(name));
-        else
-            out.push_back(PaletteEntry{mask == OBJ_ROAD ? u"editor" : u"", sprite, mask, name});
-    }
-    return out;
-}
-
-const std::vector<Category>& LevelCategories() {
-    static const std::vector<Category> categories = [] {
-        std::vector<Category> c;
-        c.push_back({u"level",
-                     {Kind(0, u"level_add", nullptr, u"editor"), Kind(0, u"level_del", nullptr, u"editor"),
-                      Kind(0, u"level_up", nullptr, u"editor"), Kind(0, u"level_down", nullptr, u"editor")}});
-        c.push_back({u"road", Numbered(OBJ_ROAD, u"", 0, 8, u"road", "%i")});
-        c.push_back(
-            {u"barrier",
-             {Kind(OBJ_BARRIER, u"tree00", nullptr, kBarriers),
-              Kind(OBJ_BARRIER, u"stone00", nullptr, kBarriers),
-              Kind(OBJ_BARRIER, u"stone_big00", nullptr, kBarriers),
-              Kind(OBJ_BARRIER, u"bridge_wood00", nullptr, kBarriers),
-              Kind(OBJ_BARRIER, u"bridge_wood01", nullptr, kBarriers),
-              Kind(OBJ_BARRIER, u"bridge_auto00", nullptr, kBarriers),
-              Kind(OBJ_BARRIER, u"bridge_auto01", nullptr, kBarriers),
-              Kind(OBJ_BARRIER_DYN, u"avalanche00", u"avalanche00", u"bar01"),
-              Kind(OBJ_BARRIER, u"road00_br", nullptr, kBarriers),
-              Kind(OBJ_BARRIER, u"road15_br", u"road00_br", kBarriers),
-              Kind(OBJ_BARRIER, u"road30_br", u"road00_br", kBarriers),
-              Kind(OBJ_BARRIER, u"road01_br", nullptr, kBarriers),
-              Kind(OBJ_BARRIER, u"new_road00_br", nullptr, kBarriers),
-              Kind(OBJ_BARRIER, u"new_road01_br", nullptr, kBarriers),
-              Kind(OBJ_MEDIC_ITEM, u"worker", u"worker_sick"), Kind(OBJ_MEDIC_ITEM, u"person", u"man_sick"),
-              Kind(OBJ_MEDIC_ITEM, u"person1", u"woman_sick")}});
-        c.push_back({u"build",
-                     {Kind(OBJ_BUILD, u"house00", nullptr, kBuildings), Decor(u";build00;house00_sh"),
-                      Kind(OBJ_BUILD, u"burger00", nullptr, kBuildings), Decor(u";build00;burger00_sh"),
-                      Kind(OBJ_BUILD, u"sawmill00", nullptr, kBuildings), Decor(u";build00;sawmill00_sh"),
-                      Kind(OBJ_BUILD, u"tower00", nullptr, kBuildings), Kind(OBJ_DECOR, u"tower00_sh"),
-                      Kind(OBJ_HOSPITAL, u"hospital00"), Decor(u";;hospital00_sh")}});
-        c.push_back(
-            {u"item",
-             {Kind(OBJ_ITEM, u"dynamite", nullptr, kIcons), Kind(OBJ_ITEM, u"food", nullptr, kIcons),
-              Kind(OBJ_ITEM, u"wood", nullptr, kIcons), Kind(OBJ_ITEM, u"money", nullptr, kIcons),
-              Kind(OBJ_ITEM, u"gas", nullptr, kIcons), Kind(OBJ_ITEM, u"picture", u"diamond0", kIcons)}});
-        c.push_back(
-            {u"worker",
-             {Kind(OBJ_WORKER, u"in_base"), Kind(OBJ_WORKER, u"in_barrier"), Kind(OBJ_WORKER, u"hidden"),
-              Kind(OBJ_MEDIC, u"in_base"), Kind(OBJ_MEDIC, u"in_barrier")}});
-        c.push_back(
-            {u"machines",
-             {Kind(OBJ_HELIPORT, u"heliport"), Kind(OBJ_HELICOPTER, u"helicopter"),
-              Kind(OBJ_HELICOPTER_ITEM, u"fire_tree"), Kind(OBJ_HELICOPTER_ITEM, u"person"),
-              Kind(OBJ_HELICOPTER_ITEM, u"person1"), Kind(OBJ_PERSON, u"heliport"), Kind(OBJ_BOAT, u"boat"),
-              Kind(OBJ_SEAPORT, u"seaport"), Kind(OBJ_BOAT_ITEM, u"person"), Kind(OBJ_BOAT_ITEM, u"person1"),
-              Kind(OBJ_PERSON, u"seaport"), Kind(OBJ_BOAT_NODE, u"1"), Kind(OBJ_BOAT_NODE, u"2"),
-              Kind(OBJ_BOAT_ITEM, u"wood"), Kind(OBJ_BOAT_ITEM, u"fish")}});
-        c.push_back({u"decor00", {}}); // filled from its atlas
-        c.push_back({u"plant", Numbered(OBJ_DECOR, u";;new_tree0", 0, 7, nullptr, "%i")});
-        c.back().items.push_back(Decor(u";;snowman"));
-        c.push_back({u"water", Water()});
-        c.push_back({u"keybuild", {Kind(OBJ_TUNNEL_BUILD, u"tunnelbuild00")}});
-        c.push_back(
-            {u"bonuses",
-             {Kind(OBJ_ITEM, u"bonus_run", nullptr, kIcons), Kind(OBJ_ITEM, u"bonus_food", nullptr, kIcons),
-              Kind(OBJ_ITEM, u"bonus_wood", nullptr, kIcons),
-              Kind(OBJ_ITEM, u"bonus_money", u"bonus_gold", kIcons),
-              Kind(OBJ_ITEM, u"bonus_helicopter", nullptr, kIcons),
-              Kind(OBJ_ITEM, u"bonus_boat", nullptr, kIcons)}});
-        return c;
-    }();
-    return categories;
-}
-
-const std::vector<Category>& MapCategories() {
-    static const std::vector<Category> categories = [] {
-        std::vector<Category> c;
-        c.push_back({u"background", {Decor(u";;map_base0"), Decor(u";;map_base2")}});
-        c.push_back({u"decor00", Numbered(OBJ_DECOR, u";;map_tree", 0, 15, nullptr, "%02i")});
-        c.push_back({u"water", Water()});
-        c.back().items.push_back(Kind(OBJ_DECOR_EX, u"fish"));
-        return c;
-    }();
-    return categories;
-}
-
-const std::vector<Category>& GardenCategories() {
-    static const std::vector<Category> categories = [] {
-        std::vector<Category> c;
-        c.push_back({u"decor00", {Decor(u";;ach_cloud"), Decor(u";;ach_base0"), Decor(u";;ach_base2")}});
-        for (const PaletteEntry& e : Numbered(OBJ_DECOR, u";;ach_tree0", 1, 8, nullptr, "%i"))
-            c.back().items.push_back(e);
-        c.push_back({u"achieve00", Numbered(OBJ_ACHIEVE, u"", 0, 20, u"achieve030_", "%03i")});
-        return c;
-    }();
-    return categories;
-}
-
-const std::vector<Category>& CategoriesOf(eEditorScene kind) {
-    return kind == eEditorScene::Level ? LevelCategories()
-           : kind == eEditorScene::Map ? MapCategories()
-                                       : GardenCategories();
-}
-
-// The picture of an entry: a ";atlas;sprite" kind shows that sprite.
-void AddEntry(cBaseWidget& scene, const PaletteEntry& e) {
-    if (e.atlas == nullptr) {
-        const std::u16string kind(e.name);
-        const size_t second = kind.find(u';', 1);
-        const std::u16string atlas = second == std::u16string::npos ? u"" : kind.substr(1, second - 1);
-        const std::u16string sprite = second == std::u16string::npos ? kind : kind.substr(second + 1);
-        scene.AddPaletteItem(cString(atlas.c_str()), cString(sprite.c_str()), e.mask, cString(e.name));
-        return;
-    }
-    scene.AddPaletteItem(cString(e.atlas), cString(e.sprite), e.mask, cString(e.name));
-}
-
-void FillTopList(cBaseWidget& scene, eEditorScene kind) {
-    scene.ClearPalette();
-    if (kind == eEditorScene::Map)
-        scene.AddPaletteItem(cString(u""), cString(u"map03_start"), OBJ_POINT, cString(u"def"));
-    for (const Category& c : CategoriesOf(kind)) {
-        scene.AddPaletteItem(cString(u"editor"), cString(c.name), kCategory, cString(c.name));
-        if (kind == eEditorScene::Level && std::u16string(c.name) == u"machines")
-            scene.AddPaletteItem(cString(u"editor"), cString(u"node"), OBJ_NODE, cString(u""));
-    }
-}
-
-// Over the scene and its windows, which stay (the game object's rules would close them, the
-// toolbar too); a window that was never built is not asked for.
-oxa::cWindow* BuiltWindow(const char16_t* name) {
-    const cGame* game = cGame::Get();
-    return game != nullptr && game->gui ? game->gui->FindWindow(cString(name)) : nullptr;
-}
-
-// Shown, or asked to close when it is shown already.
-void ToggleDialog(const char16_t* name) {
-    const cGame* game = cGame::Get();
-    if (BuiltWindow(name) == nullptr)
-        return;
-    if (game->gui->IsWindowShown(cString(name)))
-        game->gui->CloseWindow(cString(name));
-    else
-        game->gui->ShowWindow(cString(name));
-}
 
 // The level's panel and goals take the top of the screen, the map's and the garden's buttons
 // the bottom: the toolbar goes where the scene leaves room, commands beside the palette.
@@ -264,6 +62,9 @@ cRoad* cSceneEditor::Road() const {
     return level ? level->GetRoad() : nullptr;
 }
 
+// The scene's locks start "1 for layers 0 to 4, 0 for layers 5 to 9: the editor's picking skips
+// the objects of locked layers", so most of a level's objects (decor 3, items and barriers 4)
+// wait until the pick locks open their layer.
 bool cSceneEditor::IsPickable(const cObject& object) const {
     const int layer = object.GetLayer();
     if (layer < 0 || layer >= kObjectLayers || m_scene.IsLayerPickLocked(layer))
@@ -310,12 +111,15 @@ bool cSceneEditor::IsPointOverAny(const std::vector<cObject*>& objects, const ve
 }
 
 void cSceneEditor::Tick() {
-    // The game's windows close every other window when they open; the toolbar comes back.
-    if (cGame* game = cGame::Get(); game != nullptr && game->gui) {
-        if (game->gui->FindWindow(cString(u"editor")) != nullptr &&
-            !game->gui->IsWindowShown(cString(u"editor")))
+    if (cGame* game = cGame::Get();
+        game != nullptr && game->gui && game->gui->FindWindow(cString(u"editor")) != nullptr) {
+        // The game's windows close every other window when they open; the toolbar comes back.
+        if (!game->gui->IsWindowShown(cString(u"editor")))
             game->gui->ShowWindow(cString(u"editor"));
+        // The pick locks close by their own buttons and keys too.
+        TickCommands();
     }
+    TakeSaveAnswer();
     // A copy per layer: an object's step may move it to another layer.
     for (int l = 0; l < kObjectLayers; ++l) {
         const std::vector<cObject*> layer = m_scene.GetLayer(l);
@@ -398,6 +202,8 @@ void cSceneEditor::OnButtonDown(int button, const vec2& pointer) {
         m_dragging = true;
         return;
     }
+    // Strict: "the objects under the pointer are picked ... and only the first remains selected",
+    // first in layer order, so the background is picked wherever its layer is open.
     std::vector<cObject*> picked;
     if (PickAtPoint(picked, pointer) > 0) {
         m_selection.assign(1, picked.front());
@@ -485,110 +291,6 @@ void cSceneEditor::SetSelectionLayer(int layer) {
     }
 }
 
-void cSceneEditor::OnKey(int key, bool ctrl) {
-    cGarden* garden = cGarden::Get();
-    cRoad* road = Road();
-    const bool level = m_kind == eEditorScene::Level;
-    const bool cells = m_roadMode && road != nullptr;
-    const float step = ctrl ? 10.0f : 1.0f;
-    switch (key) {
-        case 27:
-            if (garden)
-                garden->ShowWindow(cString(u"escape"), 2);
-            return;
-        case 37:
-        case 39:
-            MoveSelection(vec2{key == 37 ? -step : step, 0.0f});
-            return;
-        case 38:
-        case 40:
-            MoveSelection(vec2{0.0f, key == 38 ? step : -step});
-            return;
-        case 46:
-            if (cells) {
-                road->RemoveCells(m_cells);
-            } else {
-                const std::vector<cObject*> doomed = m_selection;
-                for (cObject* o : doomed)
-                    m_scene.SafeDelete(o);
-            }
-            // The later cells' indexes moved with the removal.
-            m_selection.clear();
-            m_cells.clear();
-            return;
-        case 65:
-            if (ctrl && level)
-                PickInRect(m_selection, QuadRect{0.0f, 0.0f, 0.0f, 0.0f});
-            return;
-        case 67:
-            if (ctrl) {
-                if (cells)
-                    road->CopyCells(m_roadClipboard, m_cells);
-                else
-                    Copy();
-            }
-            return;
-        case 68:
-            OnCommand(0, cString(u"_info"), 0);
-            return;
-        case 70:
-            OnCommand(0, cString(u"_freeze"), 0);
-            return;
-        case 77:
-            if (!cells) {
-                for (cObject* o : m_selection)
-                    o->Mirror() = !o->Mirror();
-            }
-            return;
-        case 78:
-            if (level)
-                ToggleDialog(u"level_name");
-            return;
-        case 82:
-            if (level)
-                OnCommand(0, cString(u"_road"), 0);
-            return;
-        case 83:
-            if (ctrl)
-                OnCommand(0, cString(u"_save"), 0);
-            return;
-        case 86:
-            if (ctrl) {
-                if (cells)
-                    road->PasteCells(m_roadClipboard, m_cells);
-                else
-                    Paste();
-            }
-            return;
-        case 187:
-        case 189:
-            if (cells) {
-                key == 187 ? m_scene.MoveToTop(road) : m_scene.MoveToBottom(road);
-            } else {
-                for (cObject* o : m_selection)
-                    key == 187 ? m_scene.MoveToTop(o) : m_scene.MoveToBottom(o);
-            }
-            return;
-        case 188:
-            TurnSelection(ctrl ? kRightTurn : kFineTurn);
-            return;
-        case 190:
-            TurnSelection(ctrl ? -kRightTurn : -kFineTurn);
-            return;
-        default:
-            break;
-    }
-    if (key >= 48 && key <= 57) {
-        const int digit = key - 48;
-        if (ctrl && level && digit <= 4) {
-            for (cObject* o : m_selection)
-                o->SetEditorFlags(digit == 0 ? 0u : o->GetEditorFlags() | (1u << (digit - 1)));
-            return;
-        }
-        SetSelectionLayer(digit);
-    }
-}
-
 void cSceneEditor::Copy() {
     m_clipboard.Clear();
     for (const cObject* o : m_selection) {
@@ -619,27 +321,35 @@ void cSceneEditor::Paste() {
 
 void cSceneEditor::ShowFreeze() {
     m_selection.clear();
-    ToggleDialog(u"freeze");
+    ToggleEditorDialog(u"freeze");
 }
 
 void cSceneEditor::TickCommands() {
-    if (m_kind == eEditorScene::Level) {
-        m_scene.SetListItemState(cString(u"first"), 0, m_roadMode);
-        m_scene.SetListItemState(cString(u"first"), 1, m_info);
-    } else {
-        m_scene.SetListItemState(cString(u"first"), 0, m_info);
-    }
+    // The level's commands start with "_road", "_info", "_freeze"; the others' with "_info".
+    const cString first(u"first");
+    const int info = m_kind == eEditorScene::Level ? 1 : 0;
+    if (m_kind == eEditorScene::Level)
+        m_scene.SetListItemState(first, 0, m_roadMode);
+    m_scene.SetListItemState(first, info, m_info);
+    // "_freeze" wears its tick while the pick locks are open, as the other two do while on.
+    const cGame* game = cGame::Get();
+    m_scene.SetListItemState(first, info + 1,
+                             game != nullptr && game->gui && game->gui->IsWindowShown(cString(u"freeze")));
+}
+
+const std::vector<const char16_t*>& cSceneEditor::CommandsOf(eEditorScene kind) {
+    static const std::vector<const char16_t*> level{u"_road", u"_info", u"_freeze",
+                                                    u"_save", u"_prev", u"_next"};
+    static const std::vector<const char16_t*> others{u"_info", u"_freeze", u"_save"};
+    return kind == eEditorScene::Level ? level : others;
 }
 
 void cSceneEditor::FillCommands() {
-    std::vector<const char16_t*> commands{u"_info", u"_freeze", u"_save"};
-    if (m_kind == eEditorScene::Level)
-        commands = {u"_road", u"_info", u"_freeze", u"_save", u"_prev", u"_next"};
     auto* list = dynamic_cast<cEditorToolbarCtrl*>(FindControl(cString(u"editor"), cString(u"first")));
     if (list == nullptr)
         return;
     list->Clear();
-    for (const char16_t* c : commands)
+    for (const char16_t* c : CommandsOf(m_kind))
         list->AddItem(cString(u"editor"), cString(c), 0, cString(c));
     TickCommands();
 }
@@ -673,15 +383,7 @@ void cSceneEditor::FillCategory(const cString& name) {
         m_scene.FillPaletteFromAtlas(name);
         return;
     }
-    for (const Category& c : CategoriesOf(m_kind)) {
-        if (!(name == c.name))
-            continue;
-        m_scene.ClearPalette();
-        m_scene.AddPaletteItem(cString(u"editor"), cString(u"back"), kCategory, cString(u"second"));
-        for (const PaletteEntry& e : c.items)
-            AddEntry(m_scene, e);
-        return;
-    }
+    FillCategoryList(m_scene, m_kind, std::u16string(name.c_str()));
 }
 
 void cSceneEditor::OnCommand(int which, cString name, int index) {
@@ -722,7 +424,7 @@ void cSceneEditor::OnCommand(int which, cString name, int index) {
         if (!m_roadMode)
             ShowFreeze();
     } else if (name == u"_save") {
-        Save();
+        AskToSave();
     } else if ((name == u"_prev" || name == u"_next") && level && garden) {
         garden->StoreLevel();
         name == u"_prev" ? garden->PrevLevel() : garden->NextLevel();
@@ -739,95 +441,4 @@ void cSceneEditor::OnCommand(int which, cString name, int index) {
         FillCategory(name);
     }
     TickCommands();
-}
-
-bool cSceneEditor::Save() {
-    if (m_kind == eEditorScene::Map)
-        return static_cast<cMapWidget&>(m_scene).SaveLevel();
-    if (m_kind == eEditorScene::Garden)
-        return static_cast<cAchieveWidget&>(m_scene).SaveLevel();
-    cGarden* garden = cGarden::Get();
-    if (garden == nullptr)
-        return false;
-    // Without a buffer the level would not be stored, and an empty set "saved".
-    if (garden->GetLevelCount() == 0) {
-        ReportSaveFailure(u"cSceneEditor::Save", cString(u"the level has no level buffer"));
-        return false;
-    }
-    garden->StoreLevel();
-    if (garden->SaveLevels())
-        return true;
-    ReportSaveFailure(u"cSceneEditor::Save", cString(u"the level files"));
-    return false;
-}
-
-void cSceneEditor::Draw() {
-    cGarden* garden = cGarden::Get();
-    cSpriteBatch* batch = garden ? garden->GetSpriteBatch() : nullptr;
-    cRender* render = GetRender();
-    if (batch == nullptr || render == nullptr)
-        return;
-    batch->SetRunCount(0);
-    DrawQuad(*batch, TextureHandle{}, {0.0f, 0.0f, 1024.0f, 768.0f}, {0.0f, 0.0f, 1.0f, 1.0f}, 0xFF000000u);
-    batch->Flush();
-    const bool garden9 = m_kind == eEditorScene::Garden;
-    for (int l = garden9 ? 1 : 0; l < kObjectLayers; ++l) {
-        if (l == 1 && !garden9)
-            render->SetBlend(D3DBLEND_ONE, D3DBLEND_ONE);
-        else if (l >= 1)
-            render->SetBlend(D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA);
-        batch->SetRunCount(0);
-        for (cObject* o : m_scene.GetLayer(l))
-            o->Draw();
-        batch->Flush();
-    }
-    render->SetBlend(D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA);
-    if (m_info) {
-        batch->SetRunCount(0);
-        for (cObject* o : m_selection)
-            o->DrawEditorOverlay();
-        if (cRoad* road = Road(); road != nullptr && m_roadMode)
-            road->DrawEditorOverlay();
-        batch->Flush();
-        if (FontHandle font = FindFont(cString(u"a_fontsystem14"))) {
-            const cRender::FrameStats& stats = render->GetLastFrameStats();
-            const cGame* game = cGame::Get();
-            batch->SetRunCount(0);
-            DrawPlainText(*batch, font.get(),
-                          FormatString(u"fps: %i, dips: %i, poly: %i", game ? game->fps : 0, stats.drawCalls,
-                                       stats.triangles),
-                          10.0f, 745.0f, 0xFFFFFFFFu);
-            batch->Flush();
-        }
-    }
-    if (m_band) {
-        batch->SetRunCount(0);
-        DrawQuad(*batch, TextureHandle{}, m_bandRect, {0.0f, 0.0f, 1.0f, 1.0f}, kBandColour);
-        batch->Flush();
-    }
-    render->SetBlend(0, 0);
-    render->SetAlphaTest(0, 0);
-}
-
-void ReportSaveFailure(const char16_t* sender, const cString& what) {
-    const cString text = FormatString(u"Not saved: %s. The old files are kept.", what);
-    Log(eLogColor::Warning, sender, u"%s", text);
-    if (cGarden* garden = cGarden::Get())
-        garden->ShowMessageBox(0, 0, text, cString(u"editor_save"));
-}
-
-bool WriteSceneFile(const cBaseWidget& scene, int32_t version, const cPath& file, const char16_t* sender) {
-    cBitStream stream;
-    stream.WriteInt(version);
-    stream.WriteInt(scene.GetNextObjectId());
-    for (int l = 0; l < kObjectLayers; ++l) {
-        for (const cObject* o : scene.GetLayer(l)) {
-            stream.WriteInt(static_cast<int32_t>(o->GetTypeMask()));
-            o->Save(stream);
-        }
-    }
-    if (ReplaceFile(file, stream.Data(), stream.SizeBytes()) == 0)
-        return true;
-    ReportSaveFailure(sender, file.GetFull());
-    return false;
 }

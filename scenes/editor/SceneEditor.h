@@ -51,7 +51,8 @@ public:
     // The window "editor" (built from its script the first time) shown with this scene's
     // commands and categories; done when the scene in the mode has the focus.
     void Enter();
-    // Every object of layers 0 to 9 steps in list order; no rules, no hover.
+    // Every object of layers 0 to 9 steps in list order; no rules, no hover. Also shows the
+    // toolbar again, ticks its commands and takes the answer to a save's question.
     void Tick();
     // The scene's input in editor mode; pointer in design units, ctrl whether the left Control
     // key is held.
@@ -59,13 +60,20 @@ public:
     // A press on a palette or command entry (which: its type mask, 0 for a command). The name
     // is a copy: a category refills the palette, which frees the entry that sent its own.
     void OnCommand(int which, cString name, int index);
-    // The list "first": the scene's commands, ticked by road mode and info display.
+    // The list "first": the scene's commands, ticked by road mode, info display and whether
+    // the pick locks are open.
     void FillCommands();
+    // The commands of the list "first" in a scene of that kind, in their order.
+    static const std::vector<const char16_t*>& CommandsOf(eEditorScene kind);
     // Black, the layers with the scene's blending, the selection's overlays with the info line,
     // the rubber band.
     void Draw();
     // "_save" of the scene; false (logged and shown) when nothing was written.
     bool Save();
+    // "_save" asked for by a key or the toolbar: the game's message box asks first and a yes
+    // saves at the next step after it closed; without a message box the save runs at once.
+    void AskToSave();
+    bool IsSaveAsked() const { return m_saveAsked; }
 
     void Copy();
     void Paste();
@@ -96,13 +104,31 @@ private:
     void OnObjectsFreed() override;
 
     cRoad* Road() const;
+    // The road while road mode is on: the keys then act on its selected cells.
+    cRoad* SelectedRoad() const;
     void OnButtonDown(int button, const vec2& pointer);
-    void OnKey(int key, bool ctrl);
     void DropTool();
     void PlaceObject(const vec2& pointer);
     void FillCategory(const cString& name);
     void TickCommands();
     void ShowFreeze();
+    // The answer to AskToSave, once the box has closed.
+    void TakeSaveAnswer();
+
+    // The keys (EditorKeys.cpp): OnKey runs the key's row; each command gets the key and
+    // whether Ctrl is held.
+    void OnKey(int key, bool ctrl);
+    void ShowPause(int key, bool ctrl);
+    void Nudge(int key, bool ctrl);
+    void DeleteSelection(int key, bool ctrl);
+    void SelectAll(int key, bool ctrl);
+    void CopySelection(int key, bool ctrl);
+    void PasteClipboard(int key, bool ctrl);
+    void MirrorSelection(int key, bool ctrl);
+    void ShowLevelName(int key, bool ctrl);
+    void Reorder(int key, bool ctrl);
+    void Turn(int key, bool ctrl);
+    void FlagsOrLayer(int key, bool ctrl);
 
     cBaseWidget& m_scene;
     eEditorScene m_kind;
@@ -114,6 +140,7 @@ private:
     bool m_band = false;
     bool m_dragging = false;
     bool m_info = false;
+    bool m_saveAsked = false;
     vec2 m_last;
     QuadRect m_bandRect{0.0f, 0.0f, 0.0f, 0.0f};
     cBitStream m_clipboard;

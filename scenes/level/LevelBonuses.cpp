@@ -102,7 +102,7 @@ void cLevelBonuses::SetBonusEffect(eBonus kind, bool on) {
         std::vector<cObject*> helicopters;
         m_level.FindObjects(helicopters, OBJ_HELICOPTER, -1);
         for (const cObject* o : helicopters) {
-            if (o->GetState() != 0)
+            if (o->GetState() != cObject::kStateNone)
                 Burst(30, o->GetPos());
         }
     }

@@ -1,7 +1,8 @@
-// The level scene's weather and disasters: the weather's start, the trigger of each level's
-// disaster, the safety test that holds a disaster back while it would cut a unit off, the
-// earthquake and the meteor shower in the frame update, and the meteors drawn in flight. The
-// state they keep is the hazards part's (cLevelHazards).
+// The hazards that act on the scene: the weather's start, the trigger of each level's disaster,
+// the safety test that holds a disaster back while it would cut a unit off, the earthquake and
+// the meteor shower in the frame update, and the meteors drawn in flight.
+
+#include "scenes/level/LevelHazards.h"
 
 #include "scenes/LevelRules.h"
 #include "scenes/LevelWidget.h"
@@ -49,8 +50,8 @@ int CountTendedInjured(cLevelWidget& level) {
 
 bool AnyTargetCleared(cLevelWidget& level) {
     std::vector<cObject*> targets;
-    level.CollectTargetBarriers(targets);
-    // A barrier not yet stepped (state 0) has not been cleared either.
+    level.Hazards().CollectTargetBarriers(targets);
+    // A barrier not yet stepped (eBarrierState::New) has not been cleared either.
     return std::any_of(targets.begin(), targets.end(), [](const cObject* o) {
         return !o->IsState(eBarrierState::Standing) && !o->IsState(eBarrierState::New);
     });
@@ -120,26 +121,26 @@ ParticleEmitterRef AddMeteorSmoke(cParticleSystem& particles) {
 
 } // namespace
 
-eLevelDisaster cLevelWidget::DisasterOf(const cString& name) {
+eLevelDisaster cLevelHazards::DisasterOf(const cString& name) {
     const DisasterRow* row = FindDisasterRow(name);
     return row ? row->disaster : eLevelDisaster::None;
 }
 
-void cLevelWidget::SetWeather(int32_t kind) {
-    m_hazards.SetWeather(kind);
+void cLevelHazards::SetWeather(int32_t kind) {
+    m_weather = kind;
     cParticleSystem* particles = GameHost().GetParticles();
     switch (kind) {
-        case cLevelHazards::kSwirl:
+        case kSwirl:
             if (particles)
                 particles->AddSwirl(870.0f, {1024.0f, 1024.0f});
             break;
-        case cLevelHazards::kStorm:
-            TintAll(220, 220, 220);
+        case kStorm:
+            m_level.TintAll(220, 220, 220);
             if (particles)
                 particles->AddRain();
-            m_hazards.StartStorm();
+            StartStorm();
             break;
-        case cLevelHazards::kSnow:
+        case kSnow:
             if (particles)
                 particles->AddSnow();
             break;
@@ -148,76 +149,76 @@ void cLevelWidget::SetWeather(int32_t kind) {
     }
 }
 
-void cLevelWidget::TintAll(int r, int g, int b) {
+void cLevelHazards::TintAll(int r, int g, int b) {
     const uint32_t colour = 0xFF000000u + ((static_cast<uint32_t>(r) & 0xFFu) << 16) +
                             ((static_cast<uint32_t>(g) & 0xFFu) << 8) + (static_cast<uint32_t>(b) & 0xFFu);
     for (int l = 0; l < kObjectLayers; ++l) {
-        if (l == 1)
-            continue; // the additive layer keeps its own colours
-        for (cObject* object : m_layers[static_cast<size_t>(l)])
+        if (l == level::kAdditiveLayer)
+            continue; // it keeps its own colours
+        for (cObject* object : m_level.GetLayer(l))
             object->SetColour(colour);
     }
 }
 
-void cLevelWidget::CollectTargetBarriers(std::vector<cObject*>& out) {
+void cLevelHazards::CollectTargetBarriers(std::vector<cObject*>& out) {
     std::vector<cObject*> barriers;
-    FindObjects(barriers, OBJ_BARRIER, -1);
+    m_level.FindObjects(barriers, OBJ_BARRIER, -1);
     for (cObject* o : barriers) {
         if (o->GetEditorFlags() == EDITOR_TARGET)
             out.push_back(o);
     }
 }
 
-void cLevelWidget::CheckDisasterTrigger() {
-    if (m_hazards.GetDisasterTrigger() < 0)
+void cLevelHazards::CheckDisasterTrigger() {
+    if (m_disasterTrigger < 0)
         return;
-    const DisasterRow* row = FindDisasterRow(m_name);
-    if (row == nullptr || !row->holds(*this))
+    const DisasterRow* row = FindDisasterRow(m_level.GetLevelName());
+    if (row == nullptr || !row->holds(m_level))
         return;
     if (row->disaster == eLevelDisaster::Earthquake)
-        m_hazards.SetOffEarthquake();
+        SetOffEarthquake();
     else if (row->disaster == eLevelDisaster::MeteorShower)
-        m_hazards.SetOffMeteors();
+        SetOffMeteors();
 }
 
-bool cLevelWidget::HasRoute(cObject* from, cObject* to) {
-    if (from == nullptr || to == nullptr || m_road == nullptr)
+bool cLevelHazards::HasRoute(cObject* from, cObject* to) {
+    if (from == nullptr || to == nullptr || m_level.GetRoad() == nullptr)
         return false;
-    const int a = m_road->NearestCellToObject(from);
-    const int b = m_road->NearestCellToObject(to);
+    const int a = m_level.GetRoad()->NearestCellToObject(from);
+    const int b = m_level.GetRoad()->NearestCellToObject(to);
     if (a == b)
         return true;
     // The search over free cells reaches the goal, and the route does not start on an occupied
     // cell: what FindPath answers, without making the route.
-    cRoadGraph& graph = m_road->GetGraph();
+    cRoadGraph& graph = m_level.GetRoad()->GetGraph();
     return graph.BreadthFirstSearch(a, b, true) && !graph.IsCellOccupied(a);
 }
 
-bool cLevelWidget::DisasterKeepsPaths(bool earthquake, bool meteors) {
-    if ((!earthquake && !meteors) || m_road == nullptr)
+bool cLevelHazards::DisasterKeepsPaths(bool earthquake, bool meteors) {
+    if ((!earthquake && !meteors) || m_level.GetRoad() == nullptr)
         return false;
-    cRoadGraph& graph = m_road->GetGraph();
+    cRoadGraph& graph = m_level.GetRoad()->GetGraph();
     // The cells are borrowed: each goes back to the occupant it had (a standing barrier, an
     // injured person), not simply free.
-    std::vector<cObject*>& held = m_hazards.OccupantScratch();
+    std::vector<cObject*>& held = m_occupants;
     held.resize(static_cast<size_t>(graph.GetCellCount()));
     for (int i = 0; i < graph.GetCellCount(); ++i)
         held[static_cast<size_t>(i)] = graph.GetCellOccupant(i);
     if (earthquake) {
-        for (cObject* barrier : m_hazards.GetTrembleBarriers())
-            m_road->OccupyCell(barrier);
+        for (cObject* barrier : m_tremble)
+            m_level.GetRoad()->OccupyCell(barrier);
     }
     if (meteors) {
-        for (const MeteorRecord& m : m_hazards.GetMeteors()) {
+        for (const MeteorRecord& m : m_meteors) {
             m.barrier->SetPos(m.to);
-            m_road->OccupyCell(m.barrier);
+            m_level.GetRoad()->OccupyCell(m.barrier);
         }
     }
     // Out (neither at home nor trapped) with a way home; one walking elsewhere also has a way
     // home from where it goes.
     auto keeps = [&](uint32_t mask, cObject* home) {
         std::vector<cObject*> units;
-        FindObjects(units, mask, level::kUnitLayer);
+        m_level.FindObjects(units, mask, level::kUnitLayer);
         for (cObject* o : units) {
             auto* unit = dynamic_cast<cUnit*>(o);
             if (unit == nullptr || unit->GetJob() == cUnit::kAtHome || unit->GetJob() == cWorker::Trapped)
@@ -231,22 +232,22 @@ bool cLevelWidget::DisasterKeepsPaths(bool earthquake, bool meteors) {
         }
         return true;
     };
-    bool holds = keeps(OBJ_WORKER, m_base);
-    if (cObject* hospital = holds ? FirstHospital() : nullptr)
+    bool holds = keeps(OBJ_WORKER, m_level.GetBase());
+    if (cObject* hospital = holds ? level::FirstHospital(m_level) : nullptr)
         holds = keeps(OBJ_MEDIC, hospital);
     for (int i = 0; i < graph.GetCellCount(); ++i)
         graph.SetCellOccupant(i, held[static_cast<size_t>(i)]);
     if (meteors) {
-        for (const MeteorRecord& m : m_hazards.GetMeteors())
+        for (const MeteorRecord& m : m_meteors)
             m.barrier->SetPos(m.from);
     }
     return holds;
 }
 
-void cLevelWidget::UpdateEarthquake(float dt) {
-    LevelRunState& s = m_hazards.State();
+void cLevelHazards::UpdateEarthquake(float dt) {
+    LevelRunState& s = m_state;
     if (s.quakeAlert >= 0.0f) {
-        cLevelHazards::StepAlert(s.quakeAlert, dt);
+        StepAlert(s.quakeAlert, dt);
         return;
     }
     cParticleSystem* particles = GameHost().GetParticles();
@@ -254,7 +255,7 @@ void cLevelWidget::UpdateEarthquake(float dt) {
         s.quakeStep = -s.quakeStep;
         GameHost().PlaySound(eGameSound::Tremble);
         if (!s.shakeOnly && particles) {
-            for (cObject* o : m_hazards.GetTrembleBarriers()) {
+            for (cObject* o : m_tremble) {
                 const ParticleEmitterRef dust = particles->AddDensePuff(HalfDiagonal(o->GetBounds()));
                 particles->MoveEmitter(dust, o->GetPos());
                 if (auto* barrier = dynamic_cast<cBarrier*>(o))
@@ -268,15 +269,15 @@ void cLevelWidget::UpdateEarthquake(float dt) {
         --s.quakeStep;
         if (s.quakeStep < 0) {
             if (!s.shakeOnly) {
-                for (cObject* o : m_hazards.GetTrembleBarriers()) {
+                for (cObject* o : m_tremble) {
                     if (auto* barrier = dynamic_cast<cBarrier*>(o); barrier && particles)
                         particles->StopEmitter(barrier->GetDustEmitter());
                     o->SetKind(o->GetKind());
                     o->SetState(eBarrierState::Standing);
-                    if (m_road)
-                        m_road->OccupyCell(o);
+                    if (m_level.GetRoad())
+                        m_level.GetRoad()->OccupyCell(o);
                 }
-                UpdateReachability();
+                m_level.UpdateReachability();
             }
             s.shake = vec2{};
             return;
@@ -293,10 +294,10 @@ void cLevelWidget::UpdateEarthquake(float dt) {
     }
 }
 
-void cLevelWidget::UpdateMeteors(float dt) {
-    LevelRunState& s = m_hazards.State();
+void cLevelHazards::UpdateMeteors(float dt) {
+    LevelRunState& s = m_state;
     if (s.meteorAlert >= 0.0f) {
-        cLevelHazards::StepAlert(s.meteorAlert, dt);
+        StepAlert(s.meteorAlert, dt);
         return;
     }
     if (s.meteorPhase == -1) {
@@ -306,7 +307,7 @@ void cLevelWidget::UpdateMeteors(float dt) {
     }
     if (s.meteorPhase != 1)
         return;
-    std::vector<MeteorRecord>& meteors = m_hazards.Meteors();
+    std::vector<MeteorRecord>& meteors = m_meteors;
     cParticleSystem* particles = GameHost().GetParticles();
     bool flying = false;
     for (MeteorRecord& m : meteors) {
@@ -341,11 +342,11 @@ void cLevelWidget::UpdateMeteors(float dt) {
         cObject* barrier = m.barrier;
         barrier->SetPos(m.to);
         barrier->SetState(eBarrierState::Standing);
-        if (m_road)
-            m_road->OccupyCell(barrier);
-        m_hazards.ArmImpactShake();
+        if (m_level.GetRoad())
+            m_level.GetRoad()->OccupyCell(barrier);
+        ArmImpactShake();
         std::vector<cObject*> builds;
-        FindObjects(builds, OBJ_BUILD, -1);
+        m_level.FindObjects(builds, OBJ_BUILD, -1);
         bool hit = false;
         for (cObject* build : builds) {
             if (!RectsOverlap(build->GetBounds(), barrier->GetBounds()))
@@ -359,25 +360,25 @@ void cLevelWidget::UpdateMeteors(float dt) {
         }
         if (hit) {
             barrier->SetState(eBarrierState::Cleared);
-            if (m_road)
-                m_road->ReleaseCells(barrier);
+            if (m_level.GetRoad())
+                m_level.GetRoad()->ReleaseCells(barrier);
         }
     }
     if (flying)
         return;
-    m_hazards.ClearMeteors();
-    UpdateReachability();
+    ClearMeteors();
+    m_level.UpdateReachability();
     s.meteorPhase = 0;
 }
 
-void cLevelWidget::DrawMeteors() {
-    if (m_hazards.State().meteorPhase != 1)
+void cLevelHazards::DrawMeteors() {
+    if (m_state.meteorPhase != 1)
         return;
     cSpriteBatch* batch = GameHost().GetSpriteBatch();
     if (batch == nullptr)
         return;
     batch->SetRunCount(0);
-    for (const MeteorRecord& m : m_hazards.GetMeteors()) {
+    for (const MeteorRecord& m : m_meteors) {
         if (m.current.x == m.to.x && m.current.y == m.to.y)
             continue;
         const SpriteInfo info = m.barrier->GetAnimationInfo();

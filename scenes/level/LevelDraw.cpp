@@ -1,16 +1,21 @@
 // The level scene's picture: the layers with the hover highlight and the particles, the storm's
 // flash, the texts over the game and, above the windows, the flyers.
 
+#include "scenes/level/LevelDraw.h"
+
 #include "scenes/LevelWidget.h"
 #include "scenes/level/Level_local.h"
 
 #include "engine/base/Locale.h"
+#include "engine/gui/GuiDraw.h"
 #include "engine/render/Render.h"
 #include "engine/render/SpriteBatch.h"
 
 #include <cmath>
 
 namespace {
+
+constexpr int kWorldTransform = 2; // cRender::SetTransform's world matrix
 
 void SetBlend(int source, int destination) {
     if (cRender* render = GetRender())
@@ -19,35 +24,33 @@ void SetBlend(int source, int destination) {
 
 } // namespace
 
-void cLevelWidget::Render() {
-    cGarden* garden = cGarden::Get();
-    cSpriteBatch* batch = garden ? garden->GetSpriteBatch() : nullptr;
-    if (batch) {
-        garden->DrawWidescreenBars(*batch);
-        Begin2D(1024.0f, 768.0f, true);
-        // The editor draws its own picture; nothing in the game turns its mode on.
-        IsEditorMode() ? DrawEditor() : DrawGame();
-        End2D();
-    }
-    cBaseWidget::Render(); // the windows
-    if (batch == nullptr)
-        return;
-    // Flyers and their trails above every window.
+cLevelDraw::cLevelDraw(cLevelWidget& level) : m_level(level) {
+    if (cGarden* garden = cGarden::Get())
+        m_highlight = garden->GetSpriteInfo(cString(u"highlight"), cString(u"highlight"));
+    ReadTexts();
+    m_font = FindFont(cString(u"tmpCalibriBold30"));
+}
+
+void cLevelDraw::ReadTexts() {
+    m_pressAnyKey = GetLocaleText(cString(u"LevelPressAnyKey"));
+}
+
+void cLevelDraw::DrawOverWindows(cGarden& garden, cSpriteBatch& batch) {
     Begin2D(1024.0f, 768.0f, true);
     SetBlend(D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA);
     if (cRender* render = GetRender())
         render->SetAlphaTest(0, 0);
-    batch->SetRunCount(0);
-    garden->GetFlyers().Draw(*batch);
-    m_effects.Flyers().Draw(*batch);
-    batch->Flush();
+    batch.SetRunCount(0);
+    garden.GetFlyers().Draw(batch);
+    m_level.Effects().Flyers().Draw(batch);
+    batch.Flush();
     SetBlend(0, 0);
-    garden->GetParticleSystem().Draw(4);
+    level::DrawParticles(garden.GetParticleSystem(), level::eParticlePass::Trails);
     SetBlend(D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA);
     End2D();
 }
 
-void cLevelWidget::DrawHighlight(cSpriteBatch& batch, const cObject& object, float angle, int frame) const {
+void cLevelDraw::DrawHighlight(cSpriteBatch& batch, const cObject& object, float angle, int frame) const {
     const FrameRect* f = m_highlight.Frame(frame);
     if (f == nullptr)
         return;
@@ -58,8 +61,8 @@ void cLevelWidget::DrawHighlight(cSpriteBatch& batch, const cObject& object, flo
              {f->u, f->v, f->w, f->h}, 0xFFFFFFFFu);
 }
 
-void cLevelWidget::DrawCentredText(cSpriteBatch& batch, const cString& text, float height,
-                                   uint32_t colour) const {
+void cLevelDraw::DrawCentredText(cSpriteBatch& batch, const cString& text, float height,
+                                 uint32_t colour) const {
     if (!m_font)
         m_font = FindFont(cString(u"tmpCalibriBold30"));
     if (!m_font || text.IsEmpty())
@@ -71,45 +74,49 @@ void cLevelWidget::DrawCentredText(cSpriteBatch& batch, const cString& text, flo
     batch.Flush();
 }
 
-void cLevelWidget::DrawGame() {
+void cLevelDraw::DrawGame() {
     cGarden* garden = cGarden::Get();
     cSpriteBatch* batch = garden ? garden->GetSpriteBatch() : nullptr;
     if (batch == nullptr)
         return;
     cRender* render = GetRender();
-    const LevelRunState& run = m_hazards.State();
+    const cLevelHazards& hazards = m_level.Hazards();
+    const cLevelHover& hover = m_level.Hover();
+    const LevelRunState& run = hazards.State();
     // The earthquake shakes the whole picture, texts included.
     if (render && std::fabs(run.shake.x) > level::kZero)
-        render->SetTransform(2, MakeTranslationMatrix(run.shake.x, run.shake.y, 0.0f));
+        render->SetTransform(kWorldTransform, MakeTranslationMatrix(run.shake.x, run.shake.y, 0.0f));
     cParticleSystem& particles = garden->GetParticleSystem();
-    const bool startClosed = m_run.IsStartWindowClosed();
+    const bool startClosed = m_level.Run().IsStartWindowClosed();
+    const cObject* base = m_level.GetBase();
     SetBlend(D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA);
     for (int l = 0; l < kObjectLayers; ++l) {
-        if (l == 1)
+        if (l == level::kAdditiveLayer)
             SetBlend(D3DBLEND_ONE, D3DBLEND_ONE);
         batch->SetRunCount(0);
-        for (cObject* object : m_layers[static_cast<size_t>(l)])
+        for (cObject* object : m_level.GetLayer(l))
             object->Draw();
-        if (l == 2 && !m_highlight.IsEmpty()) {
-            if (cObject* hovered = m_hover.GetHovered())
-                DrawHighlight(*batch, *hovered, m_hover.GetAngle(), hovered->IsAvailable());
-            if (startClosed && m_base)
-                DrawHighlight(*batch, *m_base, 2.0f * m_hover.GetAngle(), 0);
+        if (l == level::kHighlightLayer && !m_highlight.IsEmpty()) {
+            if (cObject* hovered = hover.GetHovered())
+                DrawHighlight(*batch, *hovered, hover.GetAngle(), hovered->IsAvailable());
+            if (startClosed && base)
+                DrawHighlight(*batch, *base, 2.0f * hover.GetAngle(),
+                              static_cast<int>(level::eAvailability::Orderable));
         }
         batch->Flush();
-        if (l == 1)
+        if (l == level::kAdditiveLayer)
             SetBlend(D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA);
-        if (l == 7) {
-            particles.Draw(2);
-            m_effects.Fireworks().Draw(*batch);
+        if (l == level::kFireworksLayer) {
+            level::DrawParticles(particles, level::eParticlePass::Alpha);
+            m_level.Effects().Fireworks().Draw(*batch);
         }
-        if (l == 9)
-            particles.Draw(3);
+        if (l == level::kTopLayer)
+            level::DrawParticles(particles, level::eParticlePass::Additive);
     }
-    DrawMeteors();
-    m_effects.Texts().Draw(*batch);
+    m_level.Hazards().DrawMeteors();
+    m_level.Effects().Texts().Draw(*batch);
     SetBlend(0, 0);
-    if (m_hazards.IsFlashing()) {
+    if (hazards.IsFlashing()) {
         SetBlend(D3DBLEND_ONE, D3DBLEND_ONE);
         batch->SetRunCount(0);
         DrawQuad(*batch, TextureHandle{}, {0.0f, 0.0f, 1024.0f, 768.0f}, {0.0f, 0.0f, 1.0f, 1.0f},

@@ -1,6 +1,8 @@
 // The level scene's loading and compile: the level file, the new-level template, the links of
 // the loaded objects, the meteors held back, the reachability flags and the rule row.
 
+#include "scenes/level/LevelLoad.h"
+
 #include "scenes/LevelRules.h"
 #include "scenes/LevelWidget.h"
 #include "scenes/level/Level_local.h"
@@ -37,15 +39,26 @@ vec2 Normalize(const vec2& v) {
 
 } // namespace
 
-void cLevelWidget::NewLevel() {
-    Clear();
+cLevelLoad::cLevelLoad(cLevelWidget& level) : m_level(level), m_background(level) {
+    m_goals.reserve(10);
+}
+
+void cLevelLoad::ForgetObjects() {
+    m_base = nullptr;
+    m_road = nullptr;
+    m_finish = nullptr;
+}
+
+void cLevelLoad::NewLevel() {
+    m_level.Clear();
     m_source = cString();
-    m_nextId = 1;
+    m_level.SetNextObjectId(1);
     auto make = [this](uint32_t mask) {
-        cObject* o = CreateObject(mask);
+        cObject* o = m_level.CreateObject(mask);
+        const int32_t id = m_level.GetNextObjectId();
         if (o)
-            o->SetId(static_cast<uint32_t>(m_nextId));
-        ++m_nextId;
+            o->SetId(static_cast<uint32_t>(id));
+        m_level.SetNextObjectId(id + 1);
         return o;
     };
     m_road = static_cast<cRoad*>(make(OBJ_ROAD));
@@ -64,13 +77,13 @@ void cLevelWidget::NewLevel() {
         background->SetKind(cString(u"back00"));
         background->SetLayer(2);
     }
-    Compile();
-    StartLevel(cString());
-    SetState(eLevelState::Waiting);
+    m_level.Compile();
+    m_level.StartLevel(cString());
+    m_level.SetState(eLevelState::Waiting);
 }
 
-void cLevelWidget::LoadLevel(cBitStream& stream, const cString& source) {
-    Clear();
+void cLevelLoad::Load(cBitStream& stream, const cString& source) {
+    m_level.Clear();
     m_source = source;
     // Read from the start, whoever read the buffer before.
     if (stream.ReadPosition() != 0) {
@@ -80,8 +93,8 @@ void cLevelWidget::LoadLevel(cBitStream& stream, const cString& source) {
     }
     const int32_t version = stream.ReadInt();
     m_name = stream.ReadString();
-    m_nextId = stream.ReadInt();
-    const cString fault = LoadObjectRecords(
+    m_level.SetNextObjectId(stream.ReadInt());
+    const cString fault = m_level.LoadObjectRecords(
         stream, version, u"cLevel::LoadLevel",
         [this](cObject* object) {
             if (object->IsKindOf(OBJ_ROAD)) {
@@ -99,28 +112,28 @@ void cLevelWidget::LoadLevel(cBitStream& stream, const cString& source) {
         });
     if (!fault.IsEmpty())
         Log(eLogColor::Warning, u"cLevelWidget::LoadLevel", u"%s: %s", SourceName(), fault);
-    Compile();
-    StartLevel(m_name);
-    SetState(eLevelState::Waiting);
+    m_level.Compile();
+    m_level.StartLevel(m_name);
+    m_level.SetState(eLevelState::Waiting);
 }
 
-cString cLevelWidget::SourceName() const {
+cString cLevelLoad::SourceName() const {
     // The name comes from the file: quoted and cut, since a damaged file's is any bytes at all.
     const cString name = QuoteText(m_name);
     return m_source.IsEmpty() ? name : FormatString(u"%s in %s", name, m_source);
 }
 
-void cLevelWidget::SaveLevel(cBitStream& stream) {
+void cLevelLoad::Save(cBitStream& stream) {
     stream.Clear();
-    stream.WriteInt(kFileVersion);
+    stream.WriteInt(cLevelWidget::kFileVersion);
     stream.WriteString(m_name);
-    stream.WriteInt(m_nextId);
-    for (const std::vector<cObject*>& layer : m_layers) {
-        for (cObject* object : layer) {
+    stream.WriteInt(m_level.GetNextObjectId());
+    for (int l = 0; l < kObjectLayers; ++l) {
+        for (cObject* object : m_level.GetLayer(l)) {
             stream.WriteInt(static_cast<int32_t>(object->GetTypeMask()));
             // A meteor's barrier waits out of sight for the shower; the file keeps where it lands,
             // or every save and load would move it farther out.
-            const MeteorRecord* meteor = m_hazards.FindMeteor(object);
+            const MeteorRecord* meteor = m_level.Hazards().FindMeteor(object);
             if (meteor == nullptr) {
                 object->Save(stream);
                 continue;
@@ -133,40 +146,40 @@ void cLevelWidget::SaveLevel(cBitStream& stream) {
     }
 }
 
-void cLevelWidget::Compile() {
+void cLevelLoad::Compile() {
     if (m_road == nullptr || m_base == nullptr) {
         Log(eLogColor::Warning, u"cLevelWidget::Compile", u"Can't find base or road. Level: %s.",
             SourceName());
         return;
     }
-    if (!IsEditorMode())
+    if (!m_level.IsEditorMode())
         SetupMeteors();
     m_road->BuildGraph();
     std::vector<cObject*> found;
-    FindObjects(found, level::kFixedToCell, -1);
+    m_level.FindObjects(found, level::kFixedToCell, -1);
     for (cObject* o : found) {
         // A meteor waits above the screen; it takes its cell when it lands, and a tremble
         // barrier when the earthquake brings it.
-        if (m_hazards.FindMeteor(o) == nullptr && !WaitsForEarthquake(o))
+        if (m_level.Hazards().FindMeteor(o) == nullptr && !WaitsForEarthquake(o))
             m_road->OccupyCell(o);
     }
-    FindObjects(found, OBJ_WORKER, level::kUnitLayer);
+    m_level.FindObjects(found, OBJ_WORKER, level::kUnitLayer);
     for (cObject* o : found) {
         if (static_cast<cWorker*>(o)->GetJob() == cWorker::AtBase)
             o->SetPos(m_base->GetPos());
     }
     LinkWorkPlaces();
-    UpdateReachability();
+    m_level.UpdateReachability();
     LinkItems();
-    FindObjects(found, OBJ_BARRIER, -1);
+    m_level.FindObjects(found, OBJ_BARRIER, -1);
     for (cObject* o : found) {
         if (!(o->GetEditorFlags() & EDITOR_TREMBLE))
             continue;
-        m_hazards.AddTrembleBarrier(o);
+        m_level.Hazards().AddTrembleBarrier(o);
         if (WaitsForEarthquake(o))
             o->SetState(eBarrierState::Waiting);
     }
-    FindObjects(found, kReadyOwners, -1);
+    m_level.FindObjects(found, kReadyOwners, -1);
     for (cObject* o : found) {
         if (!(o->GetEditorFlags() & EDITOR_READY))
             continue;
@@ -178,23 +191,23 @@ void cLevelWidget::Compile() {
     Log(eLogColor::Info, u"cLevelWidget::Compile", u"Build succeeded.");
 }
 
-bool cLevelWidget::WaitsForEarthquake(const cObject* o) const {
-    return !IsEditorMode() && o->IsKindOf(OBJ_BARRIER) && (o->GetEditorFlags() & EDITOR_TREMBLE) &&
-           m_hazards.FindMeteor(o) == nullptr;
+bool cLevelLoad::WaitsForEarthquake(const cObject* o) const {
+    return !m_level.IsEditorMode() && o->IsKindOf(OBJ_BARRIER) && (o->GetEditorFlags() & EDITOR_TREMBLE) &&
+           m_level.Hazards().FindMeteor(o) == nullptr;
 }
 
-void cLevelWidget::SetupMeteors() {
+void cLevelLoad::SetupMeteors() {
     const vec2 d = Normalize({140.0f, 200.0f});
-    m_hazards.ClearMeteors();
+    m_level.Hazards().ClearMeteors();
     std::vector<cObject*> barriers;
-    FindObjects(barriers, OBJ_BARRIER, -1);
+    m_level.FindObjects(barriers, OBJ_BARRIER, -1);
     for (cObject* barrier : barriers) {
         if (!(barrier->GetEditorFlags() & EDITOR_METEOR))
             continue;
         MeteorRecord m;
         m.barrier = barrier;
         const vec2 landing = barrier->GetPos();
-        const float i = static_cast<float>(m_hazards.GetMeteors().size());
+        const float i = static_cast<float>(m_level.Hazards().GetMeteors().size());
         // Each later meteor waits farther out, so they land in order.
         const vec2 start = landing + 900.0f * (1.0f + 1.1f * i) * d;
         m.from = m.to = m.current = start;
@@ -204,17 +217,17 @@ void cLevelWidget::SetupMeteors() {
         barrier->SetPos(start);
         // Out of play until it lands: a pointer beside a wide screen's picture finds it not.
         barrier->SetState(eBarrierState::Waiting);
-        m_hazards.HoldBackMeteor(m);
+        m_level.Hazards().HoldBackMeteor(m);
     }
 }
 
-int cLevelWidget::UpdateReachability() {
+int cLevelLoad::UpdateReachability() {
     std::vector<cObject*> owners;
-    FindObjects(owners, kReachabilityOwners, -1);
+    m_level.FindObjects(owners, kReachabilityOwners, -1);
     int reachable = 0;
     for (cObject* owner : owners) {
         curve_NURBS<vec2> route;
-        const bool joined = FindPath(route, owner, m_base);
+        const bool joined = m_level.FindPath(route, owner, m_base);
         if (auto* build = dynamic_cast<cBuild*>(owner))
             build->SetReachable(joined);
         reachable += joined ? 1 : 0;
@@ -222,10 +235,10 @@ int cLevelWidget::UpdateReachability() {
     return reachable;
 }
 
-void cLevelWidget::LinkWorkPlaces() {
+void cLevelLoad::LinkWorkPlaces() {
     std::vector<cObject*> owners, nodes;
-    FindObjects(owners, kWorkPlaceOwners, -1);
-    FindObjects(nodes, OBJ_NODE, -1);
+    m_level.FindObjects(owners, kWorkPlaceOwners, -1);
+    m_level.FindObjects(nodes, OBJ_NODE, -1);
     for (cObject* owner : owners) {
         owner->ClearNodes();
         const float radius = HalfDiagonal(owner->GetBounds());
@@ -238,10 +251,10 @@ void cLevelWidget::LinkWorkPlaces() {
     }
 }
 
-void cLevelWidget::LinkItems() {
+void cLevelLoad::LinkItems() {
     std::vector<cObject*> builds, items;
-    FindObjects(builds, OBJ_BUILD, -1);
-    FindObjects(items, OBJ_ITEM, -1);
+    m_level.FindObjects(builds, OBJ_BUILD, -1);
+    m_level.FindObjects(items, OBJ_ITEM, -1);
     for (cObject* b : builds) {
         const int cell = m_road->NearestCellToObject(b);
         for (cObject* item : items) {
@@ -264,7 +277,7 @@ void cLevelWidget::LinkItems() {
     }
 }
 
-void cLevelWidget::StartLevel(const cString& name) {
+void cLevelLoad::StartLevel(const cString& name) {
     m_name = name;
     ClearGoals(m_goals);
     ResourceVector stock;
@@ -279,19 +292,19 @@ void cLevelWidget::StartLevel(const cString& name) {
             AddGoal(g.typeMask, m_goals, cString(g.textKey), cString(g.kindName), g.required,
                     static_cast<eGoalKind>(g.goalKind));
         }
-        m_run.SetTimeLimit(rules->timeLimit);
-        m_run.SetMusic(cString(rules->music));
+        m_level.Run().SetTimeLimit(rules->timeLimit);
+        m_level.Run().SetMusic(cString(rules->music));
         if (rules->weather >= 0)
-            SetWeather(rules->weather);
-        m_lesson = rules->firstLesson;
+            m_level.SetWeather(rules->weather);
+        m_level.Lessons().SetFirstLesson(rules->firstLesson);
         if (rules->ArmsDisaster())
-            m_hazards.ArmDisaster();
+            m_level.Hazards().ArmDisaster();
         stock = rules->stock;
     }
     if (cGarden* garden = cGarden::Get())
         garden->GetStock() = stock;
-    m_run.StartClock();
-    if (m_panel)
-        m_panel->UpdateTaskList(-1);
-    m_train = MakeFirstLesson(m_lesson, *this);
+    m_level.Run().StartClock();
+    if (cLevelWF* panel = m_level.GetLevelWindowFunction())
+        panel->UpdateTaskList(-1);
+    m_level.Lessons().StartFirstLesson();
 }

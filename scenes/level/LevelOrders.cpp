@@ -2,6 +2,8 @@
 // road routes, the recall of trapped units, the availability that the highlight shows and the
 // tests of idle workers and a won level. Vehicle and medic orders join these.
 
+#include "scenes/level/LevelOrders.h"
+
 #include "scenes/LevelWidget.h"
 #include "scenes/level/Level_local.h"
 
@@ -15,9 +17,21 @@
 
 #include <algorithm>
 
-cObject* cLevelWidget::ObjectAt(const vec2& point) const {
-    for (int l = kObjectLayers - 1; l >= 0; --l) {
-        const std::vector<cObject*>& layer = m_layers[static_cast<size_t>(l)];
+void level::ShowShortfall(const cBaseWidget& scene, const ResourceVector& cost, cObject* object) {
+    cGarden* garden = cGarden::Get();
+    cHintGDWF* hint = Hint(scene);
+    if (garden == nullptr || hint == nullptr)
+        return;
+    ResourceVector shortfall;
+    GetShortfall(shortfall, cost, garden->GetStock());
+    cString amounts;
+    FormatResources(amounts, shortfall, true);
+    hint->Show(GetLocaleText(cString(u"NeedMore")) + amounts, object, false);
+}
+
+cObject* cLevelOrders::ObjectAt(const vec2& point) const {
+    for (int l = level::kTopLayer; l >= 0; --l) {
+        const std::vector<cObject*>& layer = m_level.GetLayer(l);
         for (size_t i = layer.size(); i-- > 0;) {
             if (layer[i]->HitTest(point))
                 return layer[i];
@@ -26,7 +40,18 @@ cObject* cLevelWidget::ObjectAt(const vec2& point) const {
     return nullptr;
 }
 
-bool cLevelWidget::OnObjectClick(cObject* object, const vec2&) {
+void cLevelOrders::OrderObject(cObject* object, const vec2& point) {
+    if (object->IsKindOf(OBJ_HELICOPTER_ITEM))
+        m_level.OnHelicopterHitTest(object, point);
+    else if (object->IsKindOf(OBJ_MEDIC_ITEM))
+        m_level.OnMedicHitTest(object, point);
+    else if (object->IsKindOf(OBJ_BOAT_ITEM))
+        m_level.OnBoatHitTest(object, point);
+    else if (!object->IsKindOf(level::kVehicleTargets))
+        m_level.OnObjectClick(object, point);
+}
+
+bool cLevelOrders::OnObjectClick(cObject* object, const vec2&) {
     cGarden* garden = cGarden::Get();
     if (object == nullptr || garden == nullptr)
         return true;
@@ -34,46 +59,41 @@ bool cLevelWidget::OnObjectClick(cObject* object, const vec2&) {
     if (object->IsKindOf(OBJ_TUNNEL_BUILD) && object->CountFreeNodes() == 0)
         return true;
     if (object->IsKindOf(OBJ_BARRIER_DYN)) {
-        FindObjects(found, OBJ_ITEM, -1);
+        m_level.FindObjects(found, OBJ_ITEM, -1);
         for (cObject* item : found) {
             if (item->GetKind() == u"dynamite") {
-                level::ShowHintKey(*this, u"NeedDynamite", object);
+                level::ShowHintKey(m_level, u"NeedDynamite", object);
                 break;
             }
         }
         return true;
     }
     if (object->IsKindOf(OBJ_ITEM) && object->GetKind() == u"dynamite") {
-        FindObjects(found, OBJ_BARRIER_DYN, -1);
+        m_level.FindObjects(found, OBJ_BARRIER_DYN, -1);
         if (found.empty())
             return true;
         curve_NURBS<vec2> route;
-        if (!FindPath(route, m_base, found.front())) {
-            level::ShowHintKey(*this, u"ClearPathToBarrier", object);
+        if (!m_level.FindPath(route, m_level.GetBase(), found.front())) {
+            level::ShowHintKey(m_level, u"ClearPathToBarrier", object);
             return true;
         }
     }
     if (object->IsKindOf(OBJ_WORKER)) {
-        if (m_base) {
+        if (cObject* base = m_level.GetBase()) {
             curve_NURBS<vec2> route;
-            FindPath(route, object, m_base);
-            static_cast<cWorker*>(object)->StartTask(route, m_base);
+            m_level.FindPath(route, object, base);
+            static_cast<cWorker*>(object)->StartTask(route, base);
         }
         return true;
     }
     const ResourceVector cost = object->GetCost();
     if (object->CountBusyNodes() == 0 && !garden->HasResources(cost)) {
-        ResourceVector shortfall;
-        GetShortfall(shortfall, cost, garden->GetStock());
-        cString amounts;
-        FormatResources(amounts, shortfall, true);
-        if (cHintGDWF* hint = level::Hint(*this))
-            hint->Show(GetLocaleText(cString(u"NeedMore")) + amounts, object, false);
+        level::ShowShortfall(m_level, cost, object);
         return true;
     }
-    FindObjects(found, OBJ_WORKER, level::kUnitLayer);
-    if (!OrderWorkersByPath(found, object)) {
-        level::ShowHintKey(*this, u"PathIsBlocked", object);
+    m_level.FindObjects(found, OBJ_WORKER, level::kUnitLayer);
+    if (!m_level.OrderWorkersByPath(found, object)) {
+        level::ShowHintKey(m_level, u"PathIsBlocked", object);
         return true;
     }
     for (cObject* o : found) {
@@ -84,35 +104,30 @@ bool cLevelWidget::OnObjectClick(cObject* object, const vec2&) {
             garden->SpendResources(cost);
         cObject* place = object->OccupyNode(worker);
         curve_NURBS<vec2> route;
-        FindPath(route, worker, place);
+        m_level.FindPath(route, worker, place);
         worker->StartTask(route, object);
         return true;
     }
-    level::ShowHintKey(*this, u"NeedMoreWorkers", object);
+    level::ShowHintKey(m_level, u"NeedMoreWorkers", object);
     return true;
 }
 
-bool cLevelWidget::OrderWorkersByPath(std::vector<cObject*>& units, cObject* target) {
-    if (m_road == nullptr || m_base == nullptr || target == nullptr) {
-        units.clear();
-        return false;
-    }
-    const int t = m_road->NearestCellToObject(target);
-    const int from = m_road->NearestCell(m_base->GetPos());
-    const bool ownCell = target->IsKindOf(level::kFixedToCell);
+bool level::KeepReaching(cRoad& road, std::vector<cObject*>& units, uint32_t trappedMask, int t,
+                         std::optional<int> from, bool freeTarget) {
     struct Kept {
         cObject* unit;
         int points;
     };
     std::vector<Kept> kept;
     for (cObject* unit : units) {
-        if (unit->GetTypeMask() == OBJ_WORKER && static_cast<cWorker*>(unit)->GetJob() == cWorker::Trapped)
+        if (unit->GetTypeMask() == trappedMask && static_cast<cUnit*>(unit)->GetJob() == cWorker::Trapped)
             continue;
+        const int start = from ? *from : road.NearestCellToObject(unit);
         curve_NURBS<vec2> route;
-        const int reached = m_road->FindPath(route, from, t);
-        if (reached != t && from != t)
+        const int reached = road.FindPath(route, start, t);
+        if (reached != t && start != t)
             continue;
-        if (!ownCell && m_road->IsCellOccupied(t))
+        if (freeTarget && road.IsCellOccupied(t))
             continue;
         kept.push_back({unit, route.GetPointCount()});
     }
@@ -124,13 +139,27 @@ bool cLevelWidget::OrderWorkersByPath(std::vector<cObject*>& units, cObject* tar
     return !units.empty();
 }
 
-bool cLevelWidget::FindPath(curve<vec2>& route, cObject* from, cObject* to) {
-    route.Clear();
-    if (from == nullptr || to == nullptr || m_road == nullptr)
+bool cLevelOrders::OrderWorkersByPath(std::vector<cObject*>& units, cObject* target) {
+    cRoad* road = m_level.GetRoad();
+    const cObject* base = m_level.GetBase();
+    if (road == nullptr || base == nullptr || target == nullptr) {
+        units.clear();
         return false;
-    const int a = m_road->NearestCellToObject(from);
-    const int b = m_road->NearestCellToObject(to);
-    const int reached = m_road->FindPath(route, a, b);
+    }
+    // Workers set out from the base, so every route starts at the base's cell; the cell must be
+    // free unless the target stands on its own (medics differ: cLevelMedics::OrderMedicsByPath).
+    return level::KeepReaching(*road, units, OBJ_WORKER, road->NearestCellToObject(target),
+                               road->NearestCell(base->GetPos()), !target->IsKindOf(level::kFixedToCell));
+}
+
+bool cLevelOrders::FindPath(curve<vec2>& route, cObject* from, cObject* to) {
+    route.Clear();
+    cRoad* road = m_level.GetRoad();
+    if (from == nullptr || to == nullptr || road == nullptr)
+        return false;
+    const int a = road->NearestCellToObject(from);
+    const int b = road->NearestCellToObject(to);
+    const int reached = road->FindPath(route, a, b);
     // The curve's ends: the start object's position and the target's approach point.
     const vec2 s = from->GetPos();
     const int n = route.GetPointCount();
@@ -146,38 +175,37 @@ bool cLevelWidget::FindPath(curve<vec2>& route, cObject* from, cObject* to) {
     return reached == b;
 }
 
-void cLevelWidget::RecallIdleUnits() {
-    RecallTrappedWorkers();
-    RecallTrappedMedics();
+void cLevelOrders::RecallIdleUnits() {
+    level::RecallTrapped<cWorker>(m_level, OBJ_WORKER, m_level.GetBase());
+    m_level.Medics().RecallTrappedMedics();
 }
 
-void cLevelWidget::RecallTrappedWorkers() {
-    level::RecallTrapped<cWorker>(*this, OBJ_WORKER, m_base);
-}
-
-void cLevelWidget::OnHoverLong(cObject* object) {
+void cLevelOrders::OnHoverLong(cObject* object) {
     cGarden* garden = cGarden::Get();
     if (object == nullptr)
         return;
     bool available = garden != nullptr && garden->HasResources(object->GetCost());
     if (available) {
         if (object->IsKindOf(OBJ_MEDIC_ITEM)) {
-            available = CanSendMedic(object);
+            available = m_level.Medics().CanSendMedic(object);
         } else if (object->IsKindOf(OBJ_BOAT_ITEM)) {
-            available = IsBoatTargetReady(*object);
+            available = m_level.Vehicles().IsBoatTargetReady(*object);
         } else if (object->IsKindOf(OBJ_HELICOPTER_ITEM)) {
-            available = IsHelicopterTargetReady(*object);
+            available = m_level.Vehicles().IsHelicopterTargetReady(*object);
         } else {
-            std::vector<cObject*> base{m_base};
-            available = m_base != nullptr && OrderWorkersByPath(base, object);
+            cObject* const base = m_level.GetBase();
+            std::vector<cObject*> from{base};
+            available = base != nullptr && m_level.OrderWorkersByPath(from, object);
         }
     }
-    object->SetAvailable(available ? 0 : 1);
+    const level::eAvailability flag =
+        available ? level::eAvailability::Orderable : level::eAvailability::NotOrderable;
+    object->SetAvailable(static_cast<int>(flag));
 }
 
-bool cLevelWidget::AllWorkersIdle() {
+bool cLevelOrders::AllWorkersIdle() {
     std::vector<cObject*> workers;
-    FindObjects(workers, OBJ_WORKER, level::kUnitLayer);
+    m_level.FindObjects(workers, OBJ_WORKER, level::kUnitLayer);
     for (cObject* o : workers) {
         const int32_t job = static_cast<cWorker*>(o)->GetJob();
         if (job != cWorker::AtBase && job != cWorker::Trapped)
@@ -186,9 +214,9 @@ bool cLevelWidget::AllWorkersIdle() {
     return true;
 }
 
-bool cLevelWidget::IsLevelComplete() {
-    if (!AreGoalsDone(m_goals) || m_finish == nullptr)
+bool cLevelOrders::IsLevelComplete() {
+    if (!AreGoalsDone(m_level.GetGoals()) || m_level.GetFinish() == nullptr)
         return false;
     curve_NURBS<vec2> route;
-    return FindPath(route, m_base, m_finish);
+    return m_level.FindPath(route, m_level.GetBase(), m_level.GetFinish());
 }

@@ -50,11 +50,7 @@ void OrderVehicle(cLevelWidget& level, cObject* item, uint32_t mask, const Vehic
         return;
     const ResourceVector cost = item->GetCost();
     if (!garden->HasResources(cost)) {
-        ResourceVector shortfall;
-        GetShortfall(shortfall, cost, garden->GetStock());
-        cString amounts;
-        FormatResources(amounts, shortfall, true);
-        ShowHint(level, GetLocaleText(cString(u"NeedMore")) + amounts, item);
+        level::ShowShortfall(level, cost, item);
         return;
     }
     const std::vector<V*> vehicles = Vehicles<V>(level, mask);
@@ -108,10 +104,12 @@ void RefreshItems(cBaseWidget& scene, uint32_t itemMask, const V* vehicle) {
 
 } // namespace
 
+cLevelVehicles::cLevelVehicles(cLevelWidget& level) : cRemovalWatcher(level), m_level(level) {}
+
 void cLevelVehicles::OnObjectRemoved(cObject* object) {
-    for (cBoat* boat : Vehicles<cBoat>(Scene(), OBJ_BOAT))
+    for (cBoat* boat : Vehicles<cBoat>(m_level, OBJ_BOAT))
         boat->Forget(object);
-    for (cHelicopter* helicopter : Vehicles<cHelicopter>(Scene(), OBJ_HELICOPTER))
+    for (cHelicopter* helicopter : Vehicles<cHelicopter>(m_level, OBJ_HELICOPTER))
         helicopter->Forget(object);
 }
 
@@ -127,29 +125,29 @@ cHelicopter* level::FirstHelicopter(cBaseWidget& scene) {
     return First<cHelicopter>(scene, OBJ_HELICOPTER);
 }
 
-bool cLevelWidget::OnBoatHitTest(cObject* item, const vec2&) {
+bool cLevelVehicles::OnBoatHitTest(cObject* item, const vec2&) {
     OrderVehicle<cBoat>(
-        *this, item, OBJ_BOAT,
+        m_level, item, OBJ_BOAT,
         {u"cLevelWidget::OnBoatHitTest", u"Boat not found on level: %s", u"BoatIsHidden", u"BoatIsBusy"});
     return true;
 }
 
-bool cLevelWidget::OnHelicopterHitTest(cObject* item, const vec2&) {
-    OrderVehicle<cHelicopter>(*this, item, OBJ_HELICOPTER,
+bool cLevelVehicles::OnHelicopterHitTest(cObject* item, const vec2&) {
+    OrderVehicle<cHelicopter>(m_level, item, OBJ_HELICOPTER,
                               {u"cLevelWidget::OnHelicopterHitTest", u"Helicopter not found on level: %s",
                                u"HelicopterIsHidden", u"HelicopterIsBusy"});
     return true;
 }
 
-void cLevelWidget::RefreshVehicleItems() {
-    RefreshItems<cBoatItem>(*this, OBJ_BOAT_ITEM, level::LastBoat(*this));
-    RefreshItems<cHelicopterItem>(*this, OBJ_HELICOPTER_ITEM, Last<cHelicopter>(*this, OBJ_HELICOPTER));
+void cLevelVehicles::RefreshVehicleItems() {
+    RefreshItems<cBoatItem>(m_level, OBJ_BOAT_ITEM, level::LastBoat(m_level));
+    RefreshItems<cHelicopterItem>(m_level, OBJ_HELICOPTER_ITEM, Last<cHelicopter>(m_level, OBJ_HELICOPTER));
 }
 
-bool cLevelWidget::IsBoatTargetReady(const cObject& item) {
-    return CanFetch(level::FirstBoat(*this), item);
+bool cLevelVehicles::IsBoatTargetReady(const cObject& item) {
+    return CanFetch(level::FirstBoat(m_level), item);
 }
 
-bool cLevelWidget::IsHelicopterTargetReady(const cObject& item) {
-    return CanFetch(level::FirstHelicopter(*this), item);
+bool cLevelVehicles::IsHelicopterTargetReady(const cObject& item) {
+    return CanFetch(level::FirstHelicopter(m_level), item);
 }

@@ -1,22 +1,41 @@
 #pragma once
-// cLevelVehicles: holds the boat's and the helicopter's targets and passengers to the removal
-// rule. The vehicles keep them from one step to the next; when one leaves play the vehicles of
-// the scene forget it, and a clear frees them together with the vehicles. The level's vehicle
-// orders (the vehicles' hit tests, the refresh of the vehicle targets) are cLevelWidget's, in
-// LevelVehicles.cpp.
+// cLevelVehicles: the boat's and the helicopter's orders, and their targets and passengers held
+// to the removal rule. A click on a boat or helicopter item sends the vehicle; the vehicle
+// targets learn whether they can be paid for now. The vehicles keep their targets and
+// passengers from one step to the next; when one leaves play the vehicles of the scene forget
+// it, and a clear frees them together with the vehicles. Owned by the level scene, whose named
+// operations forward here.
 
 #include "scenes/ObjectRemoval.h"
 
+#include "app/Vec2.h"
+
 class cBoat;
 class cHelicopter;
+class cLevelWidget;
 
 class cLevelVehicles final : public cRemovalWatcher {
 public:
-    explicit cLevelVehicles(cBaseWidget& scene) : cRemovalWatcher(scene) {}
+    explicit cLevelVehicles(cLevelWidget& level);
+
+    // The order for a clicked boat item: the first boat, parked, is paid for and sent; always
+    // true.
+    bool OnBoatHitTest(cObject* item, const vec2& point);
+    // The same for a clicked helicopter item and the first helicopter.
+    bool OnHelicopterHitTest(cObject* item, const vec2& point);
+    // The boat and helicopter items' available flags: set exactly when the last vehicle of
+    // their kind is parked and the stock covers the item's price.
+    void RefreshVehicleItems();
+    // The first boat is at the seaport and the stock covers the item's price.
+    bool IsBoatTargetReady(const cObject& item);
+    // The first helicopter is parked and the stock covers the item's price.
+    bool IsHelicopterTargetReady(const cObject& item);
 
 private:
     void OnObjectRemoved(cObject* object) override;
     void OnObjectsFreed() override {}
+
+    cLevelWidget& m_level;
 };
 
 namespace level {

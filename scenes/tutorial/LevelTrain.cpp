@@ -1,5 +1,7 @@
 // The level scene's lesson driver: the lesson is dropped, stepped and acknowledged here.
 
+#include "scenes/tutorial/LevelTrain.h"
+
 #include "scenes/LevelWidget.h"
 
 #include "game/Garden.h"
@@ -47,7 +49,7 @@ cGUI* Gui() {
 
 } // namespace
 
-bool cLevelWidget::LevelAlreadyWon() const {
+bool cLevelLessons::LevelAlreadyWon() {
     const cGarden* garden = cGarden::Get();
     if (garden == nullptr || garden->GetScenes().map == nullptr)
         return false;
@@ -56,20 +58,29 @@ bool cLevelWidget::LevelAlreadyWon() const {
     return medal >= 2 && medal <= 4;
 }
 
-void cLevelWidget::DropLesson() {
+void cLevelLessons::StartFirstLesson() {
+    m_train = MakeFirstLesson(m_first, m_level);
+}
+
+void cLevelLessons::Reset() {
+    m_first = -1;
+    Drop(); // a balloon shown stays no longer than its lesson
+}
+
+void cLevelLessons::Drop() {
     m_train.reset();
     if (cGUI* gui = Gui(); gui != nullptr && gui->IsWindowShown(kTrainWindow))
         gui->CloseWindow(kTrainWindow);
 }
 
-void cLevelWidget::StepLesson() {
+void cLevelLessons::Step() {
     cTween& countdown = ClickCountdown();
     if (!m_train) {
         ResetCountdown(countdown);
         return;
     }
     if (m_train->IsChainEnded() || !HintsOn() || LevelAlreadyWon()) {
-        DropLesson();
+        Drop();
         ResetCountdown(countdown);
         return;
     }
@@ -88,14 +99,14 @@ void cLevelWidget::StepLesson() {
         m_train->Acknowledge();
 }
 
-void cLevelWidget::AcknowledgeLesson(int kind) {
+void cLevelLessons::Acknowledge(int kind) {
     if (!m_train || !m_train->WaitsForClick())
         return;
     if (kind == oxa::seKeyDown) {
         m_train->Acknowledge();
         return;
     }
-    if (kind != oxa::seButtonDown || m_run.GetState() != eLevelState::Playing)
+    if (kind != oxa::seButtonDown || m_level.GetLevelState() != eLevelState::Playing)
         return;
     // A balloon without its frame has a disabled function: only keys and the wait finish it.
     cGUI* gui = Gui();
@@ -104,6 +115,6 @@ void cLevelWidget::AcknowledgeLesson(int kind) {
     if (frame == nullptr)
         return;
     const oxa::Rect r = frame->GetRect();
-    if (PointInRect(PointerPos(), QuadRect{r.x, r.y, r.w, r.h}))
+    if (PointInRect(m_level.PointerPos(), QuadRect{r.x, r.y, r.w, r.h}))
         m_train->Acknowledge();
 }

@@ -7,6 +7,8 @@
 #include "app/BaseWF.h"
 #include "game/Garden.h"
 #include "game/TrainWF.h"
+#include "world/Barrier.h"
+#include "world/Item.h"
 
 #include "engine/base/Locale.h"
 #include "engine/core/Game.h"
@@ -23,6 +25,14 @@ constexpr float kTiny = 1.1920929e-7f;
 const cString kTrainWindow(u"train");
 } // namespace
 
+namespace {
+
+// What every family a lesson points at with a kind calls done: an item taken, a barrier cleared.
+constexpr int kDoneState = static_cast<int>(eItemState::Taken);
+static_assert(kDoneState == static_cast<int>(eBarrierState::Cleared));
+
+} // namespace
+
 cObject* FindTrainTarget(cLevelWidget& scene, uint32_t typeMask, const cString& kind) {
     const cObject* base = scene.GetBase();
     if (base == nullptr)
@@ -33,7 +43,7 @@ cObject* FindTrainTarget(cLevelWidget& scene, uint32_t typeMask, const cString& 
     cObject* best = nullptr;
     float bestDistance = 0.0f;
     for (cObject* o : found) {
-        if (!kind.IsEmpty() && (!(o->GetKind() == kind) || o->GetState() == 3))
+        if (!kind.IsEmpty() && (!(o->GetKind() == kind) || o->GetState() == kDoneState))
             continue;
         const vec2 p = o->GetPos();
         const float dx = p.x - from.x, dy = p.y - from.y;

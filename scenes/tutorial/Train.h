@@ -2,7 +2,7 @@
 // The tutorial lessons. A lesson (cTrain) points the balloon of the window "train" at one world
 // object or one control of the panel "level", waits until the player has done what it asks (or
 // has acknowledged it), closes the balloon and hands over to the next lesson of its chain. The
-// level scene owns the current lesson, steps it in its fixed step (states 2 and 3) and replaces
+// level scene owns the current lesson, steps it in its fixed step (playing and finished) and replaces
 // it with the successor that Step hands back, once Step has returned. Main thread only.
 
 #include "engine/base/Animation.h"
@@ -20,7 +20,8 @@ namespace oxa {
 class cCtrl;
 } // namespace oxa
 
-// Of the scene's objects of the mask (all layers), those of the kind not in state 3 when a kind
+// Of the scene's objects of the mask (all layers), those of the kind not yet done (an item taken,
+// a barrier cleared) when a kind
 // is given, the one nearest the base's position, the first found winning a tie. Null when none
 // is left or the level has no base to measure from.
 cObject* FindTrainTarget(cLevelWidget& scene, uint32_t typeMask, const cString& kind);

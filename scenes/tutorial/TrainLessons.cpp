@@ -275,7 +275,7 @@ public:
     explicit cFishing(cLevelWidget& scene) : cTrain(scene, u"TrainFishing") {
         TargetObject(OBJ_BOAT_ITEM, u"fish");
     }
-    bool IsComplete() override { return TargetInState(2); }
+    bool IsComplete() override { return TargetInState(static_cast<int>(eBoatItemState::Fetched)); }
     std::unique_ptr<cTrain> Next() override { return Make<cTower>(Scene()); }
 };
 
@@ -284,7 +284,7 @@ public:
     explicit cBoatWood(cLevelWidget& scene) : cTrain(scene, u"TrainBoatWood") {
         TargetObject(OBJ_BOAT_ITEM, u"wood");
     }
-    bool IsComplete() override { return TargetInState(2); }
+    bool IsComplete() override { return TargetInState(static_cast<int>(eBoatItemState::Fetched)); }
     std::unique_ptr<cTrain> Next() override { return Make<cFishing>(Scene()); }
 };
 

@@ -9,8 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -20,7 +18,6 @@
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 namespace e2e {
@@ -68,7 +65,9 @@ protected:
             std::printf("%s run kept in %s\n", driver_.c_str(), root_.c_str());
     }
 
-    // The exit code of one run, -1 when it did not end within the limit (then it is killed).
+    // The exit code of one run, -1 when a signal ended it. A run still going at the test's
+    // guard is taken for a hang: it is killed and the test fails, naming it and the driver's
+    // last lines.
     int Run(int phase) {
         const fs::path out = Shots(phase);
         fs::create_directories(out);
@@ -84,16 +83,16 @@ protected:
             execl(program_.c_str(), program_.c_str(), static_cast<char*>(nullptr));
             _exit(101);
         }
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(limitSeconds_);
-        while (std::chrono::steady_clock::now() < until) {
-            int status = 0;
-            if (waitpid(pid, &status, WNOHANG) == pid)
-                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        const int code = WaitForExit(pid);
+        if (code == kHung) {
+            ADD_FAILURE() << ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name() << "."
+                          << ::testing::UnitTest::GetInstance()->current_test_info()->name() << ": "
+                          << driver_ << " (phase " << phase << ") still ran at the test's guard of "
+                          << GuardSeconds() << " s and was killed; the last lines of its driver.log:\n"
+                          << LastLines(out / "driver.log");
+            return -1;
         }
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-        return -1;
+        return code;
     }
     fs::path Shots(int phase) const { return root_ / ("shots" + std::to_string(phase)); }
     // Copies the phase's screenshots (those of its sub-folders into sub-folders of the same
@@ -131,8 +130,6 @@ protected:
         fs::remove(data);
         Overlay(data, fs::path(BinaryDir()) / "data", extra);
     }
-    // A run that has not ended after this long is killed (150 s unless changed).
-    void SetRunLimit(int seconds) { limitSeconds_ = seconds; }
     // Set in the driver's environment on every later run.
     void SetDriverEnv(const std::string& name, const std::string& value) { env_[name] = value; }
 
@@ -157,7 +154,6 @@ private:
     }
 
     std::map<std::string, std::string> env_;
-    int limitSeconds_ = 150;
     std::string driver_;
     std::string program_;
 };

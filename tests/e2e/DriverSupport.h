@@ -30,6 +30,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -129,6 +130,8 @@ inline bool Screenshot(const std::string& name) {
 // Frames are drawn one in g_drawOneIn (QM_DRIVER_DRAW; 1 draws all): the others are refused as
 // by a device that cannot draw now, while every update still runs.
 inline unsigned g_drawOneIn = 1;
+// A count that draws no frame but those a screenshot asks for.
+inline constexpr unsigned kDrawShotsOnly = 1u << 30;
 inline unsigned g_drawNow = 1; // the count in force, which a driver may change for a while
 // Shots waiting for their frame: (updates to wait, name).
 inline std::vector<std::pair<int, std::string>> g_pendingShots;
@@ -359,6 +362,12 @@ inline int RunDriver(std::unique_ptr<oxa::cWindowFunction> (*makeDriver)(), void
     else if (drawFor)
         g_drawOneIn = std::max(1u, drawFor(g_phase));
     DrawOneFrameIn(g_drawOneIn);
+    if (std::getenv("QM_DRIVER_HANG")) {
+        // A driver that hangs, for the test of the guard that stops one.
+        Note("hanging, as asked");
+        for (;;)
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+    }
     InstallGameParts();
     if (installScenes)
         installScenes();

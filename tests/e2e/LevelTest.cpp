@@ -9,6 +9,8 @@
 
 #include "tests/e2e/DriverRun.h"
 
+#include <gtest/gtest-spi.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -70,6 +72,17 @@ protected:
             play.report = Fields(e2e::Read(play.folder / "report.txt"));
             play.log = e2e::Read(play.folder / "driver.log");
             SCOPED_TRACE("seed " + seeds[k]);
+            // A run that ended early: one failure that says why, not one for every check of the
+            // plays it never made.
+            if (play.report.empty() || !play.report["failure"].empty()) {
+                ADD_FAILURE() << "level " << index << " seed " << seeds[k] << ": "
+                              << (play.report.empty() ? "no report" : play.report["failure"])
+                              << " (the driver ended with code " << code << "); the last lines of its log:\n"
+                              << LastLines(fs::exists(play.folder / "driver.log")
+                                               ? play.folder / "driver.log"
+                                               : Shots(phase) / "driver.log");
+                return plays;
+            }
             CheckPlay(index, play);
             plays.push_back(std::move(play));
         }
@@ -79,7 +92,10 @@ protected:
     }
 
     // One seed's play as PlaySeeds does; its report.
-    std::map<std::string, std::string> PlayLevel(int index) { return PlaySeeds(index, {"1"}).front().report; }
+    std::map<std::string, std::string> PlayLevel(int index) {
+        std::vector<Play> plays = PlaySeeds(index, {"1"});
+        return plays.empty() ? std::map<std::string, std::string>() : plays.front().report;
+    }
 
     static void CheckPlay(int index, Play& play) {
         auto& report = play.report;
@@ -227,6 +243,40 @@ TEST_F(FixtureLevelTest, APlanAutoLevelIsWonByThePlayersRule) {
     EXPECT_EQ(report["medal"], "4") << Report(10 + index);
 }
 
+// A driver that hangs (it never makes an update) is stopped at the test's guard: the run fails
+// once, naming the test and the driver's last lines, and the driver is gone.
+TEST_F(LevelTest, AHungDriverIsKilledAtTheGuardAndReported) {
+    SetDriverEnv("QM_DRIVER_HANG", "1");
+    RestartGuard(10);
+    ::testing::TestPartResultArray failures;
+    {
+        ::testing::ScopedFakeTestPartResultReporter reporter(
+            ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+        EXPECT_EQ(Run(10), -1);
+    }
+    RestartGuard(GuardSeconds());
+    ASSERT_EQ(failures.size(), 1);
+    const std::string message = failures.GetTestPartResult(0).message();
+    EXPECT_NE(
+        message.find("LevelTest.AHungDriverIsKilledAtTheGuardAndReported: quillmarsh_level_driver (phase 10) "
+                     "still ran at the test's guard of 10 s"),
+        std::string::npos)
+        << message;
+    EXPECT_NE(message.find("hanging, as asked"), std::string::npos) << message;
+}
+
+// A play that cannot end (its plan never builds the houses): the player's step budget stops it
+// with one failure that names the level, the seed and the plan step, and the program ends.
+TEST_F(FixtureLevelTest, APlayThatCannotBeWonIsStoppedByItsStepBudget) {
+    const int index = UseFixture("level906");
+    SetDriverEnv("QM_DRIVER_SEEDS", "2");
+    EXPECT_EQ(Run(10 + index), 4);
+    const std::string failure = Fields(Report(10 + index))["failure"];
+    EXPECT_EQ(failure.rfind("level 006 seed 2: not won within the time limit's ", 0), 0u) << failure;
+    EXPECT_NE(failure.find("; plan step 1/1;"), std::string::npos) << failure;
+    EXPECT_NE(failure.find("open goals: "), std::string::npos) << failure;
+}
+
 // The weather fixtures: "020" (the swirl and the earthquake), "003" (the storm and the meteors)
 // and "002" (snow, only looked at), played as their sources' plans.
 class WeatherTest : public FixtureLevelTest {
@@ -349,6 +399,8 @@ TEST_P(EveryLevelTest, IsWonWithGoldUnderEachSeed) {
     const std::vector<std::string> seeds = LevelSeeds();
     ASSERT_FALSE(seeds.empty());
     std::vector<Play> plays = PlaySeeds(index, seeds);
+    if (plays.size() != seeds.size())
+        return; // PlaySeeds has said why
     for (size_t k = 0; k < plays.size(); ++k) {
         auto& report = plays[k].report;
         EXPECT_EQ(report["seed"], seeds[k]) << plays[k].log;

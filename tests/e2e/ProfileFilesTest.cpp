@@ -138,27 +138,14 @@ protected:
             _exit(101);
         }
         auto read = [&] { return fs::exists(log) ? ReadUtf16Ascii(log) : std::string(); };
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        bool loaded = false;
-        while (!loaded && std::chrono::steady_clock::now() < until) {
-            loaded = read().find(" Player profiles") != std::string::npos;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
+        const bool loaded =
+            WaitWhileRunning(pid, [&] { return read().find(" Player profiles") != std::string::npos; });
         EXPECT_TRUE(loaded) << read();
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         kill(pid, SIGTERM);
-        int status = 0;
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (waitpid(pid, &status, WNOHANG) != pid) {
-            if (std::chrono::steady_clock::now() >= end) {
-                kill(pid, SIGKILL);
-                waitpid(pid, &status, 0);
-                ADD_FAILURE() << "did not end";
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        const int code = WaitForExit(pid);
+        EXPECT_NE(code, kHung) << "still running at the guard";
+        EXPECT_EQ(code, 0);
         return read();
     }
 

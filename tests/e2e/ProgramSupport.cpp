@@ -1,9 +1,13 @@
 #include "tests/e2e/ProgramSupport.h"
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <sys/wait.h>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -58,4 +62,70 @@ void RenewTemporaryRoot(const fs::path& root) {
         fs::create_directories(root / sub, ignored);
     }
     fs::permissions(root / "run", fs::perms::owner_all, fs::perm_options::replace, ignored);
+}
+
+namespace {
+int GivenGuard() {
+    const char* given = std::getenv("QM_TEST_GUARD");
+    const int seconds = given ? std::atoi(given) : 0;
+    return seconds > 0 ? seconds : 600;
+}
+int g_guardSeconds = GivenGuard();
+auto g_guardFrom = std::chrono::steady_clock::now();
+} // namespace
+
+int GuardSeconds() {
+    return g_guardSeconds;
+}
+
+bool GuardPassed() {
+    return std::chrono::steady_clock::now() >= g_guardFrom + std::chrono::seconds(g_guardSeconds);
+}
+
+void RestartGuard(int seconds) {
+    g_guardSeconds = seconds;
+    g_guardFrom = std::chrono::steady_clock::now();
+}
+
+bool HasEnded(pid_t pid) {
+    siginfo_t info{};
+    return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+           info.si_pid == pid;
+}
+
+int WaitForExit(pid_t pid) {
+    WaitWhileRunning(pid, [] { return false; });
+    int status = 0;
+    if (!HasEnded(pid)) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        return kHung;
+    }
+    if (waitpid(pid, &status, 0) != pid)
+        return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool WaitWhileRunning(pid_t pid, const std::function<bool()>& found) {
+    for (;;) {
+        if (found())
+            return true;
+        if (HasEnded(pid) || GuardPassed())
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+std::string LastLines(const fs::path& file, int lines) {
+    std::ifstream in(file, std::ios::binary);
+    std::vector<std::string> kept;
+    for (std::string line; std::getline(in, line);) {
+        kept.push_back(std::move(line));
+        if (static_cast<int>(kept.size()) > lines)
+            kept.erase(kept.begin());
+    }
+    std::string out;
+    for (const std::string& line : kept)
+        out += line + "\n";
+    return out.empty() ? "(nothing logged)\n" : out;
 }

@@ -84,17 +84,7 @@ protected:
 
     // Whether the server's socket appears while the server is alive.
     static bool WaitForSocket(const std::string& socket, pid_t server) {
-        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (std::chrono::steady_clock::now() < until) {
-            if (waitpid(server, nullptr, WNOHANG) != 0) {
-                return false;
-            }
-            if (fs::exists(socket)) {
-                return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return false;
+        return WaitWhileRunning(server, [&] { return fs::exists(socket); });
     }
 
     pid_t Start() {
@@ -120,37 +110,20 @@ protected:
         return pid;
     }
 
-    // The exit code, or -1 when it did not end in time (or died of a signal). The child is
-    // asked at least once, also with no time to wait.
-    int WaitFor(pid_t pid, std::chrono::seconds limit) {
-        auto until = std::chrono::steady_clock::now() + limit;
-        for (;;) {
-            int status = 0;
-            pid_t r = waitpid(pid, &status, WNOHANG);
-            if (r == pid) {
-                std::erase(children_, pid);
-                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            }
-            if (std::chrono::steady_clock::now() >= until) {
-                return -1;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
+    // The exit code, or -1 when it died of a signal (kHung: still running at the guard).
+    int WaitFor(pid_t pid) {
+        std::erase(children_, pid);
+        return WaitForExit(pid);
     }
 
     // Starts the program, lets the loop turn, ends it with SIGTERM: exit 0, start-up lines in
     // order and the log closed with its footer.
     void ExpectStartAndCleanEnd();
 
-    bool WaitForLog(const std::string& text, std::chrono::seconds limit) {
-        auto until = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < until) {
-            if (fs::exists(log_) && ReadUtf16Ascii(log_).find(text) != std::string::npos) {
-                return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
+    // Whether the log shows the text while the program runs.
+    bool WaitForLog(pid_t pid, const std::string& text) {
+        return WaitWhileRunning(
+            pid, [&] { return fs::exists(log_) && ReadUtf16Ascii(log_).find(text) != std::string::npos; });
     }
 
     std::string program_;
@@ -180,12 +153,12 @@ TEST_F(ProgramTest, StartsAndEndsUnderAnXServer) {
 void ProgramTest::ExpectStartAndCleanEnd() {
     pid_t pid = Start();
     // The window is up once the shell has logged it; by then start-up step 4 is in the log.
-    ASSERT_TRUE(WaitForLog("Resizing and Updating Window... Ok", std::chrono::seconds(30)))
+    ASSERT_TRUE(WaitForLog(pid, "Resizing and Updating Window... Ok"))
         << "display '" << display_ << "', log so far:\n"
         << (fs::exists(log_) ? ReadUtf16Ascii(log_) : std::string("(none)"));
     std::this_thread::sleep_for(std::chrono::milliseconds(300)); // a few frames of the loop
     ASSERT_EQ(kill(pid, SIGTERM), 0);
-    EXPECT_EQ(WaitFor(pid, std::chrono::seconds(20)), 0);
+    EXPECT_EQ(WaitFor(pid), 0);
 
     std::string log = ReadUtf16Ascii(log_);
     const char* lines[] = {
@@ -209,12 +182,12 @@ void ProgramTest::ExpectStartAndCleanEnd() {
 // settings script, the profile counter and the profile file are written, with no temporary left.
 TEST_F(ProgramTest, FirstStartWritesProfileCounterAndSettings) {
     pid_t pid = Start();
-    ASSERT_TRUE(WaitForLog("Found 0 Player profiles", std::chrono::seconds(30)))
+    ASSERT_TRUE(WaitForLog(pid, "Found 0 Player profiles"))
         << (fs::exists(log_) ? ReadUtf16Ascii(log_) : std::string("(no log)"));
     const fs::path app = root_ / "xdg" / "tarvendel" / "Quillmarsh";
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     ASSERT_EQ(kill(pid, SIGTERM), 0);
-    EXPECT_EQ(WaitFor(pid, std::chrono::seconds(20)), 0);
+    EXPECT_EQ(WaitFor(pid), 0);
 
     EXPECT_TRUE(fs::is_directory(app / "profile" / "plr000"));
     EXPECT_EQ(fs::file_size(app / "profile" / "plr000" / "player.dat"), 156u) << "an unnamed profile";
@@ -234,18 +207,18 @@ TEST_F(ProgramTest, FirstStartWritesProfileCounterAndSettings) {
 
 TEST_F(ProgramTest, SecondInstanceEndsAtOnceWithZero) {
     pid_t first = Start();
-    ASSERT_TRUE(WaitForLog("Resizing and Updating Window... Ok", std::chrono::seconds(30)));
+    ASSERT_TRUE(WaitForLog(first, "Resizing and Updating Window... Ok"));
     auto logSize = fs::file_size(log_);
 
     pid_t second = Start();
-    EXPECT_EQ(WaitFor(second, std::chrono::seconds(10)), 0);
+    EXPECT_EQ(WaitFor(second), 0);
     // The second one never got as far as the log: the first one's file is untouched.
     EXPECT_GE(fs::file_size(log_), logSize);
     EXPECT_NE(ReadUtf16Ascii(log_).find("Resizing and Updating Window... Ok"), std::string::npos);
-    EXPECT_EQ(WaitFor(first, std::chrono::seconds(0)), -1) << "the first instance must still run";
+    EXPECT_FALSE(HasEnded(first)) << "the first instance must still run";
 
     ASSERT_EQ(kill(first, SIGTERM), 0);
-    EXPECT_EQ(WaitFor(first, std::chrono::seconds(20)), 0);
+    EXPECT_EQ(WaitFor(first), 0);
 }
 
 } // namespace

@@ -145,20 +145,22 @@ protected:
             _exit(101);
         }
         const fs::path logFile = app / "_log.html";
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(240);
-        bool ended = false;
         int status = 0;
         rusage usage{};
-        while (std::chrono::steady_clock::now() < until) {
-            if (fs::exists(logFile) &&
-                ReadUtf16Ascii(logFile).find("autoexec: loading has ended") != std::string::npos)
-                break;
-            if (wait4(pid_, &status, WNOHANG, &usage) == pid_) {
-                ended = true;
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const bool loaded = WaitWhileRunning(pid_, [&] {
+            return fs::exists(logFile) &&
+                   ReadUtf16Ascii(logFile).find("autoexec: loading has ended") != std::string::npos;
+        });
+        if (!loaded && !HasEnded(pid_)) {
+            ADD_FAILURE() << c.name << ": loading had not ended at the guard";
+            kill(pid_, SIGKILL);
+            wait4(pid_, &status, 0, &usage);
+            pid_ = -1;
+            return;
         }
+        const bool ended = !loaded;
+        if (ended)
+            wait4(pid_, &status, 0, &usage);
         EXPECT_FALSE(ended) << c.name << ": the program ended before loading did";
         if (!ended) {
             kill(pid_, SIGTERM);

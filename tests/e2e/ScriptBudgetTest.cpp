@@ -157,33 +157,16 @@ protected:
         }
         return text;
     }
-    // Whether the log shows the text in time, while the program runs.
-    bool WaitForLog(const std::string& text, std::chrono::seconds limit) {
-        const auto until = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < until) {
-            if (Log().find(text) != std::string::npos)
-                return true;
-            if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
-                pid_ = -1;
-                return false;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        return false;
+    // Whether the log shows the text while the program runs.
+    bool WaitForLog(const std::string& text) {
+        return WaitWhileRunning(pid_, [&] { return Log().find(text) != std::string::npos; });
     }
-    // The exit code after SIGTERM, -1 when it does not end in time.
+    // The exit code after SIGTERM, -1 when a signal ended it (kHung: still running at the guard).
     int Stop() {
         kill(pid_, SIGTERM);
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (std::chrono::steady_clock::now() < until) {
-            int status = 0;
-            if (waitpid(pid_, &status, WNOHANG) == pid_) {
-                pid_ = -1;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return -1;
+        const int code = WaitForExit(pid_);
+        pid_ = -1;
+        return code;
     }
 
     std::string program_;
@@ -204,7 +187,7 @@ TEST_P(ScriptBudgetTest, TheLogSaysWhereAndTheMainMenuStillComes) {
     Start();
     // The end of loading switches to the menu, whose scene is asked for focus by name (the log
     // says so whether that scene is there or not).
-    const bool menu = WaitForLog("idget with name 'achieve'", std::chrono::seconds(120));
+    const bool menu = WaitForLog("idget with name 'achieve'");
     const std::string log = Log();
     EXPECT_TRUE(menu) << "no main menu; log:\n" << log;
     const std::string expected = std::string("cScript: ") + c.before + c.path + " (run by " + c.sender +

@@ -74,7 +74,6 @@ TEST(SoakLog, OnlyTheFirstStartsWarningsAreAllowed) {
 }
 
 TEST_F(SoakTest, TheWholeGameIsPlayedThroughFromANewProfileAndReadBack) {
-    SetRunLimit(900);
     int built = 0;
     for (const fs::directory_entry& e : fs::directory_iterator(fs::path(e2e::BinaryDir()) / "data" / "level"))
         built += e.path().extension() == ".lvl" ? 1 : 0;
@@ -145,7 +144,7 @@ TEST_F(SoakTest, TheWholeGameIsPlayedThroughFromANewProfileAndReadBack) {
         thinned += std::strtod(soak["rate" + std::to_string(level)].c_str(), nullptr);
     std::printf(
         "soak: %d levels in %.1f s wall; fixed steps per second: %s drawing every frame (level 0), %s "
-        "drawing none but the shots (level 1), %.1f drawing one in eight (the rest); peak resident "
+        "drawing none but the shots (level 1), %.1f drawing one in 30 (the rest); peak resident "
         "%ld KiB; resident after level 2 %ld KiB, after the last %ld KiB\n",
         expected, wall, soak["rate0"].c_str(), soak["rate1"].c_str(),
         thinnedLevels ? thinned / thinnedLevels : 0.0, Number(soak, "peakrss"), Number(soak, "rss2"),

@@ -148,38 +148,15 @@ protected:
         return pid;
     }
 
-    // The exit code, or -1 when it did not end in time or died of a signal.
-    int WaitFor(pid_t pid, std::chrono::seconds limit) {
-        const auto until = std::chrono::steady_clock::now() + limit;
-        for (;;) {
-            int status = 0;
-            if (waitpid(pid, &status, WNOHANG) == pid) {
-                std::erase(children_, pid);
-                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            }
-            if (std::chrono::steady_clock::now() >= until) {
-                return -1;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
+    // The exit code, or -1 when it died of a signal (kHung: still running at the guard).
+    int WaitFor(pid_t pid) {
+        std::erase(children_, pid);
+        return WaitForExit(pid);
     }
 
-    // Whether the file (log or captured stderr) shows the text in time, while the program runs.
-    bool WaitForText(pid_t pid, const std::function<std::string()>& read, const std::string& text,
-                     std::chrono::seconds limit) {
-        const auto until = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < until) {
-            if (read().find(text) != std::string::npos) {
-                return true;
-            }
-            siginfo_t info{};
-            if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-                info.si_pid == pid) {
-                return false; // it ended; WaitFor reads how
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
+    // Whether the file (log or captured stderr) shows the text while the program runs.
+    static bool WaitForText(pid_t pid, const std::function<std::string()>& read, const std::string& text) {
+        return WaitWhileRunning(pid, [&] { return read().find(text) != std::string::npos; });
     }
 
     // Whether "nobody" may run the built program: a build folder inside a private folder is out
@@ -224,20 +201,19 @@ protected:
             bool reached = false;
             switch (c.ending) {
                 case Ending::AfterWindow:
-                    reached = WaitForText(pid, readLog, "Resizing and Updating Window... Ok",
-                                          std::chrono::seconds(40));
+                    reached = WaitForText(pid, readLog, "Resizing and Updating Window... Ok");
                     break;
                 case Ending::AfterLog:
-                    reached = WaitForText(pid, readLog, c.waitFor, std::chrono::seconds(40));
+                    reached = WaitForText(pid, readLog, c.waitFor);
                     break;
                 default:
-                    reached = WaitForText(pid, readErr, c.waitFor, std::chrono::seconds(40));
+                    reached = WaitForText(pid, readErr, c.waitFor);
                     break;
             }
             EXPECT_TRUE(reached) << "log:\n" << readLog() << "\nstderr:\n" << readErr();
             kill(pid, SIGTERM);
         }
-        EXPECT_EQ(WaitFor(pid, std::chrono::seconds(30)), c.exitCode) << "stderr:\n" << readErr();
+        EXPECT_EQ(WaitFor(pid), c.exitCode) << "stderr:\n" << readErr();
         const std::string err = readErr();
         for (const std::string& line : c.stderrHas) {
             EXPECT_NE(err.find(line), std::string::npos) << "stderr lacks: " << line << "\n" << err;
@@ -520,16 +496,16 @@ TEST_F(StartupTest, SecondStartWithAnotherRuntimeFolderEndsAtOnce) {
     const fs::path log = App() / "_log.html";
     ASSERT_TRUE(WaitForText(
         first, [&] { return fs::exists(log) ? ReadUtf16Ascii(log) : std::string(); },
-        "Resizing and Updating Window... Ok", std::chrono::seconds(40)));
+        "Resizing and Updating Window... Ok"));
     const std::string before = ReadUtf16Ascii(log);
     env_["XDG_RUNTIME_DIR"] = (root_ / "run2").string();
     const pid_t second = Start((root_ / "stderr2.txt").string(), false);
-    EXPECT_EQ(WaitFor(second, std::chrono::seconds(20)), 0);
+    EXPECT_EQ(WaitFor(second), 0);
     EXPECT_EQ(ReadBytes(root_ / "stderr2.txt"), "") << "a second instance ends silently";
     EXPECT_EQ(ReadUtf16Ascii(log).rfind(before, 0), 0u) << "the first one's log was cut";
-    EXPECT_EQ(WaitFor(first, std::chrono::seconds(0)), -1) << "the first instance must still run";
+    EXPECT_FALSE(HasEnded(first)) << "the first instance must still run";
     kill(first, SIGTERM);
-    EXPECT_EQ(WaitFor(first, std::chrono::seconds(30)), 0);
+    EXPECT_EQ(WaitFor(first), 0);
 }
 
 } // namespace

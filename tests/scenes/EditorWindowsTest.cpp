@@ -6,7 +6,16 @@
 #include "tests/game/DataWindows.h"
 #include "tests/scenes/LevelSupport.h"
 
+#include "scenes/editor/EditorCategories.h"
+#include "scenes/editor/EditorWindows.h"
 #include "scenes/editor/SceneEditor.h"
+
+#include "world/Road.h"
+
+#include "app/MessageBoxLink.h"
+#include "engine/base/Locale.h"
+#include "engine/base/Path.h"
+#include "engine/script/Script.h"
 
 #include "engine/gui/SysCtrls.h"
 #include "engine/gui/Window.h"
@@ -101,6 +110,11 @@ TEST_F(EditorWindows, FreezeShowsTheLocksAndItsBoxesChangeWhatIsPicked) {
     Type(70, u'f');
     ASSERT_TRUE(Shown(u"freeze"));
     EXPECT_TRUE(level->Editor().GetSelection().empty()); // opening empties the selection
+    // Its command wears the tick while it is open, whoever closes it.
+    auto* commands = dynamic_cast<oxa::cListCtrl*>(Ctrl(u"editor", u"first"));
+    ASSERT_NE(commands, nullptr);
+    level->Tick();
+    EXPECT_TRUE(commands->GetItem(2)->TestFlags(oxa::CtrlSelected));
     for (const char16_t* locked : {u"layer0", u"layer2", u"layer4"})
         EXPECT_TRUE(Checked(locked));
     for (const char16_t* open : {u"layer5", u"layer9", u"mask1", u"mask4"})
@@ -124,6 +138,8 @@ TEST_F(EditorWindows, FreezeShowsTheLocksAndItsBoxesChangeWhatIsPicked) {
     EXPECT_FALSE(high->IsMirrored());
     Type(70, u'f');
     EXPECT_FALSE(Shown(u"freeze"));
+    level->Tick();
+    EXPECT_FALSE(commands->GetItem(2)->TestFlags(oxa::CtrlSelected));
     Type(77, u'm');
     EXPECT_TRUE(high->IsMirrored());
 
@@ -215,6 +231,115 @@ TEST_F(EditorWindows, PalettePressesTakeTheToolAndLeaveTheKeysToTheScene) {
     EXPECT_TRUE(level->Editor().IsInfoShown());
     Press(entry(u"second"));
     EXPECT_NE(entry(u"item"), nullptr);
+}
+
+// The numbered entries (the road tiles "0" to "8") keep their names however many categories
+// were built after them.
+TEST_F(EditorWindows, NumberedPaletteEntriesKeepTheirNamesAndPictures) {
+    auto* palette = dynamic_cast<cEditorToolbarCtrl*>(Ctrl(u"editor", u"second"));
+    ASSERT_NE(palette, nullptr);
+    for (int tile = 0; tile <= 8; ++tile)
+        SolidAtlas(u"editor", (u"road" + std::u16string(1, static_cast<char16_t>(u'0' + tile))).c_str(), 48,
+                   48);
+    level->OnEditorCommand(0, cString(u"road"), 2);
+    ASSERT_EQ(palette->GetCount(), 10u); // "second", then the nine tiles
+    for (uint32_t i = 1; i < palette->GetCount(); ++i) {
+        const auto* entry = dynamic_cast<const cEditorToolbarItemCtrl*>(palette->GetItem(i));
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->itemName, std::u16string(1, static_cast<char16_t>(u'0' + i - 1)).c_str()) << i;
+        EXPECT_EQ(entry->value, static_cast<int32_t>(OBJ_ROAD)) << i;
+    }
+    // A tile entry takes the road tool with its own number.
+    SolidAtlas(u"road00", u"base", 256, 64, 9);
+    Bytes b = Header("777");
+    Road(b);
+    Load(b);
+    level->OnEditorCommand(OBJ_ROAD, cString(u"5"), 6);
+    EXPECT_EQ(level->Editor().GetToolName(), u"5");
+}
+
+// Ctrl+S and "_save" ask in the game's message box first: No (or Escape) keeps the files as
+// they are, Yes saves at the scene's next step, and another box's answer is not taken for it.
+TEST_F(EditorWindows, SavingAsksFirstAndOnlyAYesSaves) {
+    ASSERT_NE(garden->messageBox, nullptr);
+    ASSERT_GT(garden->GetLevelCount(), 0u);
+    SetPathMacro(ePathMacro::Static, WinForm(Posix("data")));
+    std::filesystem::create_directories(Posix("data/level"));
+    const std::string saved = Posix("data/level/level000.lvl");
+
+    level->Editor().OnInput(oxa::seKeyDown, 'S', vec2{}, true);
+    ASSERT_TRUE(Shown(u"messagebox"));
+    EXPECT_TRUE(level->Editor().IsSaveAsked());
+    level->Tick();
+    EXPECT_FALSE(std::filesystem::exists(saved)); // not while it asks
+    game->OnKeyDown(27);
+    Settle();
+    ASSERT_FALSE(Shown(u"messagebox"));
+    level->Tick();
+    EXPECT_FALSE(level->Editor().IsSaveAsked());
+    EXPECT_FALSE(std::filesystem::exists(saved));
+
+    // A yes to a box of someone else's is no yes to the save.
+    level->OnEditorCommand(0, cString(u"_save"), 3);
+    ASSERT_TRUE(Shown(u"messagebox"));
+    garden->messageBox->SetTag(cString(u"other"));
+    game->OnKeyDown(13);
+    Settle();
+    level->Tick();
+    EXPECT_FALSE(std::filesystem::exists(saved));
+
+    level->OnEditorCommand(0, cString(u"_save"), 3);
+    ASSERT_TRUE(Shown(u"messagebox"));
+    game->OnKeyDown(13);
+    Settle();
+    ASSERT_FALSE(Shown(u"messagebox"));
+    EXPECT_FALSE(std::filesystem::exists(saved)); // the answer is read at the next step
+    level->Tick();
+    EXPECT_TRUE(std::filesystem::exists(saved));
+    EXPECT_FALSE(level->Editor().IsSaveAsked());
+}
+
+// Every command and category entry of the three scenes has its tip in both languages; an
+// object entry is titled where the locale names its kind, then its class and kind.
+TEST_F(EditorWindows, EveryToolbarEntryHasATipInBothLanguages) {
+    for (const char* locale : {"locale_en.lua", "locale_ru.lua"}) {
+        ClearLocaleTable();
+        ASSERT_EQ(luafile(cPath(cString(u"{StaticPath}\\conf\\") +
+                                cString(std::u16string(locale, locale + std::strlen(locale)).c_str()))),
+                  0);
+        for (const eEditorScene kind : {eEditorScene::Level, eEditorScene::Map, eEditorScene::Garden}) {
+            std::vector<std::u16string> names{u"second"};
+            for (const char16_t* c : cSceneEditor::CommandsOf(kind))
+                names.emplace_back(c);
+            for (const PaletteCategory& c : CategoriesOf(kind)) {
+                names.push_back(c.name);
+                for (const PaletteEntry& e : c.items) {
+                    if (e.mask == 0)
+                        names.push_back(e.name);
+                }
+            }
+            for (const std::u16string& name : names)
+                EXPECT_FALSE(EditorTip(0, cString(name.c_str())).IsEmpty()) << locale << " " << Narrow(name);
+        }
+    }
+    ClearLocaleTable();
+    SetLocaleText(cString(u"tree00"), cString(u"Fallen tree"));
+    SetLocaleText(cString(u"new_tree00"), cString(u"Young tree"));
+    const struct {
+        uint32_t mask;
+        const char16_t* name;
+        const char16_t* tip;
+    } cases[] = {
+        {OBJ_BARRIER, u"tree00", u"Fallen tree - barrier tree00"},
+        {OBJ_DECOR, u";;new_tree00", u"Young tree - decor ;;new_tree00"},
+        {OBJ_DECOR, u";build00;house00_sh", u"decor ;build00;house00_sh"},
+        {OBJ_ROAD, u"3", u"road 3"},
+        {OBJ_NODE, u"", u"node"},
+        {OBJ_MEDIC_ITEM, u"person1", u"medic_item person1"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(EditorTip(static_cast<int32_t>(c.mask), cString(c.name)), c.tip)
+            << Narrow(std::u16string(c.name));
 }
 
 } // namespace

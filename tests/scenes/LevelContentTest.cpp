@@ -17,6 +17,7 @@
 #include "world/Worker.h"
 #include "world/curves/NURBS.h"
 
+#include "engine/base/Locale.h"
 #include "engine/io/BitStream.h"
 #include "game/Garden.h"
 #include "game/Player.h"
@@ -28,6 +29,7 @@
 #include <algorithm>
 #include <map>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -547,5 +549,100 @@ TEST_F(LevelContent, MeteorBarrierIsSavedWhereItLands) {
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(saved.Data()), saved.SizeBytes()), bytes)
             << round;
         level->LoadLevel(saved);
+    }
+}
+
+namespace {
+
+// The texts of a locale script as the game's setLocale calls set them ("\n" and "\"" escaped).
+void SetLocaleScript(const std::string& script) {
+    ClearLocaleTable();
+    static const std::regex call(R"re(setLocale\("([^"]*)",\s*"((?:[^"\\]|\\.)*)"\))re");
+    for (std::sregex_iterator it(script.begin(), script.end(), call), end; it != end; ++it) {
+        std::string text;
+        const std::string raw = (*it)[2].str();
+        for (size_t i = 0; i < raw.size(); ++i) {
+            if (raw[i] == '\\' && i + 1 < raw.size()) {
+                ++i;
+                text += raw[i] == 'n' ? '\n' : raw[i];
+            } else {
+                text += raw[i];
+            }
+        }
+        SetLocaleText(cString::FromUtf8((*it)[1].str()), cString::FromUtf8(text));
+    }
+}
+
+std::string FirstLine(const cString& text) {
+    const std::string s = text.ToUtf8();
+    return s.substr(0, s.find('\n'));
+}
+
+} // namespace
+
+// A player hovering anything a click orders reads what it is before what it costs: the hint's
+// first line names it, in both languages, in every level; and every item of the garden has its
+// name and price.
+TEST_F(LevelContent, EveryObjectAPlayerCanHoverIsNamedInBothLocales) {
+    const std::filesystem::path content(QM_CONTENT_DIR);
+    std::vector<std::string> files;
+    for (const auto& e : std::filesystem::directory_iterator(content / "level"))
+        if (e.path().extension() == ".level")
+            files.push_back(e.path().filename().string());
+    std::sort(files.begin(), files.end());
+    ASSERT_EQ(files.size(), 50u);
+    databuild::LevelArt art;
+    std::string error;
+    ASSERT_TRUE(databuild::ReadLevelArt(content / "texture", art, error)) << error;
+    const uint32_t hovered = OBJ_BARRIER | OBJ_BARRIER_DYN | OBJ_BUILD | OBJ_SEAPORT | OBJ_HELIPORT |
+                             OBJ_TUNNEL_BUILD | OBJ_HOSPITAL | OBJ_ITEM | OBJ_HELICOPTER_ITEM |
+                             OBJ_BOAT_ITEM | OBJ_MEDIC_ITEM;
+    std::string garden;
+    ASSERT_TRUE(databuild::ReadWholeFile(content / "level" / "achieve.scene", garden));
+    for (const char* locale : {"en", "ru"}) {
+        SCOPED_TRACE(locale);
+        std::string script;
+        ASSERT_TRUE(
+            databuild::ReadWholeFile(content / "conf" / (std::string("locale_") + locale + ".lua"), script));
+        SetLocaleScript(script);
+        const std::set<std::string> costs = {FirstLine(GetLocaleText(cString(u"Price"))),
+                                             FirstLine(GetLocaleText(cString(u"PriceLeft"))),
+                                             FirstLine(GetLocaleText(cString(u"Profit")))};
+        std::set<std::pair<uint32_t, std::string>> seen;
+        for (const std::string& file : files) {
+            databuild::LevelSource source;
+            std::string text, bytes;
+            ASSERT_TRUE(databuild::ReadWholeFile(content / "level" / file, text));
+            ASSERT_TRUE(databuild::ParseLevelSource(text, file, source, error)) << error;
+            ASSERT_TRUE(databuild::CompileLevel(source, art, file, bytes, error)) << error;
+            cBitStream stream;
+            stream.SetData(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+            level->LoadLevel(stream);
+            for (int layer = 0; layer < 10; ++layer) {
+                for (const cObject* o : level->GetLayer(layer)) {
+                    if ((o->GetTypeMask() & hovered) == 0 ||
+                        !seen.emplace(o->GetTypeMask(), o->GetKind().ToUtf8()).second)
+                        continue;
+                    const std::string first = FirstLine(o->GetHint());
+                    const bool named =
+                        !first.empty() && std::none_of(costs.begin(), costs.end(),
+                                                       [&](const auto& c) { return first.rfind(c, 0) == 0; });
+                    EXPECT_TRUE(named)
+                        << file << ": the hint of a '" << o->GetKind().ToUtf8() << "' (mask 0x" << std::hex
+                        << o->GetTypeMask() << std::dec << ") begins \"" << first << "\"";
+                }
+            }
+        }
+        EXPECT_GT(seen.size(), 25u) << "the levels' objects were not read";
+        const std::regex item(R"(^item \d+ \d+ \d+ (\d{3})\b)", std::regex::multiline);
+        size_t items = 0;
+        for (std::sregex_iterator it(garden.begin(), garden.end(), item), end; it != end; ++it, ++items) {
+            const std::string hint = GetLocaleText(cString::FromUtf8("Achieve" + (*it)[1].str())).ToUtf8();
+            const size_t split = hint.find('\n');
+            EXPECT_TRUE(split != std::string::npos && split > 0 &&
+                        hint.find_first_of("0123456789", split) != std::string::npos)
+                << "the garden's item " << (*it)[1].str() << " reads \"" << hint << "\"";
+        }
+        EXPECT_EQ(items, 21u);
     }
 }

@@ -138,7 +138,7 @@ TEST_F(Disasters, EachWeatherStartsItsEmittersAndTheStormTintsAllButTheAdditiveL
         b.U32(OBJ_BARRIER).Common(41, 128.0f, 64.0f, 5, "tree00");
         Load(b);
         level->SetWeather(c.kind);
-        EXPECT_EQ(level->GetWeather(), c.kind);
+        EXPECT_EQ(level->Hazards().GetWeather(), c.kind);
         EXPECT_EQ(particles.GetPool(3).GetEmitterCount(), c.swirls);
         EXPECT_EQ(particles.GetPool(5).GetEmitterCount(), c.rains);
         EXPECT_EQ(particles.GetPool(6).GetEmitterCount(), c.snows);
@@ -147,8 +147,8 @@ TEST_F(Disasters, EachWeatherStartsItsEmittersAndTheStormTintsAllButTheAdditiveL
                 EXPECT_EQ(o->GetColour(), c.kind == 2 && l != 1 ? 0xFFDCDCDCu : 0xFFFFFFFFu) << l;
         }
         if (c.kind == 2) {
-            EXPECT_GE(level->GetRunState().nextStrike, 20.0f);
-            EXPECT_LT(level->GetRunState().nextStrike, 40.0f);
+            EXPECT_GE(level->Hazards().State().nextStrike, 20.0f);
+            EXPECT_LT(level->Hazards().State().nextStrike, 40.0f);
         }
     }
     // The swirl's centre and radius.
@@ -169,7 +169,7 @@ TEST_F(Disasters, AStrikeFlashesThreeToFiveTimesAndTheNextComesTwentyToFortySeco
         Load(Row("777", 3));
         level->SetWeather(2);
         host->sounds.clear();
-        level->Run().nextStrike = 0.0f; // the strike comes in the next step
+        level->RunState().nextStrike = 0.0f; // the strike comes in the next step
         RandomTestFixSeed(SeedForRemainder(c.remainder));
         int flashes = 0, strikes = 0, firstStrike = -1, secondStrike = -1;
         bool lit = false;
@@ -180,7 +180,7 @@ TEST_F(Disasters, AStrikeFlashesThreeToFiveTimesAndTheNextComesTwentyToFortySeco
                 strikes = heard;
                 (firstStrike < 0 ? firstStrike : secondStrike) = step;
             }
-            const bool now = level->GetRunState().flashTime > 0.0f;
+            const bool now = level->Hazards().State().flashTime > 0.0f;
             if (now && !lit && secondStrike < 0)
                 ++flashes;
             lit = now;
@@ -189,7 +189,7 @@ TEST_F(Disasters, AStrikeFlashesThreeToFiveTimesAndTheNextComesTwentyToFortySeco
         EXPECT_EQ(flashes, c.flashes);
         EXPECT_GE(secondStrike - firstStrike, 600);
         EXPECT_LE(secondStrike - firstStrike, 1201);
-        EXPECT_EQ(level->GetRunState().flashTime >= 0.0f, true);
+        EXPECT_EQ(level->Hazards().State().flashTime >= 0.0f, true);
     }
     // No lightning in another weather.
     Load(Row("777", 3));
@@ -205,31 +205,31 @@ TEST_F(Disasters, TheSecondFinishedHouseSetsOffTheEarthquakeOncePerLevelStart) {
     b.U32(OBJ_BUILD).Common(41, 400.0f, 200.0f, 4, "house00");
     b.U32(OBJ_BUILD).Common(42, 600.0f, 200.0f, 4, "house00");
     Load(b);
-    ASSERT_EQ(level->GetDisasterTrigger(), 0) << "armed by its row";
+    ASSERT_EQ(level->Hazards().GetDisasterTrigger(), 0) << "armed by its row";
     level->SetState(2);
     std::vector<cObject*> houses = Find(OBJ_BUILD);
     ASSERT_EQ(houses.size(), 3u);
     Frames(1);
     houses[0]->SetState(eBuildState::Built);
     Frames(1);
-    EXPECT_EQ(level->GetDisasterTrigger(), 0) << "one house sets off nothing";
+    EXPECT_EQ(level->Hazards().GetDisasterTrigger(), 0) << "one house sets off nothing";
     houses[1]->SetState(eBuildState::Built);
     level->TickGame();
-    EXPECT_EQ(level->GetDisasterTrigger(), -1);
-    EXPECT_EQ(level->GetRunState().quakeAlert, 2.0f);
-    EXPECT_EQ(level->GetRunState().quakeStep, -18);
-    EXPECT_FALSE(level->GetRunState().shakeOnly);
+    EXPECT_EQ(level->Hazards().GetDisasterTrigger(), -1);
+    EXPECT_EQ(level->Hazards().State().quakeAlert, 2.0f);
+    EXPECT_EQ(level->Hazards().State().quakeStep, -18);
+    EXPECT_FALSE(level->Hazards().State().shakeOnly);
     // Once the quake is over a third house sets off nothing.
     Frames(400);
-    ASSERT_EQ(level->GetRunState().quakeStep, -1);
+    ASSERT_EQ(level->Hazards().State().quakeStep, -1);
     houses[2]->SetState(eBuildState::Built);
     Frames(200);
-    EXPECT_EQ(level->GetRunState().quakeStep, -1);
-    EXPECT_EQ(level->GetRunState().quakeAlert, -1.0f);
+    EXPECT_EQ(level->Hazards().State().quakeStep, -1);
+    EXPECT_EQ(level->Hazards().State().quakeAlert, -1.0f);
     // Loaded again, it is armed anew.
     Load(b);
-    EXPECT_EQ(level->GetDisasterTrigger(), 0);
-    EXPECT_EQ(level->GetRunState().quakeStep, -1);
+    EXPECT_EQ(level->Hazards().GetDisasterTrigger(), 0);
+    EXPECT_EQ(level->Hazards().State().quakeStep, -1);
 }
 
 TEST_F(Disasters, AnArmedLevelWithoutAConditionNeverStrikes) {
@@ -238,16 +238,16 @@ TEST_F(Disasters, AnArmedLevelWithoutAConditionNeverStrikes) {
     b.U32(OBJ_BUILD).Common(41, 400.0f, 200.0f, 4, "house00");
     b.U32(OBJ_BARRIER).Common(42, 128.0f, 64.0f, 5, "tree00", EDITOR_TARGET);
     Load(b);
-    EXPECT_EQ(level->GetDisasterTrigger(), 0);
+    EXPECT_EQ(level->Hazards().GetDisasterTrigger(), 0);
     level->SetState(2);
     for (cObject* h : Find(OBJ_BUILD))
         h->SetState(eBuildState::Built);
     Find(OBJ_BARRIER)[0]->SetState(eBarrierState::Cleared);
     Frames(300);
-    EXPECT_EQ(level->GetDisasterTrigger(), 0);
-    EXPECT_EQ(level->GetRunState().quakeAlert, -1.0f);
-    EXPECT_EQ(level->GetRunState().meteorAlert, -1.0f);
-    EXPECT_EQ(level->GetRunState().meteorPhase, 0);
+    EXPECT_EQ(level->Hazards().GetDisasterTrigger(), 0);
+    EXPECT_EQ(level->Hazards().State().quakeAlert, -1.0f);
+    EXPECT_EQ(level->Hazards().State().meteorAlert, -1.0f);
+    EXPECT_EQ(level->Hazards().State().meteorPhase, 0);
 }
 
 TEST_F(Disasters, EachArmedRowHasTheConditionOfItsDisaster) {
@@ -256,11 +256,11 @@ TEST_F(Disasters, EachArmedRowHasTheConditionOfItsDisaster) {
     for (int i = 0; i < count; ++i) {
         const LevelRules& row = rows[i];
         SCOPED_TRACE(cString(row.level).ToUtf8());
-        EXPECT_EQ(cLevelWidget::DisasterOf(cString(row.level)),
+        EXPECT_EQ(cLevelHazards::DisasterOf(cString(row.level)),
                   row.ArmsDisaster() ? row.disaster : eLevelDisaster::None);
     }
-    EXPECT_EQ(cLevelWidget::DisasterOf(cString(u"999")), eLevelDisaster::None);
-    EXPECT_EQ(cLevelWidget::DisasterOf(cString(u"02")), eLevelDisaster::None) << "the whole name";
+    EXPECT_EQ(cLevelHazards::DisasterOf(cString(u"999")), eLevelDisaster::None);
+    EXPECT_EQ(cLevelHazards::DisasterOf(cString(u"02")), eLevelDisaster::None) << "the whole name";
 }
 
 TEST_F(Disasters, TheMeteorsComeOnceATargetBarrierIsCleared) {
@@ -270,19 +270,19 @@ TEST_F(Disasters, TheMeteorsComeOnceATargetBarrierIsCleared) {
     Load(b);
     level->SetState(2); // before any step: a barrier not yet stepped is not cleared
     Frames(5);
-    EXPECT_EQ(level->GetDisasterTrigger(), 0);
+    EXPECT_EQ(level->Hazards().GetDisasterTrigger(), 0);
     level->GetLayer(5)[0]->SetState(eBarrierState::Cleared);
     level->TickGame();
-    EXPECT_EQ(level->GetDisasterTrigger(), -1);
-    EXPECT_EQ(level->GetRunState().meteorAlert, 2.0f);
-    EXPECT_EQ(level->GetRunState().meteorPhase, -1);
+    EXPECT_EQ(level->Hazards().GetDisasterTrigger(), -1);
+    EXPECT_EQ(level->Hazards().State().meteorAlert, 2.0f);
+    EXPECT_EQ(level->Hazards().State().meteorPhase, -1);
 }
 
 TEST_F(Disasters, TheEarthquakeFrameByFrame) {
     Bytes b = Row("020", 4);
     b.U32(OBJ_BARRIER).Common(40, 192.0f, 64.0f, 5, "tree00", EDITOR_TREMBLE);
     Load(b);
-    cObject* tremble = level->GetTrembleBarriers().at(0);
+    cObject* tremble = level->Hazards().GetTrembleBarriers().at(0);
     // Out of play before the quake: waiting, not in the way, not hit.
     EXPECT_EQ(tremble->GetState(), static_cast<int>(eBarrierState::Waiting));
     EXPECT_EQ(OccupantAt(192.0f), nullptr);
@@ -293,7 +293,7 @@ TEST_F(Disasters, TheEarthquakeFrameByFrame) {
     EXPECT_EQ(tremble->GetState(), static_cast<int>(eBarrierState::Waiting)) << "its step ignores it";
 
     host->sounds.clear();
-    LevelRunState& run = level->Run();
+    LevelRunState& run = level->RunState();
     run.quakeAlert = 2.0f; // as set off
     run.quakeStep = -18;
     std::vector<int> alerts;
@@ -301,7 +301,7 @@ TEST_F(Disasters, TheEarthquakeFrameByFrame) {
     vec2 last{};
     while (++frame < 400 && end < 0) {
         const size_t heard = host->sounds.size();
-        level->UpdateEarthquake(kStep);
+        level->Hazards().UpdateEarthquake(kStep);
         for (size_t i = heard; i < host->sounds.size(); ++i) {
             if (host->sounds[i] == eGameSound::Alert)
                 alerts.push_back(frame);
@@ -327,7 +327,7 @@ TEST_F(Disasters, TheEarthquakeFrameByFrame) {
         if (strike > 0 && run.quakeStep == -1)
             end = frame;
         if (strike > 0 && end < 0) {
-            EXPECT_GT(level->GetRunState().quakeStep, -1);
+            EXPECT_GT(level->Hazards().State().quakeStep, -1);
         }
     }
     EXPECT_EQ(alerts, (std::vector<int>{1, 61}));
@@ -349,7 +349,7 @@ TEST_F(Disasters, TheEarthquakeFrameByFrame) {
     end = -1;
     last = vec2{};
     for (frame = 1; frame < 40 && end < 0; ++frame) {
-        level->UpdateEarthquake(kStep);
+        level->Hazards().UpdateEarthquake(kStep);
         if (run.shake != last && run.shake != vec2{})
             ++offsets;
         last = run.shake;
@@ -378,11 +378,11 @@ TEST_F(Disasters, TheQuakeWaitsWhileAWorkerWouldBeCutOffAndLeavesTheRoadAsItFoun
 
     // The safety test borrows cells: every cell keeps the occupant it had.
     const std::vector<cObject*> before = Occupants();
-    EXPECT_FALSE(level->DisasterKeepsPaths(true, false));
+    EXPECT_FALSE(level->Hazards().DisasterKeepsPaths(true, false));
     EXPECT_EQ(Occupants(), before);
-    EXPECT_FALSE(level->DisasterKeepsPaths(false, false)) << "neither disaster";
+    EXPECT_FALSE(level->Hazards().DisasterKeepsPaths(false, false)) << "neither disaster";
 
-    LevelRunState& run = level->Run();
+    LevelRunState& run = level->RunState();
     run.quakeAlert = 2.0f;
     run.quakeStep = -18;
     // The barrier's cell ends at 224: beyond it the worker (or where it walks) is cut off.
@@ -411,11 +411,11 @@ TEST_F(Disasters, AStandingBarrierKeepsItsCellWhenATrembleBarrierSharesIt) {
     cObject* standing = level->GetLayer(5)[0];
     ASSERT_EQ(OccupantAt(192.0f), standing);
     const std::vector<cObject*> before = Occupants();
-    const vec2 waiting = level->GetMeteors().at(0).barrier->GetPos();
-    EXPECT_TRUE(level->DisasterKeepsPaths(true, true)) << "no unit is out";
+    const vec2 waiting = level->Hazards().GetMeteors().at(0).barrier->GetPos();
+    EXPECT_TRUE(level->Hazards().DisasterKeepsPaths(true, true)) << "no unit is out";
     EXPECT_EQ(Occupants(), before);
     EXPECT_EQ(OccupantAt(192.0f), standing) << "units would walk through it";
-    EXPECT_EQ(level->GetMeteors().at(0).barrier->GetPos(), waiting);
+    EXPECT_EQ(level->Hazards().GetMeteors().at(0).barrier->GetPos(), waiting);
 }
 
 TEST_F(Disasters, ThreeMeteorsFlyInOrderAndLand) {
@@ -424,7 +424,7 @@ TEST_F(Disasters, ThreeMeteorsFlyInOrderAndLand) {
         b.U32(OBJ_BARRIER)
             .Common(40 + i, 192.0f + 128.0f * static_cast<float>(i), 64.0f, 5, "tree00", EDITOR_METEOR);
     Load(b);
-    const std::vector<MeteorRecord> meteors = level->GetMeteors();
+    const std::vector<MeteorRecord> meteors = level->Hazards().GetMeteors();
     ASSERT_EQ(meteors.size(), 3u);
     const float distances[] = {900.0f, 1890.0f, 2880.0f};
     for (size_t i = 0; i < 3; ++i) {
@@ -438,15 +438,15 @@ TEST_F(Disasters, ThreeMeteorsFlyInOrderAndLand) {
         barriers.push_back(m.barrier);
     level->SetState(2);
     level->TickGame();
-    LevelRunState& run = level->Run();
+    LevelRunState& run = level->RunState();
     run.meteorPhase = -1; // as set off, the alert over
     host->sounds.clear();
-    level->UpdateMeteors(kStep);
+    level->Hazards().UpdateMeteors(kStep);
     ASSERT_EQ(run.meteorPhase, 1) << "no unit is out";
     std::vector<int> landed(3, -1);
     int frame = 0;
     while (run.meteorPhase == 1 && ++frame < 200) {
-        level->UpdateMeteors(kStep);
+        level->Hazards().UpdateMeteors(kStep);
         for (size_t i = 0; i < 3; ++i) {
             if (landed[i] < 0 && OccupantAt(meteors[i].to.x) == barriers[i])
                 landed[i] = frame;
@@ -455,7 +455,7 @@ TEST_F(Disasters, ThreeMeteorsFlyInOrderAndLand) {
     EXPECT_EQ(landed, (std::vector<int>{39, 82, 124}));
     EXPECT_EQ(host->Count(eGameSound::Meteor), 3);
     EXPECT_EQ(run.meteorPhase, 0);
-    EXPECT_TRUE(level->GetMeteors().empty());
+    EXPECT_TRUE(level->Hazards().GetMeteors().empty());
     EXPECT_EQ(run.quakeStep, -5) << "the last impact's short shake is armed";
     EXPECT_TRUE(run.shakeOnly);
     for (size_t i = 0; i < 3; ++i) {
@@ -480,16 +480,16 @@ TEST_F(Disasters, AMeteorBreaksTheHouseItFallsOnButNotASeaport) {
     level->SetState(2);
     level->TickGame();
     ASSERT_EQ(house->GetState(), static_cast<int>(eBuildState::Built));
-    cObject* onHouse = level->GetMeteors().at(0).barrier;
-    cObject* onSeaport = level->GetMeteors().at(1).barrier;
-    level->Run().meteorPhase = -1;
-    for (int i = 0; i < 150 && level->GetRunState().meteorPhase != 0; ++i)
-        level->UpdateMeteors(kStep);
-    ASSERT_EQ(level->GetRunState().meteorPhase, 0);
+    cObject* onHouse = level->Hazards().GetMeteors().at(0).barrier;
+    cObject* onSeaport = level->Hazards().GetMeteors().at(1).barrier;
+    level->RunState().meteorPhase = -1;
+    for (int i = 0; i < 150 && level->Hazards().State().meteorPhase != 0; ++i)
+        level->Hazards().UpdateMeteors(kStep);
+    ASSERT_EQ(level->Hazards().State().meteorPhase, 0);
     EXPECT_EQ(house->GetState(), static_cast<int>(eBuildState::New)) << "broken";
     EXPECT_EQ(onHouse->GetState(), static_cast<int>(eBarrierState::Cleared)) << "gone";
     bool removed = false;
-    for (const LevelEvent& e : level->GetEventQueue())
+    for (const LevelEvent& e : level->Events().GetQueue())
         removed = removed || (e.object == onHouse && e.code == eGameEvent::BarrierRemoved);
     EXPECT_TRUE(removed);
     EXPECT_EQ(seaport->GetState(), static_cast<int>(eBuildState::Built)) << "only buildings break";
@@ -527,25 +527,26 @@ TEST_F(Disasters, ARestartInTheMiddleOfEitherDisasterShowsNoneOfIt) {
         SCOPED_TRACE(s.name);
         Load(b);
         level->SetState(2);
-        LevelRunState& run = level->Run();
+        LevelRunState& run = level->RunState();
         run.quakeAlert = s.quakeAlert;
         run.quakeStep = s.quakeStep;
         run.meteorPhase = s.meteorPhase;
         for (int i = 0; i < s.frames; ++i)
             level->Update(kStep);
         Load(b);
-        const LevelRunState& fresh = level->GetRunState();
+        const LevelRunState& fresh = level->Hazards().State();
         EXPECT_EQ(fresh.quakeAlert, -1.0f);
         EXPECT_EQ(fresh.quakeStep, -1);
         EXPECT_EQ(fresh.shake, vec2{});
         EXPECT_EQ(fresh.meteorPhase, 0);
-        EXPECT_EQ(level->GetDisasterTrigger(), 0) << "armed as its row says";
+        EXPECT_EQ(level->Hazards().GetDisasterTrigger(), 0) << "armed as its row says";
         EXPECT_EQ(garden->GetParticleSystem().GetPool(1).GetEmitterCount(), 0) << "no dust, no smoke";
         EXPECT_EQ(garden->GetParticleSystem().GetPool(9).GetEmitterCount(), 0) << "no trail";
-        ASSERT_EQ(level->GetMeteors().size(), 1u);
-        EXPECT_GT(level->GetMeteors()[0].barrier->GetPos().y, 768.0f);
-        ASSERT_EQ(level->GetTrembleBarriers().size(), 1u);
-        EXPECT_EQ(level->GetTrembleBarriers()[0]->GetState(), static_cast<int>(eBarrierState::Waiting));
+        ASSERT_EQ(level->Hazards().GetMeteors().size(), 1u);
+        EXPECT_GT(level->Hazards().GetMeteors()[0].barrier->GetPos().y, 768.0f);
+        ASSERT_EQ(level->Hazards().GetTrembleBarriers().size(), 1u);
+        EXPECT_EQ(level->Hazards().GetTrembleBarriers()[0]->GetState(),
+                  static_cast<int>(eBarrierState::Waiting));
         EXPECT_TRUE(BaseReachesFinish());
         cBitStream again;
         level->SaveLevel(again);
@@ -569,9 +570,9 @@ TEST_F(Disasters, TheSafetyTestsRouteAnswersAsFindPath) {
     for (cObject* from : probes) {
         for (cObject* to : probes) {
             curve_NURBS<vec2> route;
-            EXPECT_EQ(level->HasRoute(from, to), level->FindPath(route, from, to))
+            EXPECT_EQ(level->Hazards().HasRoute(from, to), level->FindPath(route, from, to))
                 << from->GetPos().x << " to " << to->GetPos().x;
         }
     }
-    EXPECT_FALSE(level->HasRoute(nullptr, level->GetBase()));
+    EXPECT_FALSE(level->Hazards().HasRoute(nullptr, level->GetBase()));
 }

@@ -151,13 +151,13 @@ TEST_F(LevelDraw, StormFlashAlertAndShake) {
     SetLocaleText(cString(u"AlertTremble"), cString(u"Quake"));
     LoadPicture(false);
     level->SetWeather(2);
-    level->Run().flashTime = 0.1f;
+    level->RunState().flashTime = 0.1f;
     Frame();
     ExpectNear(At(900, 700), {0x60, 0x60, 0x60, 255}, "grey flash added to the background");
-    level->Run().flashTime = 0.0f;
+    level->RunState().flashTime = 0.0f;
 
     // The alert blinks red-orange with the countdown's fraction as its alpha: 0.5 here.
-    level->Run().quakeAlert = 1.5f;
+    level->RunState().quakeAlert = 1.5f;
     Frame();
     int orange = 0;
     for (int y = 20; y < 40; ++y)
@@ -166,13 +166,13 @@ TEST_F(LevelDraw, StormFlashAlertAndShake) {
             orange += p[0] > 120 && p[0] < 150 && p[1] > 30 && p[1] < 50 && p[2] < 25 ? 1 : 0;
         }
     EXPECT_GT(orange, 0);
-    level->Run().quakeAlert = -1.0f;
+    level->RunState().quakeAlert = -1.0f;
 
     // Shaken 40 units to the right: the grey square (x 168 to 232) moves to 208 to 272, both
     // layers in the storm's grey tint.
     const Rgba both{78, 78, 198, 255};
     ExpectNear(At(180, 600), both, "before the shake");
-    level->Run().shake = {40.0f, 0.0f};
+    level->RunState().shake = {40.0f, 0.0f};
     Frame();
     ExpectNear(At(180, 600), {0x20, 0x20, 0x20, 255}, "left behind by the shake");
     ExpectNear(At(260, 600), both, "the square's new right part");
@@ -221,17 +221,17 @@ TEST_F(LevelDraw, AWaitingTrembleBarrierIsNotDrawnAndAMeteorSpinsInFlight) {
     level->TickGame();
     Frame();
     ExpectNear(At(600, 400), {0x20, 0x20, 0x20, 255}, "the tremble barrier before the quake");
-    level->Run().meteorPhase = 1;
+    level->RunState().meteorPhase = 1;
     for (int i = 0; i < 33; ++i)
-        level->UpdateMeteors(1.0f / 30.0f);
-    const MeteorRecord& m = level->GetMeteors().at(0);
+        level->Hazards().UpdateMeteors(1.0f / 30.0f);
+    const MeteorRecord& m = level->Hazards().GetMeteors().at(0);
     ASSERT_LT(Distance(m.current, m.to), 200.0f);
     ASSERT_GT(m.angle, 10.0f);
     Frame();
     // A 40-unit square turned about its centre still covers the middle of its box.
     ExpectNear(At(m.current.x + 20.0f, m.current.y + 20.0f), kTree, "the meteor in flight");
     ExpectNear(At(320.0f, 320.0f), {0x20, 0x20, 0x20, 255}, "not yet on its landing point");
-    level->Run().meteorPhase = 0;
+    level->RunState().meteorPhase = 0;
     Frame();
     ExpectNear(At(m.current.x + 20.0f, m.current.y + 20.0f), {0x20, 0x20, 0x20, 255}, "drawn only in flight");
 }

@@ -4,7 +4,7 @@
 
 #include "tests/scenes/LevelSupport.h"
 
-#include "scenes/effects/LevelEffects.h"
+#include "scenes/level/LevelEffects.h"
 
 #include "world/GameHost.h"
 

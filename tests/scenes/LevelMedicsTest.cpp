@@ -169,7 +169,7 @@ TEST_F(Medics, RecallFreesATrappedMedicOnceARoadJoinsItToTheHospital) {
     EXPECT_EQ(medic->GetJob(), cMedic::Walking);
     EXPECT_EQ(medic->GetTarget(), Hospital());
     size_t saved = 0;
-    for (const LevelEvent& e : level->GetEventQueue())
+    for (const LevelEvent& e : level->Events().GetQueue())
         saved += e.object == medic && e.code == eGameEvent::GoalProgress && e.argument == 2 ? 1 : 0;
     EXPECT_EQ(saved, 1u);
 }
@@ -229,7 +229,7 @@ TEST_F(Medics, ArrivalsCureAndBringTheHealedHome) {
         // 13: the healed one counts, and a healed worker's hidden stand-in rejoins the crew.
         level->OnObjectEvent(item, 13, 0);
         std::vector<cObject*> saved;
-        for (const LevelEvent& e : level->GetEventQueue())
+        for (const LevelEvent& e : level->Events().GetQueue())
             if (e.code == eGameEvent::GoalProgress && e.argument == 2)
                 saved.push_back(e.object);
         std::vector<cObject*> workers;

@@ -71,7 +71,7 @@ protected:
 };
 
 TEST_F(Parade, StartsInTheFirstIdleStepWithItsFireworksAndWorkers) {
-    ASSERT_EQ(level->GetFinishTimer(), 0.0f);
+    ASSERT_EQ(level->Run().GetFinishTimer(), 0.0f);
     level->TickGame();
     ASSERT_EQ(parade->emitters.size(), 2u);
     const int counts[] = {200, 400};
@@ -161,7 +161,7 @@ TEST_F(Parade, AKeyBeforeTheFirstIdleStepSkipsIt) {
     level->TickGame();
     EXPECT_TRUE(parade->emitters.empty());
     EXPECT_TRUE(Walkers().empty());
-    EXPECT_FALSE(level->IsFinishPending()) << "the window opens at once";
+    EXPECT_FALSE(level->Run().IsFinishPending()) << "the window opens at once";
 }
 
 } // namespace

@@ -75,7 +75,7 @@ TEST_F(Playing, LongHoverRechecksAfterAThirdOfASecond) {
     level->TickGame();
     ASSERT_EQ(level->GetHoveredObject(), Tree());
     EXPECT_EQ(Tree()->IsAvailable(), 0) << "checked on the way in";
-    EXPECT_FLOAT_EQ(level->GetHoverTime(), 1.0f / 30.0f);
+    EXPECT_FLOAT_EQ(level->Hover().GetTime(), 1.0f / 30.0f);
     garden->GetStock() = ResourceVector{};
     int steps = 1;
     while (Tree()->IsAvailable() == 0 && steps < 30) {
@@ -86,27 +86,27 @@ TEST_F(Playing, LongHoverRechecksAfterAThirdOfASecond) {
     EXPECT_EQ(Tree()->IsAvailable(), 1);
     EXPECT_GE(steps, 10);
     EXPECT_LE(steps, 11);
-    EXPECT_EQ(level->GetHoverTime(), 0.0f);
+    EXPECT_EQ(level->Hover().GetTime(), 0.0f);
 
     // Another object (here none) starts the hover time over.
     level->TickGame();
     level->pointer = {-50.0f, -50.0f};
     level->TickGame();
     EXPECT_EQ(level->GetHoveredObject(), nullptr);
-    EXPECT_EQ(level->GetHoverTime(), 0.0f);
+    EXPECT_EQ(level->Hover().GetTime(), 0.0f);
 }
 
 TEST_F(Playing, HighlightAngleWrapsToZeroAtTwoPi) {
     LoadPlay();
-    float last = level->GetHighlightAngle();
+    float last = level->Hover().GetAngle();
     int steps = 0;
-    while (level->GetHighlightAngle() >= last && steps < 100) {
-        last = level->GetHighlightAngle();
+    while (level->Hover().GetAngle() >= last && steps < 100) {
+        last = level->Hover().GetAngle();
         level->TickGame(); // in every state, also while waiting to start
         ++steps;
     }
     EXPECT_EQ(steps, 63); // 62 steps of 0.1 stay below 2 pi; the 63rd reaches it
-    EXPECT_EQ(level->GetHighlightAngle(), 0.0f);
+    EXPECT_EQ(level->Hover().GetAngle(), 0.0f);
     EXPECT_LT(last, 6.2831855f);
     EXPECT_GE(last + 0.1f, 6.2831855f);
 }
@@ -188,7 +188,7 @@ TEST_F(Playing, EventsQueuedWhileTheQueueIsWorkedOffAreHandledInTheSamePass) {
     // The tree's event frees the way; the recall it runs queues the freed worker's event.
     level->QueueEvent(tree, 1, 0);
     level->HandleEvents();
-    EXPECT_TRUE(level->GetEventQueue().empty());
+    EXPECT_TRUE(level->Events().GetQueue().empty());
     EXPECT_EQ(Worker()->GetJob(), cWorker::Walking);
     EXPECT_EQ(garden->GetCurrentPlayer()->levelCounters[1], 1) << "the freed worker counts as saved";
 }
@@ -200,7 +200,7 @@ TEST_F(Playing, ClearForgetsTheRunAndHidesTheHint) {
     level->TickGame();
     hint.Show(cString(u"tree"), Tree(), true);
     ASSERT_EQ(hint.GetObject(), Tree());
-    LevelRunState& run = level->Run();
+    LevelRunState& run = level->RunState();
     run.flashTime = 0.1f;
     run.nextStrike = 12.0f;
     run.flashesLeft = 2;
@@ -214,8 +214,8 @@ TEST_F(Playing, ClearForgetsTheRunAndHidesTheHint) {
     EXPECT_EQ(hint.GetObject(), nullptr);
     EXPECT_FALSE(hint.IsShowing());
     EXPECT_EQ(level->GetHoveredObject(), nullptr);
-    EXPECT_EQ(level->GetHoverTime(), 0.0f);
-    const LevelRunState& fresh = level->GetRunState();
+    EXPECT_EQ(level->Hover().GetTime(), 0.0f);
+    const LevelRunState& fresh = level->Hazards().State();
     EXPECT_EQ(fresh.flashTime, 0.0f);
     EXPECT_EQ(fresh.nextStrike, 0.0f);
     EXPECT_EQ(fresh.flashesLeft, 0);
@@ -225,11 +225,11 @@ TEST_F(Playing, ClearForgetsTheRunAndHidesTheHint) {
     EXPECT_EQ(fresh.shake, vec2{});
     EXPECT_FALSE(fresh.shakeOnly);
     EXPECT_EQ(fresh.meteorPhase, 0);
-    EXPECT_EQ(level->GetDisasterTrigger(), -1);
-    EXPECT_TRUE(level->GetMeteors().empty());
-    EXPECT_TRUE(level->GetTrembleBarriers().empty());
-    EXPECT_EQ(level->GetWeather(), 0);
-    EXPECT_EQ(level->GetHighlightAngle(), 0.0f);
+    EXPECT_EQ(level->Hazards().GetDisasterTrigger(), -1);
+    EXPECT_TRUE(level->Hazards().GetMeteors().empty());
+    EXPECT_TRUE(level->Hazards().GetTrembleBarriers().empty());
+    EXPECT_EQ(level->Hazards().GetWeather(), 0);
+    EXPECT_EQ(level->Hover().GetAngle(), 0.0f);
 }
 
 TEST_F(Playing, LevelWithoutAHintOfItsOwnShowsNone) {
@@ -277,8 +277,8 @@ TEST_F(Playing, NoOrdersWhileTheGroundShakesOrMeteorsFly) {
         SCOPED_TRACE(testing::Message() << c.quakeStep << " " << c.meteorPhase);
         LoadPlay();
         level->SetState(2);
-        level->Run().quakeStep = c.quakeStep;
-        level->Run().meteorPhase = c.meteorPhase;
+        level->RunState().quakeStep = c.quakeStep;
+        level->RunState().meteorPhase = c.meteorPhase;
         level->pointer = Tree()->GetPos();
         level->OnEvent(oxa::seButtonDown, 0);
         EXPECT_EQ(Worker()->GetJob() == cWorker::Walking, c.ordered);
@@ -292,13 +292,13 @@ TEST_F(Playing, ClickGoesToTheObjectDrawnLast) {
     b.U32(OBJ_ITEM).Common(42, 300.0f, 300.0f, 6, "wood");
     Load(b);
     const vec2 p{300.0f, 300.0f};
-    cObject* top = level->ObjectAt(p);
+    cObject* top = level->Orders().ObjectAt(p);
     ASSERT_NE(top, nullptr);
     EXPECT_EQ(top->GetId(), 41u) << "later in its layer";
     level->SafeDelete(top);
-    EXPECT_EQ(level->ObjectAt(p)->GetId(), 40u) << "layer 7 before layer 6";
-    level->SafeDelete(level->ObjectAt(p));
-    EXPECT_EQ(level->ObjectAt(p)->GetId(), 42u);
+    EXPECT_EQ(level->Orders().ObjectAt(p)->GetId(), 40u) << "layer 7 before layer 6";
+    level->SafeDelete(level->Orders().ObjectAt(p));
+    EXPECT_EQ(level->Orders().ObjectAt(p)->GetId(), 42u);
 }
 
 TEST_F(Playing, OrdersAndTheirHints) {
@@ -342,15 +342,15 @@ TEST_F(Playing, KeyAfterTheWinSkipsTheParadeOnceTheCrewIsHome) {
     level->OnObjectClick(Tree(), Tree()->GetPos());
     level->SetState(3);
     level->OnEvent(oxa::seKeyDown, 'A');
-    EXPECT_EQ(level->GetFinishTimer(), 3.0f);
+    EXPECT_EQ(level->Run().GetFinishTimer(), 3.0f);
     int steps = 0;
     while (!level->AllWorkersIdle() && steps < 3000) {
-        EXPECT_TRUE(level->IsFinishPending()) << "the worker is still out, step " << steps;
+        EXPECT_TRUE(level->Run().IsFinishPending()) << "the worker is still out, step " << steps;
         level->TickGame();
         ++steps;
     }
     ASSERT_TRUE(level->AllWorkersIdle());
-    EXPECT_FALSE(level->IsFinishPending()) << "opened in the first step with the crew home";
+    EXPECT_FALSE(level->Run().IsFinishPending()) << "opened in the first step with the crew home";
 }
 
 TEST_F(Playing, TrappedWorkersDoNotHoldTheFinish) {
@@ -362,7 +362,7 @@ TEST_F(Playing, TrappedWorkersDoNotHoldTheFinish) {
     level->SetState(3);
     for (int i = 0; i < 91; ++i)
         level->TickGame();
-    EXPECT_FALSE(level->IsFinishPending());
+    EXPECT_FALSE(level->Run().IsFinishPending());
 }
 
 TEST_F(Playing, AlarmBurstsAtTheTimeBarWhenAThirdOfTheTimeIsLeft) {

@@ -58,8 +58,8 @@ protected:
         b.U32(OBJ_BACK).Common(23, 0.0f, 0.0f, 0, "back777");
         Load(b);
         level->SetState(2);
-        ASSERT_EQ(level->GetTrembleBarriers().size(), 1u);
-        ASSERT_EQ(level->GetMeteors().size(), 1u);
+        ASSERT_EQ(level->Hazards().GetTrembleBarriers().size(), 1u);
+        ASSERT_EQ(level->Hazards().GetMeteors().size(), 1u);
         ASSERT_NE(level->GetBackground(), nullptr);
     }
 
@@ -103,14 +103,14 @@ TEST_F(Removal, EachHolderLetsGoOfAnObjectThatLeavesPlayDuringTheStep) {
     const std::vector<Case> cases = {
         {"hovered", [](cLevelWidget& t) { return t.GetLayer(7).back(); },
          [](cLevelWidget& t, cObject* o) { return t.GetHoveredObject() == o; }},
-        {"tremble list", [](cLevelWidget& t) { return t.GetTrembleBarriers().front(); },
+        {"tremble list", [](cLevelWidget& t) { return t.Hazards().GetTrembleBarriers().front(); },
          [](cLevelWidget& t, cObject* o) {
-             const std::vector<cObject*>& list = t.GetTrembleBarriers();
+             const std::vector<cObject*>& list = t.Hazards().GetTrembleBarriers();
              return std::find(list.begin(), list.end(), o) != list.end();
          }},
-        {"meteors", [](cLevelWidget& t) { return t.GetMeteors().front().barrier; },
+        {"meteors", [](cLevelWidget& t) { return t.Hazards().GetMeteors().front().barrier; },
          [](cLevelWidget& t, cObject* o) {
-             for (const MeteorRecord& m : t.GetMeteors())
+             for (const MeteorRecord& m : t.Hazards().GetMeteors())
                  if (m.barrier == o)
                      return true;
              return false;
@@ -149,7 +149,7 @@ TEST_F(Removal, ObjectUnderThePointerThatLeavesPlayDuringThePassIsNotHovered) {
         remover->act = [this, under] { level->SafeDelete(under); };
         level->TickGame();
         EXPECT_EQ(level->GetHoveredObject(), nullptr);
-        EXPECT_TRUE(level->GetEventQueue().empty());
+        EXPECT_TRUE(level->Events().GetQueue().empty());
     }
 }
 
@@ -200,9 +200,9 @@ TEST_F(Removal, ClearInTheMiddleOfTheObjectsPassEndsThePass) {
     EXPECT_EQ(cStepper::allSteps, 2) << "the actor before and the clearer; nothing after the clear";
     EXPECT_EQ(level->GetHoveredObject(), nullptr);
     EXPECT_EQ(hint.GetObject(), nullptr);
-    EXPECT_TRUE(level->GetEventQueue().empty());
-    EXPECT_TRUE(level->GetTrembleBarriers().empty());
-    EXPECT_TRUE(level->GetMeteors().empty());
+    EXPECT_TRUE(level->Events().GetQueue().empty());
+    EXPECT_TRUE(level->Hazards().GetTrembleBarriers().empty());
+    EXPECT_TRUE(level->Hazards().GetMeteors().empty());
     EXPECT_EQ(level->GetBackground(), nullptr);
     level->TickGame();
 }
@@ -249,5 +249,5 @@ TEST_F(Removal, ClearWhileTheEventsAreWorkedOffDropsTheRest) {
     scene->clearOnEvent = true;
     level->HandleEvents();
     EXPECT_EQ(scene->eventsHandled, 1) << "the second event's object was freed with the first";
-    EXPECT_TRUE(level->GetEventQueue().empty());
+    EXPECT_TRUE(level->Events().GetQueue().empty());
 }

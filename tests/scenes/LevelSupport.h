@@ -83,7 +83,7 @@ constexpr uint32_t k64 = 0x42800000, k128 = 0x43000000, k192 = 0x43400000, k32 =
 class cProbeLevel : public cLevelWidget {
 public:
     vec2 pointer{-1000.0f, -1000.0f};
-    LevelRunState& Run() { return RunState(); }
+    LevelRunState& RunState() { return Hazards().State(); }
 
 protected:
     vec2 PointerPos() const override { return pointer; }

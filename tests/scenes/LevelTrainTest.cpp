@@ -130,7 +130,7 @@ protected:
         if (withFrame)
             (new oxa::cImageCtrl(trainWindow, cString(u"frame")))->SetRect(262, 560, 500, 150, 0);
         game->gui->SendEvent(trainWindow, evLoaded, 0, 0);
-        level->SetTrainWindowFunction(balloon);
+        level->Lessons().SetBalloon(balloon);
     }
 
     // Compiles a level source with our art and loads it; the level starts playing.
@@ -154,7 +154,7 @@ protected:
         LoadSource(text);
     }
 
-    cTrain* Lesson() const { return level->GetLesson(); }
+    cTrain* Lesson() const { return level->Lessons().GetLesson(); }
     std::string Text() const { return Lesson() ? Lesson()->GetText().ToUtf8() : std::string(); }
     bool BalloonShown() const { return game->gui->IsWindowShown(cString(u"train")); }
     // The balloon after its fade has run out: in full view, or hidden.
@@ -255,7 +255,7 @@ TEST_F(LevelTrain, EqualDistancesGoToTheFirstFound) {
 TEST_F(LevelTrain, FirstLevelGuidesStepByStep) {
     LoadContent("level000.level");
     ASSERT_NE(Lesson(), nullptr);
-    EXPECT_EQ(level->GetFirstLesson(), 0);
+    EXPECT_EQ(level->Lessons().GetFirstLesson(), 0);
     EXPECT_EQ(StepUntilShown(), 30);
     EXPECT_EQ(Text(), "TrainTakeFood");
     EXPECT_TRUE(BalloonShown());
@@ -268,7 +268,7 @@ TEST_F(LevelTrain, FirstLevelGuidesStepByStep) {
     const float radius = food->GetApproachRadius();
     EXPECT_FLOAT_EQ(Lesson()->GetOffset(), radius > 1.1920929e-7f ? radius : std::min(b.w, b.h) / 3);
 
-    level->OrderObject(food, food->GetPos());
+    level->Orders().OrderObject(food, food->GetPos());
     ASSERT_GT(StepUntil([&] { return food->GetState() == 3; }, 3000), 0);
     cTrain* takeFood = Lesson();
     level->Tick();
@@ -325,9 +325,9 @@ TEST_F(LevelTrain, FirstLevelGuidesStepByStep) {
                 if (t->GetTargetObject()->IsKindOf(OBJ_WORKER)) {
                     // A trapped worker is freed by clearing the tree in his way.
                     if (cObject* tree = FindTrainTarget(*level, OBJ_BARRIER, cString(u"tree00")))
-                        level->OrderObject(tree, tree->GetPos());
+                        level->Orders().OrderObject(tree, tree->GetPos());
                 } else {
-                    level->OrderObject(t->GetTargetObject(), t->GetTargetObject()->GetPos());
+                    level->Orders().OrderObject(t->GetTargetObject(), t->GetTargetObject()->GetPos());
                 }
             }
             return false;
@@ -417,7 +417,7 @@ TEST_F(LevelTrain, EveryChainInItsOrder) {
             }
             ASSERT_EQ(tunnel->CountFreeNodes(), 3);
         }
-        EXPECT_EQ(level->GetFirstLesson(), chain.group);
+        EXPECT_EQ(level->Lessons().GetFirstLesson(), chain.group);
         ASSERT_NE(Lesson(), nullptr);
         for (const LessonRow& row : chain.lessons) {
             SCOPED_TRACE(row.text);
@@ -447,13 +447,13 @@ TEST_F(LevelTrain, EveryChainInItsOrder) {
             if (row.click) {
                 Key();
             } else if (std::string(row.text) == "TrainTunnelBuild") {
-                level->OrderObject(t->GetTargetObject(), t->GetTargetObject()->GetPos());
+                level->Orders().OrderObject(t->GetTargetObject(), t->GetTargetObject()->GetPos());
                 ASSERT_GT(StepUntil([&] { return t->GetStage() != cTrain::Shown; }, 3000), 0);
             } else {
                 t->SetStage(cTrain::Done);
             }
             if (std::string(row.text) == "TrainNeedWood") // a second worker to the tunnel
-                level->OrderObject(Find(OBJ_TUNNEL_BUILD, u"tunnelbuild00"), {600, 600});
+                level->Orders().OrderObject(Find(OBJ_TUNNEL_BUILD, u"tunnelbuild00"), {600, 600});
             // Closed with the next step, which hands over.
             EXPECT_TRUE(BalloonSettled());
             ASSERT_EQ(StepUntil([&] { return Lesson() != t || t->GetStage() == cTrain::Dropped; }, 2), 1);
@@ -583,7 +583,7 @@ TEST_F(LevelTrain, OnlyTutorialRowsTeachAndAClearEndsTheLesson) {
         SCOPED_TRACE(name);
         LoadSource(AllTargets(name));
         EXPECT_EQ(Lesson(), nullptr);
-        EXPECT_EQ(level->GetFirstLesson(), -1);
+        EXPECT_EQ(level->Lessons().GetFirstLesson(), -1);
     }
     LoadSource(AllTargets("000"));
     ASSERT_EQ(StepUntilShown(), 30);

@@ -50,8 +50,8 @@ TEST_F(Level, HeaderOnlyFileStartsItsRuleRowWithoutObjects) {
     ASSERT_EQ(level->GetGoals().size(), 1u);
     EXPECT_EQ(level->GetGoals()[0].textKey, u"Picture_12");
     EXPECT_EQ(level->GetTimeLeft(), 210.0f);
-    EXPECT_EQ(level->GetWeather(), 4);
-    EXPECT_EQ(level->GetDisasterTrigger(), 0);
+    EXPECT_EQ(level->Hazards().GetWeather(), 4);
+    EXPECT_EQ(level->Hazards().GetDisasterTrigger(), 0);
     // No road, no base: never complete, even with every goal done.
     level->GetGoals()[0].done = 12;
     EXPECT_FALSE(level->IsLevelComplete());
@@ -60,19 +60,19 @@ TEST_F(Level, HeaderOnlyFileStartsItsRuleRowWithoutObjects) {
 TEST_F(Level, UnknownNameKeepsTheTimeLimitAndClearsTheRest) {
     cBitStream a = Header("019").Stream();
     level->LoadLevel(a);
-    EXPECT_EQ(level->GetWeather(), 2);
-    EXPECT_EQ(level->GetFirstLesson(), -1);
+    EXPECT_EQ(level->Hazards().GetWeather(), 2);
+    EXPECT_EQ(level->Lessons().GetFirstLesson(), -1);
     cBitStream b = Header("777").Stream();
     level->LoadLevel(b);
     EXPECT_EQ(garden->GetStock(), ResourceVector{});
     EXPECT_TRUE(level->GetGoals().empty());
-    EXPECT_EQ(level->GetWeather(), 0);
-    EXPECT_EQ(level->GetDisasterTrigger(), -1);
+    EXPECT_EQ(level->Hazards().GetWeather(), 0);
+    EXPECT_EQ(level->Hazards().GetDisasterTrigger(), -1);
     EXPECT_EQ(level->GetTimeLimit(), 405.0f); // the limit of "019"
     EXPECT_EQ(level->GetTimeLeft(), 405.0f);
     cBitStream c = Header("000").Stream();
     level->LoadLevel(c);
-    EXPECT_EQ(level->GetFirstLesson(), 0);
+    EXPECT_EQ(level->Lessons().GetFirstLesson(), 0);
     ASSERT_EQ(level->GetGoals().size(), 3u);
     EXPECT_EQ(level->GetGoals()[0].textKey, u"Worker_3");
     EXPECT_EQ(level->GetGoals()[1].textKey, u"Burger00_2");
@@ -129,7 +129,7 @@ TEST_F(Level, SavedLevelReadsBackTheSame) {
     EXPECT_EQ(level->GetLevelName(), u"039");
     EXPECT_EQ(level->GetNextObjectId(), 42);
     // The tremble-flagged barrier is listed; its ready flag completes it at once.
-    ASSERT_EQ(level->GetTrembleBarriers().size(), 1u);
+    ASSERT_EQ(level->Hazards().GetTrembleBarriers().size(), 1u);
 }
 
 TEST_F(Level, RoadBaseAndFinishSurviveSafeDelete) {
@@ -147,12 +147,12 @@ TEST_F(Level, StatesChangeOnceAndTheFinishIsArmed) {
     level->NewLevel();
     level->SetStartWindowClosed(true);
     level->SetState(1); // already 1: nothing
-    EXPECT_TRUE(level->IsStartWindowClosed());
+    EXPECT_TRUE(level->Run().IsStartWindowClosed());
     level->SetState(2);
-    EXPECT_FALSE(level->IsStartWindowClosed());
+    EXPECT_FALSE(level->Run().IsStartWindowClosed());
     level->SetState(3);
-    EXPECT_TRUE(level->IsFinishPending());
-    EXPECT_EQ(level->GetFinishTimer(), 0.0f);
+    EXPECT_TRUE(level->Run().IsFinishPending());
+    EXPECT_EQ(level->Run().GetFinishTimer(), 0.0f);
     EXPECT_EQ(level->GetState(), 3);
 }
 
@@ -170,7 +170,7 @@ TEST_F(Level, GoalEventsAndTheRoadDecideCompletion) {
     for (int i = 0; i < 5; ++i)
         level->QueueEvent(picture, 7, static_cast<int32_t>(eGoalKind::Collect));
     level->HandleEvents();
-    EXPECT_TRUE(level->GetEventQueue().empty());
+    EXPECT_TRUE(level->Events().GetQueue().empty());
     EXPECT_TRUE(IsGoalDone(level->GetGoals(), 0));
     // The tree stands on the middle cell: no road joins base and finish yet.
     EXPECT_FALSE(level->IsLevelComplete());
@@ -227,16 +227,16 @@ TEST_F(Play, ClearingTheTreeJoinsTheRoadAndTheFinishOpensOnTheNinetyFirstIdleSte
         ++steps;
     }
     ASSERT_EQ(level->GetState(), 3) << "the tree was never cleared";
-    EXPECT_TRUE(level->IsFinishPending());
+    EXPECT_TRUE(level->Run().IsFinishPending());
     // The worker still walks home with the wood; the finish waits for it.
     int idle = 0;
-    while (level->IsFinishPending() && steps < 6000) {
+    while (level->Run().IsFinishPending() && steps < 6000) {
         if (level->AllWorkersIdle())
             ++idle;
         level->TickGame();
         ++steps;
     }
-    EXPECT_FALSE(level->IsFinishPending());
+    EXPECT_FALSE(level->Run().IsFinishPending());
     // The step in which the worker got home was the first idle one; 90 more follow it, so the
     // window opens on the 91st (3 s of single-precision steps fall just short on the 90th).
     EXPECT_EQ(idle, 90);
@@ -297,7 +297,7 @@ TEST_F(Level, MeteorBarriersWaitAboveTheScreenOffTheRoad) {
     b.U32(OBJ_BARRIER).Common(33, 400.0f, 200.0f, 5, "stone00", 0x2);
     b.U32(OBJ_BARRIER).Common(34, 500.0f, 200.0f, 5, "stone00", 0x1); // tremble only
     Load(b);
-    const std::vector<MeteorRecord>& meteors = level->GetMeteors();
+    const std::vector<MeteorRecord>& meteors = level->Hazards().GetMeteors();
     ASSERT_EQ(meteors.size(), 3u);
     const vec2 d = vec2{140.0f, 200.0f} / Length(vec2{140.0f, 200.0f});
     const vec2 landings[] = {{128.0f, 64.0f}, {300.0f, 200.0f}, {400.0f, 200.0f}};
@@ -320,7 +320,7 @@ TEST_F(Level, MeteorBarriersWaitAboveTheScreenOffTheRoad) {
     // The tree waiting for its flight no longer blocks the road: with no goals the level is done.
     EXPECT_TRUE(level->IsLevelComplete());
     // The meteor flag does not keep a barrier from the tremble list.
-    EXPECT_EQ(level->GetTrembleBarriers().size(), 2u);
+    EXPECT_EQ(level->Hazards().GetTrembleBarriers().size(), 2u);
 }
 
 TEST_F(Level, BuildingsKnowWhetherARoadJoinsThemToTheBase) {

@@ -479,6 +479,84 @@ TEST(LevelFile, BuildWritesTheLevelAndBothHalves) {
     std::filesystem::remove_all(root);
 }
 
+// The grid of kGrid: row 1 (y 64..128) is road from x 0 to 256, column 3 (x 192..256) up to
+// row 0. The base at (32, 96), the finish at (224, 32). The tree's 96 x 64 is seen whole (the
+// table's frames have no visible part of their own), the icons' 40 x 40 cut to 24 x 24.
+std::string Laid(const std::string& objects) {
+    databuild::LevelSource source;
+    std::string error;
+    EXPECT_TRUE(databuild::ParseLevelSource(Level(objects), "x.level", source, error)) << error;
+    LevelArt art = Art();
+    art.looks["icon00/wood"] = {40, 40, 8, 8, 32, 32};
+    art.looks["icon00/finish"] = {40, 40, 8, 8, 32, 32};
+    art.looks["build00/house00"] = {128, 112, 0, 0, 128, 112};
+    art.looks["build00/house00_br"] = {128, 112, 16, 60, 112, 112}; // rubble low in the frame
+    error.clear();
+    const bool laidOut = databuild::CheckLevelLayout(source, art, "x.level", error);
+    EXPECT_EQ(laidOut, error.empty()) << error;
+    return error;
+}
+
+TEST(LevelFile, LayoutGivesEveryThingARoomOfItsOwn) {
+    const std::string base = "base base00 32 96 label home\ndecor finish 224 32\n";
+    const struct {
+        const char* objects;
+        const char* problem; // empty: laid out well
+    } cases[] = {
+        // Icons 24 wide seen: 12 apart they overlap by 12, a little; 11 apart by 13.
+        {"item wood 120 96\nitem wood 132 96\n", ""},
+        {"item wood 120 96\nitem wood 131 96\n",
+         "x.level:20: item 'wood' overlaps item 'wood' on line 19 by 13 x 24"},
+        // Side by side on one row, or one above the other, they do not overlap both ways.
+        {"item wood 120 96\nitem wood 120 110\n", ""},
+        // The base's 128 x 112 reaches x 96: an icon seen from 89 stands over it by 7, from 90
+        // by 6, a little.
+        {"item wood 101 96\n",
+         "x.level:19: item 'wood' stands over the plot of base 'base00' (home) on line 17 by 7 x 24"},
+        {"item wood 102 96\n", ""},
+        // A building's plot is the finished house, not its low rubble.
+        {"build house00 160 200 node 160 140\nitem wood 160 140\n",
+         "x.level:20: item 'wood' stands over the plot of build 'house00' on line 19 by 24 x 8"},
+        // Two barriers on neighbouring cells may touch; on one cell they may not.
+        {"barrier tree00 160 96\nbarrier tree00 224 96\n", ""},
+        {"barrier tree00 150 96\nbarrier tree00 170 96\n",
+         "x.level:20: barrier 'tree00' overlaps barrier 'tree00' on line 19 by 76 x 64"},
+        // A meteor may fall on a building, or where an item lay.
+        {"build house00 160 200 node 160 140\nbarrier tree00 160 200 meteor\n", ""},
+        {"item wood 160 96\nbarrier tree00 160 96 meteor\n", ""},
+        {"item wood 160 96\nbarrier tree00 160 96\n",
+         "x.level:20: barrier 'tree00' overlaps item 'wood' on line 19 by 24 x 24"},
+        // An item is where its worker stops: within a quarter cell of the road.
+        {"item wood 160 144\n", ""},
+        {"item wood 160 145\n", "x.level:19: item 'wood' lies 17 off the road"},
+        // A building's whole frame within half a cell of it.
+        {"build house00 160 216 node 160 140\n", ""},
+        {"build house00 160 217 node 160 140\n", "x.level:19: build 'house00' lies 33 off the road"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Laid(base + c.objects), c.problem) << c.objects;
+    // Every problem is named, one a line.
+    EXPECT_EQ(Laid(base + "item wood 160 145\nitem wood 600 600\n"),
+              "x.level:19: item 'wood' lies 17 off the road\nx.level:20: item 'wood' lies 360 off the road");
+}
+
+TEST(LevelFile, LayoutOfOurLevelsIsCheckedAndTheFixturesAreNot) {
+    const std::filesystem::path root =
+        std::filesystem::temp_directory_path() /
+        ("qm_layout_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    std::filesystem::create_directories(root / "level" / "back");
+    std::ofstream(root / "level" / "level004.level") << Level(std::string(kMinimal) + "item wood 600 600\n");
+    std::ofstream(root / "level" / "back" / "grass00.svg")
+        << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1024\" height=\"768\">"
+           "<rect width=\"1024\" height=\"768\" fill=\"#00ff00\"/></svg>";
+    databuild::LevelOutputs made;
+    std::string error;
+    EXPECT_FALSE(databuild::BuildLevel(root, "level/level004.level", Art(), made, error));
+    EXPECT_NE(error.find("level004.level:19: item 'wood' lies"), std::string::npos) << error;
+    EXPECT_TRUE(databuild::BuildLevel(root, root / "level", "level004.level", Art(), made, error)) << error;
+    std::filesystem::remove_all(root);
+}
+
 TEST(LevelFile, ArtOfTheContentGivesTheLooksTheirFrameSizes) {
     LevelArt art;
     std::string error;

@@ -111,6 +111,42 @@ std::string Where(const std::string& file, int line) {
     return file + ":" + std::to_string(line) + ": ";
 }
 
+// The visible part of the first frame of a picture drawn at w x h (its frames left to right,
+// top to bottom); the whole frame when the picture is not an SVG.
+bool VisiblePart(const std::filesystem::path& picture, int w, int h, LevelArt::Frame& frame,
+                 std::string& error) {
+    frame.right = frame.w;
+    frame.bottom = frame.h;
+    std::string svg;
+    if (picture.extension() != ".svg" || frame.w == 0 || frame.h == 0)
+        return true;
+    if (!ReadWholeFile(picture, svg)) {
+        error = "cannot read " + picture.string();
+        return false;
+    }
+    cRaster raster;
+    if (!RenderSvg(svg, picture.string(), w, h, raster, error))
+        return false;
+    int left = frame.w, top = frame.h, right = 0, bottom = 0;
+    for (int y = 0; y < frame.h; ++y) {
+        for (int x = 0; x < frame.w; ++x) {
+            if (raster.Pixel(x, y)[3] < 64)
+                continue;
+            left = std::min(left, x);
+            top = std::min(top, y);
+            right = std::max(right, x + 1);
+            bottom = std::max(bottom, y + 1);
+        }
+    }
+    if (right > left && bottom > top) {
+        frame.left = left;
+        frame.top = top;
+        frame.right = right;
+        frame.bottom = bottom;
+    }
+    return true;
+}
+
 bool ReadAtlasLooks(const std::filesystem::path& recipe, LevelArt& art, std::string& error) {
     std::vector<RecipeLine> lines;
     if (!ReadRecipe(recipe, lines, error))
@@ -127,8 +163,14 @@ bool ReadAtlasLooks(const std::filesystem::path& recipe, LevelArt& art, std::str
         if (columns == 0 || rows == 0)
             continue;
         // Lookups find the first area of a name.
-        art.looks.emplace(atlas + "/" + l.words[1],
-                          LevelArt::Frame{static_cast<int>(w / columns), static_cast<int>(h / rows)});
+        const std::string name = atlas + "/" + l.words[1];
+        if (art.looks.count(name) != 0)
+            continue;
+        LevelArt::Frame frame{static_cast<int>(w / columns), static_cast<int>(h / rows)};
+        if (!VisiblePart(recipe.parent_path() / l.words[2], static_cast<int>(w), static_cast<int>(h), frame,
+                         error))
+            return false;
+        art.looks.emplace(name, frame);
     }
     return true;
 }
@@ -188,7 +230,8 @@ bool ReadAnimationLooks(const std::filesystem::path& recipe, LevelArt& art, std:
     for (const AnimationEntry& e : result.entries) {
         // A building shows its first frame when the level starts.
         if (!e.frames.empty())
-            art.looks["/" + e.name] = LevelArt::Frame{e.frames[0].w, e.frames[0].h};
+            art.looks["/" + e.name] =
+                LevelArt::Frame{e.frames[0].w, e.frames[0].h, 0, 0, e.frames[0].w, e.frames[0].h};
     }
     return true;
 }
@@ -485,6 +528,143 @@ bool CompileLevel(const LevelSource& source, const LevelArt& art, const std::str
     return true;
 }
 
+namespace {
+
+struct LaidOut {
+    const LevelObject* object = nullptr;
+    float left = 0, top = 0, right = 0, bottom = 0;                     // source units, y down
+    bool plot = false;                                                  // the base or a building
+    bool road = false;                                                  // must lie on or beside the road
+    float frameLeft = 0, frameTop = 0, frameRight = 0, frameBottom = 0; // the whole frame
+};
+
+// What of a level the layout check looks at, with its bounds.
+std::vector<LaidOut> LaidOutThings(const LevelSource& source, const LevelArt& art) {
+    std::vector<LaidOut> out;
+    for (const LevelObject& o : source.objects) {
+        const bool plot = o.mask == kBaseMask || IsLevelBuilding(o.mask);
+        const bool onRoad = o.mask == kItemMask || o.mask == kBarrierMask || o.mask == kBarrierDynMask;
+        const bool finish = o.mask == kDecorMask && o.kind == "finish";
+        if (!plot && !onRoad && o.mask != kDecorMask)
+            continue;
+        LevelLook look;
+        if (!FindLevelLook(o.mask, o.kind, look))
+            continue;
+        const LevelArt::Frame* frame = art.Find(look);
+        if (frame == nullptr || frame->w == 0 || frame->h == 0)
+            continue;
+        // The frame centred on the point, cut to its visible part; a ruin's with the finished
+        // building's, which is what stands there for most of the level.
+        LevelArt::Frame seen = *frame;
+        if (seen.right <= seen.left || seen.bottom <= seen.top)
+            seen.left = 0, seen.top = 0, seen.right = seen.w, seen.bottom = seen.h;
+        const std::string& area = look.area;
+        if (area.size() > 3 && area.compare(area.size() - 3, 3, "_br") == 0) {
+            const LevelArt::Frame* built = art.Find(LevelLook{look.atlas, area.substr(0, area.size() - 3)});
+            if (built != nullptr && built->w == frame->w && built->h == frame->h) {
+                seen.left = std::min(seen.left, built->left);
+                seen.top = std::min(seen.top, built->top);
+                seen.right = std::max(seen.right, built->right);
+                seen.bottom = std::max(seen.bottom, built->bottom);
+            }
+        }
+        const float x0 = o.x - static_cast<float>(frame->w) / 2, y0 = o.y - static_cast<float>(frame->h) / 2;
+        out.push_back({&o, x0 + static_cast<float>(seen.left), y0 + static_cast<float>(seen.top),
+                       x0 + static_cast<float>(seen.right), y0 + static_cast<float>(seen.bottom), plot,
+                       plot || onRoad || finish, x0, y0, x0 + static_cast<float>(frame->w),
+                       y0 + static_cast<float>(frame->h)});
+    }
+    return out;
+}
+
+// How far a rectangle lies from the nearest road cell (0 when it touches one).
+float RoadGap(const std::vector<std::string>& road, const LaidOut& t) {
+    float best = kLevelWidth + kLevelHeight;
+    for (int r = 0; r < kLevelGridRows; ++r) {
+        for (int c = 0; c < kLevelGridColumns; ++c) {
+            if (!IsRoad(road, r, c))
+                continue;
+            const float x0 = kLevelCell * c, y0 = kLevelCell * r;
+            const float dx = std::max({0.0f, x0 - t.right, t.left - (x0 + kLevelCell)});
+            const float dy = std::max({0.0f, y0 - t.bottom, t.top - (y0 + kLevelCell)});
+            best = std::min(best, std::max(dx, dy));
+        }
+    }
+    return best;
+}
+
+// A barrier fills its road cell and its crown or rubble reaches over the cell's edges: two
+// barriers on neighbouring cells each keep a room of their own.
+bool SharedOut(const std::vector<std::string>& road, const LaidOut& a, const LaidOut& b) {
+    const auto isBarrier = [](const LaidOut& t) {
+        return t.object->mask == kBarrierMask || t.object->mask == kBarrierDynMask;
+    };
+    if (!isBarrier(a) || !isBarrier(b))
+        return false;
+    const std::vector<Cell> cells = Cells(road);
+    const auto cellOf = [&](const LaidOut& t) {
+        return NearestCell(cells, t.object->x, SceneY(t.object->y));
+    };
+    return cellOf(a) != cellOf(b);
+}
+
+// A meteor lands where the shower aims it, on a building, a road or what lies there, once the
+// level is well under way; until then it waits off the screen.
+bool Strikes(const LaidOut& t) {
+    return (t.object->flags & 0x2u) != 0;
+}
+
+std::string Named(const LevelObject& o) {
+    return o.cls + " '" + o.kind + "'" + (o.label.empty() ? "" : " (" + o.label + ")");
+}
+
+} // namespace
+
+bool CheckLevelLayout(const LevelSource& source, const LevelArt& art, const std::string& file,
+                      std::string& error) {
+    const std::vector<LaidOut> things = LaidOutThings(source, art);
+    std::string found;
+    char buf[64];
+    for (size_t i = 0; i < things.size(); ++i) {
+        const LaidOut& a = things[i];
+        for (size_t j = i + 1; j < things.size(); ++j) {
+            const LaidOut& b = things[j];
+            const float w = std::min(a.right, b.right) - std::max(a.left, b.left);
+            const float h = std::min(a.bottom, b.bottom) - std::max(a.top, b.top);
+            const float slack = a.plot || b.plot ? kPlotSlack : kLayoutSlack;
+            if (w <= slack || h <= slack || SharedOut(source.road, a, b) || Strikes(a) || Strikes(b))
+                continue;
+            std::snprintf(buf, sizeof buf, " by %.0f x %.0f", static_cast<double>(w), static_cast<double>(h));
+            const LaidOut& over = b.plot && !a.plot ? a : b;
+            const LaidOut& under = &over == &a ? b : a;
+            found += Where(file, over.object->line) + Named(*over.object) +
+                     (under.plot ? " stands over the plot of " : " overlaps ") + Named(*under.object) +
+                     " on line " + std::to_string(under.object->line) + buf + "\n";
+        }
+    }
+    for (const LaidOut& t : things) {
+        if (!t.road || Strikes(t))
+            continue;
+        const bool point = !t.plot && t.object->mask != kDecorMask;
+        LaidOut at = t;
+        if (point)
+            at.left = at.right = t.object->x, at.top = at.bottom = t.object->y;
+        if (t.plot) // the plot is the whole frame: the finished building fills more than its ruin
+            at.left = t.frameLeft, at.top = t.frameTop, at.right = t.frameRight, at.bottom = t.frameBottom;
+        const float allowed = point ? kLevelCell / 4 : kLevelCell / 2;
+        const float gap = RoadGap(source.road, at);
+        if (gap > allowed) {
+            std::snprintf(buf, sizeof buf, "%.0f", static_cast<double>(gap));
+            found += Where(file, t.object->line) + Named(*t.object) + " lies " + buf + " off the road\n";
+        }
+    }
+    if (found.empty())
+        return true;
+    found.pop_back();
+    error = found;
+    return false;
+}
+
 bool PaintLevelBack(const std::string& pictureSvg, const std::string& name,
                     const std::vector<std::string>& road, cRaster& picture, std::string& error) {
     int w = 0, h = 0;
@@ -538,7 +718,10 @@ bool BuildLevel(const std::filesystem::path& content, const std::filesystem::pat
     }
     LevelSource source;
     std::string bytes;
-    if (!ParseLevelSource(text, file, source, error) || !CompileLevel(source, art, file, bytes, error))
+    // Our own levels are laid out for a player; the test fixtures from another folder are laid
+    // out for what they test.
+    if (!ParseLevelSource(text, file, source, error) || !CompileLevel(source, art, file, bytes, error) ||
+        (root == content && !CheckLevelLayout(source, art, file, error)))
         return false;
     const std::filesystem::path picturePath = content / "level" / "back" / (source.back + ".svg");
     std::string svg;

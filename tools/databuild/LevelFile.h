@@ -28,6 +28,10 @@ namespace databuild {
 struct LevelArt {
     struct Frame {
         int w = 0, h = 0;
+        // The frame's visible pixels (alpha of a quarter or more), left, top, right, bottom
+        // from its top-left corner; the whole frame where the picture was not drawn (a packed
+        // extended entry is cut to them already) or where they are left empty.
+        int left = 0, top = 0, right = 0, bottom = 0;
     };
     std::map<std::string, Frame> looks;
 
@@ -50,6 +54,23 @@ RoadTile ChooseRoadTile(bool north, bool east, bool south, bool west);
 // The level file of a source. False with "file:line: message".
 bool CompileLevel(const LevelSource& source, const LevelArt& art, const std::string& file, std::string& bytes,
                   std::string& error);
+
+// The layout a player reads at a glance: every thing a level shows in its own room. The bounds
+// of two things (the visible part of their looks' frames centred on their points) overlap by
+// no more than kLayoutSlack units either way; nothing stands over the base or a building's
+// plot (two barriers on neighbouring road cells may touch: each fills its own cell); an item
+// and a barrier lie within a quarter cell of a road cell, where their worker
+// stops, and the finish and the whole frame of the base and of every building within half a
+// cell, so that the workers
+// that walk out to them or parade from them keep to the road. Not
+// checked: a meteor (the shower may aim it at a building, and what lay there may be gone), what
+// has no look of its own (work places, way points, units, people, vehicles) and
+// what the vehicles fetch off the road (a fire, a raft, a shoal). False with every problem as "file:line:
+// message", one a line.
+inline constexpr float kLayoutSlack = 12.0f;
+inline constexpr float kPlotSlack = 6.0f;
+bool CheckLevelLayout(const LevelSource& source, const LevelArt& art, const std::string& file,
+                      std::string& error);
 
 // The picture (an SVG of 1024 x 768) with the road of the grid painted over it, top row first.
 // False with "name: message" (also for a picture that is not opaque).

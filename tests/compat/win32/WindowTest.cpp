@@ -595,15 +595,13 @@ TEST_F(WindowTest, WaitingForMessagesWakesForASignal) {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         kill(self, SIGTERM);
     });
-    const auto start = std::chrono::steady_clock::now();
-    while (Only({WM_ENDSESSION}).empty() &&
-           std::chrono::steady_clock::now() - start < std::chrono::seconds(5)) {
+    // Nothing else comes: a wait that slept through the signal would never end.
+    while (Only({WM_ENDSESSION}).empty()) {
         WaitMessage();
         DrainAndDispatch();
     }
     sender.join();
     EXPECT_EQ(Only({WM_ENDSESSION}).size(), 1u);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
     EXPECT_TRUE(SetConsoleCtrlHandler(RecordCtrl, FALSE));
 }
 

@@ -188,13 +188,12 @@ TEST_F(DeviceTest, FramesTheStandInRefusesAreSkippedAtOnceAndStartNoCheck) {
     ASSERT_TRUE(DX8CreateDevice());
     CompatD3D8DrawOneFrameIn(3);
     std::string drawn;
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < 6; ++i)
+    // Unlike a lost device's frames, no wait and no reset: the next frame in turn draws. Only a
+    // pending check makes a frame wait (100 ms), and none is ever pending.
+    for (int i = 0; i < 6; ++i) {
         drawn += Frame(D3DCOLOR_ARGB(255, 0, static_cast<uint8_t>(10 * i), 0)) ? 'D' : '.';
-    // Unlike a lost device's frames, no wait and no reset: the next frame in turn draws. A lost
-    // device sleeps 100 ms a frame, so the four refused frames would take 400 ms; the bound
-    // leaves a loaded machine room.
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
+        EXPECT_FALSE(DX8DeviceCheckPending()) << "frame " << i;
+    }
     EXPECT_EQ(drawn, "D..D..");
     EXPECT_FALSE(DX8DeviceCheckPending());
     std::vector<unsigned char> frame;

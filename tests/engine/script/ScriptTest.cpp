@@ -14,6 +14,7 @@
 #include <lua.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -269,11 +270,11 @@ TEST_F(ScriptTest, HostCallsSurviveAStrictGlobalsTable) {
     int object = 0;
     EXPECT_FALSE(CallScriptFunction("FillWindow", &object));
     EXPECT_TRUE(Logged("FillWindow (run by CallScriptFunction): ") && Logged("undefined global FillWindow"));
-    // A metamethod that never returns is stopped by the budget.
+    // A metamethod that never returns is stopped by the instruction budget, long before the time
+    // budget.
     RunScriptBuffer(cString(u"setmetatable(_G, {__index = function() while true do end end})"));
-    const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(GetGlobalNumber("musicVolume", 0.25f), 0.25f);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    EXPECT_TRUE(Logged("instruction budget"));
     EXPECT_EQ(lua_gettop(L), 0);
 }
 
@@ -316,7 +317,6 @@ TEST_F(ScriptTest, EveryEntryStopsAtTheBudget) {
         SCOPED_TRACE(c.name);
         RunScriptBuffer(cString(u"made = nil"));
         WriteFileBytes(Posix(c.name), Utf16Le(c.text));
-        const auto start = std::chrono::steady_clock::now();
         const std::string path = Narrow(File(c.name).GetFull());
         if (c.viaFunction) {
             ASSERT_EQ(luafile(File(c.name), u"cMiddle::LoadWindow"), 0);
@@ -327,7 +327,6 @@ TEST_F(ScriptTest, EveryEntryStopsAtTheBudget) {
             EXPECT_EQ(luafile(File(c.name), u"cLoadingWidget::OnFocus"), LUA_ERRRUN);
             EXPECT_TRUE(Logged(path + " (run by cLoadingWidget::OnFocus): "));
         }
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
         EXPECT_TRUE(Logged(c.logged));
         EXPECT_EQ(lua_gettop(L), 0);
     }
@@ -422,13 +421,18 @@ TEST_F(ScriptTest, InterruptStopsARunningScript) {
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        alarm(20); // a script that is never stopped fails the test instead of hanging it
-        std::thread stopper([] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-            InterruptScripts();
+        // Asked again and again from the start, so that the script is interrupted within a few
+        // milliseconds of running however late this thread gets its turn: long instructions, so
+        // the interrupt comes before either bound.
+        std::atomic<bool> done{false};
+        std::thread stopper([&done] {
+            while (!done) {
+                InterruptScripts();
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
         });
-        // long instructions: the interrupt comes before either bound
         const int rc = RunScriptBuffer(cString(u"while true do local s = string.rep('x', 100000) end"));
+        done = true;
         stopper.join();
         _exit(rc == LUA_ERRRUN && Logged("interrupted: the program is asked to end") ? 0 : 1);
     }

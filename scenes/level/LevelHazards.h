@@ -1,18 +1,25 @@
 #pragma once
 // cLevelHazards: the level's weather and disasters: the weather kind, the disaster trigger, the
 // barriers that the earthquake brings into play, the meteors held back for the shower and what
-// both change while the level runs. The level scene owns it; it holds its barriers under the
-// scene's removal rule, so a barrier that leaves play is neither trembled nor landed.
+// both change while the level runs; the weather's start, the trigger of each level's disaster,
+// the safety test that holds a disaster back while it would cut a unit off, the earthquake and
+// the meteor shower in the frame update, and the meteors drawn in flight (LevelDisasters.cpp).
+// The level scene owns it; it holds its barriers under the scene's removal rule, so a barrier
+// that leaves play is neither trembled nor landed.
 
+#include "scenes/LevelRules.h"
 #include "scenes/ObjectRemoval.h"
 
 #include "app/Vec2.h"
+#include "world/GameCodes.h"
 #include "world/ParticleSystem.h"
+
+#include "engine/base/String.h"
 
 #include <cstdint>
 #include <vector>
 
-class cBaseWidget;
+class cLevelWidget;
 class cObject;
 
 // A barrier held back for the meteor shower: out of play above the screen until its flight
@@ -60,13 +67,38 @@ public:
     static constexpr int32_t kStorm = 2;
     static constexpr int32_t kSnow = 4;
 
-    explicit cLevelHazards(cBaseWidget& scene) : cRemovalWatcher(scene) {}
+    explicit cLevelHazards(cLevelWidget& level);
 
     // No weather, no disaster, no barriers held, the run state anew.
     void Reset();
 
     int32_t GetWeather() const { return m_weather; }
-    void SetWeather(int32_t kind) { m_weather = kind; }
+    // Starts a weather: 1 the swirl, 2 the storm (grey tint, rain, lightning 20 to 40 s away),
+    // 4 snow; any other kind only is stored.
+    void SetWeather(int32_t kind);
+    // The tint 0xFF000000 + (r << 16) + (g << 8) + b (each its low 8 bits) on every object but
+    // those of layer 1.
+    void TintAll(int r, int g, int b);
+    // Which disaster the level's condition sets off: none for a level without one.
+    static eLevelDisaster DisasterOf(const cString& name);
+    // Every barrier whose editor flags are exactly "target", all layers.
+    void CollectTargetBarriers(std::vector<cObject*>& out);
+    // While armed: sets off the level's disaster once its condition holds.
+    void CheckDisasterTrigger();
+    // Whether every unit that is out keeps a way home with the tremble barriers on the road
+    // (earthquake) or the meteors landed (meteors); false with neither. The road is left as it
+    // was found, every cell with its occupant.
+    bool DisasterKeepsPaths(bool earthquake, bool meteors);
+    // cLevelWidget::FindPath's answer without the route (the safety test asks it of every unit
+    // every frame).
+    bool HasRoute(cObject* from, cObject* to);
+    // One frame (seconds) of the earthquake: its alert, its wait for the safety test, the
+    // shake and its end, when the tremble barriers stand on the road.
+    void UpdateEarthquake(float dt);
+    // One frame of the meteor shower: its alert, the wait, the flights and the landings.
+    void UpdateMeteors(float dt);
+    // The meteors in flight, spinning.
+    void DrawMeteors();
     int32_t GetDisasterTrigger() const { return m_disasterTrigger; }
     void ArmDisaster() { m_disasterTrigger = 0; }
     LevelRunState& State() { return m_state; }
@@ -109,6 +141,7 @@ private:
     void OnObjectRemoved(cObject* object) override;
     void OnObjectsFreed() override;
 
+    cLevelWidget& m_level;
     LevelRunState m_state;
     int32_t m_weather = 0;
     int32_t m_disasterTrigger = -1;

@@ -1,4 +1,8 @@
-#include "scenes/effects/LevelHazards.h"
+// The hazards' own state: the meteors' records, the storm's lightning and the alerts.
+
+#include "scenes/level/LevelHazards.h"
+
+#include "scenes/LevelWidget.h"
 
 #include "world/GameCodes.h"
 #include "world/GameHost.h"
@@ -8,6 +12,8 @@
 
 #include <algorithm>
 #include <cmath>
+
+cLevelHazards::cLevelHazards(cLevelWidget& level) : cRemovalWatcher(level), m_level(level) {}
 
 void cLevelHazards::Reset() {
     m_weather = 0;

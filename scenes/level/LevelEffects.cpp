@@ -1,6 +1,6 @@
 // The floating texts, the fireworks and the clear of the level's effect lists.
 
-#include "scenes/effects/LevelEffects.h"
+#include "scenes/level/LevelEffects.h"
 
 #include "world/GameCodes.h"
 #include "world/GameHost.h"
