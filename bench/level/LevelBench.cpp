@@ -107,10 +107,12 @@ constexpr uint32_t kSeed = 12345;
 
 const bool kShort = std::getenv("QM_BENCH_SHORT") != nullptr;
 const int kRounds = kShort ? 1 : 11;
+// Fewer rounds at each size of the synthetic level, whose runs are long and load slowly.
+const int kSizeRounds = kShort ? 1 : 5;
 // Measured runs of kSteps per side and round: 16 at 2,000 objects, as many objects' steps at
-// other sizes (at least 4 runs).
+// smaller sizes; 2 above 2,000 objects, whose loads take seconds.
 int RunsPerSide() {
-    return kShort ? 1 : std::max(4, 16 * 2000 / g_shape.objects);
+    return kShort ? 1 : g_shape.objects > 2000 ? 2 : 16 * 2000 / g_shape.objects;
 }
 
 float RowY(int row) {
@@ -460,7 +462,7 @@ int RunSize(cLevelWidget& level, cGarden& garden, int atlases, SizeResult& resul
     }
     std::vector<double> ratios;
     double oursAll = 0, peerAll = 0;
-    for (int round = 0; status == 0 && round < kRounds; ++round) {
+    for (int round = 0; status == 0 && round < kSizeRounds; ++round) {
         // The sides take turns run by run, either going first in turn, so that a slow spell
         // of a shared machine hits both.
         double ours = 0, peer = 0;
