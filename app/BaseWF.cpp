@@ -15,6 +15,8 @@
 #include "engine/render/SpriteBatch.h"
 #include "engine/sound/SoundManager.h"
 
+#include <windows.h>
+
 #include <algorithm>
 #include <vector>
 
@@ -55,14 +57,14 @@ void SetCtrlText(oxa::cWindow* window, const char16_t* name, const cString& text
 
 // --- lookups and shared steps -----------------------------------------------------------------
 
-void ShowMenuWindow(const char16_t* name, int32_t mode) {
+void ShowMenuWindow(const char16_t* name, eWindowMode mode) {
     if (cMiddle* middle = cMiddle::Get())
         middle->ShowWindow(cString(name), mode);
 }
 
-int32_t MenuWindowMode() {
+eWindowMode MenuWindowMode() {
     cMiddle* middle = cMiddle::Get();
-    return middle ? middle->GetWindowMode() : 0;
+    return static_cast<eWindowMode>(middle ? middle->GetWindowMode() : 0);
 }
 
 void RequestClose(const oxa::cWindow* window) {
@@ -92,7 +94,7 @@ bool ClickCtrl(oxa::cWindow* window, const cString& control) {
 }
 
 bool ClickCloseOnKey(oxa::cWindow* window, int32_t key) {
-    if (key != 13 && key != 27 && key != 32)
+    if (key != VK_RETURN && key != VK_ESCAPE && key != VK_SPACE)
         return false;
     ClickCtrl(window, cString(u"close"));
     return true;
@@ -165,7 +167,7 @@ int32_t cBaseWF::OnEvent(oxa::cWindow* window, int32_t code, int32_t wparam, int
             }
             break;
         case evKeyDown:
-            if (!IsEnabled() && wparam == 27 && window) {
+            if (!IsEnabled() && wparam == VK_ESCAPE && window) {
                 RequestClose(window);
                 return 1;
             }
@@ -198,7 +200,7 @@ int32_t cMessageBoxWF::OnEvent(oxa::cWindow* window, int32_t code, int32_t wpara
             case evKeyDown:
                 if (wparam == 13) {
                     ClickCtrl(window, cString(u"ok"));
-                } else if (wparam == 27) {
+                } else if (wparam == VK_ESCAPE) {
                     oxa::cCtrl* cancel = GetCtrl(window, cString(u"cancel"));
                     ClickCtrl(window,
                               cString(cancel && cancel->TestFlags(oxa::CtrlVisible) ? u"cancel" : u"ok"));
@@ -285,7 +287,7 @@ int32_t cMainWF::OnEvent(oxa::cWindow* window, int32_t code, int32_t wparam, int
                 const bool named =
                     middle && middle->GetCurrentPlayerBase() && !middle->GetCurrentPlayerName().IsEmpty();
                 if (!named) {
-                    ShowMenuWindow(u"profile_new", 1);
+                    ShowMenuWindow(u"profile_new", eWindowMode::Menu);
                 } else if (oxa::cCtrl* label = GetCtrl(window, cString(u"lbProfile"))) {
                     const cString format = GetLocaleText(label->GetTextKey());
                     label->SetText(FormatString(format.c_str(), middle->GetCurrentPlayerName()), 0);
@@ -294,16 +296,16 @@ int32_t cMainWF::OnEvent(oxa::cWindow* window, int32_t code, int32_t wparam, int
             }
             case evClick:
                 if (IsCtrl(window, lparam, u"btProfile"))
-                    ShowMenuWindow(u"profile_select", 1);
+                    ShowMenuWindow(u"profile_select", eWindowMode::Menu);
                 else if (IsCtrl(window, lparam, u"btOptions"))
-                    ShowMenuWindow(u"options", 1);
+                    ShowMenuWindow(u"options", eWindowMode::Menu);
                 else if (IsCtrl(window, lparam, u"btHelp"))
-                    ShowMenuWindow(u"help", 1);
+                    ShowMenuWindow(u"help", eWindowMode::Menu);
                 else if (IsCtrl(window, lparam, u"btExit"))
                     PostQuitMessage(0);
                 break;
             case evKeyDown:
-                if (wparam == 27)
+                if (wparam == VK_ESCAPE)
                     ClickCtrl(window, cString(u"btExit"));
                 break;
             default:
@@ -319,10 +321,10 @@ int32_t cEscapeWF::OnEvent(oxa::cWindow* window, int32_t code, int32_t wparam, i
     if (IsEnabled()) {
         if (code == evClick) {
             if (IsCtrl(window, lparam, u"btOptions"))
-                ShowMenuWindow(u"options", 2);
+                ShowMenuWindow(u"options", eWindowMode::Over);
             else if (IsCtrl(window, lparam, u"btExit"))
                 PostQuitMessage(0);
-        } else if (code == evButton1Down || (code == evKeyDown && wparam == 27)) {
+        } else if (code == evButton1Down || (code == evKeyDown && wparam == VK_ESCAPE)) {
             ClickCtrl(window, cString(u"btResume"));
         }
     }
@@ -368,15 +370,15 @@ int32_t cOptionsWF::OnEvent(oxa::cWindow* window, int32_t code, int32_t wparam, 
                 break;
             }
             case evKeyDown:
-                if (wparam == 27)
+                if (wparam == VK_ESCAPE)
                     ClickCtrl(window, cString(u"btBack"));
                 break;
             case evClick:
                 if (IsCtrl(window, lparam, u"btBack")) {
-                    if (MenuWindowMode() == 1)
-                        ShowMenuWindow(u"main", 1);
-                    else if (MenuWindowMode() == 2)
-                        ShowMenuWindow(u"escape", 2);
+                    if (MenuWindowMode() == eWindowMode::Menu)
+                        ShowMenuWindow(u"main", eWindowMode::Menu);
+                    else if (MenuWindowMode() == eWindowMode::Over)
+                        ShowMenuWindow(u"escape", eWindowMode::Over);
                 }
                 break;
             case evCheckChanged:

@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <memory>
 
+enum class eWindowMode : int32_t; // app/Middle.h
+
 namespace oxa {
 class cCtrl;
 class cWindow;
@@ -95,8 +97,8 @@ bool ClickCloseOnKey(oxa::cWindow* window, int32_t key);
 // ClickCtrl on the window of that name; nothing when there is none.
 void ClickWindowControl(const cString& window, const cString& control);
 // The middle layer's ShowWindow and window mode (nothing and 0 while there is no middle layer).
-void ShowMenuWindow(const char16_t* name, int32_t mode);
-int32_t MenuWindowMode();
+void ShowMenuWindow(const char16_t* name, eWindowMode mode);
+eWindowMode MenuWindowMode();
 // The close request to the window (it fades out), when the application core exists.
 void RequestClose(const oxa::cWindow* window);
 // The application core's modal counter moved by the change, never below 0.

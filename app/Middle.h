@@ -30,6 +30,11 @@ class cWindowFunction;
 
 class cBitStream;
 
+// How a window was shown (cMiddle::ShowWindow), which the options and language windows read back
+// to return where they were opened from: from the menus, or over what is shown (the running
+// level's windows, the main menu over the garden, the comics). 0 before any window was shown.
+enum class eWindowMode : int32_t { None = 0, Menu = 1, Over = 2 };
+
 class cMiddle : public cShellClient {
 public:
     // Makes a stage's scene (registered with the application core by its constructor) for its
@@ -86,6 +91,9 @@ public:
     virtual int32_t GetWindowMode() const;
     // Closes windows by rule, stores the mode, shows the window; answers 1.
     virtual int ShowWindow(const cString& name, int32_t mode);
+    int ShowWindow(const cString& name, eWindowMode mode) {
+        return ShowWindow(name, static_cast<int32_t>(mode));
+    }
     // Reaction to the message box closing ("delete=N" asks "profile_select" to delete N).
     virtual void OnWindowClosed(const cString& name);
     // Close request to every shown window but "dump" (windows fade out, so not at once).

@@ -49,6 +49,29 @@ SpriteInfo Sprite(const char16_t* atlas, const cString& area) {
     return GetSpriteInfo(cString(atlas), area);
 }
 
+// One step of a control's fade cycle with its colour kept: white at the cycle's alpha while it
+// fades, opaque once shown, hidden at the end. Answers the step, for what else the control does.
+template <typename HoldOver, typename Colour, typename Hide>
+cFadeCycle::eStep StepFadeColour(cFadeCycle& fade, float seconds, HoldOver holdOver, Colour colour,
+                                 Hide hide) {
+    const cFadeCycle::eStep step = fade.Step(seconds, holdOver);
+    switch (step) {
+        case cFadeCycle::eStep::Fade:
+            colour(White(fade.Alpha()));
+            break;
+        case cFadeCycle::eStep::Shown:
+            colour(kWhite);
+            break;
+        case cFadeCycle::eStep::Ended:
+            hide();
+            break;
+        case cFadeCycle::eStep::Nothing:
+        case cFadeCycle::eStep::HoldOver:
+            break;
+    }
+    return step;
+}
+
 } // namespace
 
 void SetGameControlHooks(const GameControlHooks& hooks) {
@@ -204,19 +227,9 @@ void cAchieveCtrl::Hide() {
 
 int32_t cAchieveCtrl::OnEvent(int32_t code, int32_t wparam, int32_t lparam) {
     if (code == evUpdate) {
-        switch (m_fade.Step(Seconds(wparam), [](float held) { return held >= 5.0f; })) {
-            case cFadeCycle::eStep::Fade:
-                SetColours(White(m_fade.Alpha()));
-                break;
-            case cFadeCycle::eStep::Shown:
-                SetColours(kWhite);
-                break;
-            case cFadeCycle::eStep::Ended:
-                Hide();
-                break;
-            default:
-                break;
-        }
+        StepFadeColour(
+            m_fade, Seconds(wparam), [](float held) { return held >= 5.0f; },
+            [this](uint32_t argb) { SetColours(argb); }, [this] { Hide(); });
     }
     return cCtrl::OnEvent(code, wparam, lparam);
 }
@@ -256,23 +269,11 @@ int32_t cBonusCtrl::OnEvent(int32_t code, int32_t wparam, int32_t lparam) {
     if (code == evUpdate) {
         const float d = Seconds(wparam);
         m_remaining = std::max(m_remaining - d, 0.0f);
-        switch (m_fade.Step(d, [this](float) { return m_remaining <= 0.0f; })) {
-            case cFadeCycle::eStep::Fade:
-                m_colour = White(m_fade.Alpha());
-                break;
-            case cFadeCycle::eStep::Shown:
-                m_colour = kWhite;
-                break;
-            case cFadeCycle::eStep::HoldOver:
-                if (Hooks().emitBurst)
-                    Hooks().emitBurst(20, 5.0f, kWhite, m_rect.x + m_rect.w / 2, m_rect.y + m_rect.h / 2);
-                break;
-            case cFadeCycle::eStep::Ended:
-                Hide();
-                break;
-            default:
-                break;
-        }
+        const cFadeCycle::eStep step = StepFadeColour(
+            m_fade, d, [this](float) { return m_remaining <= 0.0f; },
+            [this](uint32_t argb) { m_colour = argb; }, [this] { Hide(); });
+        if (step == cFadeCycle::eStep::HoldOver && Hooks().emitBurst)
+            Hooks().emitBurst(20, 5.0f, kWhite, m_rect.x + m_rect.w / 2, m_rect.y + m_rect.h / 2);
     }
     return cCtrl::OnEvent(code, wparam, lparam);
 }

@@ -38,6 +38,10 @@ namespace oxa {
 class cWindowFunction;
 } // namespace oxa
 
+// The message box's picture and its buttons (cGarden::ShowMessageBox).
+enum class eMessageIcon : int32_t { Error = 0, Information = 1, Warning = 2, Question = 3 };
+enum class eMessageButtons : int32_t { Ok = 0, OkCancel = 1, YesNo = 2 };
+
 class cGarden : public cMiddle, public cGameHost {
 public:
     static constexpr int kSoundCount = static_cast<int>(kGameSoundCount);
@@ -61,6 +65,7 @@ public:
     void OnEndLoading() override;
     cPlayerBase* CreatePlayer(const cString& folder) override;
     int ShowWindow(const cString& name, int32_t mode) override;
+    using cMiddle::ShowWindow;
     void OnWindowClosed(const cString& name) override;
     void SetCursor(const cString& name) override;
 
@@ -79,8 +84,8 @@ public:
     int32_t GetProfileCounter() const { return m_profileCounter; }
     // Destinations "menu", "map", "level", "achieve", "comics"; equal names do nothing.
     void SwitchScene(const cString& destination, const cString& origin);
-    // icon 0 error, 1 information, 2 warning, 3 question; buttons 0 one, 1 OK/Cancel, 2 Yes/No.
-    void ShowMessageBox(int32_t icon, int32_t buttons, const cString& text, const cString& tag);
+    // An icon or buttons outside the names show no picture or leave the buttons as they were.
+    void ShowMessageBox(eMessageIcon icon, eMessageButtons buttons, const cString& text, const cString& tag);
     cPlayer* GetCurrentPlayer() const;
 
     // Sprite lookups (app/TextureInfo.h): an empty record and a warning when not found.
@@ -159,6 +164,8 @@ public:
     int32_t menuMusic = 0;  // music-list index of "music3"
 
 private:
+    // The sixteen game windows in their order, each with its window function (GardenWindows.cpp).
+    void BuildWindows();
     void WriteSettings() const;
     bool HasLevel() const { return m_scenes.level != nullptr; }
 

@@ -22,11 +22,23 @@ oxa::cCtrl* FindCtrl(const oxa::cWindow* window, const char16_t* name) {
 } // namespace
 
 void cHintGDWF::Show(const cString& text, cObject* object, bool isLong) {
+    // A short hint about an object (why an order was refused) keeps its time when the object's
+    // own hint asks for the box meanwhile (the pointer came onto it with the click), and the
+    // object's own hint comes back after it while the pointer stays.
+    if (isLong && !m_long && m_showing && object != nullptr && object == m_object && !text.IsEmpty()) {
+        m_resume = object;
+        return;
+    }
+    cObject* resume = nullptr;
+    if (!isLong && m_showing && object == m_object)
+        resume = m_long ? object : m_resume; // a second refusal keeps the way back
     m_long = false;
     m_text.Clear();
     m_object = nullptr;
+    m_resume = nullptr;
     if (m_disabled || text.IsEmpty() || object == nullptr)
         return;
+    m_resume = resume;
     m_long = isLong;
     m_text = text;
     m_object = object;
@@ -37,7 +49,7 @@ void cHintGDWF::Show(const cString& text, cObject* object, bool isLong) {
     m_showing = true;
     m_timer = isLong ? kLongTime : kShortTime;
     if (cMiddle* middle = cMiddle::Get(); middle && m_window)
-        middle->ShowWindow(m_window->GetName(), 2);
+        middle->ShowWindow(m_window->GetName(), eWindowMode::Over);
 }
 
 void cHintGDWF::ShowKey(const cString& key, cObject* object) {
@@ -57,6 +69,7 @@ void cHintGDWF::Hide() {
     m_text.Clear();
     m_object = nullptr;
     m_long = false;
+    m_resume = nullptr;
 }
 
 void cHintGDWF::Place() {
@@ -132,8 +145,11 @@ int32_t cHintGDWF::OnEvent(oxa::cWindow* window, int32_t code, int32_t wparam, i
             if (m_timer > 0.0f) {
                 m_timer -= dt;
                 if (m_timer <= 0.0f) {
-                    Hide();
                     m_timer = 0.0f;
+                    cObject* own = m_resume;
+                    Hide();
+                    if (own != nullptr)
+                        Show(own->GetHint(), own, true);
                 }
             }
             break;

@@ -2,8 +2,10 @@
 // cHintGDWF: the function of the window "hint", the small fading text box beside a world
 // object (hover help in the level, map and garden scenes). Show starts a fade-in, or, while a
 // hint is still up, a fade-out followed by a fade-in at the new place; a short hint stays 5/3 s,
-// a long one (the object's own hint text, re-read by Refresh) 5 s. Without the controls "frame"
-// and "text" the hint is disabled for good. Main thread only.
+// a long one (the object's own hint text, re-read by Refresh) 5 s. A short hint about the object
+// whose own hint is up (a refused order) takes the box for its time and then gives it back to
+// the object's own hint; the object's own hint asked for meanwhile waits until then. Without
+// the controls "frame" and "text" the hint is disabled for good. Main thread only.
 //
 // The hint reads the world object's position, bounds and hint text (world/Object.h).
 
@@ -57,5 +59,6 @@ private:
     cString m_text;
     cObject* m_object = nullptr;
     bool m_long = false;
-    vec2 m_boxMargin; // frame size minus text size, as the script laid them out
+    cObject* m_resume = nullptr; // its own hint follows the short hint shown about it
+    vec2 m_boxMargin;            // frame size minus text size, as the script laid them out
 };

@@ -112,7 +112,7 @@ int32_t cLevelWF::OnEvent(oxa::cWindow* window, int32_t code, int32_t wparam, in
             }
             case evClick:
                 if (lparam == oxa::IndexOfCtrl(window, cString(u"menu")))
-                    ShowMenuWindow(u"escape", 2);
+                    ShowMenuWindow(u"escape", eWindowMode::Over);
                 return 1;
             default:
                 break;
@@ -183,7 +183,7 @@ int32_t cStartWF::OnEvent(oxa::cWindow* window, int32_t code, int32_t wparam, in
                 break;
             case evClick:
                 if (lparam == oxa::IndexOfCtrl(window, cString(u"close"))) {
-                    ShowMenuWindow(u"level", 2);
+                    ShowMenuWindow(u"level", eWindowMode::Over);
                     if (g_source)
                         g_source->SetStartWindowClosed(true);
                 }

@@ -15,6 +15,8 @@
 #include "engine/gui/SysLists.h"
 #include "engine/gui/Window.h"
 
+#include <windows.h>
+
 #include <cstdint>
 
 namespace {
@@ -78,7 +80,7 @@ int32_t cMapWF::OnEvent(oxa::cWindow* window, int32_t code, int32_t wparam, int3
             case evKeyDown:
                 if (wparam == 13 || wparam == 32)
                     ClickCtrl(window, cString(u"play"));
-                else if (wparam == 27)
+                else if (wparam == VK_ESCAPE)
                     ClickCtrl(window, cString(u"back"));
                 break;
             case evClick:
@@ -307,7 +309,7 @@ void cFinishWF::Book() {
 int32_t cComicsWF::OnEvent(oxa::cWindow* window, int32_t code, int32_t wparam, int32_t lparam) {
     if (IsEnabled()) {
         cGarden* garden = cGarden::Get();
-        if (code == evKeyDown && wparam == 27) {
+        if (code == evKeyDown && wparam == VK_ESCAPE) {
             ClickCtrl(window, cString(u"skip"));
         } else if (code == evClick && garden != nullptr) {
             if (IsCtrl(window, lparam, u"next")) {

@@ -13,6 +13,8 @@
 #include "engine/gui/SysLists.h"
 #include "engine/gui/Window.h"
 
+#include <windows.h>
+
 #include <algorithm>
 
 namespace {
@@ -64,17 +66,18 @@ int32_t cMainGDWF::OnEvent(oxa::cWindow* window, int32_t code, int32_t wparam, i
         } else if (IsCtrl(window, lparam, u"btExit")) {
             // Only a question: Yes quits through the message box's answer.
             if (garden)
-                garden->ShowMessageBox(3, 2, Text(u"ConfirmExitGame"), cString(u"exit_game"));
+                garden->ShowMessageBox(eMessageIcon::Question, eMessageButtons::YesNo,
+                                       Text(u"ConfirmExitGame"), cString(u"exit_game"));
             return cBaseWF::OnEvent(window, code, wparam, lparam);
         } else if (IsCtrl(window, lparam, u"btComics")) {
-            ShowMenuWindow(u"credits", 1);
+            ShowMenuWindow(u"credits", eWindowMode::Menu);
         }
     } else if (code == evKeyDown) {
         if (wparam == 13 || wparam == 32) {
             if (window && window->GetWindowFunction())
                 window->GetWindowFunction()->OnEvent(window, evClick, 0,
                                                      oxa::IndexOfCtrl(window, cString(u"btStart")));
-        } else if (wparam == 27) {
+        } else if (wparam == VK_ESCAPE) {
             ClickCtrl(window, cString(u"btExit"));
             return cBaseWF::OnEvent(window, code, wparam, lparam); // cMainWF would ask twice
         }
@@ -94,12 +97,12 @@ int32_t cEscapeGDWF::OnEvent(oxa::cWindow* window, int32_t code, int32_t wparam,
         } else if (code == evClick && IsCtrl(window, lparam, u"btResume")) {
             ChangeModalCounter(-1);
             RequestClose(window);
-            ShowMenuWindow(u"level", 2);
+            ShowMenuWindow(u"level", eWindowMode::Over);
         } else if (code == evClick && IsCtrl(window, lparam, u"btRestart")) {
             ChangeModalCounter(-1);
             if (garden)
                 garden->ReloadLevel();
-            ShowMenuWindow(u"level", 2);
+            ShowMenuWindow(u"level", eWindowMode::Over);
             RequestClose(window);
             // After the reload, whose clear resets it: the restarted level does not wait for the
             // briefing again.
@@ -145,12 +148,12 @@ int32_t cLocaleWF::OnEvent(oxa::cWindow* window, int32_t code, int32_t wparam, i
                 if (cGame* game = cGame::Get())
                     game->SetLocale(clicked->GetName());
             }
-            if (MenuWindowMode() == 2)
+            if (MenuWindowMode() == eWindowMode::Over)
                 RequestClose(window);
             ShowMenuWindow(u"options", MenuWindowMode());
             return 1;
         }
-        if (code == evKeyDown && wparam == 27) {
+        if (code == evKeyDown && wparam == VK_ESCAPE) {
             if (window && window->GetWindowFunction())
                 window->GetWindowFunction()->OnEvent(window, evClick, 0,
                                                      oxa::IndexOfCtrl(window, cString(u"btBack")));
@@ -178,7 +181,7 @@ int32_t cProfileAddWF::OnEvent(oxa::cWindow* window, int32_t code, int32_t wpara
                     window->SetFocus(name);
                 break;
             case evKeyDown:
-                if (wparam == 27)
+                if (wparam == VK_ESCAPE)
                     ClickCtrl(window, cString(u"cancel"));
                 else if (wparam == 13)
                     ClickCtrl(window, cString(u"ok"));
@@ -198,21 +201,22 @@ int32_t cProfileAddWF::OnEvent(oxa::cWindow* window, int32_t code, int32_t wpara
                         error = Text(u"ErrorPlayerExist");
                     if (!error.IsEmpty()) {
                         if (garden)
-                            garden->ShowMessageBox(0, 0, error, cString());
+                            garden->ShowMessageBox(eMessageIcon::Error, eMessageButtons::Ok, error,
+                                                   cString());
                     } else if (garden && adds) {
                         if (auto* player = dynamic_cast<cPlayer*>(garden->CreatePlayer(cString()))) {
                             player->displayName = text;
                             garden->AddPlayer(player, true);
                             garden->ChangePlayer(text);
                         }
-                        ShowMenuWindow(u"profile_select", 1);
+                        ShowMenuWindow(u"profile_select", eWindowMode::Menu);
                     } else if (garden) {
                         if (cPlayer* player = garden->GetCurrentPlayer())
                             player->displayName = text;
-                        ShowMenuWindow(u"main", 1);
+                        ShowMenuWindow(u"main", eWindowMode::Menu);
                     }
                 } else {
-                    ShowMenuWindow(adds ? u"profile_select" : u"main", 1);
+                    ShowMenuWindow(adds ? u"profile_select" : u"main", eWindowMode::Menu);
                 }
                 break;
             default:
@@ -262,14 +266,14 @@ int32_t cProfileSelectWF::OnEvent(oxa::cWindow* window, int32_t code, int32_t wp
                 }
                 break;
             case evKeyDown:
-                if (wparam == 27 && hasSelection)
-                    ShowMenuWindow(u"main", 1);
+                if (wparam == VK_ESCAPE && hasSelection)
+                    ShowMenuWindow(u"main", eWindowMode::Menu);
                 else if (wparam == 13)
                     ClickCtrl(window, cString(u"btOk"));
                 break;
             case evClick:
                 if (IsCtrl(window, lparam, u"btAdd")) {
-                    ShowMenuWindow(u"profile_add", 1);
+                    ShowMenuWindow(u"profile_add", eWindowMode::Menu);
                 } else if (IsCtrl(window, lparam, u"btDelete") && list && garden && garden->messageBox) {
                     cMessageBoxLink& box = *garden->messageBox;
                     if (list->GetCount() < 2) {
@@ -277,7 +281,7 @@ int32_t cProfileSelectWF::OnEvent(oxa::cWindow* window, int32_t code, int32_t wp
                         box.SetButtons(Text(u"Ok"), cString());
                         box.SetImages(cString(u"icon_error"), cString(u"icon_head"));
                         box.SetTag(cString());
-                        ShowMenuWindow(u"messagebox", 1);
+                        ShowMenuWindow(u"messagebox", eWindowMode::Menu);
                     } else if (hasSelection) {
                         cPlayerBase* p = garden->PlayerAt(selected);
                         const cString name = p ? p->GetDisplayName() : cString();
@@ -286,12 +290,12 @@ int32_t cProfileSelectWF::OnEvent(oxa::cWindow* window, int32_t code, int32_t wp
                         box.SetButtons(Text(u"Yes"), Text(u"No"));
                         box.SetImages(cString(u"icon_warning"), cString(u"icon_head"));
                         box.SetTag(FormatString(u"delete=%i", static_cast<int32_t>(selected)));
-                        ShowMenuWindow(u"messagebox", 1);
+                        ShowMenuWindow(u"messagebox", eWindowMode::Menu);
                     }
                 } else if (IsCtrl(window, lparam, u"btOk") && hasSelection && garden) {
                     if (cPlayerBase* p = garden->PlayerAt(selected)) {
                         garden->ChangePlayer(p->GetDisplayName());
-                        ShowMenuWindow(u"main", 1);
+                        ShowMenuWindow(u"main", eWindowMode::Menu);
                     }
                 }
                 break;

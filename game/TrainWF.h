@@ -31,6 +31,8 @@ public:
     void ShowAt(const cString& text, float x, float y, float offset, bool needsClick, uint32_t flips);
 
     float GetOpacity() const { return m_fade.current; }
+    // A close request is fading the balloon out.
+    bool IsFadingOut() const { return m_fade.to == 0.0f; }
     bool IsDisabled() const { return m_disabled; }
 
 private:

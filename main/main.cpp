@@ -9,9 +9,11 @@
 #include "engine/platform/Shell.h"
 #include "engine/platform/ShellClient.h"
 
+#include <memory>
+
 int main() {
     InstallGameParts();
     InstallGameScenes();
-    SetShellClientFactory([]() -> cShellClient* { return new cGarden; });
+    SetShellClientFactory([]() -> std::unique_ptr<cShellClient> { return std::make_unique<cGarden>(); });
     return WinMain(nullptr, nullptr, nullptr, SW_SHOWNORMAL);
 }

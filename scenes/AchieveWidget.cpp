@@ -26,6 +26,8 @@
 #include "game/TrainWF.h"
 #include "scenes/editor/SceneEditor.h"
 
+#include <windows.h>
+
 #include <cmath>
 
 namespace {
@@ -99,30 +101,22 @@ void Grow(float& start, float& length) {
 
 } // namespace
 
-cAchieveWidget::cAchieveWidget() : cLinkedScene(cString(u"achieve")) {
+cAchieveWidget::cAchieveWidget() : cDesignScene(cString(u"achieve"), u"cAchieveWidget") {
     if (cGarden* garden = cGarden::Get())
         m_highlight = garden->GetSpriteInfo(cString(u"highlight"), cString(u"highlight_rc"));
     ClampTextures({u"achieve000", u"achieve001", u"achieve020", u"achieve021", u"achieve030"});
 }
 
-cAchieveWidget::~cAchieveWidget() {
-    if (!m_safeDeleted.empty())
-        Log(eLogColor::Warning, u"cAchieveWidget",
-            u"List of Safe Delete Objects is not empty. Clear method not called!");
-}
+cAchieveWidget::~cAchieveWidget() = default;
 
 std::vector<cAchieve*> cAchieveWidget::Items() {
     return ObjectsOf<cAchieve>(OBJ_ACHIEVE);
 }
 
-cHintGDWF* cAchieveWidget::Hint() {
-    return HintWindow();
-}
-
 void cAchieveWidget::Clear() {
     // The hint keeps the object it was shown for, which is freed below: it goes, whether or not
     // the item is still the hovered one (a focus change forgets the item, not the hint).
-    if (cHintGDWF* hint = Hint()) {
+    if (cHintGDWF* hint = HintWindow()) {
         const cObject* shown = hint->GetObject();
         if (m_hovered.Get() != nullptr || (shown != nullptr && shown->GetHost() == this))
             hint->Hide();
@@ -132,14 +126,7 @@ void cAchieveWidget::Clear() {
 }
 
 bool cAchieveWidget::LoadLevel() {
-    Clear();
-    cBitStream stream;
-    if (cDataManager::ReadBinaryFile(AchieveFile(), &stream) != 0)
-        return false;
-    const int32_t version = stream.ReadInt();
-    m_nextId = stream.ReadInt();
-    LoadObjectRecords(stream, version, u"cAchieveWidget::LoadLevel");
-    return true;
+    return ReadSceneFile(AchieveFile(), u"cAchieveWidget::LoadLevel");
 }
 
 bool cAchieveWidget::SaveLevel() {
@@ -222,25 +209,17 @@ void cAchieveWidget::OnUnfocus() {
         particles->Clear();
 }
 
-void cAchieveWidget::Render() {
-    RenderDesignScreen([this] { DrawGame(); });
-}
-
 void cAchieveWidget::DrawGame() {
     cSpriteBatch* batch = Batch();
-    if (batch == nullptr)
+    const bool drawn = DrawLayers(batch, [](cRender& render, int layer) {
+        if (layer == 1) {
+            render.SetBlend(D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA);
+            render.SetAlphaTest(0, 0);
+        }
+    });
+    if (!drawn)
         return;
     cRender* render = GetRender();
-    for (int layer = 0; layer < kObjectLayers; ++layer) {
-        if (render != nullptr && layer == 1) {
-            render->SetBlend(D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA);
-            render->SetAlphaTest(0, 0);
-        }
-        batch->SetRunCount(0);
-        for (cObject* object : m_layers[static_cast<size_t>(layer)])
-            object->Draw();
-        batch->Flush();
-    }
     const cObject* hovered = m_hovered.Get();
     if (hovered != nullptr && m_highlight.texture) {
         if (const FrameRect* frame = m_highlight.Frame(hovered->IsAvailable() != 0 ? 1 : 0)) {
@@ -258,7 +237,7 @@ void cAchieveWidget::DrawGame() {
     }
     // Pass 3 holds the swirl pool: the swirl is drawn once, with the other additive pools.
     if (cParticleSystem* particles = GameHost().GetParticles())
-        particles->Draw(3);
+        particles->Draw(eParticlePass::Additive);
     if (render != nullptr) {
         render->SetBlend(D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA);
         render->SetBlend(0, 0);
@@ -266,34 +245,20 @@ void cAchieveWidget::DrawGame() {
     }
 }
 
-vec2 cAchieveWidget::PointerPos() const {
-    const cGarden* garden = cGarden::Get();
-    return garden ? garden->GetMousePos() : vec2{};
-}
-
-void cAchieveWidget::Tick() {
-    IsEditorMode() ? TickEditor() : TickGame();
-}
-
 void cAchieveWidget::TickGame() {
     const vec2 pointer = PointerPos();
     if (cParticleSystem* particles = GameHost().GetParticles())
         particles->Update(kFixedStep);
     cObject* candidate = nullptr;
-    // Copies: an update may move an object to another layer.
-    for (int layer = 0; layer < kObjectLayers; ++layer) {
-        const std::vector<cObject*> objects = m_layers[static_cast<size_t>(layer)];
-        for (cObject* object : objects) {
-            object->Update();
-            if (!m_menuMode && object->HitTest(pointer))
-                candidate = object;
-        }
-    }
+    UpdateLayers([&](cObject* object) {
+        if (!m_menuMode && object->HitTest(pointer))
+            candidate = object;
+    });
     m_phase += 0.1f;
     if (m_phase >= kTwoPi)
         m_phase = 0.0f;
     if (candidate != m_hovered.Get()) {
-        cHintGDWF* hint = Hint();
+        cHintGDWF* hint = HintWindow();
         if (m_hovered.Get() != nullptr && hint != nullptr)
             hint->Hide();
         m_hovered.Set(candidate);
@@ -347,7 +312,7 @@ void cAchieveWidget::ShowLesson(const cString& text, const vec2& point, float of
     if (train == nullptr || garden == nullptr)
         return;
     train->ShowAt(text, point.x, point.y, offset, false, flips);
-    garden->ShowWindow(cString(u"train"), 2);
+    garden->ShowWindow(cString(u"train"), eWindowMode::Over);
 }
 
 void cAchieveWidget::CloseLesson() {
@@ -356,18 +321,9 @@ void cAchieveWidget::CloseLesson() {
         gui->CloseWindow(cString(u"train"));
 }
 
-int cAchieveWidget::OnEvent(int kind, int value) {
-    // The editor's mode takes the input too (the game never enters it).
-    if (IsEditorMode())
-        OnEventEditor(kind, value);
-    else
-        OnEventGame(kind, value);
-    return 0;
-}
-
 void cAchieveWidget::OnEventGame(int kind, int value) {
     if (kind == oxa::seKeyDown) {
-        if (value == 27)
+        if (value == VK_ESCAPE)
             ClickWindowControl(cString(u"achieve"), cString(u"back"));
         return;
     }
@@ -384,7 +340,7 @@ void cAchieveWidget::OnEventGame(int kind, int value) {
         return;
     if (!cAchieve::Covers(Bank(), target->GetPrice())) {
         if (cObject* hovered = m_hovered.Get(); hovered != nullptr) {
-            if (cHintGDWF* hint = Hint())
+            if (cHintGDWF* hint = HintWindow())
                 hint->Show(hovered->GetHint(), hovered, false);
         }
         return;

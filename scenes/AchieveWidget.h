@@ -12,7 +12,7 @@
 // clearing the scene drops it and hides a hint shown for any of its objects. Main thread only.
 
 #include "scenes/BaseWidget.h"
-#include "scenes/LinkedScene.h"
+#include "scenes/DesignScene.h"
 
 #include "game/SceneLinks.h"
 
@@ -25,22 +25,18 @@
 class cAchieve;
 class cHintGDWF;
 
-class cAchieveWidget : public cLinkedScene<cAchieveSceneLink> {
+class cAchieveWidget : public cDesignScene<cAchieveSceneLink> {
 public:
     // Menu mode, the highlight sprite "highlight" / "highlight_rc", the garden's textures clamped.
     cAchieveWidget();
     ~cAchieveWidget() override;
 
     // oxa::cWidget
-    void Render() override;
-    void Tick() override;
     // Tints the unbought items (opaque while the intro is pending, else clear), finds the
     // hovered item outside menu mode and starts the swirl.
     void OnFocus() override;
     // Empties every particle pool.
     void OnUnfocus() override;
-    // Every event goes to OnEventGame; none is consumed.
-    int OnEvent(int kind, int value) override;
 
     // cAchieveSceneLink
     // Also drops the hovered item and hides a hint shown for one of the scene's objects.
@@ -65,17 +61,15 @@ public:
     // Writes the scene file (the editor's save) beside the old one and renames it over it;
     // false, the old file kept and the failure logged and shown, when it cannot be written.
     bool SaveLevel();
-    void DrawGame();
-    void TickGame();
-    void OnEventGame(int kind, int value);
+    void DrawGame() override;
+    void TickGame() override;
+    void OnEventGame(int kind, int value) override;
 
     const cObject* GetHoveredObject() const override { return m_hovered.Get(); }
     bool IsMenuMode() const { return m_menuMode; }
     float GetPhase() const { return m_phase; }
 
 protected:
-    // The pointer in design units (the game object's; tests place it).
-    virtual vec2 PointerPos() const;
     // The lesson balloon: "TrainAchieve" at the point with the offset and flips, the window
     // "train" shown; and closed again when it is shown.
     virtual void ShowLesson(const cString& text, const vec2& point, float offset, uint32_t flips);
@@ -83,7 +77,6 @@ protected:
 
 private:
     std::vector<cAchieve*> Items();
-    cHintGDWF* Hint();
     // The item the lesson points at: the first unbought one that the bank covers.
     cAchieve* FirstAffordable();
     void StepLesson();

@@ -244,6 +244,21 @@ void cBaseWidget::ClampTextures(std::initializer_list<const char16_t*> names) {
     }
 }
 
+bool cBaseWidget::DrawLayers(cSpriteBatch* batch, const std::function<void(cRender&, int)>& blend) {
+    if (batch == nullptr)
+        return false;
+    cRender* render = GetRender();
+    for (int layer = 0; layer < kObjectLayers; ++layer) {
+        if (render != nullptr)
+            blend(*render, layer);
+        batch->SetRunCount(0);
+        for (cObject* object : m_layers[static_cast<size_t>(layer)])
+            object->Draw();
+        batch->Flush();
+    }
+    return true;
+}
+
 void cBaseWidget::RenderDesignScreen(const std::function<void()>& drawGame) {
     cGarden* garden = cGarden::Get();
     if (garden != nullptr && garden->GetSpriteBatch() != nullptr)

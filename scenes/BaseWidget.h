@@ -37,6 +37,8 @@
 class cBitStream;
 class cHintGDWF;
 class cSceneEditor;
+class cRender;
+class cSpriteBatch;
 struct QuadRect;
 
 namespace oxa {
@@ -121,6 +123,8 @@ public:
     // The game object's pointer in design units; (0, 0) without a game object. The scenes read
     // the pointer themselves, through this.
     static vec2 GamePointerPos();
+    // The pointer the scene acts on, in design units: GamePointerPos (tests place it).
+    virtual vec2 PointerPos() const { return GamePointerPos(); }
 
     const std::vector<cObject*>& GetLayer(int layer) const { return m_layers[static_cast<size_t>(layer)]; }
     const std::vector<cObject*>& GetSafeDeleted() const { return m_safeDeleted; }
@@ -152,6 +156,20 @@ protected:
         }
         return out;
     }
+    // Every object's Update, layer 0 to 9 in list order, each layer read from a copy (an update
+    // may move an object to another layer); visit sees each object after its own update.
+    template <typename Visit> void UpdateLayers(Visit&& visit) {
+        for (const std::vector<cObject*>& layer : m_layers) {
+            const std::vector<cObject*> objects = layer;
+            for (cObject* object : objects) {
+                object->Update();
+                visit(object);
+            }
+        }
+    }
+    // Layer 0 to 9 into the batch, each in list order and in a run of its own; with a renderer,
+    // blend(renderer, layer) first sets the layer's blend. false (nothing drawn) without a batch.
+    bool DrawLayers(cSpriteBatch* batch, const std::function<void(cRender&, int)>& blend);
     // The whole screen of a full-screen scene: the widescreen bars, the scene's picture in the
     // 1024 x 768 design area (the editor's in editor mode) and the windows over it.
     void RenderDesignScreen(const std::function<void()>& drawGame);

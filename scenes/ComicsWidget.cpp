@@ -18,6 +18,8 @@
 #include "engine/script/LuaArgs.h"
 #include "engine/script/Script.h"
 
+#include <windows.h>
+
 #include <algorithm>
 #include <cstring>
 #include <utility>
@@ -423,7 +425,7 @@ void cComicsWidget::OnUnfocus() {
 }
 
 int cComicsWidget::OnEvent(int kind, int value) {
-    if (kind == oxa::seKeyDown && value == 27)
+    if (kind == oxa::seKeyDown && value == VK_ESCAPE)
         LeaveForTheMap();
     else if (kind == oxa::seKeyDown || kind == oxa::seButtonDown)
         Advance();

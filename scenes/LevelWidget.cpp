@@ -148,8 +148,10 @@ int cLevelWidget::OnEvent(int kind, int value) {
         OnEventEditor(kind, value);
     else
         OnEventGame(kind, value);
-    if (kind == oxa::seLocaleChanged)
+    if (kind == oxa::seLocaleChanged) {
         m_draw.ReadTexts();
+        m_lessons.Relocalise();
+    }
     return 0;
 }
 
@@ -165,7 +167,7 @@ void cLevelWidget::HandleInput(int kind, int value) {
     if (kind == oxa::seKeyDown) {
         if (value == VK_ESCAPE) {
             if (cGarden* garden = cGarden::Get())
-                garden->ShowWindow(cString(u"escape"), 2);
+                garden->ShowWindow(cString(u"escape"), eWindowMode::Over);
         } else if (state == eLevelState::Waiting) {
             SetState(eLevelState::Playing);
         } else if (state == eLevelState::Finished) {

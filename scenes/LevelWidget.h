@@ -87,7 +87,6 @@ public:
     vec2 GoalIconPos(const cString& name, float seconds) { return m_bonuses.GoalIconPos(name, seconds); }
     virtual void Compile() { m_load.Compile(); }
     void HandleEvents() { m_events.HandleAll(); }
-    virtual vec2 PointerPos() const { return GamePointerPos(); } // design units; tests place it
 
     // The parts.
     cLevelLoad& Load() { return m_load; }

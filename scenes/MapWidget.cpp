@@ -18,6 +18,8 @@
 #include "game/HintWF.h"
 #include "scenes/editor/SceneEditor.h"
 
+#include <windows.h>
+
 namespace {
 
 constexpr int32_t kFileVersion = 2;
@@ -34,43 +36,30 @@ cSpriteBatch* Batch() {
 
 } // namespace
 
-cMapWidget::cMapWidget() : cLinkedScene(cString(u"map")) {
+cMapWidget::cMapWidget() : cDesignScene(cString(u"map"), u"cMapWidget") {
     // A probe: the map's background halves usually load after the scene is made.
     ClampTextures({u"map00_t", u"map00_b"});
 }
 
-cMapWidget::~cMapWidget() {
-    if (!m_safeDeleted.empty())
-        Log(eLogColor::Warning, u"cMapWidget",
-            u"List of Safe Delete Objects is not empty. Clear method not called!");
-}
+cMapWidget::~cMapWidget() = default;
 
 std::vector<cPoint*> cMapWidget::Points() {
     return ObjectsOf<cPoint>(OBJ_POINT);
-}
-
-cHintGDWF* cMapWidget::Hint() {
-    return HintWindow();
 }
 
 void cMapWidget::Clear() {
     // The hint placed beside the hovered object goes; the hovered object lets go as the objects
     // are freed.
     if (m_hovered.Get() != nullptr) {
-        if (cHintGDWF* hint = Hint())
+        if (cHintGDWF* hint = HintWindow())
             hint->Hide();
     }
     cBaseWidget::Clear();
 }
 
 bool cMapWidget::LoadLevel() {
-    Clear();
-    cBitStream stream;
-    if (cDataManager::ReadBinaryFile(MapFile(), &stream) != 0)
+    if (!ReadSceneFile(MapFile(), u"cMapWidget::LoadLevel"))
         return false;
-    const int32_t version = stream.ReadInt();
-    m_nextId = stream.ReadInt();
-    LoadObjectRecords(stream, version, u"cMapWidget::LoadLevel");
     OpenFirstLevel();
     return true;
 }
@@ -135,57 +124,32 @@ int32_t cMapWidget::GetSelectedLevel() {
     return 0;
 }
 
-void cMapWidget::Render() {
-    RenderDesignScreen([this] { DrawGame(); });
-}
-
 void cMapWidget::DrawGame() {
-    cSpriteBatch* batch = Batch();
-    if (batch == nullptr)
-        return;
-    cRender* render = GetRender();
-    for (int layer = 0; layer < kObjectLayers; ++layer) {
-        if (render != nullptr && layer == 1) {
-            render->SetBlend(D3DBLEND_ONE, D3DBLEND_ONE);
-            render->SetAlphaTest(0, 0);
-        } else if (render != nullptr && layer == 2) {
-            render->SetBlend(D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA);
+    const bool drawn = DrawLayers(Batch(), [](cRender& render, int layer) {
+        if (layer == 1) {
+            render.SetBlend(D3DBLEND_ONE, D3DBLEND_ONE);
+            render.SetAlphaTest(0, 0);
+        } else if (layer == 2) {
+            render.SetBlend(D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA);
         }
-        batch->SetRunCount(0);
-        for (cObject* object : m_layers[static_cast<size_t>(layer)])
-            object->Draw();
-        batch->Flush();
-    }
-    if (render != nullptr) {
+    });
+    cRender* render = GetRender();
+    if (drawn && render != nullptr) {
         render->SetBlend(0, 0);
         render->SetAlphaTest(0, 0);
     }
 }
 
-vec2 cMapWidget::PointerPos() const {
-    const cGarden* garden = cGarden::Get();
-    return garden ? garden->GetMousePos() : vec2{};
-}
-
-void cMapWidget::Tick() {
-    IsEditorMode() ? TickEditor() : TickGame();
-}
-
 void cMapWidget::TickGame() {
     const vec2 pointer = PointerPos();
     cObject* candidate = nullptr;
-    // Copies: an update may move an object to another layer.
-    for (int layer = 0; layer < kObjectLayers; ++layer) {
-        const std::vector<cObject*> objects = m_layers[static_cast<size_t>(layer)];
-        for (cObject* object : objects) {
-            object->Update();
-            if (object->HitTest(pointer))
-                candidate = object;
-        }
-    }
+    UpdateLayers([&](cObject* object) {
+        if (object->HitTest(pointer))
+            candidate = object;
+    });
     if (candidate == m_hovered.Get())
         return;
-    cHintGDWF* hint = Hint();
+    cHintGDWF* hint = HintWindow();
     if (m_hovered.Get() != nullptr && hint != nullptr)
         hint->Hide();
     m_hovered.Set(candidate);
@@ -196,20 +160,11 @@ void cMapWidget::TickGame() {
     }
 }
 
-int cMapWidget::OnEvent(int kind, int value) {
-    // The editor's mode takes the input too (the game never enters it).
-    if (IsEditorMode())
-        OnEventEditor(kind, value);
-    else
-        OnEventGame(kind, value);
-    return 0;
-}
-
 void cMapWidget::OnEventGame(int kind, int value) {
     if (kind == oxa::seKeyDown) {
         if (value == 13 || value == 32)
             ClickWindowControl(cString(u"map"), cString(u"play"));
-        else if (value == 27)
+        else if (value == VK_ESCAPE)
             ClickWindowControl(cString(u"map"), cString(u"back"));
         return;
     }

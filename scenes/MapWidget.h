@@ -10,7 +10,7 @@
 // clearing the scene drops it and hides its hint. Main thread only.
 
 #include "scenes/BaseWidget.h"
-#include "scenes/LinkedScene.h"
+#include "scenes/DesignScene.h"
 
 #include "game/SceneLinks.h"
 
@@ -19,16 +19,10 @@
 class cHintGDWF;
 class cPoint;
 
-class cMapWidget : public cLinkedScene<cMapSceneLink> {
+class cMapWidget : public cDesignScene<cMapSceneLink> {
 public:
     cMapWidget();
     ~cMapWidget() override;
-
-    // oxa::cWidget
-    void Render() override;
-    void Tick() override;
-    // Every event goes to OnEventGame; none is consumed.
-    int OnEvent(int kind, int value) override;
 
     // cMapSceneLink
     // Also drops the hovered object (hiding its hint).
@@ -50,9 +44,9 @@ public:
     // Writes the scene file (the editor's save) beside the old one and renames it over it;
     // false, the old file kept and the failure logged and shown, when it cannot be written.
     bool SaveLevel();
-    void DrawGame();
-    void TickGame();
-    void OnEventGame(int kind, int value);
+    void DrawGame() override;
+    void TickGame() override;
+    void OnEventGame(int kind, int value) override;
     // Whether at least count points hold gold (unsigned count).
     bool HasGoldMedals(uint32_t count);
     // The first point of level 0 (layer order, list order) is opened and selected when locked.
@@ -60,13 +54,8 @@ public:
 
     const cObject* GetHoveredObject() const override { return m_hovered.Get(); }
 
-protected:
-    // The pointer in design units (the game object's; tests place it).
-    virtual vec2 PointerPos() const;
-
 private:
     std::vector<cPoint*> Points();
-    cHintGDWF* Hint();
 
     cHeldObject m_hovered{*this};
 };

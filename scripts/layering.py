@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 """The layering of our code (ARCHITECTURE.md), from one table.
 
-  layering.py includes        every include of every folder points down the chain; only compat/
-                              includes the platform's own headers (scripts/check-layering.sh)
-  layering.py links BUILD     no static library of the chain leaves a symbol undefined that a
-                              library above it defines (scripts/check-links.sh)
+  layering.py includes        every include of every folder points to its own row or a row it
+                              stands on; only compat/ includes the platform's own headers
+                              (scripts/check-layering.sh)
+  layering.py links BUILD     each library's CMake DEPS reach exactly the rows it stands on, and
+                              no static library leaves a symbol undefined that a library it does
+                              not stand on defines (scripts/check-links.sh)
 
 Each offender is printed on a line of its own; the exit status is 1 when there is one.
 """
@@ -15,30 +17,52 @@ import re
 import subprocess
 import sys
 
-# The chain, lowest first: one row per rank, its folders (a path prefix each), the static library
-# built from them ("-" for none) and the outside headers that count as the row when included by
-# angle brackets (the stand-ins' own include folders). A folder includes headers of its own row
-# and the rows above it only. This table is the one place the order lives.
+# The rows, lowest first: its folders (a path prefix each), the static library built from them
+# ("-" for none), the outside headers that count as the row when included by angle brackets (the
+# stand-ins' own include folders) and the rows it stands on, each named by its first folder. A
+# folder includes headers of its own row and of the rows it stands on, directly or through
+# others, only; its library links those rows' libraries and no other (siblings, such as sound
+# beside the renderer and the GUI, know nothing of each other). This table is the one place the
+# order lives.
 CHAIN = [
-    (["compat/win32"], "qm_compat_win32", ["windows.h", "win32_*.h"]),
-    (["compat/d3d8"], "qm_compat_d3d8", ["d3d8*.h"]),
-    (["compat/audio"], "qm_compat_audio", ["bass*.h"]),
-    (["engine/base"], "qm_base", []),
-    (["engine/io"], "qm_io", []),
-    (["engine/script"], "qm_script", []),
-    (["engine/render"], "qm_render", []),
-    (["engine/sound"], "qm_sound", []),
-    (["engine/gui"], "qm_gui", []),
-    (["engine/core"], "qm_core", []),
-    (["engine/platform"], "qm_platform", []),
-    (["app"], "qm_app", []),
-    (["world"], "qm_world", []),
-    (["game"], "qm_game", []),
-    (["scenes"], "qm_scenes", []),
-    (["main"], "-", []),
+    (["compat/win32"], "qm_compat_win32", ["windows.h", "win32_*.h"], []),
+    (["compat/d3d8"], "qm_compat_d3d8", ["d3d8*.h"], ["compat/win32"]),
+    (["compat/audio"], "qm_compat_audio", ["bass*.h"], []),
+    (["engine/base"], "qm_base", [], ["compat/win32"]),
+    (["engine/io"], "qm_io", [], ["engine/base"]),
+    (["engine/script"], "qm_script", [], ["engine/io"]),
+    (["engine/render"], "qm_render", [], ["engine/script", "compat/d3d8"]),
+    (["engine/sound"], "qm_sound", [], ["engine/io", "compat/audio"]),
+    (["engine/gui"], "qm_gui", [], ["engine/render"]),
+    (["engine/core"], "qm_core", [], ["engine/gui", "engine/sound"]),
+    (["engine/platform"], "qm_platform", [], ["engine/core"]),
+    (["app"], "qm_app", [], ["engine/platform"]),
+    (["world"], "qm_world", [], ["app"]),
+    (["game"], "qm_game", [], ["world"]),
+    (["scenes"], "qm_scenes", [], ["game"]),
+    (["main"], "-", [], ["scenes"]),
     # The top: programs that may drive any layer.
-    (["tests/e2e", "bench", "fuzz"], "-", []),
+    (["tests/e2e", "bench", "fuzz"], "-", [], ["main"]),
 ]
+
+
+def closure():
+    """For each rank, the set of ranks it may use: its own and every row it stands on, directly
+    or through others."""
+    first = {folders[0]: rank for rank, (folders, _, _, _) in enumerate(CHAIN)}
+    reach = []
+    for rank, (_, _, _, on) in enumerate(CHAIN):
+        mine = {rank}
+        for name in on:
+            below = first[name]
+            if below >= rank:
+                raise ValueError(f"{CHAIN[rank][0][0]} stands on {name}, which is not below it")
+            mine |= reach[below]
+        reach.append(mine)
+    return reach
+
+
+REACH = closure()
 
 # Stand-alone folders: they include their own headers only (and their tests theirs); of the rest
 # only test code (TEST_CODE) includes theirs.
@@ -66,7 +90,7 @@ SOURCE = (".h", ".cpp", ".c", ".hpp", ".inc")
 
 
 def row_of_folder(folder):
-    for rank, (folders, _, _) in enumerate(CHAIN):
+    for rank, (folders, _, _, _) in enumerate(CHAIN):
         if folder in folders:
             return rank
     raise KeyError(folder)
@@ -93,7 +117,7 @@ class Ranks:
                 return row_of_folder(SUPPORT_ROW)
             return self.support_header(path)
         tested = path[len(TESTS) + 1:] if under(path, TESTS) else None
-        for rank, (folders, _, _) in enumerate(CHAIN):
+        for rank, (folders, _, _, _) in enumerate(CHAIN):
             for folder in folders:
                 if under(path, folder) or (tested is not None and under(tested, folder)):
                     return rank
@@ -103,15 +127,17 @@ class Ranks:
         name = os.path.basename(header)
         if "/" in header:
             return None
-        for rank, (_, _, patterns) in enumerate(CHAIN):
+        for rank, (_, _, patterns, _) in enumerate(CHAIN):
             if any(fnmatch.fnmatch(name, p) for p in patterns):
                 return rank
         return None
 
     def support_header(self, path, seen=()):
+        """The rows a header of tests/support includes, through the other headers of
+        tests/support too, as a frozenset of ranks."""
         if path in self.support_headers:
             return self.support_headers[path]
-        highest = -1
+        needs = set()
         for _, kind, header in includes(self.root, path):
             target = resolve(self.root, path, kind, header)
             if target in seen:
@@ -123,9 +149,11 @@ class Ranks:
             else:
                 theirs = self.of(target)
             if isinstance(theirs, int):
-                highest = max(highest, theirs)
-        self.support_headers[path] = highest
-        return highest
+                needs.add(theirs)
+            elif isinstance(theirs, frozenset):
+                needs |= theirs
+        self.support_headers[path] = frozenset(needs)
+        return self.support_headers[path]
 
 
 def includes(root, path):
@@ -152,6 +180,8 @@ def resolve(root, path, kind, header):
 def name_of(rank):
     if isinstance(rank, tuple):
         return rank[1] + " (stand-alone)"
+    if isinstance(rank, frozenset):
+        return "tests/support on " + ", ".join(" ".join(CHAIN[r][0]) for r in sorted(rank))
     return " ".join(CHAIN[rank][0])
 
 
@@ -190,13 +220,18 @@ def check_includes(root):
             elif isinstance(own, tuple):
                 if own != theirs:
                     offenders.append(f"{where}, of {name_of(theirs)}; {name_of(own)} includes only its own")
-            elif theirs > own:
-                offenders.append(f"{where}, of {name_of(theirs)}, above {name_of(own)}")
+            elif isinstance(own, frozenset):
+                continue  # a support header's own includes make its row
+            elif isinstance(theirs, frozenset):
+                if not theirs <= REACH[own]:
+                    offenders.append(f"{where}, {name_of(theirs)}, not all under {name_of(own)}")
+            elif theirs not in REACH[own]:
+                offenders.append(f"{where}, of {name_of(theirs)}, which {name_of(own)} does not stand on")
     for o in offenders:
         print(o)
     if offenders:
         return 1
-    print("layering: only compat/ includes platform headers; every include points down the chain")
+    print("layering: only compat/ includes platform headers; every include points to a row below")
     return 0
 
 
@@ -229,9 +264,48 @@ def demangle(names):
     return out.stdout.splitlines() if out.returncode == 0 else names
 
 
+# Interface targets that stand for a library of the table.
+ALIASES = {"qm_engine": "qm_platform"}
+LIBRARY_CALL = re.compile(r"qm_library\(\s*(\w+)(.*?)\)", re.S)
+
+
+def check_link_deps(root):
+    """Offenders: libraries whose CMake DEPS, followed through the table, reach other rows than
+    the table's."""
+    rank_of = {library: rank for rank, (_, library, _, _) in enumerate(CHAIN) if library != "-"}
+    offenders = []
+    for rank, (folders, library, _, _) in enumerate(CHAIN):
+        cmake = os.path.join(root, folders[0], "CMakeLists.txt")
+        if library == "-" or not os.path.isfile(cmake):
+            continue
+        with open(cmake, encoding="utf-8") as f:
+            calls = [m for m in LIBRARY_CALL.finditer(f.read()) if m.group(1) == library]
+        if not calls:
+            offenders.append(f"{cmake}: no qm_library({library} ...)")
+            continue
+        args = calls[0].group(2).split()
+        deps = args[args.index("DEPS") + 1:] if "DEPS" in args else []
+        reached = {rank}
+        for dep in deps:
+            dep = ALIASES.get(dep, dep)
+            if dep in rank_of:
+                reached |= REACH[rank_of[dep]]
+        if reached != REACH[rank]:
+            wanted = " ".join(sorted(CHAIN[r][1] for r in REACH[rank] - {rank}))
+            got = " ".join(sorted(CHAIN[r][1] for r in reached - {rank}))
+            offenders.append(f"{cmake}: {library} links {got or 'nothing of ours'}, the table says {wanted or 'nothing'}")
+    return offenders
+
+
 def check_links(build):
+    root = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+    deps = check_link_deps(root)
+    for o in deps:
+        print(o)
+    if deps:
+        return 1
     rows = []
-    for rank, (folders, library, _) in enumerate(CHAIN):
+    for rank, (folders, library, _, _) in enumerate(CHAIN):
         if library != "-":
             rows.append((rank, library))
     rows.append((row_of_folder(SUPPORT_ROW), SUPPORT_LIBRARY))
@@ -244,21 +318,21 @@ def check_links(build):
         tables.append((rank, library, *symbols(archive)))
     offenders = 0
     for rank, library, _, undefined in tables:
-        # A symbol some library at or below this one defines is no reach upwards.
+        # A symbol some library this one stands on defines is no reach outside.
         below = set()
         for other_rank, _, defined, _ in tables:
-            if other_rank <= rank:
+            if other_rank in REACH[rank]:
                 below |= defined
         for other_rank, other, defined, _ in tables:
-            if other_rank <= rank:
+            if other_rank in REACH[rank]:
                 continue
             wanted = sorted((undefined & defined) - below)
             for name in demangle(wanted):
-                print(f"{library} needs {name}, defined in {other}, a library above it")
+                print(f"{library} needs {name}, defined in {other}, which it does not stand on")
                 offenders += 1
     if offenders:
         return 1
-    print("links: no library of the chain needs a symbol that a library above it defines")
+    print("links: no library needs a symbol that only a library it does not stand on defines")
     return 0
 
 

@@ -32,7 +32,7 @@ uint32_t WithAlpha(uint32_t alpha) {
 } // namespace
 
 cAchieve::cAchieve(cObjectHost* owner) : cObject(owner) {
-    m_state = 2;
+    m_state = static_cast<int>(eAchieveState::InPlay);
 }
 
 void cAchieve::SetKind(const cString& kind) {

@@ -9,6 +9,9 @@
 
 #include <cstdint>
 
+// An item is in play from its creation on (its jobs are the purchase state).
+enum class eAchieveState : int { New = 0, InPlay = 2 };
+
 class cAchieve : public cObject {
 public:
     enum eJob : int32_t { NotBought = 0, FadingIn = 1, Bought = 2 };

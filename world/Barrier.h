@@ -3,14 +3,12 @@
 //
 // cBarrier: fallen trees, stones, broken roads and bridges. The player pays its cost, workers
 // give it work (Work, 1/30 s per worker and step) until its work amount is done, and in its
-// next own step it is removed (state 3) and reports game event 1; the level then frees its
-// road cells and hands the reward to the worker. States: 0 new, 1 waiting out of play for the
-// level's earthquake or meteor shower (not drawn, never hit, its step does nothing), 2
-// standing, 3 removed.
+// next own step it is cleared (eBarrierState::Cleared) and reports eGameEvent::BarrierRemoved;
+// the level then frees its road cells and hands the reward to the worker.
 //
 // cBarrierDyn: an avalanche blown up with dynamite. A worker places the charge for as long as
 // its own placing animation lasts, runs back, and the fuse of 5 s burns down with a puff and
-// small explosions before the barrier goes (state 3, event 1).
+// small explosions before the barrier goes (cleared, as above).
 //
 // Emitters are held as generation-checked references: every scene clear empties the pools.
 
@@ -19,9 +17,14 @@
 #include "world/Resources.h"
 #include "world/WorkOrder.h"
 
-// A barrier's state: placed, waiting out of play (until the level's disaster brings it),
-// standing in the way (workers clear it), cleared (its death animation plays).
-enum class eBarrierState : int { New = 0, Waiting = 1, Standing = 2, Cleared = 3 };
+// A barrier's state.
+enum class eBarrierState : int {
+    New = 0,
+    Waiting = 1,  // out of play until the level's earthquake or meteor shower brings it: not
+                  // drawn, never hit, its step does nothing
+    Standing = 2, // in the way; workers clear it
+    Cleared = 3,  // removed; its death animation plays
+};
 
 class cBarrier : public cObject {
 public:

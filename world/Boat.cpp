@@ -44,18 +44,9 @@ std::vector<cBoatNode*> SortedNodes(cObjectHost* host) {
 
 // --- cBoat ---
 
-cBoat::cBoat(cObjectHost* owner) : cObject(owner) {
-    m_state = 2;
-}
+cBoat::cBoat(cObjectHost* owner) : cVehicle(owner) {}
 
 cBoat::~cBoat() = default;
-
-void cBoat::Forget(const cObject* object) {
-    if (m_target == object)
-        m_target = nullptr;
-    if (m_passenger == object)
-        m_passenger = nullptr;
-}
 
 void cBoat::SetKind(const cString& kind) {
     cObject::SetKind(kind);
@@ -66,21 +57,7 @@ void cBoat::SetKind(const cString& kind) {
 
 void cBoat::SetTarget(cObject* object) {
     m_t = 0.0f;
-    m_target = object;
-}
-
-void cBoat::SetPassenger(cObject* object) {
-    m_passenger = object;
-}
-
-void cBoat::SetJob(int32_t job) {
-    const int32_t old = m_job;
-    if (job == old || !OnJobChange(old, job))
-        return;
-    m_job = job;
-    // Only now does the level see the boat out of its place.
-    if (old == Placed && m_owner != nullptr)
-        m_owner->RefreshVehicleTargets();
+    cVehicle::SetTarget(object);
 }
 
 void cBoat::Update() {

@@ -2,18 +2,17 @@
 // The boat and what it sails to. cBoat (0x10000) waits at the seaport and sails through the
 // numbered way points cBoatNode (0x80000) to a cBoatItem (0x40000) in the water - a stranded
 // person, floating wood or a fish shoal - works there and sails home, where the level sets the
-// person out for the base or credits the cargo (events 9 and 10). The level chooses the targets
-// and pays for them. The level holds the boat's target and passenger to the removal rule: it
-// has the boat forget an object that leaves play (Forget).
+// person out for the base or credits the cargo (eGameEvent::PersonSetsOut, BoatArrived). The
+// level chooses the targets and pays for them.
 
-#include "world/Object.h"
+#include "world/Vehicle.h"
 #include "world/curves/NURBS.h"
 
 #include <cstdint>
 
-class cBoat : public cObject {
+class cBoat : public cVehicle {
 public:
-    enum eJob : int32_t { Placed = 0, AtSeaport = 1, Sailing = 2, Working = 3 };
+    enum eBoatJob : int32_t { Placed = NotInPlay, AtSeaport = Parked, Sailing = 2, Working = 3 };
 
     // Route parameter units a step (90 a second).
     static constexpr float kStepDistance = 3.0000001564621925f;
@@ -29,18 +28,11 @@ public:
     QuadRect GetBounds() const override;
 
     // Always true; see the job table in the source.
-    virtual bool OnJobChange(int32_t oldJob, int32_t newJob);
-    virtual void SetJob(int32_t job);
+    bool OnJobChange(int32_t oldJob, int32_t newJob) override;
     // Route parameter 0 and the new target.
-    virtual void SetTarget(cObject* object);
-    virtual void SetPassenger(cObject* object);
-    // Drops the object where it is the target or the passenger.
-    void Forget(const cObject* object);
+    void SetTarget(cObject* object) override;
 
-    int32_t GetJob() const { return m_job; }
     float GetRouteParameter() const { return m_t; }
-    cObject* GetTarget() const { return m_target; }
-    cObject* GetPassenger() const { return m_passenger; }
     const curve_NURBS<vec2>& GetRoute() const { return m_route; }
     int32_t GetHeadingFrame() const { return m_heading; }
     float GetPhase() const { return m_phase; }
@@ -48,11 +40,8 @@ public:
 private:
     void BuildRoute();
 
-    int32_t m_job = Placed;
     float m_t = 0.0f;
-    cObject* m_target = nullptr;
     curve_NURBS<vec2> m_route;
-    cObject* m_passenger = nullptr;
     int32_t m_heading = 0;
     float m_phase = 0.0f;
     // The rocking offset of the bounds at this phase, worked out once a step: the bounds are
@@ -60,8 +49,8 @@ private:
     vec2 m_bob{1.0f, 0.0f};
 };
 
-// A boat item: waiting (state 1) until the boat has worked it for its work amount, fetched
-// (state 2, no longer drawn) after.
+// A boat item: waiting until the boat has worked it for its work amount, fetched (no longer
+// drawn) after.
 enum class eBoatItemState : int { Waiting = 1, Fetched = 2 };
 
 class cBoatItem : public cObject {

@@ -1,10 +1,10 @@
 #pragma once
 // Buildings that the workers put up or repair and that then work for the player.
 //
-// cBuild: starts broken (state 0, then 1 in its first step), takes work until its work amount
-// is done, and in its own next step stands (state 2): fireworks, the working look, events
-// (2, 0) and (7, 1). Standing, it pays its profit at every production step of the level and
-// lets its linked resource item grow again a period after it was collected. While broken and
+// cBuild: starts new, broken from its first step on, takes work until its work amount is done,
+// and in its own next step stands (eBuildState::Built): fireworks, the working look, the events
+// BuildingFinished and GoalProgress (eGoalKind::Build). Standing, it pays its profit at every production step
+// of the level and lets its linked resource item grow again a period after it was collected. While broken and
 // reachable it shows the order icon, wobbling once the player can pay.
 // cSeaport, cHeliport, cHospital: the same building with their own look and price and no
 // profit (the hospital shows a doctor's hat per medic at home). cTunnelBuild: a building paid

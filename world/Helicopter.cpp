@@ -34,19 +34,11 @@ void DrawFrame(cSpriteBatch& batch, const SpriteInfo& sprite, int frame, float x
 
 // --- cHelicopter ---
 
-cHelicopter::cHelicopter(cObjectHost* owner) : cObject(owner) {
-    m_state = 2;
+cHelicopter::cHelicopter(cObjectHost* owner) : cVehicle(owner) {
     m_heading.SetSpeed(15.0f);
 }
 
 cHelicopter::~cHelicopter() = default;
-
-void cHelicopter::Forget(const cObject* object) {
-    if (m_target == object)
-        m_target = nullptr;
-    if (m_passenger == object)
-        m_passenger = nullptr;
-}
 
 void cHelicopter::SetKind(const cString& kind) {
     cObject::SetKind(kind);
@@ -68,21 +60,7 @@ QuadRect cHelicopter::GetBounds() const {
 
 void cHelicopter::SetTarget(cObject* object) {
     m_timer = 0.0f;
-    m_target = object;
-}
-
-void cHelicopter::SetPassenger(cObject* object) {
-    m_passenger = object;
-}
-
-void cHelicopter::SetJob(int32_t job) {
-    const int32_t old = m_job;
-    if (job == old || !OnJobChange(old, job))
-        return;
-    m_job = job;
-    // Only now does the level see the helicopter out of its place.
-    if (old == NotArrived && m_owner != nullptr)
-        m_owner->RefreshVehicleTargets();
+    cVehicle::SetTarget(object);
 }
 
 bool cHelicopter::OnJobChange(int32_t oldJob, int32_t newJob) {

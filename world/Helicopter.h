@@ -2,19 +2,18 @@
 // The helicopter and what it flies to. cHelicopter (0x400) flies in from off screen once its
 // heliport stands, parks there and flies straight to a cHelicopterItem (0x1000): a burning tree
 // it puts out with water, or a person on a roof it hovers down to and carries home, where the
-// level sets the person out for the base (event 9). The level chooses the targets and pays for
-// them, and has the helicopter forget an object that leaves play (Forget).
+// level sets the person out for the base (eGameEvent::PersonSetsOut). The level chooses the
+// targets and pays for them.
 
-#include "world/Object.h"
 #include "world/ParticleSystem.h"
+#include "world/Vehicle.h"
 
 #include <cstdint>
 
-class cHelicopter : public cObject {
+class cHelicopter : public cVehicle {
 public:
-    enum eJob : int32_t {
-        NotArrived = 0,
-        Parked = 1,
+    enum eHelicopterJob : int32_t {
+        NotArrived = NotInPlay,
         RotorStarting = 2,
         TakingOff = 3,
         Flying = 4,
@@ -46,18 +45,11 @@ public:
     QuadRect GetBounds() const override;
 
     // Always true; see the job table in the source.
-    virtual bool OnJobChange(int32_t oldJob, int32_t newJob);
-    virtual void SetJob(int32_t job);
+    bool OnJobChange(int32_t oldJob, int32_t newJob) override;
     // Flown distance 0 and the new target.
-    virtual void SetTarget(cObject* object);
-    virtual void SetPassenger(cObject* object);
-    // Drops the object where it is the target or the passenger.
-    void Forget(const cObject* object);
+    void SetTarget(cObject* object) override;
 
-    int32_t GetJob() const { return m_job; }
     float GetTimer() const { return m_timer; }
-    cObject* GetTarget() const { return m_target; }
-    cObject* GetPassenger() const { return m_passenger; }
     float GetHeight() const { return m_height; }
     void SetHeight(float height) { m_height = height; }
     float GetSpeed() const { return m_speed; }
@@ -73,16 +65,13 @@ private:
     void WorkAtTarget();
     void StepHeading() { m_heading.Step(kFixedStep); }
 
-    int32_t m_job = NotArrived;
-    float m_timer = 0.0f; // seconds in jobs 2 and 7, distance flown in job 4
-    cObject* m_target = nullptr;
+    float m_timer = 0.0f; // seconds while the rotor starts or stops, distance flown while flying
     float m_height = 0.0f;
     vec2 m_start;
     vec2 m_end;
     float m_length = 0.0f;
     float m_speed = 0.0f;
     float m_acceleration = 0.0f;
-    cObject* m_passenger = nullptr;
     SpriteInfo m_body;
     cIntTween m_heading;
     SpriteInfo m_rotor;
@@ -92,8 +81,8 @@ private:
     SpriteInfo m_shadow;
 };
 
-// A helicopter item: waiting (state 1) until the helicopter has worked it for its work amount,
-// done (state 2) after: a tree is put out, a person lifted off the roof.
+// A helicopter item: waiting until the helicopter has worked it for its work amount, done
+// after: a tree is put out, a person lifted off the roof.
 enum class eHelicopterItemState : int { Waiting = 1, Done = 2 };
 
 class cHelicopterItem : public cObject {

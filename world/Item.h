@@ -23,7 +23,7 @@ public:
     // A bonus is raised by 3 x sin(bob phase).
     QuadRect GetBounds() const override;
     bool HitTest(const vec2& point) const override;
-    // One step of work (1/30 s) collects the item: state 3, place free, true.
+    // One step of work (1/30 s) collects the item: taken, place free, true.
     bool Work(float seconds) override;
     ResourceVector GetReward() const override { return m_reward; }
     // The kind's locale text and the reward, a line each (either may be missing).

@@ -80,12 +80,7 @@ void cMedic::SetKind(const cString& kind) {
 }
 
 bool cMedic::OnJobChange(int32_t oldJob, int32_t newJob) {
-    if (oldJob == AtHome && newJob == Walking)
-        GameHost().PlaySound(eGameSound::WorkerOut);
-    if (oldJob == Trapped)
-        GameHost().PlaySound(eGameSound::PeopleJoy);
-    if (newJob == AtHome)
-        GameHost().PlaySound(eGameSound::WorkerIn);
+    PlayStaffJobSounds(oldJob, newJob);
     const bool toPerson = m_target != nullptr && m_target->IsKindOf(OBJ_MEDIC_ITEM);
     if (newJob == Walking && toPerson)
         GameHost().PlaySound(eGameSound::DoctorStart);
@@ -100,10 +95,7 @@ bool cMedic::OnJobChange(int32_t oldJob, int32_t newJob) {
 }
 
 void cMedic::StartTask(const curve_NURBS<vec2>& route, cObject* target) {
-    m_route = route;
-    m_t = 0.0f;
-    m_target = target;
-    SetJob(Walking);
+    WalkTo(route, target);
 }
 
 void cMedic::PlayDirAnim(const cString& name, const vec2& direction) {

@@ -1,12 +1,12 @@
 #pragma once
-// cMedic: the hospital's staff. It waits in the hospital (job 1, drawn only in the editor) or
-// trapped in a barrier (job 2) until the workers free it; the level sends it along a road route
-// to an injured person (job 3), where it works until the person is healed (job 4), and back.
-// Each arrival, at the person once healed or at the hospital, is game event 12.
+// cMedic: the hospital's staff. It waits in the hospital (AtHome, drawn only in the editor) or
+// trapped in a barrier (Trapped) until the workers free it; the level sends it along a road
+// route to an injured person (Walking), where it works until the person is healed (Working), and
+// back. Each arrival, at the person once healed or at the hospital, is eGameEvent::MedicArrived.
 //
 // cMedicItem: an injured worker or man or woman. The player clicks it, the level occupies it
 // and sends a medic; healed, it walks a route the level gives it to safety and leaves, which is
-// game event 13. Both live on layer 6.
+// eGameEvent::HealedPersonSafe. Both live on layer 6.
 
 #include "world/Resources.h"
 #include "world/Unit.h"
@@ -18,7 +18,12 @@ enum class eMedicState : int { New = 0, InPlay = 2 };
 
 class cMedic : public cUnit {
 public:
-    enum eJob : int32_t { AtHome = 1, Trapped = 2, Walking = 3, Working = 4 };
+    enum eJob : int32_t {
+        AtHome = StaffAtHome,
+        Trapped = StaffTrapped,
+        Walking = StaffWalking,
+        Working = StaffWorking
+    };
 
     // Route parameter units per second.
     static constexpr float kSpeed = 5.2f;
@@ -36,7 +41,7 @@ public:
 
     // Sounds and the work animation of the new job; always true.
     bool OnJobChange(int32_t oldJob, int32_t newJob) override;
-    // Copies the whole route, starts at its parameter 0 towards target (not owned), job 3.
+    // Copies the whole route, starts at its parameter 0 towards target (not owned), Walking.
     virtual void StartTask(const curve_NURBS<vec2>& route, cObject* target);
     // name + one of eight headings ("run90"), looping without restart.
     virtual void PlayDirAnim(const cString& name, const vec2& direction);
@@ -72,10 +77,10 @@ public:
     ResourceVector GetCost() const override { return m_price; }
     cString GetHint() const override;
 
-    // Always true; sounds and event 13 of the new job.
+    // Always true; sounds and eGameEvent::HealedPersonSafe of the new job.
     virtual bool OnJobChange(int32_t oldJob, int32_t newJob);
     virtual void SetJob(int32_t job);
-    // Copies the route and walks it from parameter 0 (job 3).
+    // Copies the route and walks it from parameter 0 (Walking).
     virtual void StartRoute(const curve_NURBS<vec2>& route);
     virtual void PlayDirAnim(const cString& name, const vec2& direction);
 

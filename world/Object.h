@@ -85,6 +85,8 @@ public:
 
     // One fixed step: the frame stepper advances 1/30 s; idle replays count down.
     virtual void Update();
+    // Does nothing in every class and nothing calls it: a slot of the object interface as the
+    // game has always had it.
     virtual void SpareHook(uint32_t value);
     // The current frame over GetBounds, mirrored and rotated as set, in the tint colour.
     virtual void Draw();

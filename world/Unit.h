@@ -31,6 +31,8 @@ class cUnit : public cObject, public cTargetHolder {
 public:
     // Job 1 means at home for every unit that has one (the base, the hospital).
     static constexpr int32_t kAtHome = 1;
+    // The jobs the staff (workers, medics) number alike; each class names them its own way.
+    enum eStaffJob : int32_t { StaffAtHome = kAtHome, StaffTrapped = 2, StaffWalking = 3, StaffWorking = 4 };
 
     // speed: route parameter units per second; job: the job at construction.
     cUnit(cObjectHost* owner, float speed, int32_t job);
@@ -51,6 +53,17 @@ public:
     const cString& GetDirAnim() const { return m_dirAnim; }
 
 protected:
+    // The sounds of a staff job change that every staff unit makes: setting out from home,
+    // freed from a barrier, home again.
+    static void PlayStaffJobSounds(int32_t oldJob, int32_t newJob);
+    // A staff unit's task: a copy of the route, from its parameter 0, towards target (not
+    // owned), walking.
+    void WalkTo(const curve_NURBS<vec2>& route, cObject* target) {
+        m_route = route;
+        m_t = 0.0f;
+        m_target = target;
+        SetJob(StaffWalking);
+    }
     // PlayHeadingAnimation into the directional animation ("run90").
     void PlayHeading(const cString& name, const vec2& direction) {
         PlayHeadingAnimation(*this, m_dirAnim, name, direction);

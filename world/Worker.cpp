@@ -49,16 +49,11 @@ void cWorker::SetKind(const cString& kind) {
 }
 
 bool cWorker::OnJobChange(int32_t oldJob, int32_t newJob) {
-    if (oldJob == AtBase && newJob == Walking)
-        GameHost().PlaySound(eGameSound::WorkerOut);
-    if (oldJob == Trapped)
-        GameHost().PlaySound(eGameSound::PeopleJoy);
+    PlayStaffJobSounds(oldJob, newJob);
     if (oldJob == Working) {
         RestartSoundTimer(0.0f);
         m_workSound = kNoWorkSound;
     }
-    if (newJob == AtBase)
-        GameHost().PlaySound(eGameSound::WorkerIn);
     if (newJob == Fleeing)
         m_t = m_route.GetLastParameter();
     if (newJob == Working) {
@@ -80,10 +75,7 @@ bool cWorker::OnJobChange(int32_t oldJob, int32_t newJob) {
 }
 
 void cWorker::StartTask(const curve_NURBS<vec2>& route, cObject* target) {
-    m_route = route;
-    m_t = 0.0f;
-    m_target = target;
-    SetJob(Walking);
+    WalkTo(route, target);
 }
 
 void cWorker::PlayDirAnim(const cString& name, float dx, float dy) {

@@ -3,7 +3,7 @@
 // from the target, a road route, StartTask) and what it carries home (SetCargo, SetCarrying);
 // the worker follows the route, shows the directional animation of its heading, drives the
 // target's Work every fixed step while it stands there, plays the work sounds, and reports
-// game event 3 when its work is over or it has arrived. It lives on layer 6.
+// eGameEvent::WorkerArrived when its work is over or it has arrived. It lives on layer 6.
 //
 // The job (1..6) is the worker's own state; it changes only through SetJob, which asks
 // OnJobChange first (the unit base, world/Unit.h).
@@ -21,7 +21,14 @@ enum class eWorkerState : int { New = 0, InPlay = 2 };
 
 class cWorker : public cUnit {
 public:
-    enum eJob : int32_t { AtBase = 1, Trapped = 2, Walking = 3, Working = 4, Fleeing = 5, Hidden = 6 };
+    enum eJob : int32_t {
+        AtBase = StaffAtHome,
+        Trapped = StaffTrapped,
+        Walking = StaffWalking,
+        Working = StaffWorking,
+        Fleeing = 5,
+        Hidden = 6,
+    };
 
     // Route parameter units per second.
     static constexpr float kSpeed = 5.2f;
@@ -41,7 +48,7 @@ public:
 
     // Sounds, work animation, work loop and work sound for the new job; always true.
     bool OnJobChange(int32_t oldJob, int32_t newJob) override;
-    // Copies the whole route, starts at its parameter 0 towards target (not owned), job 3.
+    // Copies the whole route, starts at its parameter 0 towards target (not owned), Walking.
     virtual void StartTask(const curve_NURBS<vec2>& route, cObject* target);
     virtual void SetCarrying(cObject* item) { m_carrying = item; }
     virtual void SetCargo(const ResourceVector& cargo) { m_cargo = cargo; }

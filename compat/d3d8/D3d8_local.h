@@ -5,6 +5,7 @@
 
 #include <d3d8.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -14,6 +15,25 @@ namespace d3d8compat {
 constexpr int kMaxStages = 8;
 constexpr int kStageStateCount = 29; // D3DTSS_ values run from 1 to 28
 constexpr int kRenderStateCount = 256;
+
+// Texture-coordinate sets of an FVF, at most the 8 the platform has.
+inline int TexcoordSets(DWORD fvf) {
+    return static_cast<int>(std::min<DWORD>((fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT, 8));
+}
+
+// Components of a texture-coordinate set of an FVF.
+inline int TexcoordSize(DWORD fvf, int set) {
+    switch ((fvf >> (set * 2 + 16)) & 3) {
+        case D3DFVF_TEXTUREFORMAT1:
+            return 1;
+        case D3DFVF_TEXTUREFORMAT3:
+            return 3;
+        case D3DFVF_TEXTUREFORMAT4:
+            return 4;
+        default:
+            return 2;
+    }
+}
 
 // The process-wide OpenGL context and what the stand-in caches about it.
 struct Context {

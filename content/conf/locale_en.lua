@@ -271,7 +271,7 @@ setLocale("TrainSaveWorker", "A worker is trapped behind the rubble. Clear the w
 setLocale("TrainBuildBurger", "Click the ruined burger stand to rebuild it. Once built it makes food for you.")
 setLocale("TrainPanelTask", "Here are the level's tasks. Finish them all and open a road to the finish to win.")
 setLocale("TrainLevelTime", "This is the clock. Finish the level before it runs out to earn a better medal.")
-setLocale("TrainBuildHouse", "Rebuild the house too. Houses bring you money.")
+setLocale("TrainBuildHouse", "Rebuild the house too: houses bring you money. Short of wood? Pick up the logs by the road or clear a fallen tree, then click the house again.")
 setLocale("TrainHospital", "This is the hospital. Its medics heal the injured.")
 setLocale("TrainCureMan", "Someone is hurt! Click the injured person and a medic comes to heal him.")
 setLocale("TrainFire", "A tree is on fire! Click it and the helicopter flies out to put it out.")

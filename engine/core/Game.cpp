@@ -82,10 +82,8 @@ cGame::cGame() {
 cGame::~cGame() {
     // no scene may see a dangling focus while the scenes go
     m_focused = nullptr;
-    for (oxa::cWidget*& scene : m_scenes) {
-        delete scene;
-        scene = nullptr;
-    }
+    for (std::unique_ptr<oxa::cWidget>& scene : m_scenes)
+        scene.reset();
 
     if (GetRender() != nullptr) {
         Log(eLogColor::Info, u"cRender", u"Destroyed.");
@@ -118,7 +116,7 @@ cGame::~cGame() {
 
 void cGame::RegisterScene(oxa::cWidget* scene) {
     if (scene != nullptr)
-        m_scenes.push_back(scene);
+        m_scenes.emplace_back(scene);
 }
 
 [[gnu::hot]] void cGame::Render() {
@@ -219,9 +217,9 @@ void cGame::SetFocus(const cString& name) {
         m_focused->OnUnfocus();
         m_focused = nullptr;
     }
-    for (oxa::cWidget* scene : m_scenes) {
+    for (const std::unique_ptr<oxa::cWidget>& scene : m_scenes) {
         if (scene != nullptr && scene->GetName() == name) {
-            m_focused = scene;
+            m_focused = scene.get();
             modalCounter = 0;
             scene->OnFocus();
             Log(eLogColor::Info, u"cGame", u"Set focus to widget with name '%s'.", name);

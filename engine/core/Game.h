@@ -10,8 +10,9 @@
 //
 // Fields that other parts read and write directly are public: keepRunning (set by the game
 // object during start-up), modalCounter (the message box and the pause window), consoleSwitch
-// (cleared after "autoexec.lua"), batch (the 2-D vertex batch), gui, localeName, frameTime (the console), fps
-// and frameCount (the 500 ms timer).
+// (cleared after "autoexec.lua"), batch (the 2-D vertex batch), gui, localeName, frameTime (the
+// console), fps and frameCount (the 500 ms timer). As throughout the code, a public field is
+// named plainly and a private member with m_, so a reader sees at the name who may touch it.
 
 #include "engine/base/Numbers.h"
 #include "engine/base/String.h"
@@ -27,9 +28,6 @@ class cSpriteBatch;
 
 class cGame {
 public:
-    // The fixed step: the single-precision value of 1/30, used both for the test and the
-    // subtraction.
-
     cGame();
     ~cGame();
     cGame(const cGame&) = delete;
@@ -61,9 +59,10 @@ public:
     // re-translates the windows and sends every scene the locale-changed event.
     void SetLocale(const cString& name);
 
-    // Called by the cWidget constructor.
+    // Called by the cWidget constructor: the application core owns the scene from then on (a
+    // scene made while there is no application core belongs to whoever made it).
     void RegisterScene(oxa::cWidget* scene);
-    const std::vector<oxa::cWidget*>& GetScenes() const { return m_scenes; }
+    const std::vector<std::unique_ptr<oxa::cWidget>>& GetScenes() const { return m_scenes; }
 
     // The fixed-step accumulator (seconds not yet stepped), for tests and the editors.
     static float GetAccumulator();
@@ -84,6 +83,6 @@ private:
     int ToScene(int kind, int value);
 
     oxa::cWidget* m_focused = nullptr;
-    std::vector<oxa::cWidget*> m_scenes; // owned, construction order
+    std::vector<std::unique_ptr<oxa::cWidget>> m_scenes; // construction order
     std::unique_ptr<cLog> m_log;
 };

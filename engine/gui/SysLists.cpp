@@ -218,40 +218,28 @@ void cTextBoxSysCtrl::Draw() {
     }
 }
 
-void cTextBoxSysCtrl::UpdateLayout() {
-    if (!m_font) {
-        return;
-    }
-    const float lh = gui::FontLineHeight(m_font);
-    if (!(lh > 0.0f) || !std::isfinite(lh)) {
-        // No line height, no lines: nothing to show and nothing to divide by.
-        m_lines.clear();
-        m_lineRects.clear();
-        m_strikes.clear();
-        m_textRect = Rect{m_rect.x, m_rect.y, 0, 0};
-        return;
-    }
-    const int n0 = m_text.Length();
-    if (n0 > 0) {
-        const char16_t last = m_text[static_cast<size_t>(n0 - 1)];
-        if (last != u' ' && last != u'\n') {
-            m_text += u' ';
-        }
-    }
-    const float s = gui::FontSpacing(m_font);
-    const float space = gui::FontGlyph(m_font, u' ').advance + s;
-    const float w = m_rect.w;
-    const int32_t maxLinesSigned = TruncToInt(static_cast<double>(m_rect.h / lh));
-    const size_t maxLines = maxLinesSigned > 0 ? static_cast<size_t>(maxLinesSigned) : 0;
+namespace {
 
-    std::vector<cString> lines(1);
-    std::vector<float> running(1, 0.0f); // the width of each line while it is built
+// The text broken into lines at spaces and line breaks, each with its width while it was built.
+struct WrappedText {
+    std::vector<cString> lines = std::vector<cString>(1);
+    std::vector<float> running = std::vector<float>(1, 0.0f);
+};
+
+// Words go onto the line while they fit in width w (colour codes "^" + 8 characters and "^^" are
+// part of their word and take no width); a word that does not fit starts a new line, up to
+// maxLines, after which the rest is dropped. s is the font's spacing, space a space's advance.
+WrappedText WrapWords(const cString& text, const gui::FontRef& font, float w, size_t maxLines, float s,
+                      float space) {
+    WrappedText out;
+    std::vector<cString>& lines = out.lines;
+    std::vector<float>& running = out.running;
     cString word;
     float wordW = 0;
-    const int n = m_text.Length();
+    const int n = text.Length();
     for (int i = 0; i < n;) {
-        const char16_t c = m_text[static_cast<size_t>(i)];
-        if (c == u'^' && i + 1 < n && m_text[static_cast<size_t>(i + 1)] == u'^') {
+        const char16_t c = text[static_cast<size_t>(i)];
+        if (c == u'^' && i + 1 < n && text[static_cast<size_t>(i + 1)] == u'^') {
             word += u'^';
             word += u'^';
             i += 2;
@@ -259,7 +247,7 @@ void cTextBoxSysCtrl::UpdateLayout() {
         }
         if (c == u'^' && i + 8 < n) {
             for (int k = 0; k < 9; ++k) {
-                word += m_text[static_cast<size_t>(i + k)];
+                word += text[static_cast<size_t>(i + k)];
             }
             i += 9;
             continue;
@@ -298,9 +286,43 @@ void cTextBoxSysCtrl::UpdateLayout() {
             continue;
         }
         word += c;
-        wordW += gui::FontGlyph(m_font, c).advance + s;
+        wordW += gui::FontGlyph(font, c).advance + s;
         ++i;
     }
+    return out;
+}
+
+} // namespace
+
+void cTextBoxSysCtrl::UpdateLayout() {
+    if (!m_font) {
+        return;
+    }
+    const float lh = gui::FontLineHeight(m_font);
+    if (!(lh > 0.0f) || !std::isfinite(lh)) {
+        // No line height, no lines: nothing to show and nothing to divide by.
+        m_lines.clear();
+        m_lineRects.clear();
+        m_strikes.clear();
+        m_textRect = Rect{m_rect.x, m_rect.y, 0, 0};
+        return;
+    }
+    const int n0 = m_text.Length();
+    if (n0 > 0) {
+        const char16_t last = m_text[static_cast<size_t>(n0 - 1)];
+        if (last != u' ' && last != u'\n') {
+            m_text += u' ';
+        }
+    }
+    const float s = gui::FontSpacing(m_font);
+    const float space = gui::FontGlyph(m_font, u' ').advance + s;
+    const float w = m_rect.w;
+    const int32_t maxLinesSigned = TruncToInt(static_cast<double>(m_rect.h / lh));
+    const size_t maxLines = maxLinesSigned > 0 ? static_cast<size_t>(maxLinesSigned) : 0;
+
+    WrappedText wrapped = WrapWords(m_text, m_font, w, maxLines, s, space);
+    std::vector<cString>& lines = wrapped.lines;
+    const std::vector<float>& running = wrapped.running;
 
     const size_t count = lines.size();
     const float totalH = static_cast<float>(count) * lh;

@@ -6,6 +6,8 @@
 //
 // Main thread only. Without a factory the shell runs the application core alone.
 
+#include <memory>
+
 class cShellClient {
 public:
     virtual ~cShellClient() = default;
@@ -13,7 +15,7 @@ public:
     virtual int InitApplication() = 0;
 };
 
-using ShellClientFactory = cShellClient* (*)();
+using ShellClientFactory = std::unique_ptr<cShellClient> (*)();
 
 // Takes effect for the next WinMain; null removes the factory.
 void SetShellClientFactory(ShellClientFactory factory);

@@ -73,13 +73,13 @@ struct StartUp {
     HMODULE richEdit = nullptr;
     bool classRegistered = false;
     bool direct3d = false;
-    cGame* game = nullptr;
+    std::unique_ptr<cGame> game;
     bool windowTried = false;
-    cShellClient* client = nullptr;
+    std::unique_ptr<cShellClient> client;
 
     StartUp() { SetConsoleCtrlHandler(OnConsoleCtrl, TRUE); }
     ~StartUp() {
-        delete client; // before the window and the device go
+        client.reset(); // before the window and the device go
         ShellState& shell = Shell();
         if (shell.timer != 0) {
             KillTimer(nullptr, shell.timer);
@@ -88,7 +88,7 @@ struct StartUp {
         if (windowTried) {
             DestroyWindowAndDevice(); // also what a failed CreateWindow left
         }
-        delete game;
+        game.reset();
         if (direct3d) {
             DX8Destroy();
         }
@@ -218,7 +218,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     run.direct3d = true;
 
     cConsole::Register();
-    run.game = new cGame();
+    run.game = std::make_unique<cGame>();
     if (g_endRequested.load()) {
         return 0; // asked to end while the settings ran: no window for nothing
     }

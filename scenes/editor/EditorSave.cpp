@@ -17,10 +17,6 @@
 
 namespace {
 
-// The pictures and buttons of cGarden::ShowMessageBox.
-enum BoxIcon : int32_t { kIconError = 0, kIconQuestion = 3 };
-enum BoxButtons : int32_t { kButtonOk = 0, kButtonsYesNo = 2 };
-
 // The tag of the question, so that another box's answer is never taken for it.
 constexpr const char16_t* kAskTag = u"editor_save_ask";
 
@@ -49,7 +45,7 @@ void cSceneEditor::AskToSave() {
             cPath::Join(cPath(levelFolder), m_kind == eEditorScene::Map ? u"map.lvx" : u"achieve.lvx");
         question = FormatString(GetLocaleText(cString(u"EditorSaveScene")).c_str(), file.GetFull());
     }
-    garden->ShowMessageBox(kIconQuestion, kButtonsYesNo, question, cString(kAskTag));
+    garden->ShowMessageBox(eMessageIcon::Question, eMessageButtons::YesNo, question, cString(kAskTag));
     m_saveAsked = true;
 }
 
@@ -89,7 +85,7 @@ void ReportSaveFailure(const char16_t* sender, const cString& what) {
     const cString text = FormatString(u"Not saved: %s. The old files are kept.", what);
     Log(eLogColor::Warning, sender, u"%s", text);
     if (cGarden* garden = cGarden::Get())
-        garden->ShowMessageBox(kIconError, kButtonOk, text, cString(u"editor_save"));
+        garden->ShowMessageBox(eMessageIcon::Error, eMessageButtons::Ok, text, cString(u"editor_save"));
 }
 
 bool WriteSceneFile(const cBaseWidget& scene, int32_t version, const cPath& file, const char16_t* sender) {

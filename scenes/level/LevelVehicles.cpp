@@ -41,8 +41,8 @@ void ShowHint(cLevelWidget& level, const cString& text, cObject* item) {
         hint->Show(text, item, false);
 }
 
-// The first vehicle, parked (job 1), is given the item, paid for and sent; otherwise the hint
-// says why not. Job 0 is a vehicle not yet in play.
+// The first vehicle, parked, is given the item, paid for and sent; otherwise the hint says why
+// not.
 template <typename V>
 void OrderVehicle(cLevelWidget& level, cObject* item, uint32_t mask, const VehicleTexts& texts) {
     cGarden* garden = cGarden::Get();
@@ -60,12 +60,12 @@ void OrderVehicle(cLevelWidget& level, cObject* item, uint32_t mask, const Vehic
     }
     V* vehicle = vehicles.front();
     switch (vehicle->GetJob()) {
-        case 1:
+        case cVehicle::Parked:
             item->OccupyNode(vehicle);
             garden->SpendResources(cost);
             vehicle->SetTarget(item);
             return;
-        case 0:
+        case cVehicle::NotInPlay:
             ShowHint(level, GetLocaleText(cString(texts.hidden)), item);
             return;
         default:
@@ -77,7 +77,7 @@ void OrderVehicle(cLevelWidget& level, cObject* item, uint32_t mask, const Vehic
 // The vehicle exists, is parked and the stock covers the item's price.
 template <typename V> bool CanFetch(const V* vehicle, const cObject& item) {
     cGarden* garden = cGarden::Get();
-    return vehicle != nullptr && vehicle->GetJob() == 1 && garden != nullptr &&
+    return vehicle != nullptr && vehicle->GetJob() == cVehicle::Parked && garden != nullptr &&
            garden->HasResources(item.GetCost());
 }
 

@@ -6,6 +6,7 @@
 
 #include "game/Garden.h"
 #include "game/Player.h"
+#include "game/TrainWF.h"
 
 #include "world/Geometry.h"
 
@@ -87,6 +88,14 @@ void cLevelLessons::Step() {
     // The lesson is replaced only after its own step has returned.
     if (std::unique_ptr<cTrain> next = m_train->Step(m_balloon))
         m_train = std::move(next);
+    // A balloon that a window switch closed (or is closing) while its lesson still waits is put
+    // up again once the level plays on.
+    if (m_train->GetStage() == cTrain::Shown && m_level.GetLevelState() == eLevelState::Playing &&
+        m_balloon != nullptr && !m_balloon->IsDisabled()) {
+        cGUI* gui = Gui();
+        if (gui != nullptr && (!gui->IsWindowShown(kTrainWindow) || m_balloon->IsFadingOut()))
+            m_train->Reshow(m_balloon);
+    }
     if (!m_train->WaitsForClick()) {
         ResetCountdown(countdown);
         return;
@@ -97,6 +106,11 @@ void cLevelLessons::Step() {
     }
     if (countdown.Step(kStep) == cTween::Reached)
         m_train->Acknowledge();
+}
+
+void cLevelLessons::Relocalise() {
+    if (m_train)
+        m_train->Relocalise(m_balloon);
 }
 
 void cLevelLessons::Acknowledge(int kind) {

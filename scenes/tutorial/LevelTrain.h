@@ -27,6 +27,8 @@ public:
     void Step();
     // A key or a press (in the frame of the balloon) acknowledges a lesson that asks for it.
     void Acknowledge(int kind);
+    // After a language change: the lesson's text in the new language, on its balloon too.
+    void Relocalise();
     // The lesson deleted and its balloon closed.
     void Drop();
     // A clear: no first lesson, no lesson, no balloon shown.

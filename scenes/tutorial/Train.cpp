@@ -57,7 +57,7 @@ cObject* FindTrainTarget(cLevelWidget& scene, uint32_t typeMask, const cString& 
 }
 
 cTrain::cTrain(cLevelWidget& scene, const char16_t* textKey, float delay)
-    : m_scene(scene), m_text(GetLocaleText(cString(textKey))), m_target(scene) {
+    : m_scene(scene), m_textKey(textKey), m_text(GetLocaleText(m_textKey)), m_target(scene) {
     m_delay.speed = 1.0f;
     m_delay.SetTarget(delay);
 }
@@ -82,6 +82,45 @@ void cTrain::Acknowledge() {
         m_stage = Done;
 }
 
+bool cTrain::Aim() {
+    if (const cObject* target = m_target.Get()) {
+        const QuadRect b = target->GetBounds();
+        m_pointX = b.x + b.w / 2.0f;
+        m_pointY = b.y + b.h / 2.0f;
+        const float radius = target->GetApproachRadius();
+        m_offset = radius > kTiny ? radius : std::min(b.w, b.h) / 3.0f;
+        return true;
+    }
+    if (m_control != nullptr) {
+        const oxa::Rect r = m_control->GetRect();
+        m_pointX = r.x + r.w / 2.0f;
+        m_pointY = r.y + r.h / 2.0f;
+        m_offset = r.h / 2.0f;
+        return true;
+    }
+    return false;
+}
+
+void cTrain::ShowBalloon(cTrainWF* balloon) {
+    if (balloon != nullptr)
+        balloon->ShowAt(m_text, m_pointX, m_pointY, m_offset, m_needsClick, m_flips);
+    if (cGarden* garden = cGarden::Get())
+        garden->ShowWindow(kTrainWindow, eWindowMode::Over);
+}
+
+void cTrain::Relocalise(cTrainWF* balloon) {
+    m_text = GetLocaleText(m_textKey);
+    if (m_stage == Shown && balloon != nullptr)
+        balloon->ShowAt(m_text, m_pointX, m_pointY, m_offset, m_needsClick, m_flips);
+}
+
+void cTrain::Reshow(cTrainWF* balloon) {
+    if (m_stage != Shown)
+        return;
+    Aim(); // a target that has left play keeps the point it was shown at
+    ShowBalloon(balloon);
+}
+
 std::unique_ptr<cTrain> cTrain::Step(cTrainWF* balloon) {
     if (m_delay.Step(kStep) == cTween::Moving)
         return nullptr;
@@ -89,25 +128,11 @@ std::unique_ptr<cTrain> cTrain::Step(cTrainWF* balloon) {
         case Waiting: {
             if (!CanStart())
                 return nullptr;
-            if (const cObject* target = m_target.Get()) {
-                const QuadRect b = target->GetBounds();
-                m_pointX = b.x + b.w / 2.0f;
-                m_pointY = b.y + b.h / 2.0f;
-                const float radius = target->GetApproachRadius();
-                m_offset = radius > kTiny ? radius : std::min(b.w, b.h) / 3.0f;
-            } else if (m_control != nullptr) {
-                const oxa::Rect r = m_control->GetRect();
-                m_pointX = r.x + r.w / 2.0f;
-                m_pointY = r.y + r.h / 2.0f;
-                m_offset = r.h / 2.0f;
-            } else {
+            if (!Aim()) {
                 m_stage = Dropped; // nothing to point at: the chain goes no further
                 return nullptr;
             }
-            if (balloon != nullptr)
-                balloon->ShowAt(m_text, m_pointX, m_pointY, m_offset, m_needsClick, m_flips);
-            if (cGarden* garden = cGarden::Get())
-                garden->ShowWindow(kTrainWindow, 2);
+            ShowBalloon(balloon);
             m_stage = Shown;
             return nullptr;
         }

@@ -47,6 +47,12 @@ public:
     std::unique_ptr<cTrain> Step(cTrainWF* balloon);
     // The player's acknowledgement: a shown lesson that asks for it is done.
     void Acknowledge();
+    // The text read anew from the locale table after a language change; a shown lesson's balloon
+    // takes it at once.
+    void Relocalise(cTrainWF* balloon);
+    // A shown lesson puts its balloon up again at its target: a window switch (the pause window's
+    // way back to the level) closes every window, the balloon too, while the lesson still waits.
+    void Reshow(cTrainWF* balloon);
     // Shown and asking for the player's acknowledgement.
     bool WaitsForClick() const { return m_stage == Shown && m_needsClick; }
 
@@ -79,7 +85,12 @@ protected:
     bool TargetInState(int state) const;
 
 private:
+    // The point and offset of the target as it stands now; false with nothing to point at.
+    bool Aim();
+    void ShowBalloon(cTrainWF* balloon);
+
     cLevelWidget& m_scene;
+    cString m_textKey;
     cString m_text;
     cHeldObject m_target;
     oxa::cCtrl* m_control = nullptr;

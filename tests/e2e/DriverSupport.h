@@ -232,7 +232,7 @@ inline void TypeProfileName(const char* name) {
 // Opens the pause window over whatever is shown; a step on "escape" then clicks "btExit".
 inline void ShowEscape() {
     if (cGarden* g = cGarden::Get())
-        g->ShowWindow(cString(u"escape"), 2);
+        g->ShowWindow(cString(u"escape"), eWindowMode::Over);
 }
 
 // Whether the window is shown and every shown window has finished fading (one fading out
@@ -372,8 +372,8 @@ inline int RunDriver(std::unique_ptr<oxa::cWindowFunction> (*makeDriver)(), void
     if (installScenes)
         installScenes();
     g_makeDriver = makeDriver;
-    SetShellClientFactory([]() -> cShellClient* {
-        auto* garden = new cGarden;
+    SetShellClientFactory([]() -> std::unique_ptr<cShellClient> {
+        auto garden = std::make_unique<cGarden>();
         oxa::cWindow* dump = Gui().AddWindow(cString(u"dump"), g_makeDriver());
         dump->active = false;
         Gui().ShowWindow(cString(u"dump"));

@@ -46,7 +46,7 @@ void EnterLevel(int index) {
     RandomTestFixSeed(g_seed);
     g->SelectLevel(index);
     game->SetFocus(cString(u"level"));
-    g->ShowWindow(cString(u"start"), 1);
+    g->ShowWindow(cString(u"start"), eWindowMode::Menu);
 }
 
 class LevelDriverWF : public StepDriverWF {

@@ -272,7 +272,8 @@ TEST_F(GardenTest, MessageBoxButtonsAndExitTag) {
     SetLocaleText(cString(u"No"), cString(u"No"));
     for (const auto& c : cases) {
         box->buttons = "unchanged";
-        garden->ShowMessageBox(c.icon, c.buttons, cString(u"Sure?"), cString(u"tag"));
+        garden->ShowMessageBox(static_cast<eMessageIcon>(c.icon), static_cast<eMessageButtons>(c.buttons),
+                               cString(u"Sure?"), cString(u"tag"));
         EXPECT_EQ(box->images, c.images);
         EXPECT_EQ(box->buttons, c.texts);
         EXPECT_EQ(box->text, "Sure?");

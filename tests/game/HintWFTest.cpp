@@ -207,3 +207,52 @@ TEST(HintTextBox, FrameFitsTheLinesWithTheScriptsMargins) {
     }
     DestroyLocaleTable();
 }
+
+// A refused order's hint about the hovered object: its own hint gives way for the short
+// time and comes back after it; the object's own hint asked for meanwhile (the pointer came
+// onto it with the click) waits until then; leaving the object forgets the way back.
+TEST_F(HintWindow, ARefusalAboutTheHoveredObjectGivesItsOwnHintBackAfterwards) {
+    FakeObject o{{100, 100}, {0, 0, 90, 60}, cString(u"own")};
+    FakeObject other{{400, 100}, {0, 0, 90, 60}, cString(u"other")};
+    const struct {
+        const char* how;
+        bool hoverFirst;
+    } cases[] = {{"hovered, then clicked", true}, {"clicked as the pointer came", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        if (c.hoverFirst) {
+            hint->Show(o.GetHint(), Obj(o), true);
+            Update(300);
+            hint->Show(cString(u"refused"), Obj(o), false);
+        } else {
+            hint->Show(cString(u"refused"), Obj(o), false);
+            hint->Show(o.GetHint(), Obj(o), true);
+        }
+        EXPECT_EQ(hint->GetText().ToUtf8(), std::string("refused"));
+        EXPECT_FLOAT_EQ(hint->GetTimer(), 5.0f / 3.0f);
+        for (int i = 0; i < 8; ++i)
+            Update(200); // 1.6 s
+        EXPECT_EQ(text->shown, "refused");
+        Update(200);
+        EXPECT_EQ(hint->GetText().ToUtf8(), std::string("own"));
+        EXPECT_TRUE(hint->IsShowing());
+        EXPECT_FLOAT_EQ(hint->GetTimer(), 5.0f);
+        Update(200);
+        Update(200);
+        EXPECT_EQ(text->shown, "own");
+        hint->Hide();
+        Update(1000);
+    }
+
+    // Left meanwhile, or a refusal about another object: nothing comes back.
+    hint->Show(o.GetHint(), Obj(o), true);
+    hint->Show(cString(u"refused"), Obj(o), false);
+    hint->Hide();
+    Update(2000);
+    EXPECT_FALSE(hint->IsShowing());
+    hint->Show(o.GetHint(), Obj(o), true);
+    hint->Show(cString(u"refused"), Obj(other), false);
+    Update(2000);
+    EXPECT_FALSE(hint->IsShowing());
+    EXPECT_EQ(hint->GetText().ToUtf8(), std::string());
+}

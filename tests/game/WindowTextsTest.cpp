@@ -6,6 +6,7 @@
 
 #include "game/Garden.h"
 #include "game/LevelGoals.h"
+#include "game/TrainWF.h"
 
 #include "engine/base/Locale.h"
 #include "engine/gui/Ctrl.h"
@@ -18,7 +19,10 @@
 
 #include "tests/game/DataWindows.h"
 #include "tests/support/GameFixture.h"
+#include "tests/support/LessonKeys.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -287,3 +291,66 @@ TEST_F(WindowTexts, EveryKeyTheCodeAndTheWindowsAskForIsInBothLocales) {
 }
 
 } // namespace
+
+// The lesson balloon as its script lays it out: every lesson's text, with the line that asks for
+// a click, fits its frame in both locales; the frame keeps clear of the panel's controls and of
+// the arrow a lesson draws at the wood, the time bar and the goals (the goals' panel at its
+// largest, three goals).
+TEST_F(WindowTexts, TheLessonBalloonHoldsEveryLessonAndKeepsClearOfThePanel) {
+    cGarden garden;
+    BuildDataWindows(garden);
+    oxa::cWindow* train = game->gui->FindWindow(cString(u"train"));
+    oxa::cWindow* level = game->gui->FindWindow(cString(u"level"));
+    ASSERT_TRUE(train && level);
+    auto* balloon = dynamic_cast<cTrainWF*>(train->GetWindowFunction());
+    ASSERT_NE(balloon, nullptr);
+    const auto find = [](oxa::cWindow* w, const char16_t* name) -> oxa::cCtrl* {
+        for (const auto& c : w->GetControls())
+            if (c->GetName() == name)
+                return c.get();
+        return nullptr;
+    };
+    oxa::cCtrl* frame = find(train, u"frame");
+    auto* text = dynamic_cast<oxa::cTextBoxSysCtrl*>(find(train, u"text"));
+    oxa::cCtrl* arrow = find(train, u"arrow");
+    ASSERT_TRUE(frame && text && arrow);
+    const oxa::Rect f = frame->GetRect();
+    const auto overlaps = [&f](const oxa::Rect& r) {
+        return f.x < r.x + r.w && r.x < f.x + f.w && f.y < r.y + r.h && r.y < f.y + f.h;
+    };
+    // The goals' panel as it hangs with three goals (its height set by the panel's rebuild).
+    oxa::cCtrl* goals = find(level, u"task_frame00");
+    ASSERT_NE(goals, nullptr);
+    const oxa::Rect g = goals->GetRect();
+    goals->SetRect(g.x, 768.0f - 120.0f + 3.0f, g.w, 120.0f, 0);
+    for (const char16_t* name :
+         {u"food", u"wood", u"gold", u"gas", u"minute", u"time", u"task_frame00", u"menu"}) {
+        oxa::cCtrl* c = find(level, name);
+        ASSERT_NE(c, nullptr) << Narrow(cString(name));
+        EXPECT_FALSE(overlaps(c->GetRect())) << "the balloon " << Describe(f) << " covers "
+                                             << Narrow(cString(name)) << " " << Describe(c->GetRect());
+    }
+    // The arrow as a lesson points it at the control (its centre, half its height away).
+    for (const char16_t* name : {u"wood", u"time", u"task_frame00"}) {
+        const oxa::Rect r = find(level, name)->GetRect();
+        balloon->ShowAt(cString(u"x"), r.x + r.w / 2, r.y + r.h / 2, r.h / 2, false, 0x21);
+        // A mirrored arrow has a negative size: it spans back from its corner.
+        const oxa::Rect m = arrow->GetRect();
+        const oxa::Rect a{std::min(m.x, m.x + m.w), std::min(m.y, m.y + m.h), std::fabs(m.w), std::fabs(m.h)};
+        EXPECT_FALSE(overlaps(a)) << "the balloon covers the arrow at " << Narrow(cString(name)) << " "
+                                  << Describe(a);
+    }
+    const oxa::Rect room = text->GetRect();
+    for (const char* locale : kLocales) {
+        UseLocale(locale);
+        for (const char16_t* key : kLessonKeys) {
+            balloon->ShowAt(GetLocaleText(cString(key)), 500, 400, 10, true, 0x21);
+            ASSERT_FALSE(text->GetLines().empty()) << locale << " " << Narrow(cString(key));
+            for (const oxa::Rect& line : text->GetLineRects())
+                EXPECT_TRUE(Within(line, room, 0))
+                    << locale << " " << Narrow(cString(key)) << ": a line " << Describe(line)
+                    << " outside the balloon's text " << Describe(room);
+            EXPECT_TRUE(Within(room, f, 0));
+        }
+    }
+}

@@ -109,7 +109,7 @@ TEST_F(Medics, OrderForAnInjuredPersonAndItsRefusals) {
     const Row rows[] = {
         {"no hospital", none, 100, {}, -1},
         {"hospital not built", broken, 100, {"NeedHospital"}, -1},
-        {"69 money", Setup{}, 69, {}, -1},
+        {"69 money", Setup{}, 69, {}, -1}, // the price hint, not a key
         {"no medic at home", trapped, 100, {"NeedMoreMedics"}, -1},
         {"route blocked", blocked, 100, {"PathIsBlocked"}, -1},
         {"first medic cut off", cutOff, 100, {}, 1},
@@ -118,13 +118,19 @@ TEST_F(Medics, OrderForAnInjuredPersonAndItsRefusals) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         cRecordingLog log;
-        hint.keys.clear();
+        hint.Forget();
         LoadMedics(row.setup);
         garden->GetStock()[ResourceVector::Money] = row.money;
         cMedicItem* item = Item();
         ASSERT_NE(item, nullptr);
         EXPECT_TRUE(level->OnMedicHitTest(item, item->GetPos()));
         EXPECT_EQ(hint.keys, row.keys);
+        // Every refusal says why beside the person, but for a level without a hospital (a fault
+        // of the level, logged).
+        EXPECT_EQ(hint.texts.size(), row.sent < 0 && row.setup.hospital ? 1u : 0u);
+        if (!hint.texts.empty()) {
+            EXPECT_EQ(hint.objects.front(), item);
+        }
         EXPECT_EQ(Reported(log, u"cLevelWidget", u"OnMedicHitTest.Hospital not found on level: 777"),
                   !row.setup.hospital);
         const std::vector<cMedic*> medics = MedicsOf();

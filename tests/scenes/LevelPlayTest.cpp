@@ -26,7 +26,9 @@ protected:
         SolidAtlas(u"icon00", u"wood", 30, 30);
         level->SetHintWindowFunction(&hint);
     }
-    void LoadPlay(bool withTree = true, bool withRoad = true, bool withBase = true, int workers = 1) {
+    // `more` adds objects of the test's own.
+    void LoadPlay(bool withTree = true, bool withRoad = true, bool withBase = true, int workers = 1,
+                  const std::function<void(Bytes&)>& more = {}) {
         Bytes b = Header("777");
         if (withRoad)
             Road(b);
@@ -38,6 +40,8 @@ protected:
         b.U32(OBJ_ITEM).Common(40, 200.0f, 100.0f, 7, "wood");
         for (int i = 0; i < workers; ++i)
             b.U32(OBJ_WORKER).Common(30 + static_cast<uint32_t>(i) * 100, k64, k32, 6, "in_base");
+        if (more)
+            more(b);
         Load(b);
         garden->GetStock() = ResourceVector{{100, 100, 100, 100}};
     }
@@ -396,4 +400,59 @@ TEST_F(Playing, AchievementNoticesTakeTheFirstIdlePopup) {
     level->ForwardToPopup(cString(u"cup"), cString(u"three")); // all busy: not shown
     for (cAchieveCtrl* p : popups)
         EXPECT_NE(p->GetTextBox().GetText(), u"three");
+}
+
+// Every order the level refuses says why beside the clicked object: the price not covered (with
+// the shortfall), the dynamite still to be fetched, no road to the dynamite's barrier, no road
+// to the object, no worker at the base. Nothing is paid and nobody sets out.
+TEST_F(Playing, EveryRefusedOrderSaysWhy) {
+    for (const char16_t* key :
+         {u"NeedMore", u"NeedDynamite", u"ClearPathToBarrier", u"PathIsBlocked", u"NeedMoreWorkers"})
+        SetLocaleText(cString(key), cString(key));
+    struct Case {
+        const char* name;
+        ResourceVector stock;
+        bool workerOut;
+        const char* clicked; // "tree", "wood", "barrier" (the dynamite's), "dynamite"
+        const char* text;    // what the hint begins with
+    };
+    const Case cases[] = {
+        {"tree unpaid", ResourceVector{}, false, "tree", "NeedMore"},
+        {"dynamite still lying", ResourceVector{{100, 100, 100, 100}}, false, "barrier", "NeedDynamite"},
+        {"no road to the barrier", ResourceVector{{100, 100, 100, 100}}, false, "dynamite",
+         "ClearPathToBarrier"},
+        {"wood behind the tree", ResourceVector{{100, 100, 100, 100}}, false, "wood", "PathIsBlocked"},
+        {"crew out", ResourceVector{{100, 100, 100, 100}}, true, "tree", "NeedMoreWorkers"},
+    };
+    SolidAtlas(u"bar01", u"avalanche00", 40, 40);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoadPlay(true, true, true, 1, [](Bytes& b) {
+            b.U32(OBJ_BARRIER_DYN).Common(32, k192, k64, 5, "avalanche00");
+            b.U32(OBJ_ITEM).Common(41, 64.0f, 100.0f, 7, "dynamite");
+        });
+        level->SetState(2);
+        if (c.workerOut)
+            level->OnObjectClick(Tree(), Tree()->GetPos()); // the only worker sets out
+        garden->GetStock() = c.stock;
+        std::vector<cObject*> found;
+        level->FindObjects(found, OBJ_BARRIER_DYN, -1);
+        cObject* barrier = found.front();
+        cObject* clicked = std::string(c.clicked) == "tree"      ? Tree()
+                           : std::string(c.clicked) == "wood"    ? Wood()
+                           : std::string(c.clicked) == "barrier" ? barrier
+                                                                 : level->GetLayer(7)[1];
+        const cWorker* worker = Worker();
+        const int32_t jobBefore = worker->GetJob();
+        ASSERT_EQ(jobBefore == cWorker::AtBase, !c.workerOut);
+        hint.Forget();
+        EXPECT_TRUE(level->OnObjectClick(clicked, clicked->GetPos()));
+        ASSERT_EQ(hint.texts.size(), 1u);
+        EXPECT_EQ(hint.texts[0].rfind(c.text, 0), 0u) << hint.texts[0];
+        EXPECT_EQ(hint.objects[0], clicked);
+        EXPECT_EQ(hint.GetObject(), clicked);
+        EXPECT_EQ(worker->GetJob(), jobBefore);
+        EXPECT_EQ(garden->GetStock(), c.stock);
+        level->Clear();
+    }
 }

@@ -189,7 +189,20 @@ public:
         keys.push_back(key.ToUtf8());
         cHintGDWF::ShowKey(key, object);
     }
+    // Every text, those of the keys too, with the object it was shown beside.
+    void Show(const cString& text, cObject* object, bool isLong) override {
+        texts.push_back(text.ToUtf8());
+        objects.push_back(object);
+        cHintGDWF::Show(text, object, isLong);
+    }
+    void Forget() {
+        keys.clear();
+        texts.clear();
+        objects.clear();
+    }
     std::vector<std::string> keys;
+    std::vector<std::string> texts;
+    std::vector<cObject*> objects;
 };
 
 // The level's panel "level" in the GUI with the controls its script makes (and the three

@@ -592,3 +592,44 @@ TEST_F(LevelTrain, OnlyTutorialRowsTeachAndAClearEndsTheLesson) {
     EXPECT_EQ(Lesson(), nullptr);
     EXPECT_FALSE(BalloonSettled());
 }
+
+// The pause window's way back to the level closes every window, the balloon too, and its
+// language window changes the locale meanwhile: the lesson still waiting puts its balloon up
+// again, in the new language, at the next step of play; a lesson not yet shown, or done, does
+// not. A language change while the balloon stays up changes its text at once.
+TEST_F(LevelTrain, TheShownBalloonComesBackInTheNewLanguage) {
+    const auto balloonText = [this] {
+        return std::string(
+            static_cast<oxa::cLabelCtrl*>(GetCtrl(trainWindow, cString(u"text")))->GetText().ToUtf8());
+    };
+    LoadSource(AllTargets("004"));
+    ASSERT_EQ(StepUntilShown(), 18);
+    ASSERT_TRUE(BalloonSettled());
+    EXPECT_EQ(balloonText().substr(0, 12), "TrainPicture");
+
+    SetLocaleText(cString(u"TrainPicture"), cString(u"Картина"));
+    level->OnEvent(oxa::seLocaleChanged, 0);
+    EXPECT_EQ(Text(), "Картина");
+    EXPECT_EQ(balloonText().substr(0, std::string("Картина").size()), "Картина");
+
+    game->gui->CloseWindow(cString(u"train"));
+    EXPECT_FALSE(BalloonSettled());
+    level->Tick();
+    EXPECT_TRUE(BalloonSettled()) << "up again with the next step";
+    EXPECT_EQ(balloonText().substr(0, std::string("Картина").size()), "Картина");
+    EXPECT_EQ(Lesson()->GetStage(), cTrain::Shown);
+    // Closed and still fading: up again too.
+    game->gui->CloseWindow(cString(u"train"));
+    level->Tick();
+    EXPECT_TRUE(BalloonSettled());
+
+    // Done: its balloon closes for good.
+    Key();
+    level->Tick();
+    EXPECT_FALSE(BalloonSettled());
+    ASSERT_EQ(Text(), "TrainBonusFood");
+    EXPECT_EQ(Lesson()->GetStage(), cTrain::Waiting);
+    level->Tick();
+    EXPECT_FALSE(BalloonShown()) << "not before its delay";
+    SetLocaleText(cString(u"TrainPicture"), cString(u"TrainPicture"));
+}

@@ -449,7 +449,8 @@ TEST(ShellStart, GameObjectFromTheFactoryLivesWhileTheWindowExists) {
         settings << "runWindowed = true\n";
     }
     g_life = ClientLife{};
-    SetShellClientFactory([]() -> cShellClient* { return new RecordingClient(); });
+    SetShellClientFactory(
+        []() -> std::unique_ptr<cShellClient> { return std::make_unique<RecordingClient>(); });
     EXPECT_EQ(WinMain(nullptr, nullptr, nullptr, SW_SHOWNORMAL), 0);
     SetShellClientFactory(nullptr);
     EXPECT_EQ(g_life.inits, 1);
