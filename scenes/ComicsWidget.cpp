@@ -14,6 +14,7 @@
 #include "engine/io/BitStream.h"
 #include "engine/io/DataManager.h"
 #include "engine/render/Render.h"
+#include "engine/render/TextureFile.h"
 #include "engine/script/LuaArgs.h"
 #include "engine/script/Script.h"
 
@@ -146,11 +147,14 @@ cComicsWidget::Comic* cComicsWidget::AddComic(const cString& name, cBitStream& s
     comic->texts.reserve(16);
     while (stream.ReadPosition() < stream.SizeBits()) {
         Layer layer;
-        const cPath texture(stream.ReadString());
+        const cString picture = stream.ReadString();
+        const cPath texture(picture);
         if (!texture.GetName().IsEmpty()) {
             const auto found = GetTextureRegistry().find(texture.GetName());
             if (found != GetTextureRegistry().end())
                 layer.texture = found->second;
+            else
+                layer.pendingPicture = picture;
         }
         const size_t parts = ReadCount(stream, kPartBytes);
         layer.parts.resize(parts);
@@ -221,10 +225,28 @@ bool cComicsWidget::LoadComic(const cString& name, const cString& path) {
     return true;
 }
 
+void cComicsWidget::LoadPendingPictures(Comic& comic) {
+    for (Layer& layer : comic.layers) {
+        if (layer.pendingPicture.IsEmpty())
+            continue;
+        const cString name = cPath(layer.pendingPicture).GetName();
+        const cPath file(cString(u"{StaticPath}\\") + layer.pendingPicture);
+        layer.pendingPicture = cString();
+        // Tried once: a picture that does not load leaves its layer untextured, as a name
+        // missing from the registry always has.
+        auto found = GetTextureRegistry().find(name);
+        if (found == GetTextureRegistry().end() && LoadTextureFile(file) == 0)
+            found = GetTextureRegistry().find(name);
+        if (found != GetTextureRegistry().end())
+            layer.texture = found->second;
+    }
+}
+
 void cComicsWidget::SelectComic(const cString& name) {
     m_current = -1;
     for (size_t i = 0; i < m_comics.size(); ++i) {
         if (m_comics[i]->name == name) {
+            LoadPendingPictures(*m_comics[i]);
             m_current = static_cast<int32_t>(i);
             m_comics[i]->step = 0;
             m_comics[i]->held = false;
