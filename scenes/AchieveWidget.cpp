@@ -237,7 +237,7 @@ void cAchieveWidget::DrawGame() {
     }
     // Pass 3 holds the swirl pool: the swirl is drawn once, with the other additive pools.
     if (cParticleSystem* particles = GameHost().GetParticles())
-        particles->Draw(3);
+        particles->Draw(eParticlePass::Additive);
     if (render != nullptr) {
         render->SetBlend(D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA);
         render->SetBlend(0, 0);

@@ -15,6 +15,7 @@
 #include "engine/io/BitStream.h"
 #include "engine/io/DataManager.h"
 #include "engine/render/Render.h"
+#include "engine/render/TextureFile.h"
 #include "engine/script/LuaArgs.h"
 #include "engine/script/Script.h"
 
@@ -195,11 +196,14 @@ cComicsWidget::Comic* cComicsWidget::AddComic(const cString& name, cBitStream& s
         if (comic->layers.size() == kMaxLayers)
             return refuse(FormatString(u"more than %i layers", static_cast<int32_t>(kMaxLayers)));
         Layer layer;
-        const cPath texture(read.Text());
+        const cString picture = read.Text();
+        const cPath texture(picture);
         if (!texture.GetName().IsEmpty()) {
             const auto found = GetTextureRegistry().find(texture.GetName());
             if (found != GetTextureRegistry().end())
                 layer.texture = found->second;
+            else
+                layer.pendingPicture = picture;
         }
         layer.parts.resize(read.Count(kPartBytes));
         for (Part& part : layer.parts) {
@@ -273,10 +277,28 @@ bool cComicsWidget::LoadComic(const cString& name, const cString& path) {
     return true;
 }
 
+void cComicsWidget::LoadPendingPictures(Comic& comic) {
+    for (Layer& layer : comic.layers) {
+        if (layer.pendingPicture.IsEmpty())
+            continue;
+        const cString name = cPath(layer.pendingPicture).GetName();
+        const cPath file(cString(u"{StaticPath}\\") + layer.pendingPicture);
+        layer.pendingPicture = cString();
+        // Tried once: a picture that does not load leaves its layer untextured, as a name
+        // missing from the registry always has.
+        auto found = GetTextureRegistry().find(name);
+        if (found == GetTextureRegistry().end() && LoadTextureFile(file) == 0)
+            found = GetTextureRegistry().find(name);
+        if (found != GetTextureRegistry().end())
+            layer.texture = found->second;
+    }
+}
+
 void cComicsWidget::SelectComic(const cString& name) {
     m_current = -1;
     for (size_t i = 0; i < m_comics.size(); ++i) {
         if (m_comics[i]->name == name) {
+            LoadPendingPictures(*m_comics[i]);
             m_current = static_cast<int32_t>(i);
             m_comics[i]->step = 0;
             m_comics[i]->held = false;

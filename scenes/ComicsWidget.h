@@ -42,6 +42,9 @@ public:
     };
     struct Layer {
         TextureHandle texture; // empty: drawn untextured
+        // The picture the file names, not yet in the texture registry when the comic was
+        // read: loaded when the comic is first shown (nobody sees a comic before the menu).
+        cString pendingPicture;
         std::vector<Part> parts;
         int32_t current = -1; // -1 only for a layer without parts
         const Part* Current() const { return current >= 0 ? &parts[static_cast<size_t>(current)] : nullptr; }
@@ -84,8 +87,11 @@ public:
 
     // Steps 2 to 4 of loading, from bytes: the comic is added (sorted, textures looked up, no
     // script) and its handle answered; null, with a warning naming the file (or, without one,
-    // the comic) and nothing added, when refused.
+    // the comic) and nothing added, when refused. A layer whose picture is not registered yet
+    // keeps its path for SelectComic.
     Comic* AddComic(const cString& name, cBitStream& stream, const cString& file = cString());
+    // Makes the comic current from its first step; first loads the pictures it still waits
+    // for ("{StaticPath}\" + the path the file names), once.
     void SelectComic(const cString& name);
     void SetNextComic(const cString& name, const cString& next);
 
@@ -99,6 +105,7 @@ public:
 private:
     void DrawTexts(cSpriteBatch& batch, const Comic& comic) const;
     void IntroSounds();
+    void LoadPendingPictures(Comic& comic);
 
     int32_t m_current = -1;
     std::vector<std::unique_ptr<Comic>> m_comics;

@@ -250,23 +250,7 @@ void cLevelWidget::TickGame() {
             m_hover.Offer(object);
     };
     production ? m_pass.Visit(update, produce, hover) : m_pass.Visit(update, hover);
-    // Each unit's bounds once, not once per comparison: they are not cheap to ask for. Units
-    // barely move in a step, so the order of the last step is nearly right: an insertion sort
-    // (stable, as the order must be), fed as the bounds come, does it in one pass.
-    std::vector<cObject*>& units = m_layers[level::kUnitLayer];
-    m_unitDepths.resize(units.size());
-    UnitDepth* const depths = m_unitDepths.data();
-    bool moved = false;
-    for (size_t i = 0; i < units.size(); ++i) {
-        const UnitDepth unit{units[i]->GetBounds().y, units[i]};
-        size_t j = i;
-        for (; j > 0 && depths[j - 1].y < unit.y; --j)
-            depths[j] = depths[j - 1];
-        depths[j] = unit;
-        moved |= j != i;
-    }
-    for (size_t i = 0; moved && i < units.size(); ++i)
-        units[i] = depths[i].unit;
+    m_unitOrder.Sort(m_layers[level::kUnitLayer]);
     const eLevelState state = m_run.GetState();
     m_hover.Step(state != eLevelState::Finished &&
                  (state != eLevelState::Waiting || m_run.IsStartWindowClosed()));

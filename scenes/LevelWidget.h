@@ -15,6 +15,7 @@
 #include "scenes/level/LevelOrders.h"
 #include "scenes/level/LevelRun.h"
 #include "scenes/level/LevelVehicles.h"
+#include "scenes/level/UnitDepthOrder.h"
 #include "scenes/tutorial/LevelTrain.h"
 
 #include "game/LevelPanel.h"
@@ -138,10 +139,6 @@ private:
     // The objects of this step, each once: one moved to a later layer is not updated twice, one
     // taken out of play is not updated after.
     cStepObjects m_pass{*this};
-    struct UnitDepth {
-        float y;
-        cObject* unit;
-    };
-    std::vector<UnitDepth> m_unitDepths; // the walking units' sort keys of this step
+    cUnitDepthOrder m_unitOrder; // the walking units' layer, sorted every step
     cLevelWF* m_panel = nullptr;
 };

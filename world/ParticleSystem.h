@@ -29,6 +29,9 @@ struct ParticleEmitterRef {
     bool operator==(const ParticleEmitterRef&) const = default;
 };
 
+// The draw passes of cParticleSystem::Draw.
+enum class eParticlePass : int { Alpha = 2, Additive = 3, Trails = 4 };
+
 class cParticleSystem {
 public:
     static constexpr int kPools = 9;
@@ -48,6 +51,7 @@ public:
     // pool 2 additive; other passes draw nothing. Pools with nothing built are skipped. Leaves
     // the stage's texture unbound and alpha blending on.
     void Draw(int pass);
+    void Draw(eParticlePass pass) { Draw(static_cast<int>(pass)); }
     // Every pool deletes its emitters and frees its slots; the last update's triangles are
     // still drawn until the next update.
     void Clear();

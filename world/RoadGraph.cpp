@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 namespace {
@@ -141,15 +142,41 @@ void cRoadGraph::ReleaseCells(const cObject* occupant) {
 }
 
 int cRoadGraph::NearestCell(const vec2& point) const {
-    if (GetCellCount() < 2)
+    const int count = GetCellCount();
+    if (count < 2)
         return 0;
+    // The first cell of the least distance after cell 0's, as a scan in order finds it (a NaN
+    // distance of cell 0 keeps cell 0; other NaN distances are never taken), in four lanes of
+    // cells 1, 5, 9, ...; 2, 6, 10, ... so that no comparison waits on the one before: the
+    // earthquake's safety test asks for two cells a unit, and a level's compile one an object.
+    constexpr int kLanes = 4;
+    constexpr float kNone = std::numeric_limits<float>::infinity();
+    float laneDistance[kLanes] = {kNone, kNone, kNone, kNone};
+    int laneBest[kLanes] = {-1, -1, -1, -1};
+    int i = 1;
+    for (; i + kLanes <= count; i += kLanes) {
+        for (int k = 0; k < kLanes; ++k) {
+            const float d = LengthSquared(m_cells[static_cast<size_t>(i + k)].Centre() - point);
+            const bool nearer = d < laneDistance[k];
+            laneDistance[k] = nearer ? d : laneDistance[k];
+            laneBest[k] = nearer ? i + k : laneBest[k];
+        }
+    }
+    for (int k = 0; i < count; ++i, ++k) {
+        const float d = LengthSquared(m_cells[static_cast<size_t>(i)].Centre() - point);
+        if (d < laneDistance[k]) {
+            laneDistance[k] = d;
+            laneBest[k] = i;
+        }
+    }
     int best = 0;
     float bestDistance = LengthSquared(m_cells[0].Centre() - point);
-    for (int i = 1; i < GetCellCount(); ++i) {
-        const float d = LengthSquared(m_cells[static_cast<size_t>(i)].Centre() - point);
-        if (d < bestDistance) {
-            best = i;
-            bestDistance = d;
+    for (int k = 0; k < kLanes; ++k) {
+        if (laneBest[k] < 0)
+            continue;
+        if (laneDistance[k] < bestDistance || (laneDistance[k] == bestDistance && laneBest[k] < best)) {
+            best = laneBest[k];
+            bestDistance = laneDistance[k];
         }
     }
     return best;

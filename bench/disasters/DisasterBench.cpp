@@ -6,8 +6,9 @@
 // barriers that would shut the last worker into the far corner, so the quake waits and every
 // frame runs the whole test: 39 workers pass with two routes each (to the base, and from their
 // item to the base), the last fails on its first: 79 searches, which the peer runs from the same
-// cells. Prints the median of the rounds' time ratios, frame / peer, with the lowest and highest
-// (goal <= 1.2).
+// cells. Each pass is timed by the CPU time it takes (a frame costs a few tens of microseconds;
+// on a busy machine wall time measures the time slices taken away). Prints the median of the
+// rounds' time ratios, frame / peer, with the lowest and highest (goal <= 1.2).
 
 #include "scenes/LevelWidget.h"
 
@@ -168,7 +169,7 @@ double FrameSeconds() {
     World& w = TheWorld();
     cLevelWidget& level = w.level;
     bool waited = true;
-    const double seconds = SecondsPerItem(
+    const double seconds = CpuSecondsPerItem(
         [&] {
             level.Hazards().UpdateEarthquake(1.0f / 30.0f);
             waited = waited && level.Hazards().State().quakeStep == -18;
@@ -185,7 +186,7 @@ double BoostSeconds() {
     static std::vector<CsrGraph::vertex_descriptor> predecessors(kCells);
     static std::vector<boost::default_color_type> colours(kCells);
     bool reached = true;
-    const double seconds = SecondsPerItem(
+    const double seconds = CpuSecondsPerItem(
         [&] {
             for (int start : starts) {
                 const auto s = static_cast<CsrGraph::vertex_descriptor>(start);

@@ -1,29 +1,34 @@
-// The level's playing step, cLevelWidget::TickGame, over a level of 2,000 objects against the
-// same objects' Update and a HitTest at the pointer called from one flat array, the same number
-// of steps, in alternating rounds of the same run. Prints the median of the rounds' time ratios,
-// TickGame / flat array, with the lowest and highest (goal <= 1.2).
+// The level's playing step, cLevelWidget::TickGame, over a synthetic level against the same
+// objects' Update and a HitTest at the pointer called from one flat array, the same number of
+// steps, in alternating rounds of the same run. Prints, for each size, the cost per object and
+// step of both sides and the median of the rounds' time ratios, TickGame / flat array, with the
+// lowest and highest (goal <= 1.2), and last how the cost per object grew from the smallest size
+// to the largest, beside the flat array's growth: linear growth keeps it near 1.
+//
+//   bench_level [OBJECTS ...]   the sizes (default 500, 2000 and 8000; 0 for none)
 //
 // The level is made in a real cLevelWidget through its own factory and file: NewLevel's road,
 // base, finish, worker and background, then through CreateObject the rest, with the real
-// atlases of the data folder: a road of 600 cells in a serpentine, 39 more workers, a hospital
-// with 10 medics and 10 injured people on the last row (every medic walks to one and none
-// arrives), 150 buildings with a work place and a linked item each, 300 barriers, the boat with
-// three way points and 20 boat items, the helicopter and 20 burning trees for it with their fire
-// emitters, and swaying trees to make up 2,000. That level is saved, and before every measured
+// atlases of the data folder. At 2,000 objects: a road of 600 cells in a serpentine, 39 more
+// workers, a hospital with 10 medics and 10 injured people on the last rows (every medic walks
+// to one and none arrives), 150 buildings with a work place and a linked item each, 300
+// barriers, the boat with three way points and 20 boat items, the helicopter and 20 burning
+// trees for it with their fire emitters, and swaying trees to make up 2,000; other sizes scale
+// every count (Shape). That level is saved, and before every measured
 // run of either side loaded again (LoadLevel: compile, the rule row "011", state 1), started
 // (state 2) with the run bonus running (every walking unit asks for it in every step) and given
-// 40 clicks on far buildings, so that every worker walks a real road route for the whole run;
-// the boat is sent to its farthest item and sails a re-spaced route for the whole run, and the
+// a click on a far building per worker, so that every worker walks a real road route for the
+// whole run; the boat is sent to its farthest item and sails a re-spaced route for the whole run, and the
 // helicopter flies in from off screen towards the farthest burning tree, in flight for the
 // whole run. Both sides so start from the same world, with the game's random seed set, and
 // step it the same way: the runs stop before any worker arrives or a production step comes,
 // and each side's end state (every object's position, frame and layer) must be the same, or the
 // benchmark refuses.
 //
-// The second case is our own content: the level of the data folder with the most objects,
+// The last case is our own content: the level of the data folder with the most objects,
 // chosen at run time so that it follows the levels as they grow, loaded and started (state 2)
 // and stepped for the same steps by TickGame and by the flat array, the same rounds, the same
-// check of the end states and the same goal (<= 1.2).
+// check of the end states; goal <= 1.10.
 
 #include "scenes/LevelWidget.h"
 
@@ -61,14 +66,40 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kObjects = 2000;
-constexpr int kRows = 20, kRowCells = 29; // the serpentine: 20 rows joined at alternate ends
-constexpr int kRoadCells = kRows * kRowCells + (kRows - 1) + 1; // and a stub before the first row
+constexpr int kRowCells = 29; // the serpentine's rows, joined at alternate ends
 constexpr float kCell = 64.0f;
 constexpr float kRowGap = 128.0f; // rows this far apart do not touch
-constexpr int kWorkers = 40;
-constexpr int kMedics = 10;
-constexpr int kBuildings = 150, kBarriers = 300;
+
+// The level's make-up at a size: that of 2,000 objects (20 rows of road, 40 workers, 10 medics,
+// 150 buildings, 300 barriers, 20 boat items, 20 burning trees, the rest trees) scaled to it, so
+// that every size is the same kind of level and its cost per object shows how the step grows.
+struct Shape {
+    int objects = 2000, rows = 20, workers = 40, medics = 10, buildings = 150, barriers = 300, boatItems = 20,
+        fireTrees = 20;
+    int RoadCells() const { return rows * kRowCells + (rows - 1) + 1; } // and a stub before the first row
+    // The building worker i walks to: spread over those at least two rows along the road.
+    int Target(int i) const { return 16 + i * (buildings - 16) / workers; }
+};
+
+Shape ShapeOf(int objects) {
+    const double f = objects / 2000.0;
+    const auto scaled = [f](int n, int least) { return std::max(least, static_cast<int>(n * f + 0.5)); };
+    Shape s;
+    s.objects = objects;
+    s.rows = scaled(20, 4);
+    s.workers = scaled(40, 4);
+    s.medics = std::min(scaled(10, 2), 12); // the injured lie on one row
+    // Eight to a row, clear of the last row, where the injured lie on the road and block it.
+    s.buildings = std::min(scaled(150, 24), 8 * (s.rows - 1));
+    s.barriers = std::min(scaled(300, 15), 15 * s.rows);
+    s.boatItems = scaled(20, 2);
+    // The particle pool holds the fires of 20 trees; more would share it in the order of the step,
+    // which the flat array does not keep.
+    s.fireTrees = std::min(scaled(20, 2), 20);
+    return s;
+}
+
+Shape g_shape; // the level being built and stepped
 // 5 s of play: a worker walks 37 cells with the run bonus; every target is at least 60 cells
 // along the road, and the production timer (10 s) does not come round.
 constexpr int kSteps = 150;
@@ -76,7 +107,13 @@ constexpr uint32_t kSeed = 12345;
 
 const bool kShort = std::getenv("QM_BENCH_SHORT") != nullptr;
 const int kRounds = kShort ? 1 : 11;
-const int kRunsPerSide = kShort ? 1 : 16; // measured runs of kSteps per side and round
+// Fewer rounds at each size of the synthetic level, whose runs are long and load slowly.
+const int kSizeRounds = kShort ? 1 : 5;
+// Measured runs of kSteps per side and round: 16 at 2,000 objects, as many objects' steps at
+// smaller sizes; 2 above 2,000 objects, whose loads take seconds.
+int RunsPerSide() {
+    return kShort ? 1 : g_shape.objects > 2000 ? 2 : 16 * 2000 / g_shape.objects;
+}
 
 float RowY(int row) {
     return 64.0f + kRowGap * static_cast<float>(row);
@@ -120,25 +157,26 @@ cBitStream BuildLevelFile(cLevelWidget& level, const vec2& pointer) {
     cRoad* road = level.GetRoad();
     road->SetLayer(1);
     level.GetBase()->SetPosXY(ColX(-1) - 40.0f, RowY(0));
-    level.GetFinish()->SetPosXY(ColX(kRowCells - 1), RowY(kRows - 1) + 40.0f);
+    level.GetFinish()->SetPosXY(ColX(kRowCells - 1), RowY(g_shape.rows - 1) + 40.0f);
     road->AddCell(0, {ColX(-1), RowY(0)}, 0.0f);
-    for (int row = 0; row < kRows; ++row) {
+    for (int row = 0; row < g_shape.rows; ++row) {
         for (int col = 0; col < kRowCells; ++col)
             road->AddCell(0, {ColX(col), RowY(row)}, 0.0f);
-        if (row + 1 < kRows)
+        if (row + 1 < g_shape.rows)
             road->AddCell(0, {ColX(row % 2 == 0 ? kRowCells - 1 : 0), RowY(row) + kRowGap / 2.0f}, 0.0f);
     }
-    for (int i = 1; i < kWorkers; ++i)
+    for (int i = 1; i < g_shape.workers; ++i)
         Make(level, OBJ_WORKER, u"in_base", 0, 0, 6);
     // The hospital by the stub, its medics at home, the injured far along the last row.
     Make(level, OBJ_HOSPITAL, u"hospital00", ColX(-1), RowY(0) + 60.0f, 5);
-    for (int i = 0; i < kMedics; ++i) {
+    for (int i = 0; i < g_shape.medics; ++i) {
         Make(level, OBJ_MEDIC, u"in_base", ColX(-1), RowY(0) + 60.0f, 6);
-        Make(level, OBJ_MEDIC_ITEM, i % 2 ? u"person" : u"worker", ColX(4 + 2 * i), RowY(kRows - 1), 6);
+        Make(level, OBJ_MEDIC_ITEM, i % 2 ? u"person" : u"worker", ColX(4 + 2 * i), RowY(g_shape.rows - 1),
+             6);
     }
     const char16_t* const buildKinds[] = {u"house00", u"burger00", u"sawmill00"};
     const char16_t* const itemKinds[] = {u"wood", u"food", u"money"};
-    for (int b = 0; b < kBuildings; ++b) {
+    for (int b = 0; b < g_shape.buildings; ++b) {
         const float x = ColX(2 + (b % 8) * 3), y = RowY(b / 8) - 40.0f;
         Make(level, OBJ_BUILD, buildKinds[b % 3], x, y, 5);
         Make(level, OBJ_NODE, u"", x, y + 30.0f, 3);
@@ -146,28 +184,28 @@ cBitStream BuildLevelFile(cLevelWidget& level, const vec2& pointer) {
     }
     // Off the road, so that they hold no cell: every route stays open.
     const char16_t* const barrierKinds[] = {u"tree00", u"stone00", u"stone_big00"};
-    for (int i = 0; i < kBarriers; ++i)
+    for (int i = 0; i < g_shape.barriers; ++i)
         Make(level, OBJ_BARRIER, barrierKinds[i % 3], ColX(kRowCells + 3 + (i % 15) * 2), RowY(i / 15), 4);
     // The boat out on a bent route through three way points, and 20 boat items rocking.
     Make(level, OBJ_BOAT_NODE, u"1", 40.0f, 40.0f, 3);
     Make(level, OBJ_BOAT_NODE, u"2", 600.0f, 300.0f, 3);
     Make(level, OBJ_BOAT_NODE, u"3", 200.0f, 700.0f, 3);
     Make(level, OBJ_BOAT, u"boat", 40.0f, 40.0f, 7);
-    for (int i = 0; i < 20; ++i)
+    for (int i = 0; i < g_shape.boatItems; ++i)
         Make(level, OBJ_BOAT_ITEM, i % 2 == 0 ? u"wood" : u"fish", 900.0f + 10.0f * static_cast<float>(i),
              800.0f + 20.0f * static_cast<float>(i), 4);
     // The helicopter, not yet arrived, and 20 burning trees far out beyond the barriers.
     Make(level, OBJ_HELICOPTER, u"helicopter", 40.0f, 40.0f, 8);
-    for (int i = 0; i < 20; ++i)
+    for (int i = 0; i < g_shape.fireTrees; ++i)
         Make(level, OBJ_HELICOPTER_ITEM, u"fire_tree", 3000.0f + 20.0f * static_cast<float>(i),
              2200.0f + 10.0f * static_cast<float>(i), 4);
     // One tree under the pointer, so that hovering happens too; the rest anywhere.
     Make(level, OBJ_DECOR, u";bar00;tree00", pointer.x, pointer.y, 8);
     Scatter scatter;
     const int count = CountObjects(level);
-    for (int i = count; i < kObjects; ++i)
+    for (int i = count; i < g_shape.objects; ++i)
         Make(level, OBJ_DECOR, u";bar00;tree00", scatter.Next(0, ColX(kRowCells)),
-             scatter.Next(0, RowY(kRows)), 7 + i % 2);
+             scatter.Next(0, RowY(g_shape.rows)), 7 + i % 2);
     cBitStream body;
     level.SaveLevel(body);
     // SaveLevel wrote the template's empty name (version u32, u16 count 0, next id u32).
@@ -190,8 +228,8 @@ int StartRun(cLevelWidget& level, cGarden& garden, const cBitStream& file) {
     level.Bonuses().StartBonus(eBonus::Run, nullptr);
     std::vector<cObject*> buildings;
     level.FindObjects(buildings, OBJ_BUILD, -1);
-    for (int i = 0; i < kWorkers && 16 + 3 * i < static_cast<int>(buildings.size()); ++i) {
-        cObject* target = buildings[static_cast<size_t>(16 + 3 * i)];
+    for (int i = 0; i < g_shape.workers && g_shape.Target(i) < static_cast<int>(buildings.size()); ++i) {
+        cObject* target = buildings[static_cast<size_t>(g_shape.Target(i))];
         level.OnObjectClick(target, target->GetPos());
     }
     // Each medic to its injured person, as the medic order sends it.
@@ -280,7 +318,7 @@ WorkerWalk Walk(cLevelWidget& level) {
         if (worker == nullptr || !o->IsKindOf(OBJ_WORKER))
             continue;
         w.walkingAtEnd += worker->GetJob() == cWorker::Walking ? 1 : 0;
-        w.meanCells += worker->GetRouteParameter() / kWorkers;
+        w.meanCells += worker->GetRouteParameter() / g_shape.workers;
         w.leastCells = std::min(w.leastCells, static_cast<double>(worker->GetRouteParameter()));
     }
     return w;
@@ -389,6 +427,86 @@ int LoadAtlases(const fs::path& data) {
     return loaded;
 }
 
+// The synthetic level at g_shape's size: built, checked to be the level described, and stepped
+// by both sides. Its result: the median ratio and each side's cost per object and step. Non-zero
+// when the level or a run is not as described.
+struct SizeResult {
+    int objects = 0;
+    double tickPerObject = 0, flatPerObject = 0; // seconds
+};
+
+int RunSize(cLevelWidget& level, cGarden& garden, int atlases, SizeResult& result) {
+    int status = 0;
+    const int runs = RunsPerSide();
+    const cBitStream file = BuildLevelFile(level, garden.GetMousePos());
+    const int sent = StartRun(level, garden, file);
+    std::printf("level: %d objects in the layers, a road of %d cells, %d workers sent walking, "
+                "%d atlases, state %d; %d steps per run, %d runs per side and round\n",
+                CountObjects(level), static_cast<int>(level.GetRoad()->GetGraph().GetCellCount()), sent,
+                atlases, level.GetState(), kSteps, runs);
+    if (CountObjects(level) != g_shape.objects || sent != g_shape.workers || level.GetState() != 2 ||
+        level.GetRoad()->GetGraph().GetCellCount() != g_shape.RoadCells()) {
+        std::fprintf(stderr, "the level is not the one described\n");
+        status = 1;
+    }
+    // A warm-up run that shows the world is busy for all of it.
+    const WorkerWalk walk = Walk(level);
+    std::printf("in a run the workers walk %.1f cells each on average (the least %.1f); %d still walking "
+                "at its end, %d medics too, the helicopter %s, %d steps in state 2\n",
+                walk.meanCells, walk.leastCells, walk.walkingAtEnd, walk.medicsWalking,
+                walk.helicopterFlying ? "in flight" : "not flying", walk.stepsInPlay);
+    if (walk.walkingAtEnd != g_shape.workers || walk.medicsWalking != g_shape.medics ||
+        walk.stepsInPlay != kSteps || !walk.helicopterFlying) {
+        std::fprintf(stderr, "the workers do not walk for the whole run\n");
+        status = 1;
+    }
+    std::vector<double> ratios;
+    double oursAll = 0, peerAll = 0;
+    for (int round = 0; status == 0 && round < kSizeRounds; ++round) {
+        // The sides take turns run by run, either going first in turn, so that a slow spell
+        // of a shared machine hits both.
+        double ours = 0, peer = 0;
+        for (int i = 0; status == 0 && i < runs; ++i) {
+            Run levelRun, flatRun;
+            if ((round + i) % 2 == 0) {
+                levelRun = RunLevel(level, garden, file);
+                flatRun = RunFlat(level, garden, file);
+            } else {
+                flatRun = RunFlat(level, garden, file);
+                levelRun = RunLevel(level, garden, file);
+            }
+            if (!(levelRun.end == flatRun.end) || levelRun.walking != g_shape.workers ||
+                flatRun.walking != g_shape.workers) {
+                std::fprintf(stderr, "the two sides did not step the same world\n");
+                status = 1;
+            }
+            ours += levelRun.seconds;
+            peer += flatRun.seconds;
+        }
+        if (status != 0)
+            break;
+        const double steps = static_cast<double>(kSteps) * runs;
+        ratios.push_back(ours / peer);
+        oursAll += ours / steps;
+        peerAll += peer / steps;
+        std::printf("round %d: TickGame %.1f us, flat array %.1f us per step, ratio %.3f\n", round + 1,
+                    ours / steps * 1e6, peer / steps * 1e6, ratios.back());
+    }
+    if (!ratios.empty()) {
+        result.objects = g_shape.objects;
+        result.tickPerObject = oursAll / static_cast<double>(ratios.size()) / g_shape.objects;
+        result.flatPerObject = peerAll / static_cast<double>(ratios.size()) / g_shape.objects;
+        std::printf(
+            "%d objects, %d walking: %.1f ns per object and step (flat array %.1f ns); median ratio "
+            "TickGame / flat Update + HitTest %.3f over %zu rounds (lowest %.3f, highest %.3f; goal <= "
+            "1.2)\n",
+            g_shape.objects, g_shape.workers, result.tickPerObject * 1e9, result.flatPerObject * 1e9,
+            Median(ratios), ratios.size(), *std::min_element(ratios.begin(), ratios.end()),
+            *std::max_element(ratios.begin(), ratios.end()));
+    }
+    return status;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -401,6 +519,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no temporary folder\n");
         return 1;
     }
+    // The sizes of the synthetic level: the arguments (object counts; 0 alone for none, our largest
+    // level only), else 500, 2,000 and 8,000.
+    std::vector<int> objectCounts;
+    for (int i = 1; i < argc; ++i)
+        if (const int n = std::atoi(argv[i]); n > 0)
+            objectCounts.push_back(std::max(n, 200));
+    if (argc < 2)
+        objectCounts = {500, 2000, 8000};
     int status = 0;
     auto* game = new cGame;
     {
@@ -415,63 +541,23 @@ int main(int argc, char** argv) {
         scenes.level = level;
         garden->SetScenes(scenes);
 
-        const cBitStream file = BuildLevelFile(*level, garden->GetMousePos());
-        const int sent = StartRun(*level, *garden, file);
-        std::printf("level: %d objects in the layers, a road of %d cells, %d workers sent walking, "
-                    "%d atlases, state %d; %d steps per run, %d runs per side and round\n",
-                    CountObjects(*level), static_cast<int>(level->GetRoad()->GetGraph().GetCellCount()), sent,
-                    atlases, level->GetState(), kSteps, kRunsPerSide);
-        if (CountObjects(*level) != kObjects || sent != kWorkers || level->GetState() != 2 ||
-            level->GetRoad()->GetGraph().GetCellCount() != kRoadCells) {
-            std::fprintf(stderr, "the level is not the one described\n");
-            status = 1;
+        std::vector<SizeResult> sizes;
+        for (size_t k = 0; status == 0 && k < objectCounts.size(); ++k) {
+            g_shape = ShapeOf(objectCounts[k]);
+            SizeResult result;
+            status = RunSize(*level, *garden, atlases, result);
+            sizes.push_back(result);
         }
-        // A warm-up run that shows the world is busy for all of it.
-        const WorkerWalk walk = Walk(*level);
-        std::printf("in a run the workers walk %.1f cells each on average (the least %.1f); %d still walking "
-                    "at its end, %d medics too, the helicopter %s, %d steps in state 2\n",
-                    walk.meanCells, walk.leastCells, walk.walkingAtEnd, walk.medicsWalking,
-                    walk.helicopterFlying ? "in flight" : "not flying", walk.stepsInPlay);
-        if (walk.walkingAtEnd != kWorkers || walk.medicsWalking != kMedics || walk.stepsInPlay != kSteps ||
-            !walk.helicopterFlying) {
-            std::fprintf(stderr, "the workers do not walk for the whole run\n");
-            status = 1;
-        }
-        std::vector<double> ratios;
-        for (int round = 0; status == 0 && round < kRounds; ++round) {
-            // The sides take turns run by run, either going first in turn, so that a slow spell
-            // of a shared machine hits both.
-            double ours = 0, peer = 0;
-            for (int i = 0; status == 0 && i < kRunsPerSide; ++i) {
-                Run levelRun, flatRun;
-                if ((round + i) % 2 == 0) {
-                    levelRun = RunLevel(*level, *garden, file);
-                    flatRun = RunFlat(*level, *garden, file);
-                } else {
-                    flatRun = RunFlat(*level, *garden, file);
-                    levelRun = RunLevel(*level, *garden, file);
-                }
-                if (!(levelRun.end == flatRun.end) || levelRun.walking != kWorkers ||
-                    flatRun.walking != kWorkers) {
-                    std::fprintf(stderr, "the two sides did not step the same world\n");
-                    status = 1;
-                }
-                ours += levelRun.seconds;
-                peer += flatRun.seconds;
-            }
-            if (status != 0)
-                break;
-            const double steps = static_cast<double>(kSteps) * kRunsPerSide;
-            ratios.push_back(ours / peer);
-            std::printf("round %d: TickGame %.1f us, flat array %.1f us per step, ratio %.3f\n", round + 1,
-                        ours / steps * 1e6, peer / steps * 1e6, ratios.back());
-        }
-        if (!ratios.empty()) {
-            std::printf("%d objects, %d walking: median ratio TickGame / flat Update + HitTest %.3f over %zu "
-                        "rounds (lowest %.3f, highest %.3f; goal <= 1.2)\n",
-                        kObjects, kWorkers, Median(ratios), ratios.size(),
-                        *std::min_element(ratios.begin(), ratios.end()),
-                        *std::max_element(ratios.begin(), ratios.end()));
+        if (status == 0 && sizes.size() > 1) {
+            // Linear growth keeps the cost per object: the step's growth beside the flat array's.
+            const SizeResult& least = sizes.front();
+            const SizeResult& most = sizes.back();
+            std::printf(
+                "cost per object from %d to %d objects: TickGame %.1f to %.1f ns (x %.2f), flat array %.1f "
+                "to %.1f ns (x %.2f)\n",
+                least.objects, most.objects, least.tickPerObject * 1e9, most.tickPerObject * 1e9,
+                most.tickPerObject / least.tickPerObject, least.flatPerObject * 1e9, most.flatPerObject * 1e9,
+                most.flatPerObject / least.flatPerObject);
         }
         // Our largest level, as the player starts it.
         const LargestLevel largest = status == 0 ? FindLargestLevel(*level, data / "level") : LargestLevel{};
@@ -479,10 +565,12 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "no level in %s\n", (data / "level").string().c_str());
             status = 1;
         }
+        // A run of our largest level is short: as many runs as make a run of 2,000 objects.
+        const int largestRuns = kShort ? 1 : std::max(16, 16 * 2000 / std::max(1, largest.objects));
         std::vector<double> ours;
         for (int round = 0; status == 0 && round < kRounds; ++round) {
             double tick = 0, flat = 0;
-            for (int i = 0; status == 0 && i < kRunsPerSide; ++i) {
+            for (int i = 0; status == 0 && i < largestRuns; ++i) {
                 Run levelRun, flatRun;
                 if ((round + i) % 2 == 0) {
                     levelRun = RunLevel(*level, *garden, largest.file, StartPlain);
@@ -501,7 +589,7 @@ int main(int argc, char** argv) {
             }
             if (status != 0)
                 break;
-            const double steps = static_cast<double>(kSteps) * kRunsPerSide;
+            const double steps = static_cast<double>(kSteps) * largestRuns;
             ours.push_back(tick / flat);
             std::printf("%s round %d: TickGame %.1f us, flat array %.1f us per step, ratio %.3f\n",
                         largest.name.c_str(), round + 1, tick / steps * 1e6, flat / steps * 1e6, ours.back());
@@ -509,7 +597,7 @@ int main(int argc, char** argv) {
         if (!ours.empty()) {
             std::printf(
                 "our largest level %s, %d objects: median ratio TickGame / flat Update + HitTest %.3f "
-                "over %zu rounds (lowest %.3f, highest %.3f; goal <= 1.2)\n",
+                "over %zu rounds (lowest %.3f, highest %.3f; goal <= 1.10)\n",
                 largest.name.c_str(), largest.objects, Median(ours), ours.size(),
                 *std::min_element(ours.begin(), ours.end()), *std::max_element(ours.begin(), ours.end()));
         }

@@ -5,7 +5,9 @@
 // after such transient work would show here as growth from win to win. Prints both figures, the live heap
 // beside them and the ratio. Goal: at most 1.10. QM_BENCH_SHORT: 6 wins, the last set against win 3 (it shows
 // that the benchmark runs; the figure means nothing); QM_SESSION_WINS=n asks for n wins (fewer than 20:
-// against the half-way win).
+// against the half-way win). One frame in 30 is drawn (one a second of play; QM_DRIVER_DRAW=n another
+// count): every level's pictures still go to the device and are drawn in every win, while the session
+// costs minutes instead of the quarter hour that drawing every frame took.
 
 #include "tests/e2e/ProgramSupport.h"
 
@@ -64,6 +66,7 @@ int main() {
         setenv("QM_DRIVER_PHASE", "3", 1);
         setenv("QM_DRIVER_ROUNDS", std::to_string(wins).c_str(), 1);
         setenv("QM_DRIVER_OUT", (root / "out").c_str(), 1);
+        setenv("QM_DRIVER_DRAW", "30", 0);
         execl(QM_DRIVER, QM_DRIVER, static_cast<char*>(nullptr));
         _exit(101);
     }

@@ -1,12 +1,13 @@
 // Frame overhead of the shell's main loop with an empty scene (only the clear) against a bare
 // SDL2 + GL loop that clears and swaps, measured in the same run on the same driver, in
-// alternating rounds of short passes. Prints frames per second of both and the median, lowest and highest of
-// the rounds' ratios (goal >= 1.0). Beside it the same bare loop doing the work the shell must do besides: a
-// frame clock read for dt, the device's reading of the GL error flags after each swap (every error is
-// counted, frame by frame), and, on a window whose buffer does not keep its content (double-buffered), the
-// clear into a framebuffer object that is copied to the window before the swap, as the COPY swap effect
-// needs. The shell's loop has no timer here, so its timer check finds none and reads no clock. Run with
-// SDL_VIDEODRIVER=offscreen for a headless machine.
+// alternating rounds of short passes, each timed by the CPU time of the process (a frame costs a
+// microsecond or so, and on a busy machine wall time measures the time slices taken away). Prints frames per
+// second of both and the median, lowest and highest of the rounds' ratios (goal >= 1.0). Beside it the same
+// bare loop doing the work the shell must do besides: a frame clock read for dt, the device's reading of the
+// GL error flags after each swap (every error is counted, frame by frame), and, on a window whose buffer does
+// not keep its content (double-buffered), the clear into a framebuffer object that is copied to the window
+// before the swap, as the COPY swap effect needs. The shell's loop has no timer here, so its timer check
+// finds none and reads no clock. Run with SDL_VIDEODRIVER=offscreen for a headless machine.
 
 #include "engine/base/Path.h"
 #include "engine/core/Console.h"
@@ -59,7 +60,7 @@ public:
         if (!m_context && !Open())
             return 0;
         SDL_GL_MakeCurrent(m_window, m_context);
-        return SecondsPerItem([&] { Frames(); }, kFramesPerIteration, kPassSeconds);
+        return CpuSecondsPerItem([&] { Frames(); }, kFramesPerIteration, kPassSeconds);
     }
 
 private:
@@ -180,7 +181,7 @@ public:
         if (!m_context && !Open())
             return 0;
         SDL_GL_MakeCurrent(m_window, m_context);
-        return SecondsPerItem([] { RunMainLoop(); }, kFramesPerIteration, kPassSeconds);
+        return CpuSecondsPerItem([] { RunMainLoop(); }, kFramesPerIteration, kPassSeconds);
     }
 
 private:

@@ -194,7 +194,7 @@ int main() {
     fs::current_path(tmpl); // "{StaticPath}" is the relative folder "data"
     const FloorFiles files = CollectFloor(data);
 
-    const int rounds = 5;
+    const int rounds = 9; // the median of nine: a busy machine moves single rounds by a third
     std::vector<double> ratios, ours, floors;
     StartupRun last;
     for (int r = 0; r < rounds; ++r) {

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -62,6 +63,24 @@ template <typename Batch> double SecondsPerItem(Batch batch, int perBatch, doubl
         items += perBatch;
     } while (SecondsSince(start) < seconds);
     return SecondsSince(start) / items;
+}
+
+// The process's CPU seconds so far (every thread's, the driver's workers included).
+inline double ProcessCpuSeconds() {
+    return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
+}
+
+// SecondsPerItem by the CPU time the batches take, run for at least that much CPU time: for sides
+// whose items take microseconds, where a machine busy with other work takes the processor away for
+// whole time slices and wall time measures those rather than the work.
+template <typename Batch> double CpuSecondsPerItem(Batch batch, int perBatch, double seconds) {
+    int items = 0;
+    const double start = ProcessCpuSeconds();
+    do {
+        batch();
+        items += perBatch;
+    } while (ProcessCpuSeconds() - start < seconds);
+    return (ProcessCpuSeconds() - start) / items;
 }
 
 // The ratios of one comparison, round by round.

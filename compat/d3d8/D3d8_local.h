@@ -151,7 +151,9 @@ private:
 };
 
 // A managed-pool texture: the system copy of every level is the truth; the GL texture
-// follows it at every unlock.
+// follows it at every unlock. A render target (D3DUSAGE_RENDERTARGET, default pool, one level;
+// RenderTarget.cpp) is the other way round: the GL texture is the truth, drawn into through its
+// framebuffer, and it cannot be locked.
 class Texture final : public IDirect3DTexture8 {
 public:
     Texture(UINT width, UINT height, UINT levels, D3DFORMAT format, DWORD usage);
@@ -165,6 +167,12 @@ public:
     HRESULT UnlockRect(UINT level) override;
 
     GLuint Name() const { return m_name; }
+    bool IsRenderTarget() const { return (m_usage & D3DUSAGE_RENDERTARGET) != 0; }
+    // The framebuffer that draws into a render target (0 for any other texture).
+    GLuint Framebuffer() const { return m_framebuffer; }
+    // Gives a new render target its framebuffer, its level cleared to black; false when the
+    // driver cannot draw into it.
+    bool MakeFramebuffer();
     // Uploads the levels changed while no context was current; called once it is bound.
     void Refresh();
     // Sampler state of the stage it is drawn with; GL calls only for what changed.
@@ -195,6 +203,7 @@ private:
     bool m_decode; // DXT decoded to BGRA at upload
     std::vector<Level> m_levels;
     GLuint m_name = 0;
+    GLuint m_framebuffer = 0;
     std::array<GLint, 4> m_sampler{-1, -1, -1, -1}; // mag, min, wrap s, wrap t as sent to GL
     bool m_stale = false;                           // some level changed without reaching GL
 };
@@ -236,7 +245,15 @@ public:
                                    UINT primitiveCount, const void* indices, D3DFORMAT indexFormat,
                                    const void* vertices, UINT stride) override;
 
+    // A one-level render-target texture of a back-buffer format in the default pool
+    // (RenderTarget.cpp); CreateTexture hands it every render-target request.
+    HRESULT CreateRenderTarget(UINT width, UINT height, UINT levels, D3DFORMAT format, D3DPOOL pool,
+                               IDirect3DTexture8** texture);
+
     // Test hooks.
+    // Later clears and draws go into the render target (null: the back buffer again), its whole
+    // size the viewport. A test draws into the back buffer again (null) before it presents.
+    bool DrawInto(Texture* target);
     bool SetState(HRESULT state);
     bool ReadPresented(std::vector<unsigned char>& bgra, UINT& width, UINT& height);
     bool BackBufferIsWindow() const { return BackBufferMade() && m_back == 0; }

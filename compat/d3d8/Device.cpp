@@ -448,6 +448,9 @@ HRESULT Device::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage,
         return D3DERR_INVALIDCALL;
     }
     *texture = nullptr;
+    if (usage == D3DUSAGE_RENDERTARGET) {
+        return CreateRenderTarget(width, height, levels, format, pool, texture);
+    }
     const UINT limit = MaxTextureSide();
     if (width == 0 || height == 0 || width > limit || height > limit || pool != D3DPOOL_MANAGED ||
         usage != 0 || !IsSupportedTextureFormat(format)) {

@@ -35,6 +35,7 @@ bool GlEntry::Load() {
     ok &= LoadOne(DeleteFramebuffers, "glDeleteFramebuffers");
     ok &= LoadOne(BindFramebuffer, "glBindFramebuffer");
     ok &= LoadOne(FramebufferRenderbuffer, "glFramebufferRenderbuffer");
+    ok &= LoadOne(FramebufferTexture2D, "glFramebufferTexture2D");
     ok &= LoadOne(CheckFramebufferStatus, "glCheckFramebufferStatus");
     ok &= LoadOne(GenRenderbuffers, "glGenRenderbuffers");
     ok &= LoadOne(DeleteRenderbuffers, "glDeleteRenderbuffers");

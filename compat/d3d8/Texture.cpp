@@ -165,6 +165,9 @@ Texture::Texture(UINT width, UINT height, UINT levels, D3DFORMAT format, DWORD u
 }
 
 Texture::~Texture() {
+    if (m_framebuffer != 0 && ContextUsable()) {
+        gl.DeleteFramebuffers(1, &m_framebuffer);
+    }
     if (m_name != 0 && ContextUsable()) {
         ForgetTextureName(m_name);
         glDeleteTextures(1, &m_name);
@@ -184,13 +187,15 @@ HRESULT Texture::GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) {
         return D3DERR_INVALIDCALL;
     }
     const LevelLayout& l = m_levels[level].layout;
-    *desc = D3DSURFACE_DESC{m_format, D3DRTYPE_SURFACE,    m_usage, D3DPOOL_MANAGED,
+    const D3DPOOL pool = IsRenderTarget() ? D3DPOOL_DEFAULT : D3DPOOL_MANAGED;
+    *desc = D3DSURFACE_DESC{m_format, D3DRTYPE_SURFACE,    m_usage, pool,
                             l.size,   D3DMULTISAMPLE_NONE, l.width, l.height};
     return D3D_OK;
 }
 
 HRESULT Texture::LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) {
-    if (level >= m_levels.size() || !locked || m_levels[level].locked) {
+    // A render target's pixels live in GL alone.
+    if (level >= m_levels.size() || !locked || m_levels[level].locked || IsRenderTarget()) {
         return D3DERR_INVALIDCALL;
     }
     Level& l = m_levels[level];
@@ -236,6 +241,9 @@ HRESULT Texture::UnlockRect(UINT level) {
 }
 
 bool Texture::IsOpaque() const {
+    if (IsRenderTarget()) {
+        return m_format != D3DFMT_A8R8G8B8; // whatever was drawn, only alpha can let through
+    }
     for (const Level& l : m_levels) {
         if (l.opacity == Opacity::Unknown)
             l.opacity = OpaqueTexels(m_format, l.bytes) ? Opacity::Opaque : Opacity::Translucent;
@@ -246,7 +254,7 @@ bool Texture::IsOpaque() const {
 }
 
 void Texture::Upload(UINT level) {
-    if (m_name == 0) {
+    if (m_name == 0 || m_framebuffer != 0) { // a render target's pixels are drawn, not uploaded
         return;
     }
     if (!ContextUsable()) {

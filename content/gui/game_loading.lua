@@ -92,8 +92,9 @@ end
 -- (the locale comes at the end of loading), the bar filling across it and the path of what is
 -- loading in small, dim letters beneath.
 function FillWindow(wnd)
-    -- The fonts come with the locale at the end of loading; the label needs one now.
-    updateTextures("{StaticPath}\\font\\en\\")
+    -- The fonts come with the locale at the end of loading; the label needs its one font now,
+    -- which font\\loading holds alone (the locale's folder takes it over with the rest).
+    updateTextures("{StaticPath}\\font\\loading\\")
     setWndActive(wnd, false)
     setWndModal(wnd, false)
     local back = createImageCtrl(wnd, "back")

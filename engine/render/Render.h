@@ -139,6 +139,10 @@ public:
 
     // Null without a device, for formats the device cannot hold, or on failure.
     cDeviceTexture* CreateDeviceTexture(const DeviceTextureDesc* desc);
+    // A one-level render-target texture of w x h pixels in the back buffer's format (its format
+    // row the back buffer's: 32-bit with or without alpha, or 16-bit) in the default pool, filter
+    // kind 1, address mode 1. Null without a device, for a size below 1, or on any failure.
+    cDeviceTexture* CreateRenderTarget(int width, int height);
     // Called by ~cDeviceTexture: unbinds it wherever the cache has it bound.
     void ForgetTexture(const cDeviceTexture* texture);
 

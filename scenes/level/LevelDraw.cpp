@@ -45,7 +45,7 @@ void cLevelDraw::DrawOverWindows(cGarden& garden, cSpriteBatch& batch) {
     m_level.Effects().Flyers().Draw(batch);
     batch.Flush();
     SetBlend(0, 0);
-    level::DrawParticles(garden.GetParticleSystem(), level::eParticlePass::Trails);
+    garden.GetParticleSystem().Draw(eParticlePass::Trails);
     SetBlend(D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA);
     End2D();
 }
@@ -107,11 +107,11 @@ void cLevelDraw::DrawGame() {
         if (l == level::kAdditiveLayer)
             SetBlend(D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA);
         if (l == level::kFireworksLayer) {
-            level::DrawParticles(particles, level::eParticlePass::Alpha);
+            particles.Draw(eParticlePass::Alpha);
             m_level.Effects().Fireworks().Draw(*batch);
         }
         if (l == level::kTopLayer)
-            level::DrawParticles(particles, level::eParticlePass::Additive);
+            particles.Draw(eParticlePass::Additive);
     }
     m_level.Hazards().DrawMeteors();
     m_level.Effects().Texts().Draw(*batch);

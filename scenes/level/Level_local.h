@@ -32,11 +32,6 @@ inline constexpr int kHighlightLayer = 2;
 inline constexpr int kUnitLayer = 6;
 inline constexpr int kFireworksLayer = 7;
 inline constexpr int kTopLayer = kObjectLayers - 1;
-// The particle system's draw passes (cParticleSystem::Draw).
-enum class eParticlePass : int { Alpha = 2, Additive = 3, Trails = 4 };
-inline void DrawParticles(cParticleSystem& particles, eParticlePass pass) {
-    particles.Draw(static_cast<int>(pass));
-}
 // cObject::SetAvailable's flag: the highlight's frame over an object that can be ordered now
 // and over one that cannot.
 enum class eAvailability : int { Orderable = 0, NotOrderable = 1 };

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -196,6 +197,38 @@ TEST(RoadPath, FrontierGrowsPastItsReserve) {
     EXPECT_EQ(g.FindPath(route, 0, goal), goal);
     EXPECT_EQ(Points(route), (std::vector<vec2>{{0, 0}, {64, 0}, {128, 0}}));
     EXPECT_EQ(g.GetParent(goal), beside);
+}
+
+// The nearest cell is the one a scan in index order finds first: on grids of every length (the
+// scan runs in lanes), with duplicate cells, exact ties, far points and a point that is not a
+// number.
+TEST(RoadCells, NearestIsTheFirstOfTheLeastDistanceInIndexOrder) {
+    const auto scan = [](const cRoadGraph& g, const vec2& p) {
+        int best = 0;
+        float bestDistance = LengthSquared(g.GetCell(0)->Centre() - p);
+        for (int i = 1; i < g.GetCellCount(); ++i) {
+            const float d = LengthSquared(g.GetCell(i)->Centre() - p);
+            if (d < bestDistance) {
+                best = i;
+                bestDistance = d;
+            }
+        }
+        return best;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (int cells = 2; cells <= 23; ++cells) {
+        cRoadGraph g;
+        for (int i = 0; i < cells; ++i) // a 5-wide grid, laid twice over in part
+            g.AddCell(0, {64.0f * static_cast<float>(i % 5), 64.0f * static_cast<float>((i / 5) % 3)}, 0);
+        for (int x = -40; x <= 340; x += 16) {
+            for (int y = -40; y <= 200; y += 16) {
+                const vec2 p{static_cast<float>(x), static_cast<float>(y)};
+                ASSERT_EQ(g.NearestCell(p), scan(g, p)) << cells << " cells, at " << x << ", " << y;
+            }
+        }
+        for (const vec2& p : {vec2{32.0f, 32.0f}, vec2{1e30f, -1e30f}, vec2{nan, 0.0f}})
+            EXPECT_EQ(g.NearestCell(p), scan(g, p)) << cells << " cells";
+    }
 }
 
 TEST(RoadCells, NearestAndOccupy) {

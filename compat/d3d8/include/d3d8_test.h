@@ -55,3 +55,12 @@ bool CompatD3D8BackBufferIsWindow(IDirect3DDevice8* device);
 // frame a test reads back).
 void CompatD3D8DrawOneFrameIn(unsigned n);
 void CompatD3D8DrawNextFrame();
+
+// Clears and draws of the device go into the render-target texture from now on, its whole size
+// the viewport (null: into the back buffer again, its whole size the viewport, as it must be
+// before a Present). False for a texture that is not a render target of this stand-in.
+bool CompatD3D8DrawIntoTexture(IDirect3DDevice8* device, IDirect3DTexture8* target);
+// A render-target texture's pixels: B, G, R, A bytes per pixel, rows top first. False for any
+// other texture.
+bool CompatD3D8ReadRenderTarget(IDirect3DTexture8* target, std::vector<unsigned char>& bgra, UINT& width,
+                                UINT& height);
