@@ -120,11 +120,14 @@ TEST_F(SoakTest, TheWholeGameIsPlayedThroughFromANewProfileAndReadBack) {
     }
 
     // Nothing grows from level to level: the resident memory after the last level within 10 %
-    // of that after level 2, the map's and garden's objects the same, no emitter more.
+    // of that after level 2, the map's and garden's objects the same, no emitter more. The
+    // finale's pictures are decoded when it first shows, after the last level: the last level
+    // judged is the one before it.
     if (expected >= 2) {
-        const long rss2 = Number(soak, "rss2"), rssLast = Number(soak, "rss" + std::to_string(expected));
+        const int last = std::min(expected, kFinaleIndex);
+        const long rss2 = Number(soak, "rss2"), rssLast = Number(soak, "rss" + std::to_string(last));
         EXPECT_LE(rssLast * 10, rss2 * 11)
-            << "resident KiB after level 2: " << rss2 << ", after the last: " << rssLast;
+            << "resident KiB after level 2: " << rss2 << ", after level " << last << ": " << rssLast;
         for (int level = 2; level <= expected; ++level) {
             const std::string n = std::to_string(level);
             EXPECT_EQ(Number(soak, "objects" + n), Number(soak, "objects1")) << "after level " << n;
