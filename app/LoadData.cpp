@@ -9,6 +9,44 @@
 #include "engine/sound/SoundLoader.h"
 #include "engine/sound/SoundManager.h"
 
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The samples whose load failed, by name, and the folders searched for samples: the game's
+// sound table says where a sound it misses was to come from.
+std::map<std::u16string, cString>& FailedSamples() {
+    static std::map<std::u16string, cString> failed;
+    return failed;
+}
+std::vector<cString>& SampleFolders() {
+    static std::vector<cString> folders;
+    return folders;
+}
+
+} // namespace
+
+void NoteSampleFolder(const cString& folder) {
+    for (const cString& known : SampleFolders()) {
+        if (known == folder)
+            return;
+    }
+    SampleFolders().push_back(folder);
+}
+
+cString MissingSampleSource(const cString& name) {
+    if (const auto found = FailedSamples().find(name.Text()); found != FailedSamples().end())
+        return found->second + u" could not be loaded";
+    if (SampleFolders().empty())
+        return cString();
+    cString where(u"not found in ");
+    for (size_t i = 0; i < SampleFolders().size(); ++i)
+        where += (i == 0 ? cString() : cString(u", ")) + SampleFolders()[i];
+    return where;
+}
+
 cLoadData::cLoadData(const cString& path) : m_path(path) {}
 
 void cLoadData::Load() {}
@@ -35,6 +73,8 @@ void cLoadSound::Load() {
     record.maxPlaybacks = m_count;
     if (oxa::cSoundLoader::ReadSoundBuffer(&record, m_path) == 0)
         new oxa::cSoundManager::cSoundBuffer(m_path.GetName(), record.handle); // the manager owns it
+    else
+        FailedSamples()[m_path.GetName().Text()] = m_path.GetFull();
 }
 
 void cLoadStream::Load() {

@@ -58,6 +58,13 @@ public:
     void Load() override;
 };
 
+// Where a sample that the game misses was to come from, in words: "<file> could not be
+// loaded" when its load failed, else "not found in <the folders the loading queue searched for
+// samples>"; empty when no folder was searched either.
+cString MissingSampleSource(const cString& name);
+// A folder whose sounds the loading queue was asked to load (loadSounds).
+void NoteSampleFolder(const cString& folder);
+
 // Builds the item and hands it to the loading scene. Without a loading scene the item is
 // logged ("cLoadingWidget is unavailable. Memory leak!" while the log exists), deleted, and the
 // answer is null; otherwise the answer is the queued item, owned by the scene.

@@ -139,6 +139,34 @@ void cMiddle::SaveProfilesAtExit() {
     set.Commit(cFileReplacement::eAfterFailure::GoOn);
 }
 
+bool cMiddle::SaveCurrentProfile() {
+    if (m_current == nullptr || m_savedAtExit) {
+        return false;
+    }
+    cFileReplacement set;
+    if (!m_current->StageProgressFiles(set) || !m_current->StageProfile(set)) {
+        set.Abandon();
+        Warn(u"Profile %s not saved; its files stay as they were", m_current->GetFolderName());
+        return false;
+    }
+    return set.Commit();
+}
+
+float cMiddle::SettingsVolume(const char* global) {
+    constexpr float kDefault = 0.5f;
+    const float volume = GetGlobalNumber(global, 0.0f);
+    // Two defaults that differ tell a global that is not a number from one that is.
+    if (volume == 0.0f && GetGlobalNumber(global, 1.0f) == 1.0f) {
+        return kDefault;
+    }
+    if (!(volume >= 0.0f && volume <= 1.0f)) {
+        Warn(u"%s", FormatString(u"settings.lua: %s %f is not a volume from 0 to 1; 0.5 is used",
+                                 cString::FromUtf8(global), static_cast<double>(volume)));
+        return kDefault;
+    }
+    return volume;
+}
+
 bool cMiddle::IsProfileFolderName(const cString& name) {
     const std::u16string& text = name.Text();
     if (text.size() < 6 || text.size() > 13 || text.compare(0, 3, u"plr") != 0) {
@@ -284,8 +312,10 @@ int cMiddle::ChangePlayer(const cString& name) {
         Warn(u"Can't find payer '%s', leave old player.", name);
         return 0;
     }
+    // The old profile's bank and its progress go to disk together, so a crash after the change
+    // cannot keep a purchase without its price.
     if (m_current != nullptr) {
-        m_current->SaveProgressFiles();
+        SaveCurrentProfile();
     }
     m_current = found;
     m_current->LoadProgressFiles();

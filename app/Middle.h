@@ -71,10 +71,19 @@ public:
     // calls do nothing. The game object calls it while its scenes still exist.
     void SaveProfilesAtExit();
 
+    // The current player's set, its profile file ("player.dat") with its progress files
+    // ("map.dat", "achieve.dat"), saved as one: every file written and flushed first, then all
+    // renamed over the old ones in one run, so a kill leaves the old set or the new one. A file
+    // that cannot be written keeps the whole set old (logged). Called where the bank and the
+    // progress change together: a level booked, a garden item bought, a change of player. False
+    // when nothing was written (no current player, the exit save done, a failed write).
+    bool SaveCurrentProfile();
+
     // A new profile object for that folder name (empty: the next free "plr%03i").
     virtual cPlayerBase* CreatePlayer(const cString& folder) = 0;
-    // Makes the profile of that display name current (the old one saves its progress, the new
-    // one loads its own). Unknown name: a warning, nothing changes. Answers 0.
+    // Makes the profile of that display name current (the old one saves its set,
+    // SaveCurrentProfile; the new one loads its progress). Unknown name: a warning, nothing
+    // changes. Answers 0.
     virtual int ChangePlayer(const cString& name);
     // Removes the profile of that name with its folder; the current player cannot be deleted.
     virtual int DeletePlayer(const cString& name);
@@ -112,6 +121,11 @@ public:
     // profile already has; the counter is left at the name's number (AddPlayer with isNew
     // then moves it past).
     cString TakeFreeProfileName();
+
+    // A volume that "settings.lua" set as the Lua global of that name: 0.5 when it is not a
+    // number; a number outside 0 to 1 (or not a number at all, NaN) is refused with a warning
+    // that names the file, and 0.5 is used.
+    static float SettingsVolume(const char* global);
 
     // Whether the folder name is one a profile has: "plr%03i" of a counter 0 or above.
     static bool IsProfileFolderName(const cString& name);

@@ -25,8 +25,9 @@ public:
     // Writes both progress files; false when there was nothing to write.
     virtual bool SaveProgressFiles() = 0;
     // As SaveProfile and SaveProgressFiles, but into a set of files that the caller replaces in
-    // one run (cFileReplacement::Commit), so a profile's files are renamed together. A profile
-    // that cannot stage writes its files at once.
+    // one run (cFileReplacement::Commit), so a profile's files are renamed together; false when
+    // there was nothing to stage or a file could not be staged (the caller then keeps the old
+    // set). A profile that cannot stage writes its files at once.
     virtual bool StageProfile(cFileReplacement& /*set*/) { return SaveProfile(); }
     virtual bool StageProgressFiles(cFileReplacement& /*set*/) { return SaveProgressFiles(); }
     // Deletes the profile's folder with everything in it.

@@ -102,6 +102,7 @@ int L_excludeFromCompression(lua_State* L) {
 }
 
 int L_loadSounds(lua_State* L) {
+    NoteSampleFolder(cPath(ArgText(L, 1)).GetFull());
     return QueueFolder<cLoadSound>(L, kSoundExts);
 }
 

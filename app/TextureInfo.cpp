@@ -57,7 +57,9 @@ int cTextureInfo::AddGridNode(const cString& area, const FrameRect& rect, int co
             frames->push_back({rect.u + static_cast<float>(j) * fw, y, fw, fh});
     }
     m_areas.push_back({area, fps, std::move(frames)});
-    return static_cast<int>(m_areas.size()) - 1;
+    const int index = static_cast<int>(m_areas.size()) - 1;
+    m_firstByName.try_emplace(area.Text(), index);
+    return index;
 }
 
 int cTextureInfo::AddNode(const cString& area, int32_t x, int32_t y, int32_t w, int32_t h, int columns,
@@ -83,11 +85,8 @@ int cTextureInfo::AddNode(const cString& area, int32_t x, int32_t y, int32_t w, 
 }
 
 int cTextureInfo::FindNode(const cString& area) const {
-    for (size_t i = 0; i < m_areas.size(); ++i) {
-        if (m_areas[i].name == area)
-            return static_cast<int>(i);
-    }
-    return GetNodeCount();
+    const auto found = m_firstByName.find(area.Text());
+    return found == m_firstByName.end() ? GetNodeCount() : found->second;
 }
 
 const TextureArea& cTextureInfo::GetNode(int index) const {

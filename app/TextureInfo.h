@@ -18,6 +18,8 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 struct FrameRect {
@@ -127,6 +129,8 @@ public:
 private:
     cString m_name;
     std::vector<TextureArea> m_areas;
+    // The first area of each name: a lookup costs the same whatever the count a script gave.
+    std::unordered_map<std::u16string, int> m_firstByName;
 };
 
 // One frame of an extended entry as texture scripts give it.

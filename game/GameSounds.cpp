@@ -3,6 +3,9 @@
 
 #include "game/Garden.h"
 
+#include "app/LoadData.h"
+
+#include "engine/base/Format.h"
 #include "engine/base/Log.h"
 #include "engine/sound/SoundManager.h"
 
@@ -87,9 +90,19 @@ void cGarden::ParseSounds() {
         }
     }
     for (int32_t id = 0; id < kSoundCount; ++id) {
-        if (m_sounds[static_cast<size_t>(id)] == 0) {
-            Log(eLogColor::Warning, u"cGarden", u"ParseResources: sound not loaded: %i", id);
+        if (m_sounds[static_cast<size_t>(id)] != 0) {
+            continue;
         }
+        cString name;
+        for (const SoundName& entry : kSoundNames) {
+            if (static_cast<int32_t>(entry.id) == id) {
+                name = cString(entry.name);
+            }
+        }
+        const cString source = MissingSampleSource(name);
+        Log(eLogColor::Warning, u"cGarden", u"%s",
+            FormatString(u"ParseResources: sound not loaded: %i '%s' (%s)", id, name,
+                         source.IsEmpty() ? cString(u"no sounds were loaded") : source));
     }
 }
 

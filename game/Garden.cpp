@@ -77,7 +77,7 @@ int cGarden::InitApplication() {
     if (g_gameControls != nullptr) {
         g_gameControls();
     }
-    SetMusicVolumes(GetGlobalNumber("soundVolume", 0.5f), GetGlobalNumber("musicVolume", 0.5f));
+    SetMusicVolumes(SettingsVolume("soundVolume"), SettingsVolume("musicVolume"));
     if (SceneMaker splash = GetSplashSceneMaker()) {
         if (oxa::cWidget* scene = splash(*this)) {
             if (cGame* game = Game()) {

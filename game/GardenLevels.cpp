@@ -25,7 +25,7 @@ int32_t cGarden::LoadLevels(const cString& folder) {
             continue;
         }
         auto buffer = std::make_unique<cBitStream>();
-        if (cDataManager::ReadBinaryFile(entry, buffer.get()) != 0) {
+        if (cDataManager::ReadBinaryFile(entry, buffer.get(), cDataManager::kMaxSceneFileBytes) != 0) {
             buffer->Clear();
         }
         m_levels.push_back({std::move(buffer), entry.GetFull()});

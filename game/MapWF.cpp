@@ -297,6 +297,8 @@ void cFinishWF::Book() {
         if (const int32_t n = scenes.achieve->CheckAchievements(); n != 0)
             scenes.achieve->AwardAchievement(n);
     }
+    // The won level is kept at once: a crash later in the session does not lose it.
+    garden->SaveCurrentProfile();
     const cString origin(u"level");
     if (finale)
         garden->SwitchScene(cString(u"comics"), origin);

@@ -195,7 +195,7 @@ bool cPlayer::StageProgressFiles(cFileReplacement& set) {
     if (!ok) {
         Log(eLogColor::Warning, u"cPlayer", u"Progress of %s not saved", m_folder);
     }
-    return true;
+    return ok;
 }
 
 bool cPlayer::DeleteProfileFiles() {

@@ -2,9 +2,10 @@
 // cPlayer: one player profile. It lives in its own folder "{AppPath}/profile/<folder>/" with
 // "player.dat" (the record below), "map.dat" and "achieve.dat" (the progress streams of the map
 // and the garden). The middle layer owns the profiles; the rest of the game reaches the current
-// one through cGarden::GetCurrentPlayer and changes its fields directly. Nothing is written
-// during play: the profile file at shutdown, the progress files at shutdown and on a change of
-// player. Every write replaces its file crash-safely (engine/io/FileReplace.h).
+// one through cGarden::GetCurrentPlayer and changes its fields directly. The three files are
+// saved as one set (cMiddle::SaveCurrentProfile) where the bank and the progress change
+// together: a level booked, a garden item bought, a change of player; and at shutdown. Every
+// write replaces its file crash-safely (engine/io/FileReplace.h).
 //
 // player.dat, bit-stream encoding: version (always written 1), display name, intro pending,
 // hints, bank, lifetime level money, the four lifetime counters, the 30 achievement flags, the
@@ -39,8 +40,9 @@ public:
     // A progress file that the scene cannot read (CheckProgress) is logged and moved aside
     // (map.dat.damaged), and the scene starts from its scene file as without one.
     bool LoadProgressFiles() override;
-    // false when the progress-saved flag is set, or when there is no map or garden scene to
-    // take progress from (the files on disk are then kept as they are).
+    // false when the progress-saved flag is set, when there is no map or garden scene to take
+    // progress from (the files on disk are then kept as they are), or when a file could not be
+    // written (logged).
     bool SaveProgressFiles() override;
     bool StageProgressFiles(cFileReplacement& set) override;
     bool DeleteProfileFiles() override;

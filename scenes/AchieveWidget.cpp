@@ -354,5 +354,8 @@ void cAchieveWidget::OnEventGame(int kind, int value) {
         particles->EmitBurst(200, std::sqrt(b.w * b.w + b.h * b.h) * 0.5f, 0xFFFFFFFFu, target->GetPos());
     }
     target->SetJob(cAchieve::FadingIn);
+    // The item and its price are kept together at once.
+    if (garden != nullptr)
+        garden->SaveCurrentProfile();
     CloseLesson();
 }

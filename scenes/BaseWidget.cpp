@@ -18,14 +18,17 @@
 #include "game/HintWF.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace {
 
 constexpr int32_t kProgressVersion = 1;
 
+// From the back: an object that a file's reader moves to its layer was just made at the end of
+// layer 9, so a file of n objects loads in n steps, not n * n.
 bool Contains(const std::vector<cObject*>& list, const cObject* object) {
-    return std::find(list.begin(), list.end(), object) != list.end();
+    return std::find(list.rbegin(), list.rend(), object) != list.rend();
 }
 
 } // namespace
@@ -100,7 +103,7 @@ int cBaseWidget::SetObjectLayer(cObject* object, int layer) {
         return layer;
     // An object taken out of play stays out: only one that is in its layer moves.
     if (std::vector<cObject*>* list = ListOf(object)) {
-        list->erase(std::remove(list->begin(), list->end(), object), list->end());
+        list->erase(std::find(list->rbegin(), list->rend(), object).base() - 1);
         m_layers[static_cast<size_t>(layer)].push_back(object);
     }
     return layer;
@@ -154,15 +157,38 @@ bool cBaseWidget::LoadProgress(cBitStream& stream) {
     cBitStream in;
     in.SetData(stream.Data(), stream.SizeBytes());
     const int32_t version = in.ReadInt();
-    std::vector<cObject*> found;
+    // A record's object is the first one, in FindObjects order, of its id and of a type bit of
+    // its mask: looked up, not searched for, since the records and the objects are both counted
+    // by files.
+    struct First {
+        size_t order;
+        cObject* object;
+    };
+    std::unordered_map<uint64_t, First> first;
+    auto key = [](uint32_t id, int bit) {
+        return static_cast<uint64_t>(id) << 5 | static_cast<uint64_t>(bit);
+    };
+    std::vector<cObject*> all;
+    FindObjects(all, 0xFFFFFFFFu, -1);
+    for (size_t i = 0; i < all.size(); ++i) {
+        for (int bit = 0; bit < 32; ++bit) {
+            if ((all[i]->GetTypeMask() >> bit & 1u) != 0)
+                first.try_emplace(key(all[i]->GetId(), bit), First{i, all[i]});
+        }
+    }
     while (in.ReadPosition() < in.SizeBits()) {
         const uint32_t mask = static_cast<uint32_t>(in.ReadInt());
         const uint32_t id = static_cast<uint32_t>(in.ReadInt());
-        FindObjects(found, mask, -1);
-        const auto match =
-            std::find_if(found.begin(), found.end(), [id](const cObject* o) { return o->GetId() == id; });
-        if (match != found.end()) {
-            (*match)->LoadProgress(in, version);
+        const First* match = nullptr;
+        for (int bit = 0; bit < 32; ++bit) {
+            if ((mask >> bit & 1u) == 0)
+                continue;
+            const auto found = first.find(key(id, bit));
+            if (found != first.end() && (match == nullptr || found->second.order < match->order))
+                match = &found->second;
+        }
+        if (match != nullptr) {
+            match->object->LoadProgress(in, version);
             continue;
         }
         // No such object: its record is passed over, so the next record is read as one.

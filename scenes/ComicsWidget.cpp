@@ -6,6 +6,7 @@
 #include "world/GameCodes.h"
 
 #include "engine/base/Animation.h"
+#include "engine/base/Format.h"
 #include "engine/base/Locale.h"
 #include "engine/base/Log.h"
 #include "engine/base/Path.h"
@@ -21,6 +22,8 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -35,6 +38,8 @@ constexpr int32_t kFirstThunder = 2 * kStepsPerSecond;                  // 2.0 s
 constexpr int32_t kSecondThunder = kFirstThunder + 5 * kStepsPerSecond; // and 5.0 s after it
 constexpr float kStormFade = 5.0f, kMusicFade = 1.0f;
 constexpr size_t kMaxVertices = 65536; // 16-bit indices
+// Far above any comic of ours (a few layers); more is a hostile file.
+constexpr size_t kMaxLayers = 4096;
 // The smallest a record can be in the file: what a count of them may claim of the rest.
 constexpr size_t kPartBytes = 4 + 64 + 4 + 4, kVertexBytes = sizeof(Vertex2D), kTriangleBytes = 6;
 
@@ -45,11 +50,48 @@ size_t BytesLeft(const cBitStream& s) {
     return static_cast<size_t>(s.SizeBits() - s.ReadPosition()) / 8;
 }
 
-// A count read from the file, never more than the bytes after it hold records of that size.
-size_t ReadCount(cBitStream& s, size_t recordBytes) {
-    const size_t count = static_cast<uint32_t>(s.ReadInt());
-    return std::min(count, BytesLeft(s) / recordBytes);
-}
+// Reads a comic's records, noting where the bytes end short of what the file promised: a count
+// is never trusted beyond the bytes after it, so nothing is allocated past the file's size.
+class cComicReader {
+public:
+    explicit cComicReader(cBitStream& stream) : m_stream(stream) {}
+    // Whether `bytes` more are there; the first time they are not, the file is cut there.
+    bool Need(size_t bytes) {
+        if (m_cutAt < 0 && BytesLeft(m_stream) < bytes)
+            m_cutAt = m_stream.ReadPosition() / 8;
+        return m_cutAt < 0;
+    }
+    // A count of records of at least recordBytes each; 0 when the bytes after it cannot hold them.
+    size_t Count(size_t recordBytes) {
+        if (!Need(4))
+            return 0;
+        const size_t count = static_cast<uint32_t>(m_stream.ReadInt());
+        if (count > BytesLeft(m_stream) / recordBytes) {
+            Need(SIZE_MAX);
+            return 0;
+        }
+        return count;
+    }
+    // A unit count of 0x8000 or more reads as an empty text and leaves its units unread, so what
+    // follows would be read from the wrong place: that is a cut too.
+    cString Text() {
+        const size_t at = static_cast<size_t>(m_stream.ReadPosition()) / 8;
+        if (!Need(2) || (m_stream.Data()[at + 1] & 0x80) != 0) {
+            Need(SIZE_MAX);
+            return cString();
+        }
+        const size_t units = m_stream.Data()[at] | (m_stream.Data()[at + 1] & 0x7Fu) << 8;
+        if (!Need(2 + 2 * units))
+            return cString();
+        return m_stream.ReadString();
+    }
+    // The byte where the file ends short, or -1.
+    int32_t CutAt() const { return m_cutAt; }
+
+private:
+    cBitStream& m_stream;
+    int32_t m_cutAt = -1;
+};
 
 uint32_t ReadU32(cBitStream& s) {
     return static_cast<uint32_t>(s.ReadInt());
@@ -67,13 +109,15 @@ uint16_t ReadU16(cBitStream& s) {
     return static_cast<uint16_t>(lo | (s.ReadByte() << 8));
 }
 
-// z' of the first vertex of the first part; 0 for a layer with nothing to draw.
+// z' of the first vertex of the first part; 0 for a layer with nothing to draw, and for a depth
+// that is not a number (it orders with nothing).
 float Depth(const cComicsWidget::Layer& layer) {
     if (layer.parts.empty() || layer.parts.front().vertices.empty())
         return 0.0f;
     const cComicsWidget::Part& p = layer.parts.front();
     const Vertex2D& v = p.vertices.front();
-    return v.x * p.matrix[2] + v.y * p.matrix[6] + v.z * p.matrix[10] + p.matrix[14];
+    const float z = v.x * p.matrix[2] + v.y * p.matrix[6] + v.z * p.matrix[10] + p.matrix[14];
+    return std::isnan(z) ? 0.0f : z;
 }
 
 D3DMATRIX MatrixOf(const float m[16]) {
@@ -132,22 +176,27 @@ void cComicsWidget::RestartIntroSounds() {
     g_introSteps = 0;
 }
 
-cComicsWidget::Comic* cComicsWidget::AddComic(const cString& name, cBitStream& stream) {
+cComicsWidget::Comic* cComicsWidget::AddComic(const cString& name, cBitStream& stream, const cString& file) {
+    const cString& source = file.IsEmpty() ? name : file;
+    auto refuse = [&](const cString& why) -> Comic* {
+        Log(eLogColor::Warning, u"cComicsWidget", u"Comic %s refused: %s", source, why);
+        return nullptr;
+    };
     auto comic = std::make_unique<Comic>();
     comic->name = name;
-    const uint32_t steps = ReadU32(stream);
+    cComicReader read(stream);
+    const uint32_t steps = read.Need(4) ? ReadU32(stream) : 0;
     // Neither would end: a comic of no steps, or more than its int32 step can count.
-    if (steps == 0 || steps > 0x7FFFFFFFu) {
-        Log(eLogColor::Warning, u"cComicsWidget", u"Comic %s refused: %s", name,
-            u"a step count of 0 or beyond 2^31 - 1");
-        return nullptr;
-    }
+    if (steps == 0 || steps > 0x7FFFFFFFu)
+        return refuse(cString(u"a step count of 0 or beyond 2147483647"));
     comic->stepCount = static_cast<int32_t>(steps);
     comic->layers.reserve(64);
     comic->texts.reserve(16);
-    while (stream.ReadPosition() < stream.SizeBits()) {
+    while (stream.ReadPosition() < stream.SizeBits() && read.CutAt() < 0) {
+        if (comic->layers.size() == kMaxLayers)
+            return refuse(FormatString(u"more than %i layers", static_cast<int32_t>(kMaxLayers)));
         Layer layer;
-        const cString picture = stream.ReadString();
+        const cString picture = read.Text();
         const cPath texture(picture);
         if (!texture.GetName().IsEmpty()) {
             const auto found = GetTextureRegistry().find(texture.GetName());
@@ -156,14 +205,14 @@ cComicsWidget::Comic* cComicsWidget::AddComic(const cString& name, cBitStream& s
             else
                 layer.pendingPicture = picture;
         }
-        const size_t parts = ReadCount(stream, kPartBytes);
-        layer.parts.resize(parts);
+        layer.parts.resize(read.Count(kPartBytes));
         for (Part& part : layer.parts) {
+            if (!read.Need(4 + 64))
+                break;
             part.start = ReadU32(stream);
             for (float& m : part.matrix)
                 m = ReadF32(stream);
-            const size_t vertices = ReadCount(stream, kVertexBytes);
-            part.vertices.resize(vertices);
+            part.vertices.resize(read.Count(kVertexBytes));
             for (Vertex2D& v : part.vertices) {
                 v.x = ReadF32(stream);
                 v.y = ReadF32(stream);
@@ -172,26 +221,29 @@ cComicsWidget::Comic* cComicsWidget::AddComic(const cString& name, cBitStream& s
                 v.u = ReadF32(stream);
                 v.v = ReadF32(stream);
             }
-            const size_t triangles = ReadCount(stream, kTriangleBytes);
-            part.indices.resize(triangles * 3);
+            part.indices.resize(read.Count(kTriangleBytes) * 3);
             for (uint16_t& index : part.indices)
                 index = ReadU16(stream);
-            if (const char16_t* fault = PartFault(part)) {
-                Log(eLogColor::Warning, u"cComicsWidget", u"Comic %s refused: %s", name, fault);
-                return nullptr;
-            }
+            if (const char16_t* fault = PartFault(part))
+                return refuse(cString(fault));
         }
         layer.current = layer.parts.empty() ? -1 : 0;
         comic->layers.push_back(std::move(layer));
     }
-    // An exchange sort by depth: equal depths keep their file order.
-    std::vector<Layer>& layers = comic->layers;
-    for (size_t i = 0; i < layers.size(); ++i) {
-        for (size_t j = i + 1; j < layers.size(); ++j) {
-            if (Depth(layers[j]) < Depth(layers[i]))
-                std::swap(layers[i], layers[j]);
-        }
-    }
+    if (read.CutAt() >= 0)
+        return refuse(FormatString(u"cut short at byte %i", read.CutAt()));
+    // By depth, equal depths in file order: each depth worked out once, the order n log n.
+    std::vector<std::pair<float, size_t>> order;
+    order.reserve(comic->layers.size());
+    for (size_t i = 0; i < comic->layers.size(); ++i)
+        order.emplace_back(Depth(comic->layers[i]), i);
+    std::stable_sort(order.begin(), order.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<Layer> sorted;
+    sorted.reserve(order.size());
+    for (const auto& [depth, i] : order)
+        sorted.push_back(std::move(comic->layers[i]));
+    comic->layers = std::move(sorted);
     m_comics.push_back(std::move(comic));
     return m_comics.back().get();
 }
@@ -199,9 +251,9 @@ cComicsWidget::Comic* cComicsWidget::AddComic(const cString& name, cBitStream& s
 bool cComicsWidget::LoadComic(const cString& name, const cString& path) {
     cBitStream stream;
     const cPath file(path);
-    if (cDataManager::ReadBinaryFile(file, &stream) != 0)
+    if (cDataManager::ReadBinaryFile(file, &stream, cDataManager::kMaxSceneFileBytes) != 0)
         return false;
-    Comic* comic = AddComic(name, stream);
+    Comic* comic = AddComic(name, stream, file.GetFull());
     if (comic == nullptr)
         return false;
     lua_State* L = GetScriptState();

@@ -8,9 +8,11 @@
 // texture path (u16 count + UTF-16LE; its file name names the texture), u32 part count, and per
 // part u32 start step, 16 floats (row-vector world matrix), u32 vertex count and 24-byte
 // Vertex2D records, u32 triangle count and three u16 indices each. A comic whose step count is 0
-// or above 2^31 - 1, whose part holds more than 65,536 vertices or an index not below its vertex
-// count, is refused whole with a warning; a count is never trusted beyond the bytes that follow
-// it, so no file allocates beyond its own size.
+// or above 2^31 - 1, that has more than 4,096 layers, whose part holds more than 65,536 vertices
+// or an index not below its vertex count, or that ends short of what its counts promise (cut or
+// damaged), is refused whole with a warning naming its file; a count is never trusted beyond the
+// bytes that follow it, so no file allocates beyond its own size. The layers are ordered by depth
+// (equal depths in file order) in n log n.
 //
 // The scene runs one fixed step per Tick (1/30 s); a comic ends by itself after its step count,
 // and a click or a key jumps to its last picture, which then stays until the next click or key
@@ -84,9 +86,10 @@ public:
     bool AddSlideText(void* comic, const SlideText& text) override;
 
     // Steps 2 to 4 of loading, from bytes: the comic is added (sorted, textures looked up, no
-    // script) and its handle answered; null, with a warning and nothing added, when refused.
-    // A layer whose picture is not registered yet keeps its path for SelectComic.
-    Comic* AddComic(const cString& name, cBitStream& stream);
+    // script) and its handle answered; null, with a warning naming the file (or, without one,
+    // the comic) and nothing added, when refused. A layer whose picture is not registered yet
+    // keeps its path for SelectComic.
+    Comic* AddComic(const cString& name, cBitStream& stream, const cString& file = cString());
     // Makes the comic current from its first step; first loads the pictures it still waits
     // for ("{StaticPath}\" + the path the file names), once.
     void SelectComic(const cString& name);

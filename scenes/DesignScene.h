@@ -40,11 +40,11 @@ protected:
     virtual void OnEventGame(int kind, int value) = 0;
     // Empties the scene, then reads the scene file (version u32, next object id u32, the
     // records, cBaseWidget::LoadObjectRecords logging from sender); false, the scene empty, when
-    // the file cannot be read.
+    // the file cannot be read or is larger than the data files' bound (refused by name).
     bool ReadSceneFile(const cPath& file, const char16_t* sender) {
         static_cast<cBaseWidget&>(*this).Clear(); // the scene's own, through either base
         cBitStream stream;
-        if (cDataManager::ReadBinaryFile(file, &stream) != 0)
+        if (cDataManager::ReadBinaryFile(file, &stream, cDataManager::kMaxSceneFileBytes) != 0)
             return false;
         const int32_t version = stream.ReadInt();
         this->m_nextId = stream.ReadInt();

@@ -19,11 +19,12 @@ for t in "${targets[@]}"; do
     mkdir -p "$corpus"
     seeds=()
     [ -d "fuzz/seeds/$n" ] && seeds=("fuzz/seeds/$n")
-    # The game's own levels seed the level readers too, as they are now: their sources and the
-    # files built from them.
+    # The game's own files seed their readers too, as they are now: the level sources and the
+    # levels, scenes (map.lvx, achieve.lvx) and comics built from them.
     case $n in
         fuzz_level_source) seeds+=(content/level) ;;
-        fuzz_level | fuzz_editor) seeds+=(build-fuzz/data/level) ;;
+        fuzz_level | fuzz_editor | fuzz_map | fuzz_achieve) seeds+=(build-fuzz/data/level) ;;
+        fuzz_comics) seeds+=(build-fuzz/data/comics) ;;
     esac
     # A single allocation of 1 GiB is a finding: nothing a hostile input may ask for comes near it.
     (cd build-fuzz/runs && "../../$t" -max_total_time="$seconds" -rss_limit_mb=2048 -malloc_limit_mb=1024 \

@@ -99,7 +99,6 @@ BOOL BASS_Init(int device, DWORD freq, DWORD /*flags*/, HWND /*win*/, const void
         s.manual = manual;
         s.paused = false;
         s.device = id;
-        s.gvolSample = s.gvolStream = s.gvolMusic = 10000;
     }
     if (id != 0) {
         // The output runs from here on; BASS_Pause only silences it, so that no SDL call
@@ -149,10 +148,13 @@ BOOL BASS_Pause() {
     return TRUE;
 }
 
+// The global volumes are the library's settings, not the device's: they are kept whether or not
+// a device is open (before BASS_Init, after a failed one, across BASS_Free), so what the game
+// sets it reads back, and a start without sound does not lose the player's volumes.
 DWORD BASS_SetConfig(DWORD option, DWORD value) {
     State& s = GetState();
     std::lock_guard<std::mutex> guard(s.lock);
-    if (!s.initialised || value > 10000) {
+    if (value > 10000) {
         return kFail;
     }
     switch (option) {
@@ -173,9 +175,6 @@ DWORD BASS_SetConfig(DWORD option, DWORD value) {
 DWORD BASS_GetConfig(DWORD option) {
     State& s = GetState();
     std::lock_guard<std::mutex> guard(s.lock);
-    if (!s.initialised) {
-        return kFail;
-    }
     switch (option) {
         case BASS_CONFIG_GVOL_SAMPLE:
             return s.gvolSample;

@@ -421,6 +421,11 @@ HRESULT Device::Reset(D3DPRESENT_PARAMETERS* params) {
     SDL_GL_SwapWindow(m_window);
     if (m_back != 0) {
         gl.BindFramebuffer(GL_FRAMEBUFFER, m_back);
+    } else {
+        // A single-buffered window's swap flushes nothing: every frame's draws would stay queued
+        // in the driver (the software rasteriser holds them all in memory, gigabytes over the
+        // slides) until something else flushed them.
+        glFlush();
     }
     D3D8_CHECK_GL_ALWAYS();
     m_presented = m_backIsShown = true;

@@ -369,6 +369,24 @@ int OpenFlags(const WCHAR* mode, int& flags, char* fdMode) {
     return 0;
 }
 
+// Why an entry that is not a regular file is not opened as one (win32_files.h).
+int NotAFileError(mode_t mode) {
+    if (S_ISFIFO(mode)) {
+        return ESPIPE;
+    }
+    return S_ISSOCK(mode) ? ENXIO : ENODEV;
+}
+
+// After a failed open: ENXIO also comes from a pipe without a reader, opened to write without
+// waiting; the entry itself says which it is.
+int OpenError(const std::string& posix, int error) {
+    struct stat st {};
+    if (error == ENXIO && lstat(posix.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        return NotAFileError(st.st_mode);
+    }
+    return error == EISDIR ? EACCES : error;
+}
+
 } // namespace
 
 FILE* _wfopen(const WCHAR* path, const WCHAR* mode) {
@@ -383,17 +401,25 @@ FILE* _wfopen(const WCHAR* path, const WCHAR* mode) {
     if (!ToPosixPath(path, posix)) {
         return nullptr;
     }
-    const int fd = open(posix.c_str(), flags, 0600);
+    // Non-blocking for the open alone: a pipe in a file's place must not stall the program.
+    const int fd = open(posix.c_str(), flags | O_NONBLOCK, 0600);
     if (fd < 0) {
-        if (errno == EISDIR) {
-            errno = EACCES;
-        }
+        errno = OpenError(posix, errno);
         return nullptr;
     }
     struct stat st {};
+    int refused = 0;
     if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        refused = EACCES;
+    } else if (!S_ISREG(st.st_mode) && ((flags & O_ACCMODE) == O_RDONLY || S_ISFIFO(st.st_mode))) {
+        // What is read is a file's bytes; a device may be written to (a full one reports it).
+        refused = NotAFileError(st.st_mode);
+    } else if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+        refused = errno;
+    }
+    if (refused != 0) {
         close(fd);
-        errno = EACCES;
+        errno = refused;
         return nullptr;
     }
     FILE* file = fdopen(fd, fdMode);
@@ -422,7 +448,7 @@ FILE* OpenOwnFileW(LPCWSTR path, PRIVACY_RESULT* privacy) {
     } else if (S_ISDIR(st.st_mode)) {
         refused = EISDIR;
     } else if (!S_ISREG(st.st_mode)) {
-        refused = ENODEV;
+        refused = NotAFileError(st.st_mode);
     } else if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
         refused = errno;
     }

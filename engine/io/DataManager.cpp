@@ -1,5 +1,6 @@
 #include "engine/io/DataManager.h"
 
+#include "engine/base/Format.h"
 #include "engine/base/Log.h"
 
 #include "engine/io/BitStream.h"
@@ -11,6 +12,7 @@
 #include "engine/io/LoadResult.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <memory>
 #include <new>
 #include <string>
@@ -206,6 +208,10 @@ int cDataManager::ReplaceTextFile(const cPath& path, const cString& text) {
 }
 
 int cDataManager::ReadBinaryFile(const cPath& path, cBitStream* stream) {
+    return ReadBinaryFile(path, stream, UINT64_MAX);
+}
+
+int cDataManager::ReadBinaryFile(const cPath& path, cBitStream* stream, uint64_t maxBytes) {
     if (!stream) {
         return LOAD_FAILED;
     }
@@ -213,7 +219,17 @@ int cDataManager::ReadBinaryFile(const cPath& path, cBitStream* stream) {
     cFileGuard guard(file);
     int64_t size = 0;
     if (const int opened = datamanager::OpenWithSize(path, file, 1, size); opened != 0) {
+        if (opened == LOAD_BAD_DATA && maxBytes != UINT64_MAX) {
+            Warn(u"%s refused: it is empty", path.GetFull());
+        }
         return opened;
+    }
+    if (static_cast<uint64_t>(size) > maxBytes) {
+        Log(eLogColor::Warning, u"cDataManager", u"%s",
+            FormatString(u"%s refused: %s bytes, more than the %s a data file may have", path.GetFull(),
+                         cString::FromUtf8(std::to_string(size)),
+                         cString::FromUtf8(std::to_string(maxBytes))));
+        return LOAD_BAD_DATA;
     }
     // A stream never holds more than kMaxBytes, so no more is read (an entry's size is only
     // what its archive claims).

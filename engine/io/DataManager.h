@@ -53,6 +53,13 @@ public:
     static int WriteTextFile(const cPath& path, const cString& text);
     // The whole file into the stream (SetData). Empty file: 3. Null stream: 4.
     static int ReadBinaryFile(const cPath& path, cBitStream* stream);
+    // A data file (a level, scene or comic file) read as ReadBinaryFile, but an empty one, or one
+    // larger than maxBytes (refused before anything is read), answers 3 with a warning that
+    // names it.
+    static int ReadBinaryFile(const cPath& path, cBitStream* stream, uint64_t maxBytes);
+    // The bound of the data folder's level, scene and comic files: far above ours (a few
+    // hundred kilobytes at most).
+    static constexpr uint64_t kMaxSceneFileBytes = uint64_t{16} << 20;
     // A per-user binary file (profiles, counters, progress), read as the program wrote it
     // (cFile::OpenUserFile): 0; 2 not read, with why in problem ("it is a folder", "it is a
     // symbolic link, which is not followed"...; logged unless the file is simply not there, when

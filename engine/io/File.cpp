@@ -275,8 +275,12 @@ cString DescribeFileError(int error) {
             return cString(u"it is a symbolic link, which is not followed");
         case EISDIR:
             return cString(u"it is a folder");
+        case ESPIPE:
+            return cString(u"it is a named pipe, not a file");
+        case ENXIO:
+            return cString(u"it is a socket, not a file");
         case ENODEV:
-            return cString(u"it is a device, a pipe or a socket, not a file");
+            return cString(u"it is a device, not a file");
         case ENOSPC:
             return cString(u"the disk is full");
         case EROFS:

@@ -35,13 +35,16 @@ public:
     enum eKind : int32_t { KIND_NONE = 0, KIND_DISK = 1, KIND_ZIP = 2 };
 
     // mode: "rb", "wb", "r", "w", "a"... An archive entry opens only with a mode beginning with "r".
-    // Opening a disk file for writing or appending grants Everyone access to it.
+    // Opening a disk file for writing or appending grants Everyone access to it. Nothing waits in
+    // the open: a disk file read must be a regular file, and anything else (a named pipe, a
+    // device) is refused as not found, logged with its path and what it is.
     static int Open(cFile*& file, const cPath& path, const char16_t* mode);
     // Closes the entry and its archive, or the disk stream; frees the record; file = null.
     // A per-user file (profiles, counters, progress) opened for reading as the program wrote it:
     // the entry itself, never through a symbolic link, and only a regular file. 0, or
-    // FILE_NOT_FOUND with errno saying why (ENOENT; ELOOP a link, EISDIR a folder, ENODEV a
-    // device, pipe or socket). Nothing is logged: the caller says why in its own words.
+    // FILE_NOT_FOUND with errno saying why (ENOENT; ELOOP a link, EISDIR a folder, ESPIPE a named
+    // pipe, ENXIO a socket, ENODEV a device). Nothing is logged: the caller says why in its own
+    // words.
     static int OpenUserFile(cFile*& file, const cPath& path, eFileTrust& trust);
     static void Close(cFile*& file);
     static void CloseIfOpen(cFile*& file) { Close(file); }
@@ -82,8 +85,8 @@ private:
 };
 
 // Why a disk file could not be opened, in words, from the errno value the open left: "not found",
-// "permission denied", "it is a symbolic link, which is not followed", "it is a folder", "the disk
-// is full"...
+// "permission denied", "it is a symbolic link, which is not followed", "it is a folder", "it is a
+// named pipe, not a file", "the disk is full"...
 cString DescribeFileError(int error);
 
 // Closes the handle, if it is still open, when the scope ends.

@@ -15,9 +15,7 @@ namespace {
 cFileReplacement::BeforeRenameHook g_beforeRename = nullptr;
 
 void Warn(const char16_t* format, const cString& path) {
-    if (LogAvailable()) {
-        Log(eLogColor::Warning, u"cFileReplacement", format, path);
-    }
+    Log(eLogColor::Warning, u"cFileReplacement", format, path);
 }
 
 // The folder part of a target's full path.
@@ -105,10 +103,8 @@ bool cFileReplacement::Commit(eAfterFailure after) {
         }
         const DWORD flags = MOVEFILE_REPLACE_EXISTING | (lastInFolder ? MOVEFILE_WRITE_THROUGH : 0);
         if (!MoveFileExW(temporary.GetFull().c_str(), target.GetFull().c_str(), flags)) {
-            if (LogAvailable()) {
-                Log(eLogColor::Warning, u"cFileReplacement", u"Cannot replace %s: %s", target.GetFull(),
-                    RenameProblem(target));
-            }
+            Log(eLogColor::Warning, u"cFileReplacement", u"Cannot replace %s: %s", target.GetFull(),
+                RenameProblem(target));
             ok = false;
             if (after == eAfterFailure::Stop) {
                 break;

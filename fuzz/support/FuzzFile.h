@@ -13,10 +13,16 @@
 namespace fuzz {
 
 // The folder lives for the whole run and is removed at exit. Its name is never freed, so the
-// exit handler can still read it after static destructors have run.
+// exit handler can still read it after static destructors have run. It is made in memory
+// (/dev/shm) where the machine has it: the readers' saves flush every file to the disk, which
+// there costs nothing, so an input costs what the reader costs, not what the disk does.
 inline const std::string& Folder() {
     static const std::string* folder = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "qm_fuzz_XXXXXX").string();
+        std::error_code ignored;
+        const std::filesystem::path base = std::filesystem::is_directory("/dev/shm", ignored)
+                                               ? std::filesystem::path("/dev/shm")
+                                               : std::filesystem::temp_directory_path();
+        std::string pattern = (base / "qm_fuzz_XXXXXX").string();
         if (!mkdtemp(pattern.data())) {
             std::abort();
         }

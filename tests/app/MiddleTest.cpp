@@ -214,7 +214,8 @@ TEST_F(MiddleTest, ChangeAndDeletePlayer) {
     middle.ChangePlayer(cString(u"Ann"));
     EXPECT_TRUE(calls.empty()) << "the current name changes nothing";
     middle.ChangePlayer(cString(u"ANN"));
-    EXPECT_EQ(calls, (std::vector<std::string>{"plr000:saveprogress", "plr000:loadprogress"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"plr000:saveprogress", "plr000:save", "plr000:loadprogress"}))
+        << "the old player saves its whole set";
     calls.clear();
     middle.ChangePlayer(cString(u"Zed"));
     EXPECT_TRUE(Logged("Can't find payer 'Zed', leave old player."));

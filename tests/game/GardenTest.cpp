@@ -366,7 +366,8 @@ TEST_F(GardenTest, ProgressFilesAtChangeAndShutdown) {
     EXPECT_EQ(calls, (std::vector<std::string>{"map saveprogress", "achieve saveprogress", "map loadlevel"}));
     EXPECT_EQ(ReadFile("app/profile/p1/map.dat"), std::string("\x00\x02\x00\x00", 4));
     EXPECT_EQ(ReadFile("app/profile/p1/achieve.dat"), std::string("\x00\x80\x00\x00", 4));
-    EXPECT_FALSE(std::filesystem::exists(Posix("app/profile/p1/player.dat"))) << "written only at shutdown";
+    EXPECT_TRUE(std::filesystem::exists(Posix("app/profile/p1/player.dat")))
+        << "the bank goes with the progress, as one set";
     calls.clear();
     garden.reset();
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "map saveprogress"), 1)

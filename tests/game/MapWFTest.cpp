@@ -14,12 +14,15 @@
 #include "engine/gui/SysCtrls.h"
 #include "engine/gui/SysLists.h"
 #include "engine/gui/Window.h"
+#include "engine/io/BitStream.h"
 
 #include "tests/support/GameFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,7 +51,11 @@ public:
     oxa::cWidget* GetWidget() override { return nullptr; }
     void Clear() override {}
     bool LoadProgress(cBitStream&) override { return true; }
-    void SaveProgress(cBitStream&, uint32_t) override {}
+    // The medal last raised stands for the map's progress.
+    void SaveProgress(cBitStream& stream, uint32_t) override {
+        stream.Clear();
+        stream.WriteInt(raised);
+    }
     bool LoadLevel() override { return true; }
     void NewLevel() override {}
     int32_t GetSelectedLevel() override { return selected; }
@@ -58,10 +65,12 @@ public:
     }
     void RaiseMedal(uint32_t level, int32_t m) override {
         calls.push_back("raise " + std::to_string(level) + " " + std::to_string(m));
+        raised = m;
     }
     void UnlockLevels(uint32_t next) override { calls.push_back("unlock " + std::to_string(next)); }
     int32_t selected = 0;
     int32_t medal = 0;
+    int32_t raised = 0;
     std::vector<std::string> calls;
 };
 
@@ -351,6 +360,14 @@ TEST_F(MapWindows, CloseSkipsThenBooks) {
     EXPECT_EQ(map.calls, (std::vector<std::string>{"raise " + std::to_string(index) + " 4",
                                                    "unlock " + std::to_string(index + 1)}));
     EXPECT_EQ(achieve.awarded, (std::vector<int32_t>{7}));
+
+    // Booked is kept: a crash from here on finds the bank and the medal on disk together.
+    cPlayer onDisk(player->GetFolderName());
+    ASSERT_TRUE(onDisk.LoadProfile());
+    EXPECT_EQ(onDisk.bank, 11140);
+    std::ifstream map(Posix("app/profile/" + Narrow(player->GetFolderName()) + "/map.dat"), std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(map)), std::istreambuf_iterator<char>()),
+              std::string("\4\0\0\0", 4));
 }
 
 TEST_F(MapWindows, WayOnAfterBooking) {

@@ -130,7 +130,7 @@ TEST_F(PlayerTest, DamagedHostileAndMisplacedProfileFiles) {
         {"folder", [&](const fs::path& f) { fs::create_directory(f); }, false, "", 5,
          "player.dat not read: it is a folder", false},
         {"pipe", [&](const fs::path& f) { mkfifo(f.c_str(), 0600); }, false, "", 5,
-         "player.dat not read: it is a device, a pipe or a socket, not a file", false},
+         "player.dat not read: it is a named pipe, not a file", false},
         {"open to others",
          [&](const fs::path& f) {
              WriteFileBytes(f, sound);

@@ -19,6 +19,7 @@
 #include "engine/gui/SysCtrls.h"
 #include "engine/gui/Window.h"
 #include "engine/gui/WindowFunction.h"
+#include "engine/io/FileReplace.h"
 #include "game/HintWF.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +28,8 @@
 #include <climits>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -439,6 +442,73 @@ TEST_F(Garden, PurchasesKeptInTheProfileFolder) {
     player->LoadProgressFiles();
     for (const cObject* o : scene->GetLayer(5))
         EXPECT_EQ(static_cast<const cAchieve*>(o)->GetJob(), cAchieve::NotBought);
+}
+
+// A purchase and a change of player each save the player's whole set, so a crash afterwards
+// finds the item and its price together; a crash inside the save (before its renames) finds the
+// old set whole.
+TEST_F(Garden, APurchaseAndAChangeOfPlayerKeepTheBankAndTheItemsTogether) {
+    const std::string folder = Profile("plrtest");
+    player->displayName = cString(u"Ann");
+    auto* bob = static_cast<cPlayer*>(garden->CreatePlayer(cString(u"plrbob")));
+    bob->displayName = cString(u"Bob");
+    garden->AddPlayer(bob, false);
+    cAchieve* gnome = scene->Add(u"019", 300.0f, 200.0f);
+    cAchieve* tower = scene->Add(u"000", 600.0f, 200.0f);
+    const uint32_t gnomeId = gnome->GetId(), towerId = tower->GetId();
+    scene->SetMenuMode(false);
+    player->bank = 50000;
+    ASSERT_TRUE(garden->SaveCurrentProfile());
+    // On disk: the bank, and the job of the item of that id.
+    auto bankOnDisk = [&] {
+        cPlayer read(cString(u"plrtest"));
+        return read.LoadProfile() ? read.bank : INT_MIN;
+    };
+    auto jobOnDisk = [&](uint32_t id) {
+        std::ifstream in(folder + "/achieve.dat", std::ios::binary);
+        const std::string d((std::istreambuf_iterator<char>(in)), {});
+        auto at = [&d](size_t i) {
+            uint32_t v = 0;
+            for (int k = 3; k >= 0; --k)
+                v = v << 8 | static_cast<uint8_t>(d[i + static_cast<size_t>(k)]);
+            return v;
+        };
+        for (size_t i = 4; i + 12 <= d.size(); i += 12) {
+            if (at(i + 4) == id)
+                return static_cast<int32_t>(at(i + 8));
+        }
+        return -1;
+    };
+    ASSERT_EQ(bankOnDisk(), 50000);
+    ASSERT_EQ(jobOnDisk(gnomeId), cAchieve::NotBought);
+
+    // Inside the save, before the first rename, the new set is written beside the old one.
+    static std::function<void()> seeOldSet;
+    int seen = 0;
+    seeOldSet = [&] {
+        ++seen;
+        EXPECT_EQ(bankOnDisk(), 50000);
+        EXPECT_EQ(jobOnDisk(gnomeId), cAchieve::NotBought);
+        EXPECT_TRUE(std::filesystem::exists(folder + "/player.dat.tmp"));
+        EXPECT_TRUE(std::filesystem::exists(folder + "/achieve.dat.tmp"));
+    };
+    cFileReplacement::SetBeforeRenameHook([](const cPath&) { seeOldSet(); });
+    scene->pointer = {300.0f, 200.0f};
+    scene->Step();
+    scene->OnEvent(oxa::seButtonDown, 0);
+    cFileReplacement::SetBeforeRenameHook(nullptr);
+    ASSERT_EQ(gnome->GetJob(), cAchieve::FadingIn);
+    EXPECT_EQ(seen, 1) << "one save, of the whole set";
+    EXPECT_EQ(bankOnDisk(), 49000) << "the price is kept with the item";
+    EXPECT_EQ(jobOnDisk(gnomeId), cAchieve::FadingIn);
+
+    // Changed in memory only (as a level or the garden may change them), then another player.
+    player->bank -= 2000;
+    tower->SetJob(cAchieve::Bought);
+    garden->ChangePlayer(cString(u"Bob"));
+    ASSERT_EQ(Narrow(garden->GetCurrentPlayerName()), "Bob");
+    EXPECT_EQ(bankOnDisk(), 47000) << "the old player's bank went with its garden";
+    EXPECT_EQ(jobOnDisk(towerId), cAchieve::Bought);
 }
 
 TEST_F(Garden, UnreadableRecordsStopTheSceneFileButKeepWhatWasRead) {

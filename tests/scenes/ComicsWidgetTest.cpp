@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <iterator>
+
 namespace {
 
 constexpr uint32_t kRed = 0xFFFF0000u;
@@ -129,6 +132,20 @@ TEST_F(Comics, LayersAreOrderedByTheDepthOfTheirFirstVertexUnderItsMatrix) {
     for (const cComicsWidget::Layer& l : c->layers)
         order.push_back(l.parts.empty() ? 3 : l.parts[0].vertices[0].colour);
     EXPECT_EQ(order, (std::vector<uint32_t>{2, 3, 4, 1}));
+
+    // Equal depths keep their file order even when a smaller one comes after them (an exchange
+    // of the first with the last would put 6 before 5).
+    ComicBytes ties;
+    ties.U32(10);
+    ties.Layer("e", 1).Quad(0, 0, 0, 1, 1, 2, 5);
+    ties.Layer("f", 1).Quad(0, 0, 0, 1, 1, 2, 6);
+    ties.Layer("g", 1).Quad(0, 0, 0, 1, 1, 1, 7);
+    const cComicsWidget::Comic* t = Add(ties, u"ties");
+    ASSERT_NE(t, nullptr);
+    order.clear();
+    for (const cComicsWidget::Layer& l : t->layers)
+        order.push_back(l.parts[0].vertices[0].colour);
+    EXPECT_EQ(order, (std::vector<uint32_t>{7, 5, 6}));
 }
 
 // Each damaged comic, loaded from its file with a script that counts its runs and adds a text.
@@ -167,20 +184,63 @@ TEST_F(Comics, DamagedComicsAreRefusedWholeOrReadWithinTheirBytes) {
     for (int i = 0; i < 16; ++i)
         emptyPart.F32(0);
     emptyPart.U32(0).U32(0);
+    // A sound comic cut to half its length, an empty file, and the layer bound: 4,096 layers
+    // load, one more does not, nor do 200,000 empty layers of 6 bytes each (1.2 MB).
+    const ComicBytes strip = Strip();
+    ComicBytes half, empty, most, tooMany, huge;
+    half.b.assign(strip.b.begin(), strip.b.begin() + static_cast<std::ptrdiff_t>(strip.b.size() / 2));
+    most.U32(10);
+    for (int i = 0; i < 4096; ++i)
+        most.Layer("", 0);
+    tooMany = most;
+    tooMany.Layer("", 0);
+    huge.U32(100);
+    for (int i = 0; i < 200000; ++i)
+        huge.Layer("", 0);
+    ComicBytes badText;
+    badText.U32(10).Layer("", 0).U16(0x8001).U32(0); // a texture path of 32,769 units
     const Case cases[] = {
         {"an index out of range", badIndex, false, 0},
         {"more vertices than 16-bit indices reach", hugeVertices, false, 0},
-        {"counts beyond the file", beyond, true, 2}, // its last 4 bytes read as a layer
+        {"counts beyond the file", beyond, false, 0},
         {"a step count of 0", noSteps, false, 0},
         {"a step count beyond int32", tooManySteps, false, 0},
         {"a layer without parts", noParts, true, 2},
         {"a part without vertices", emptyPart, true, 1},
+        {"cut to half its length", half, false, 0},
+        {"an empty file", empty, false, 0},
+        {"4096 layers", most, true, 4096},
+        {"4097 layers", tooMany, false, 0},
+        {"200000 layers", huge, false, 0},
+        {"a text count past its mark", badText, false, 0},
     };
+    const char* warnings[] = {
+        "refused: a triangle index beyond the vertices",
+        "refused: more than 65536 vertices",
+        "refused: cut short at byte 10",
+        "refused: a step count of 0 or beyond 2147483647",
+        "refused: a step count of 0 or beyond 2147483647",
+        nullptr,
+        nullptr,
+        "refused: cut short at byte ",
+        "damaged.CMX refused: it is empty",
+        nullptr,
+        "refused: more than 4096 layers",
+        "refused: more than 4096 layers",
+        "refused: cut short at byte 10",
+    };
+    static_assert(std::size(warnings) == std::size(cases));
     int runs = 0;
-    for (const Case& c : cases) {
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
         SCOPED_TRACE(c.what);
         const size_t before = comics->GetComics().size();
+        ForgetLines();
         EXPECT_EQ(Load("damaged", c.bytes, script), c.loaded);
+        if (warnings[i] != nullptr) {
+            EXPECT_TRUE(Logged(warnings[i])) << "the refusal says why";
+            EXPECT_TRUE(Logged("damaged.CMX")) << "the refusal names the file";
+        }
         EXPECT_EQ(comics->GetComics().size(), before + (c.loaded ? 1 : 0)) << "nothing added when refused";
         runs += c.loaded ? 1 : 0;
         EXPECT_EQ(GetGlobalNumber("runs", 0), static_cast<float>(runs)) << "the script runs only for a comic";
@@ -199,8 +259,6 @@ TEST_F(Comics, DamagedComicsAreRefusedWholeOrReadWithinTheirBytes) {
         comics->Render();
         game->SetFocus(cString(u"map"));
     }
-    // The part count promised four billion parts: only what 8 bytes can hold was made.
-    EXPECT_LE(comics->GetComics()[0]->layers[0].parts.size(), 1u);
 }
 
 TEST_F(Comics, ScriptTextsReachOnlyTheirOwnComic) {

@@ -9,7 +9,9 @@
 // is the only other thread and is kept out by the stand-in's own lock. A call waits for the
 // lock at most as long as one mixing block takes; loading decodes outside it.
 //
-// Before BASS_Init succeeds, and after BASS_Free, every call fails quietly (FALSE, 0 or -1).
+// Before BASS_Init succeeds, and after BASS_Free, every call fails quietly (FALSE, 0 or -1),
+// except the global volumes of BASS_SetConfig and BASS_GetConfig, which are the library's
+// settings and are kept whether or not a device is open (10000 until set).
 // Handles are never 0 and are not reused while the library stays initialised.
 
 #include <cstdint>
@@ -30,7 +32,8 @@ typedef DWORD HSTREAM;  // a stream decoded while it plays; it is its own channe
 typedef DWORD HMUSIC;   // module music; nothing loads it here
 typedef DWORD HPLUGIN;
 
-// Config options (BASS_SetConfig / BASS_GetConfig): global volumes 0 (silent) to 10000 (full).
+// Config options (BASS_SetConfig / BASS_GetConfig): global volumes 0 (silent) to 10000 (full),
+// kept across BASS_Init and BASS_Free.
 #define BASS_CONFIG_GVOL_SAMPLE 4 // every sample channel
 #define BASS_CONFIG_GVOL_STREAM 5 // every stream
 #define BASS_CONFIG_GVOL_MUSIC 6  // every module music

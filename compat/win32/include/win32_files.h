@@ -18,7 +18,9 @@
 // mode: "r", "w", "a", optionally "+", "b", "t" (text mode is binary here). The FILE* is closed
 // with fclose and used with the ordinary stdio calls (fread, fwrite, fseek, ftell, fflush). A file
 // opened for writing or appending is never reached through a symbolic link: a link in its place
-// fails the open (ELOOP) and its target is left alone.
+// fails the open (ELOOP) and its target is left alone. Nothing waits in the open: what is read
+// must be a regular file, and a named pipe is neither read nor written (errno ESPIPE a named
+// pipe, ENXIO a socket, ENODEV a device); a device may be written to.
 FILE* _wfopen(const WCHAR* path, const WCHAR* mode);
 
 // The descriptor of a stream, and the CRT's flush of a descriptor's data to the disk (0 or -1).
@@ -188,7 +190,7 @@ PRIVACY_RESULT CheckFilePrivateW(LPCWSTR path);
 // ---- Stand-in: a per-user file read as it is (no Win32 counterpart) -------------------------
 // Opens for reading ("rb") the entry itself, as writes already do: a symbolic link in its place is
 // not followed (errno ELOOP), a folder is refused (EISDIR), and so is anything else that is not a
-// regular file, a device, pipe or socket (ENODEV), without waiting on it. privacy (may be null)
-// says whose the opened file is: PRIVACY_OK (the user's, closed to others), PRIVACY_OTHER_OWNER
-// or PRIVACY_OPEN_TO_OTHERS (group or others may write it).
+// regular file, a named pipe (ESPIPE), socket (ENXIO) or device (ENODEV), without waiting on it. privacy (may
+// be null) says whose the opened file is: PRIVACY_OK (the user's, closed to others), PRIVACY_OTHER_OWNER or
+// PRIVACY_OPEN_TO_OTHERS (group or others may write it).
 FILE* OpenOwnFileW(LPCWSTR path, PRIVACY_RESULT* privacy);

@@ -451,8 +451,10 @@ TEST(AudioLifecycle, EveryCallFailsQuietlyWhenNotInitialised) {
         EXPECT_FALSE(BASS_Free());
         EXPECT_FALSE(BASS_Start());
         EXPECT_FALSE(BASS_Pause());
-        EXPECT_EQ(BASS_SetConfig(BASS_CONFIG_GVOL_SAMPLE, 100), static_cast<DWORD>(-1));
-        EXPECT_EQ(BASS_GetConfig(BASS_CONFIG_GVOL_MUSIC), static_cast<DWORD>(-1));
+        // The global volumes are kept without a device: what is set reads back.
+        EXPECT_EQ(BASS_SetConfig(BASS_CONFIG_GVOL_SAMPLE, 100u + round), 100u + round);
+        EXPECT_EQ(BASS_GetConfig(BASS_CONFIG_GVOL_SAMPLE), 100u + round);
+        EXPECT_EQ(BASS_SetConfig(BASS_CONFIG_GVOL_MUSIC, 10001), static_cast<DWORD>(-1));
         EXPECT_EQ(BASS_SampleLoad(TRUE, ogg.data(), 0, static_cast<DWORD>(ogg.size()), 1, 0), 0u);
         EXPECT_EQ(BASS_StreamCreateFile(TRUE, ogg.data(), 0, ogg.size(), 0), 0u);
         EXPECT_EQ(BASS_SampleGetChannel(smp, FALSE), 0u);
@@ -471,11 +473,12 @@ TEST(AudioLifecycle, EveryCallFailsQuietlyWhenNotInitialised) {
         EXPECT_FALSE(BASS_Init(BASS_DEVICE_NOSOUND, 22050, 0, nullptr, nullptr)); // only 44.1 kHz
     }
 
-    // A new start forgets the old handles and volumes.
+    // A new start forgets the old handles and keeps the volumes.
     ASSERT_TRUE(BASS_Init(BASS_DEVICE_NOSOUND, 44100, 0, nullptr, nullptr));
     EXPECT_TRUE(BASS_TestIsManual());
     EXPECT_FALSE(BASS_ChannelPlay(ch, FALSE));
-    EXPECT_EQ(BASS_GetConfig(BASS_CONFIG_GVOL_SAMPLE), 10000u);
+    EXPECT_EQ(BASS_GetConfig(BASS_CONFIG_GVOL_SAMPLE), 101u);
+    EXPECT_EQ(BASS_SetConfig(BASS_CONFIG_GVOL_SAMPLE, 10000), 10000u);
     EXPECT_TRUE(BASS_Free());
 }
 

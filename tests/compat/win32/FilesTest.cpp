@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -14,7 +15,10 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -413,6 +417,52 @@ TEST_F(TempFolder, WritesNeverGoThroughASymbolicLink) {
     fclose(f);
 }
 
+// A pipe, socket or device in a file's place: the open never waits on it, nothing but a regular
+// file is read, and errno says what the entry is. A device may be written to.
+TEST_F(TempFolder, OpensNeverWaitAndReadOnlyRegularFiles) {
+    Touch("file", "data");
+    ASSERT_EQ(mkfifo((root + "/fifo").c_str(), 0600), 0);
+    const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string socketPath = root + "/socket";
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    struct Row {
+        const char* name;
+        const char16_t* mode;
+        int error; // 0: opened
+    } rows[] = {
+        {"file", u"rb", 0},       {"fifo", u"rb", ESPIPE},      {"fifo", u"wb", ESPIPE},
+        {"fifo", u"ab", ESPIPE},  {"fifo", u"r+b", ESPIPE},     {"socket", u"rb", ENXIO},
+        {"socket", u"wb", ENXIO}, {"/dev/null", u"rb", ENODEV}, {"/dev/null", u"wb", 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.name) + " " + Narrow(row.mode));
+        const std::string path = row.name[0] == '/' ? std::string(row.name) : root + "/" + row.name;
+        errno = 0;
+        FILE* f = _wfopen(Win(path).c_str(), row.mode);
+        if (row.error != 0) {
+            EXPECT_EQ(f, nullptr);
+            EXPECT_EQ(errno, row.error);
+            continue;
+        }
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(fcntl(fileno(f), F_GETFL) & O_NONBLOCK, 0) << "reads and writes wait as usual";
+        fclose(f);
+    }
+    close(listener);
+    // A pipe with a reader is not written either: its bytes would go to whoever reads it.
+    const int reader = open((root + "/fifo").c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    errno = 0;
+    EXPECT_EQ(_wfopen(Win(root + "/fifo").c_str(), u"wb"), nullptr);
+    EXPECT_EQ(errno, ESPIPE);
+    close(reader);
+}
+
 TEST_F(TempFolder, OwnFilesAreReadAsTheyAreWithoutWaitingOnAnything) {
     Touch("file", "data");
     Touch("open", "data");
@@ -431,7 +481,7 @@ TEST_F(TempFolder, OwnFilesAreReadAsTheyAreWithoutWaitingOnAnything) {
         {"link", ELOOP, PRIVACY_OK},
         {"dangling", ELOOP, PRIVACY_OK},
         {"folder", EISDIR, PRIVACY_OK},
-        {"fifo", ENODEV, PRIVACY_OK}, // a pipe without a writer would block an ordinary open
+        {"fifo", ESPIPE, PRIVACY_OK}, // a pipe without a writer would block an ordinary open
         {"/dev/null", ENODEV, PRIVACY_OK},
         {"missing", ENOENT, PRIVACY_OK},
     };

@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace {
 
 Bytes LevelBytes(const cImage& image) {
@@ -386,6 +388,42 @@ TEST_F(DataManagerTest, ReadWholeFileKeepsToItsBound) {
     EXPECT_EQ(cDataManager::ReadWholeFile(PathOf("missing.ogg"), 5, block, bytes), 2);
 }
 
+// A data file with a bound: one past it is refused before anything is read, an empty one too,
+// each with a warning that names it; a pipe in its place is refused at once with what it is.
+TEST_F(DataManagerTest, BoundedBinaryFilesNameWhatTheyRefuse) {
+    WriteFile("five.lvl", Bytes{1, 2, 3, 4, 5});
+    WriteFile("none.lvl", Bytes{});
+    ASSERT_EQ(mkfifo(Posix("pipe.lvl").c_str(), 0600), 0);
+    WriteZip("levels.zip", {{"five.lvl", Bytes{1, 2, 3, 4, 5}}});
+    const struct {
+        const char* name;
+        uint64_t bound;
+        int result;
+        const char* warning; // empty: none
+    } cases[] = {
+        {"five.lvl", 5, 0, ""},
+        {"levels.zip/five.lvl", 5, 0, ""},
+        {"five.lvl", 4, 3, "five.lvl refused: 5 bytes, more than the 4 a data file may have"},
+        {"levels.zip/five.lvl", 4, 3, "five.lvl refused: 5 bytes, more than the 4 a data file may have"},
+        {"none.lvl", 5, 3, "none.lvl refused: it is empty"},
+        {"pipe.lvl", 5, 2, "pipe.lvl cannot be opened: it is a named pipe, not a file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.bound));
+        cRecordingLog log;
+        cBitStream in;
+        EXPECT_EQ(cDataManager::ReadBinaryFile(PathOf(c.name), &in, c.bound), c.result);
+        EXPECT_EQ(in.SizeBytes(), c.result == 0 ? 5u : 0u) << "nothing read when refused";
+        if (c.warning[0] == '\0') {
+            EXPECT_TRUE(log.entries.empty());
+            continue;
+        }
+        ASSERT_EQ(log.entries.size(), 1u);
+        EXPECT_NE(Narrow(cString(log.entries[0].text)).find(c.warning), std::string::npos)
+            << Narrow(cString(log.entries[0].text));
+    }
+}
+
 // A per-user binary file: what is not a file is refused with its reason (logged), a missing one
 // quietly, an empty one as bad data; a zip path is never a per-user file.
 TEST_F(DataManagerTest, UserBinaryFilesAreReadOnlyWhenTheyAreFiles) {
@@ -393,6 +431,7 @@ TEST_F(DataManagerTest, UserBinaryFilesAreReadOnlyWhenTheyAreFiles) {
     WriteFile("empty.dat", Bytes{});
     std::filesystem::create_directories(Posix("folder.dat"));
     std::filesystem::create_symlink(Posix("sound.dat"), Posix("link.dat"));
+    ASSERT_EQ(mkfifo(Posix("pipe.dat").c_str(), 0600), 0);
     WriteZip("pack.zip", {{"a.dat", Bytes{1}}});
     const struct {
         const char* name;
@@ -405,6 +444,7 @@ TEST_F(DataManagerTest, UserBinaryFilesAreReadOnlyWhenTheyAreFiles) {
         {"empty.dat", 3, "it is empty", false},
         {"folder.dat", 2, "it is a folder", true},
         {"link.dat", 2, "it is a symbolic link, which is not followed", true},
+        {"pipe.dat", 2, "it is a named pipe, not a file", true},
         {"pack.zip/a.dat", 2, "", false},
     };
     for (const auto& c : cases) {
