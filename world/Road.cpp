@@ -4,8 +4,11 @@
 #include "world/Geometry.h"
 #include "world/ObjectHost.h"
 
+#include "engine/base/Log.h"
 #include "engine/io/BitStream.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace {
@@ -94,7 +97,16 @@ bool cRoad::Load(cBitStream& stream, int) {
         const int32_t tile = stream.ReadInt();
         const float x = ReadFloat(stream);
         const float y = ReadFloat(stream);
-        m_graph.AddCell(tile, {x, y}, ReadFloat(stream));
+        const float angle = ReadFloat(stream);
+        // Cells heaped in one place are all each other's neighbours: the graph of a file's
+        // million cells would never be built. The rest are read past, so the layer still reads.
+        if (i < static_cast<uint32_t>(kMaxLoadedCells)) {
+            m_graph.AddCell(tile, {x, y}, angle);
+        } else if (i == static_cast<uint32_t>(kMaxLoadedCells)) {
+            Log(eLogColor::Warning, u"cRoad::Load", u"Road of %i cells: only the first %i are kept",
+                FormatArg(static_cast<int32_t>(std::min<uint32_t>(count, INT32_MAX))),
+                FormatArg(kMaxLoadedCells));
+        }
     }
     SetLayer(stream.ReadInt());
     return true;

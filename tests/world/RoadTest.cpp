@@ -1,6 +1,7 @@
 // The road as a world object: its own level record, drawing by background and tile, the cell
 // that a blocking object occupies, and the editor overlay's circles.
 
+#include "tests/support/RecordingLog.h"
 #include "tests/world/WorldSupport.h"
 
 #include "world/Road.h"
@@ -72,6 +73,32 @@ TEST_F(Roads, CountBeyondTheStreamAddsOnlyTheCellsThere) {
     curve_NURBS<vec2> route;
     EXPECT_EQ(road->FindPath(route, 0, 1), 1);
     EXPECT_EQ(route.GetPointCount(), 2);
+}
+
+// A hostile file heaps a hundred thousand cells in one place, where every cell is every other's
+// neighbour: the road keeps the first cells it may have, says so, reads on to its layer, and
+// its graph is built.
+TEST_F(Roads, CellsPastTheBoundAreReadPastWithAWarning) {
+    cRecordingLog log;
+    cBitStream s;
+    const int heaped = 100000;
+    s.WriteInt(heaped);
+    for (int i = 0; i < heaped; ++i) {
+        s.WriteInt(0);
+        WriteFloat(s, 500.0f);
+        WriteFloat(s, 400.0f);
+        WriteFloat(s, 0.0f);
+    }
+    s.WriteInt(5);
+    cRoad* road = host.Add<cRoad>();
+    s.SetData(s.Data(), s.SizeBytes());
+    road->Load(s, 2);
+    EXPECT_EQ(road->GetGraph().GetCellCount(), cRoad::kMaxLoadedCells);
+    EXPECT_EQ(road->GetLayer(), 5);
+    ASSERT_EQ(log.entries.size(), 1u);
+    EXPECT_EQ(log.entries[0].text, u"Road of 100000 cells: only the first 4096 are kept");
+    road->BuildGraph();
+    EXPECT_TRUE(road->GetGraph().IsGraphCurrent());
 }
 
 TEST_F(Roads, DrawnOnlyWithoutAPictureBackground) {
