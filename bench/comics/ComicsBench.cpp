@@ -168,6 +168,7 @@ public:
                                l.indices.data());
             }
             SDL_GL_SwapWindow(m_window);
+            FlushDrawing();
         });
     }
 

@@ -278,6 +278,7 @@ public:
                                                     static_cast<int>(d.vertices.size()), nullptr, 0);
                              }
                              SDL_RenderPresent(m_renderer);
+                             FlushDrawing();
                          },
                          kSeconds, 1);
     }

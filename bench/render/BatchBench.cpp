@@ -160,6 +160,7 @@ public:
                                    static_cast<int>(m_vertices.size()), nullptr, 0);
             }
             SDL_RenderPresent(m_renderer);
+            FlushDrawing();
         });
     }
 
@@ -240,6 +241,7 @@ public:
                 first = end;
             }
             SDL_GL_SwapWindow(m_window);
+            FlushDrawing();
         });
     }
 

@@ -120,6 +120,8 @@ private:
             SDL_GL_SwapWindow(m_window);
             if (m_fbo) {
                 m_bindFramebuffer(GL_FRAMEBUFFER, m_fbo);
+            } else {
+                glFlush(); // as the device's present does where the swap flushes nothing
             }
             if (m_sameWork) {
                 for (GLenum e = glGetError(); e != GL_NO_ERROR; e = glGetError()) {

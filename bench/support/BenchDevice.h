@@ -41,6 +41,15 @@ inline void FinishDrawing() {
         finish();
 }
 
+// Hands the driver what the current context was given, as our device's present does on a
+// single-buffered (offscreen) window, whose swap flushes nothing: a peer that presents without
+// it leaves llvmpipe to drop each frame's draws at the next frame's clear, unrasterised.
+inline void FlushDrawing() {
+    using FlushFn = void (*)();
+    if (const auto flush = reinterpret_cast<FlushFn>(SDL_GL_GetProcAddress("glFlush")))
+        flush();
+}
+
 // Warm-up frames (five unless asked), then frames for at least seconds; answers seconds per
 // frame. The driver may keep two frames in hand, as a swap chain of two buffers lets it, and no
 // more: left alone, the offscreen driver takes frames far faster than it draws them, and a round
