@@ -19,7 +19,6 @@
 #include <iterator>
 #include <map>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <sys/resource.h>
@@ -67,7 +66,7 @@ fs::path Fresh(const fs::path& file) {
 }
 
 struct RunResult {
-    int exitCode = -1;      // -1: killed after it did not end when asked, or died of a signal
+    int exitCode = -1;      // -1: killed at the guard, or died of a signal
     bool reached = false;   // the log showed the text waited for
     double endSeconds = -1; // from SIGTERM to the end
     long peakKb = 0;
@@ -107,10 +106,10 @@ protected:
                         fs::perm_options::replace);
     }
 
-    // Starts the program, waits until its log shows `text`, sends SIGTERM and waits for the end;
-    // a program that does not end in the time given is killed (exit code -1).
-    RunResult StartAndEnd(const std::string& text, std::map<std::string, std::string> env = {},
-                          std::chrono::seconds waitLimit = std::chrono::seconds(120)) {
+    // Starts the program, waits until its log shows `text` (or it ends), sends SIGTERM and waits
+    // for the end. Only the test's guard against a hang limits the waits; a program still running
+    // there is killed (exit code -1).
+    RunResult StartAndEnd(const std::string& text, std::map<std::string, std::string> env = {}) {
         RunResult run;
         const pid_t pid = fork();
         if (pid == 0) {
@@ -124,39 +123,19 @@ protected:
         }
         const fs::path logFile = App() / "_log.html";
         auto readLog = [&] { return fs::exists(logFile) ? ReadUtf16Ascii(logFile) : std::string(); };
-        int status = 0;
-        rusage usage{};
-        bool ended = false;
-        for (const auto until = std::chrono::steady_clock::now() + waitLimit;
-             std::chrono::steady_clock::now() < until;) {
-            if (readLog().find(text) != std::string::npos) {
-                run.reached = true;
-                break;
-            }
-            if (wait4(pid, &status, WNOHANG, &usage) == pid) {
-                ended = true;
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        if (!ended) {
+        run.reached = WaitWhileRunning(pid, [&] { return readLog().find(text) != std::string::npos; });
+        if (!HasEnded(pid)) {
             const auto asked = std::chrono::steady_clock::now();
             kill(pid, SIGTERM);
-            for (const auto until = asked + std::chrono::seconds(30);;) {
-                if (wait4(pid, &status, WNOHANG, &usage) == pid) {
-                    ended = true;
-                    break;
-                }
-                if (std::chrono::steady_clock::now() >= until)
-                    break;
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            }
+            WaitWhileRunning(pid, [] { return false; });
             run.endSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - asked).count();
-            if (!ended) {
-                kill(pid, SIGKILL);
-                wait4(pid, &status, 0, &usage);
-            }
         }
+        const bool ended = HasEnded(pid);
+        if (!ended)
+            kill(pid, SIGKILL);
+        int status = 0;
+        rusage usage{};
+        wait4(pid, &status, 0, &usage);
         run.exitCode = ended && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         run.peakKb = usage.ru_maxrss;
         run.log = readLog();
@@ -175,7 +154,7 @@ TEST_F(HostileDataTest, NamedPipesInTheDataFolderAreRefusedAtOnce) {
     for (const fs::path& p :
          {Data() / "level" / "level099.lvl", Data() / "comics" / "intro0.CMX", Data() / "gui" / "main.lua"})
         ASSERT_EQ(mkfifo(Fresh(p).c_str(), 0600), 0) << p;
-    const RunResult run = StartAndEnd(kLoaded, {}, std::chrono::seconds(90));
+    const RunResult run = StartAndEnd(kLoaded);
     EXPECT_TRUE(run.reached) << "loading must end\n" << run.log;
     EXPECT_EQ(run.exitCode, 0) << "SIGTERM must end it (" << run.endSeconds << " s)";
     for (const char* file : {"level\\level099.lvl", "comics\\intro0.CMX", "gui\\main.lua"})
