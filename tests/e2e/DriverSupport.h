@@ -189,13 +189,14 @@ inline void ToScreen(float dx, float dy, int& sx, int& sy) {
 // pointer moved there, as a hand would, so the control under it is hovered first.
 inline std::vector<std::pair<int, std::function<void()>>> g_later;
 
-inline void ClickAt(float dx, float dy) {
+// button: the stand-in's number, 1 the left (the default), 3 the right.
+inline void ClickAt(float dx, float dy, int button = 1) {
     int x = 0, y = 0;
     ToScreen(dx, dy, x, y);
     Win32TestPushMotion(x, y);
-    g_later.emplace_back(3, [x, y] {
-        Win32TestPushButton(1, true, x, y);
-        Win32TestPushButton(1, false, x, y);
+    g_later.emplace_back(3, [x, y, button] {
+        Win32TestPushButton(button, true, x, y);
+        Win32TestPushButton(button, false, x, y);
     });
 }
 

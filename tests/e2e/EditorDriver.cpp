@@ -201,17 +201,6 @@ void DragFromTo(const vec2& from, const vec2& to) {
     g_later.emplace_back(3, [x1, y1] { Win32TestPushButton(1, false, x1, y1); });
 }
 
-// Button 2 (the right button) at a point: the tool dropped.
-void RightClickAt(float dx, float dy) {
-    int x = 0, y = 0;
-    ToScreen(dx, dy, x, y);
-    Win32TestPushMotion(x, y);
-    g_later.emplace_back(3, [x, y] {
-        Win32TestPushButton(3, true, x, y);
-        Win32TestPushButton(3, false, x, y);
-    });
-}
-
 // The pointer rested on the command entry for a second, then the tip shown.
 void RestOn(const char16_t* command) {
     const cEditorToolbarItemCtrl* entry = Entry(u"first", command);
@@ -282,7 +271,7 @@ private:
     // pick locks opened with F and layer 4 unlocked, the tree dragged and saved.
     void MoveTheTree() {
         m_steps.push_back({u"editor", [] {
-                               RightClickAt(kPlaceX, kPlaceY);
+                               ClickAt(kPlaceX, kPlaceY, 3); // the right button: the tool dropped
                                Line("before " + TreeLine());
                            }});
         m_steps.push_back({u"editor", [] { ClickOn(FirstTree()); }});
