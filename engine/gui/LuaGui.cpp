@@ -94,6 +94,7 @@ int L_changeLocale(lua_State* L) {
 int L_createFont(lua_State* L) {
     gui::FontRef font = gui::CreateFont(ArgText(L, 1));
     if (font) {
+        ForgetFontsLetGo();
         HandedFonts()[font.get()] = font;
     }
     PushHandle(L, font.get());
@@ -372,9 +373,15 @@ bool SetMainWindowTitle(const cString& text) {
 
 namespace {
 void Publish(lua_State* L) {
+    ForgetFontsLetGo();
     script::Publish(L, kBindings);
 }
 } // namespace
+
+void ForgetFontsLetGo() {
+    // An expired entry still holds its font's storage: the control block is the font's.
+    std::erase_if(HandedFonts(), [](const auto& entry) { return entry.second.expired(); });
+}
 
 bool RegisterGuiBindings() {
     lua_State* L = GetScriptState();

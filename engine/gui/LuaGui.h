@@ -18,6 +18,9 @@ struct lua_State;
 bool RegisterGuiBindings();
 // The same on a given state (tests, fuzzing); the align text runs unlogged.
 bool RegisterGuiBindings(lua_State* L);
+// Forgets the handles of fonts that the font registry has let go: creating a font and
+// registering the bindings do it too.
+void ForgetFontsLetGo();
 
 // When the application core exists, shows the text (at most 254 units) as the main window's
 // title. Answers true in every case.

@@ -1,6 +1,8 @@
 // Lua text from the fuzzer's bytes, run against the GUI functions with live, stale, forged and
 // wrong-kind handles. Each input gets a fresh interpreter (base, table, string and math only)
-// with a memory budget and the script budget, and a window holding one control of each class.
+// with a memory budget and the script budget, and a fresh GUI with a window holding one control
+// of each class. An input leaves nothing allocated behind it, so that libFuzzer's leak check
+// (run after any input whose allocations outnumber its frees) stays the exception.
 #include "engine/base/Locale.h"
 #include "engine/gui/GUI.h"
 #include "engine/gui/LuaGui.h"
@@ -19,7 +21,7 @@
 #include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static cGUI gui(1024, 768);
+    cGUI gui(1024, 768);
     static int notAnObject = 0;
     // The pointer is the fuzzer's, not the platform's.
     static const bool hooked = (gui::SetCursorHook([](int32_t& x, int32_t& y) {
@@ -28,8 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                 }),
                                 true);
     (void)hooked;
-    gui.HideWindow(cString(u"fuzz"));
-    oxa::cWindow* window = gui.AddWindow(cString(u"fuzz")); // replaces (destroys) the last one
+    oxa::cWindow* window = gui.AddWindow(cString(u"fuzz"));
     window->active = true;
     gui.ShowWindow(cString(u"fuzz"));
     oxa::cWindow* other = gui.AddWindow(cString(u"stale"));
@@ -73,5 +74,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     GetFontRegistry().clear();
     GetTextureRegistry().clear();
     ClearLocaleTable();
+    ForgetFontsLetGo();
     return 0;
 }
