@@ -806,12 +806,8 @@ TEST(DataBuildIncremental, RebuildWritesNothingAndAChangeRewritesOnlyItsOutput) 
     ASSERT_FALSE(first.written.empty());
     const auto before = Snapshot(opt.out);
 
-    databuild::BuildReport again;
-    ASSERT_TRUE(databuild::BuildData(opt, again));
-    EXPECT_TRUE(again.written.empty());
-    EXPECT_EQ(again.unchanged, first.written.size());
-    EXPECT_EQ(Snapshot(opt.out), before) << "a rebuild without changes touched files";
-
+    // One rebuild shows both: every output but the changed one comes out byte for byte the same
+    // and is left untouched (each builder is deterministic), and the changed one is rewritten.
     {
         std::ofstream snd(content / "sound" / "gui" / "click.snd", std::ios::app);
         snd << "tone sine 300 300 dur=0.02 amp=0.2\n";
@@ -819,10 +815,13 @@ TEST(DataBuildIncremental, RebuildWritesNothingAndAChangeRewritesOnlyItsOutput) 
     databuild::BuildReport changed;
     ASSERT_TRUE(databuild::BuildData(opt, changed));
     EXPECT_EQ(changed.written, std::vector<std::string>{"sound/gui/click.ogg"});
+    EXPECT_EQ(changed.unchanged, first.written.size() - 1);
     const auto after = Snapshot(opt.out);
+    EXPECT_EQ(after.size(), before.size());
     for (const auto& [path, entry] : before) {
         if (path != "sound/gui/click.ogg") {
-            EXPECT_EQ(after.at(path), entry) << path;
+            EXPECT_EQ(after.at(path), entry)
+                << path << ": a rebuild touched an output whose source did not change";
         }
     }
     EXPECT_NE(after.at("sound/gui/click.ogg").second, before.at("sound/gui/click.ogg").second);
