@@ -26,10 +26,10 @@ public:
     void Draw() override;
     void DrawEditorOverlay() override;
     uint32_t GetTypeMask() const override { return OBJ_ROAD; }
-    // A cell count beyond the stream's bytes adds only the cells that are there.
     // A level's road keeps at most this many cells (ours have under 200); the rest of a
     // longer record is read past with a warning.
     static constexpr int kMaxLoadedCells = 4096;
+    // A cell count beyond the stream's bytes adds only the cells that are there.
     bool Load(cBitStream& stream, int version) override;
     bool Save(cBitStream& stream) const override;
 

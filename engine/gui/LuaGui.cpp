@@ -373,7 +373,6 @@ bool SetMainWindowTitle(const cString& text) {
 
 namespace {
 void Publish(lua_State* L) {
-    ForgetFontsLetGo();
     script::Publish(L, kBindings);
 }
 } // namespace

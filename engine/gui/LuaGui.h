@@ -18,8 +18,8 @@ struct lua_State;
 bool RegisterGuiBindings();
 // The same on a given state (tests, fuzzing); the align text runs unlogged.
 bool RegisterGuiBindings(lua_State* L);
-// Forgets the handles of fonts that the font registry has let go: creating a font and
-// registering the bindings do it too.
+// Forgets the handles of fonts that the font registry has let go (creating a font does it
+// too): for a caller that clears the registry, such as a fuzz input's end.
 void ForgetFontsLetGo();
 
 // When the application core exists, shows the text (at most 254 units) as the main window's
