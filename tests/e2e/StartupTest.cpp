@@ -73,7 +73,9 @@ struct Case {
     const char* waitFor = nullptr;
     const char* logFolder = "xdg"; // the data folder whose tarvendel/Quillmarsh/_log.html is read
     bool unprivileged = false;
-    bool noWindow = false; // ends after the video started and before any window was made
+    // May end after the video started and before any window was made: SIGTERM comes on a sign
+    // that the program gives before its window.
+    bool mayEndBeforeWindow = false;
 };
 
 class StartupTest : public ::testing::Test {
@@ -194,7 +196,7 @@ protected:
         auto readLog = [&] { return fs::exists(log) ? ReadUtf16Ascii(log) : std::string(); };
         auto readErr = [&] { return ReadBytes(errFile); };
 
-        leakCheckOff_ = c.noWindow;
+        leakCheckOff_ = c.mayEndBeforeWindow;
         const pid_t pid = Start(errFile, c.unprivileged);
         leakCheckOff_ = false;
         if (c.ending != Ending::Alone) {
@@ -442,7 +444,10 @@ TEST_F(StartupTest, HostileAndBrokenFolders) {
          {},
          {},
          [](const fs::path& r) { EXPECT_EQ(ReadBytes(r / "target"), "keep"); },
-         "no log file"},
+         "no log file",
+         "xdg",
+         false,
+         true},
         {"a symbolic link in the lock's place",
          [](const fs::path& r, auto&) {
              Write(r / "target", "keep");
