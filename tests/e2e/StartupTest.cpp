@@ -115,7 +115,7 @@ protected:
                 {"HOME", (root_ / "home").string()}};
     }
 
-    pid_t Start(const std::string& errFile, bool unprivileged) {
+    pid_t Start(const std::string& errFile, bool unprivileged, bool leakCheck = true) {
         const int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         pid_t pid = fork();
         if (pid == 0) {
@@ -130,7 +130,7 @@ protected:
             for (const auto& [name, value] : env_) {
                 value ? setenv(name.c_str(), value->c_str(), 1) : unsetenv(name.c_str());
             }
-            if (leakCheckOff_) {
+            if (!leakCheck) {
                 // SDL's offscreen driver keeps one allocation of its video start when the video is
                 // shut down again without a window; the leak checker would judge SDL, not us.
                 setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
@@ -196,9 +196,7 @@ protected:
         auto readLog = [&] { return fs::exists(log) ? ReadUtf16Ascii(log) : std::string(); };
         auto readErr = [&] { return ReadBytes(errFile); };
 
-        leakCheckOff_ = c.mayEndBeforeWindow;
-        const pid_t pid = Start(errFile, c.unprivileged);
-        leakCheckOff_ = false;
+        const pid_t pid = Start(errFile, c.unprivileged, !c.mayEndBeforeWindow);
         if (c.ending != Ending::Alone) {
             bool reached = false;
             switch (c.ending) {
@@ -245,7 +243,6 @@ protected:
     fs::path root_;
     std::map<std::string, std::optional<std::string>> env_;
     std::vector<pid_t> children_;
-    bool leakCheckOff_ = false;
 };
 
 fs::path AppOf(const fs::path& root) {
