@@ -30,9 +30,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -105,8 +107,27 @@ struct FloorFiles {
     std::vector<fs::path> png, jpg, samples, streams;
 };
 
-// Every file the start-up loads: the queued texture folders, the splash, the two system
-// pictures, the masks beside any texture, the fonts of the locale, the samples and the streams.
+// The texture folders that conf/loading.lua queues (its loadTextures lines), relative to the data
+// folder: read from the script itself, so that the floor grows with the queue. The script is
+// UTF-16 with its byte-order mark; its paths are ASCII.
+std::vector<std::string> QueuedTextureFolders(const fs::path& data) {
+    const std::vector<unsigned char> bytes = ReadAll(data / "conf" / "loading.lua");
+    std::string text;
+    for (size_t i = 2; i + 1 < bytes.size(); i += 2)
+        text.push_back(bytes[i + 1] == 0 ? static_cast<char>(bytes[i]) : '?');
+    // loadTextures("{StaticPath}\\texture\\gui\\"), the backslashes doubled by Lua's escapes.
+    const std::regex line(R"re(loadTextures\("\{StaticPath\}((?:\\\\\w+)+)\\\\"\))re");
+    std::vector<std::string> folders;
+    for (std::sregex_iterator m(text.begin(), text.end(), line), none; m != none; ++m) {
+        std::string folder = std::regex_replace((*m)[1].str(), std::regex(R"(\\\\)"), "/");
+        folders.push_back(folder.substr(1));
+    }
+    return folders;
+}
+
+// Every file the start-up loads: the texture folders of the loading queue, the splash, the two
+// system pictures and the loading screen's font, the masks beside any texture, the locale's
+// fonts and pictures, the samples and the streams. Empty png when the queue names no folder.
 FloorFiles CollectFloor(const fs::path& data) {
     FloorFiles f;
     auto images = [&](const fs::path& dir) {
@@ -120,8 +141,12 @@ FloorFiles CollectFloor(const fs::path& data) {
                 f.jpg.push_back(e.path());
         }
     };
-    for (const char* d :
-         {"texture/gui", "texture/level", "texture/particle", "texture/splash", "texture/system", "font/en"})
+    const std::vector<std::string> queued = QueuedTextureFolders(data);
+    if (queued.empty())
+        return f;
+    for (const std::string& d : queued)
+        images(data / d);
+    for (const char* d : {"texture/splash", "texture/system", "font/loading", "font/en", "texture/locale/en"})
         images(data / d);
     for (const char* d : {"sound/gui", "sound/game"})
         for (const auto& e : fs::directory_iterator(data / d))
@@ -186,6 +211,9 @@ StartupRun Startup(const std::string& app) {
 } // namespace
 
 int main() {
+    // Without a sound device the start-up loads no sample, while the floor decodes them all.
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
     const fs::path data = QM_DATA_DIR;
     char tmpl[] = "/tmp/qm_startup_XXXXXX";
     if (!mkdtemp(tmpl))
@@ -193,6 +221,10 @@ int main() {
     fs::create_directory_symlink(data, fs::path(tmpl) / "data");
     fs::current_path(tmpl); // "{StaticPath}" is the relative folder "data"
     const FloorFiles files = CollectFloor(data);
+    if (files.png.empty()) {
+        std::fprintf(stderr, "conf/loading.lua queues no texture folder that the floor can read\n");
+        return 1;
+    }
 
     const int rounds = 9; // the median of nine: a busy machine moves single rounds by a third
     std::vector<double> ratios, ours, floors;
