@@ -40,6 +40,7 @@ cBaseWidget::~cBaseWidget() {
 }
 
 void cBaseWidget::Clear() {
+    NoteLayerEdit();
     // By index: a watcher may be told while another registers.
     for (size_t i = 0; i < m_watchers.size(); ++i)
         m_watchers[i]->OnObjectsFreed();
@@ -64,6 +65,7 @@ void cBaseWidget::SafeDelete(cObject* object) {
     if (object == nullptr)
         return;
     object->SetState(cObject::kStateNone);
+    NoteLayerEdit();
     for (std::vector<cObject*>& layer : m_layers)
         layer.erase(std::remove(layer.begin(), layer.end(), object), layer.end());
     if (Contains(m_safeDeleted, object))
@@ -85,8 +87,13 @@ void cBaseWidget::RemoveRemovalWatcher(cRemovalWatcher* watcher) {
 cObject* cBaseWidget::CreateObject(uint32_t typeMask) {
     cObject* object = MakeObject(typeMask, this);
     if (object != nullptr)
-        m_layers[kObjectLayers - 1].push_back(object);
+        AdoptObject(object);
     return object;
+}
+
+void cBaseWidget::AdoptObject(cObject* object) {
+    m_layers[kObjectLayers - 1].push_back(object);
+    NoteLayerEdit();
 }
 
 std::vector<cObject*>* cBaseWidget::ListOf(cObject* object) {
@@ -105,6 +112,7 @@ int cBaseWidget::SetObjectLayer(cObject* object, int layer) {
     if (std::vector<cObject*>* list = ListOf(object)) {
         list->erase(std::find(list->rbegin(), list->rend(), object).base() - 1);
         m_layers[static_cast<size_t>(layer)].push_back(object);
+        NoteLayerEdit();
     }
     return layer;
 }
@@ -113,6 +121,7 @@ void cBaseWidget::MoveToTop(cObject* object) {
     if (std::vector<cObject*>* list = object ? ListOf(object) : nullptr) {
         list->erase(std::remove(list->begin(), list->end(), object), list->end());
         list->push_back(object);
+        NoteLayerEdit();
     }
 }
 
@@ -120,6 +129,7 @@ void cBaseWidget::MoveToBottom(cObject* object) {
     if (std::vector<cObject*>* list = object ? ListOf(object) : nullptr) {
         list->erase(std::remove(list->begin(), list->end(), object), list->end());
         list->insert(list->begin(), object);
+        NoteLayerEdit();
     }
 }
 

@@ -128,6 +128,9 @@ public:
 
     const std::vector<cObject*>& GetLayer(int layer) const { return m_layers[static_cast<size_t>(layer)]; }
     const std::vector<cObject*>& GetSafeDeleted() const { return m_safeDeleted; }
+    // Grows with every change to a layer's list or its order, so that a reader of the layers
+    // can tell that nothing changed since it last read them.
+    uint32_t GetLayerEdits() const { return m_layerEdits; }
     int32_t GetNextObjectId() const { return m_nextId; }
     void SetNextObjectId(int32_t id) { m_nextId = id; }
     oxa::cWindowFunction* GetHintWindowFunction() const { return m_hint; }
@@ -143,6 +146,10 @@ public:
     }
 
 protected:
+    // A made object at the end of layer 9, where CreateObject puts the objects it makes.
+    void AdoptObject(cObject* object);
+    // Every change to m_layers that is not made through the members above says so here.
+    void NoteLayerEdit() { ++m_layerEdits; }
     // The objects of the mask (all layers) that are of class T: the mask names one class, but an
     // object of another class may claim the bit.
     template <typename T> std::vector<T*> ObjectsOf(uint32_t typeMask) {
@@ -177,7 +184,7 @@ protected:
     // backgrounds, which must not bleed at their edges).
     static void ClampTextures(std::initializer_list<const char16_t*> names);
 
-    std::array<std::vector<cObject*>, kObjectLayers> m_layers;
+    std::array<std::vector<cObject*>, kObjectLayers> m_layers; // changed only with NoteLayerEdit
     std::vector<cObject*> m_safeDeleted;
     int32_t m_nextId = 0;
     uint8_t m_editor = 0;
@@ -188,6 +195,7 @@ protected:
 private:
     std::vector<cObject*>* ListOf(cObject* object);
 
+    uint32_t m_layerEdits = 0;
     std::vector<cRemovalWatcher*> m_watchers;
     std::unique_ptr<cSceneEditor> m_editorState; // freed first: it watches the scene
 };

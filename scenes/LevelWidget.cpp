@@ -250,7 +250,8 @@ void cLevelWidget::TickGame() {
             m_hover.Offer(object);
     };
     production ? m_pass.Visit(update, produce, hover) : m_pass.Visit(update, hover);
-    m_unitOrder.Sort(m_layers[level::kUnitLayer]);
+    if (m_unitOrder.Sort(m_layers[level::kUnitLayer]))
+        NoteLayerEdit();
     const eLevelState state = m_run.GetState();
     m_hover.Step(state != eLevelState::Finished &&
                  (state != eLevelState::Waiting || m_run.IsStartWindowClosed()));

@@ -22,6 +22,11 @@ void cHeldObject::OnObjectsFreed() {
 }
 
 void cStepObjects::Take() {
+    // Most steps change no layer: the last step's list then stands as it is.
+    if (m_taken && m_takenAt == Scene().GetLayerEdits())
+        return;
+    m_taken = true;
+    m_takenAt = Scene().GetLayerEdits();
     m_objects.clear();
     for (int l = 0; l < kObjectLayers; ++l) {
         const std::vector<cObject*>& layer = Scene().GetLayer(l);

@@ -58,7 +58,8 @@ class cStepObjects final : public cRemovalWatcher {
 public:
     explicit cStepObjects(cBaseWidget& scene) : cRemovalWatcher(scene) {}
 
-    // Every layer of the scene, layer 0 first, each in list order.
+    // Every layer of the scene, layer 0 first, each in list order; read again only when the
+    // scene's layers changed since the last take.
     void Take();
     // Each object taken, in order, that is still in play at its turn, through the phases of its
     // turn in order: a phase that takes it out of play, or clears the scene, ends its turn. Any
@@ -82,6 +83,8 @@ private:
 
     std::vector<cObject*> m_objects;
     uint32_t m_changes = 0; // grows with every removal and clear
+    bool m_taken = false;
+    uint32_t m_takenAt = 0; // the scene's layer edits at the last take
 };
 
 template <class... Phases> void cStepObjects::Visit(Phases&&... phases) {

@@ -56,7 +56,7 @@ public:
     // As the factory would, for classes the factory does not make yet.
     template <typename T, typename... A> T* Adopt(int layer, A... args) {
         T* o = new T(this, args...);
-        m_layers[kObjectLayers - 1].push_back(o);
+        AdoptObject(o);
         o->SetLayer(layer);
         return o;
     }

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -178,6 +180,60 @@ TEST_F(Removal, ATurnThatRemovesAnotherObjectGoesOnAndSoDoesThePass) {
         EXPECT_EQ(remover->steps, 2);
         EXPECT_EQ(after->steps, 2);
     }
+}
+
+// The step's list of objects is read again only after a change to the layers: after each kind
+// of change, each of the next two steps visits the objects as the layers hold them at its start
+// (a unit that passes another is put in its place by the first step's sort).
+TEST_F(Removal, EachStepVisitsTheLayersAsTheyStandAtItsStart) {
+    LoadHazards();
+    std::vector<cObject*> steppers, visited;
+    const auto add = [&](int layer, float y) {
+        cStepper* s = scene->Add(layer);
+        s->SetPosXY(10.0f, y);
+        s->act = [&visited, s] { visited.push_back(s); };
+        steppers.push_back(s);
+        return s;
+    };
+    cStepper* a = add(3, 0.0f);
+    cStepper* b = add(3, 0.0f);
+    cStepper* c = add(4, 0.0f);
+    cStepper* near = add(6, 300.0f);
+    add(6, 200.0f);
+    add(6, 100.0f);
+    const auto standing = [&] {
+        std::vector<cObject*> order;
+        for (int l = 0; l < kObjectLayers; ++l)
+            for (cObject* o : level->GetLayer(l))
+                if (std::find(steppers.begin(), steppers.end(), o) != steppers.end())
+                    order.push_back(o);
+        return order;
+    };
+    const struct {
+        const char* change;
+        std::function<void()> make;
+    } cases[] = {
+        {"none", [] {}},
+        {"an object made", [&] { add(5, 0.0f); }},
+        {"an object moved to another layer", [&] { a->SetLayer(4); }},
+        {"an object to the top of its layer", [&] { level->MoveToTop(a); }},
+        {"an object to the bottom of its layer", [&] { level->MoveToBottom(a); }},
+        {"an object out of play", [&] { level->SafeDelete(b); }},
+        {"a unit past the others", [&] { near->SetPosXY(10.0f, 50.0f); }},
+        {"the unit back", [&] { near->SetPosXY(10.0f, 400.0f); }},
+    };
+    level->TickGame(); // the units in their depth order
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.change);
+        k.make();
+        for (int step = 0; step < 2; ++step) {
+            const std::vector<cObject*> expected = standing();
+            visited.clear();
+            level->TickGame();
+            EXPECT_EQ(visited, expected) << "step " << step + 1;
+        }
+    }
+    EXPECT_EQ(c->steps, 17);
 }
 
 TEST_F(Removal, ClearInTheMiddleOfTheObjectsPassEndsThePass) {

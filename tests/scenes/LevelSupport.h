@@ -117,7 +117,7 @@ class cAdoptingLevel : public cProbeLevel {
 public:
     cStepper* Add(int layer) {
         auto* o = new cStepper(this);
-        m_layers[kObjectLayers - 1].push_back(o);
+        AdoptObject(o);
         o->SetLayer(layer);
         return o;
     }

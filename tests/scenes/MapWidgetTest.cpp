@@ -57,7 +57,7 @@ public:
     vec2 pointer{-100.0f, -100.0f};
     template <typename T> T* Adopt(int layer) {
         T* o = new T(this);
-        m_layers[kObjectLayers - 1].push_back(o);
+        AdoptObject(o);
         o->SetLayer(layer);
         return o;
     }
