@@ -21,11 +21,14 @@ void cHeldObject::OnObjectsFreed() {
     m_object = nullptr;
 }
 
+// One short of the scene's count, so that the first take reads the layers.
+cStepObjects::cStepObjects(cBaseWidget& scene)
+    : cRemovalWatcher(scene), m_takenAt(scene.GetLayerEdits() - 1) {}
+
 void cStepObjects::Take() {
     // Most steps change no layer: the last step's list then stands as it is.
-    if (m_taken && m_takenAt == Scene().GetLayerEdits())
+    if (m_takenAt == Scene().GetLayerEdits())
         return;
-    m_taken = true;
     m_takenAt = Scene().GetLayerEdits();
     m_objects.clear();
     for (int l = 0; l < kObjectLayers; ++l) {

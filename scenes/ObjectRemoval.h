@@ -56,7 +56,7 @@ private:
 // its turn is passed over, and a clear during the step ends the visit.
 class cStepObjects final : public cRemovalWatcher {
 public:
-    explicit cStepObjects(cBaseWidget& scene) : cRemovalWatcher(scene) {}
+    explicit cStepObjects(cBaseWidget& scene);
 
     // Every layer of the scene, layer 0 first, each in list order; read again only when the
     // scene's layers changed since the last take.
@@ -83,8 +83,7 @@ private:
 
     std::vector<cObject*> m_objects;
     uint32_t m_changes = 0; // grows with every removal and clear
-    bool m_taken = false;
-    uint32_t m_takenAt = 0; // the scene's layer edits at the last take
+    uint32_t m_takenAt;     // the scene's layer edits at the last take
 };
 
 template <class... Phases> void cStepObjects::Visit(Phases&&... phases) {

@@ -16,6 +16,7 @@
 #include "engine/base/Path.h"
 #include "engine/core/Console.h"
 #include "engine/core/Game.h"
+#include "engine/io/DataManager.h"
 #include "engine/render/Texture.h"
 
 #include "bench/support/BenchPaths.h"
@@ -108,13 +109,13 @@ struct FloorFiles {
 };
 
 // The texture folders that conf/loading.lua queues (its loadTextures lines), relative to the data
-// folder: read from the script itself, so that the floor grows with the queue. The script is
-// UTF-16 with its byte-order mark; its paths are ASCII.
+// folder: read from the script itself, as the game reads it, so that the floor grows with the
+// queue.
 std::vector<std::string> QueuedTextureFolders(const fs::path& data) {
-    const std::vector<unsigned char> bytes = ReadAll(data / "conf" / "loading.lua");
-    std::string text;
-    for (size_t i = 2; i + 1 < bytes.size(); i += 2)
-        text.push_back(bytes[i + 1] == 0 ? static_cast<char>(bytes[i]) : '?');
+    cString script;
+    if (cDataManager::ReadTextFile(cPath(WinForm((data / "conf" / "loading.lua").string())), &script) != 0)
+        return {};
+    const std::string text = script.ToUtf8();
     // loadTextures("{StaticPath}\\texture\\gui\\"), the backslashes doubled by Lua's escapes.
     const std::regex line(R"re(loadTextures\("\{StaticPath\}((?:\\\\\w+)+)\\\\"\))re");
     std::vector<std::string> folders;
