@@ -53,13 +53,14 @@ function(qm_library name)
     endif()
 endfunction()
 
-# qm_test(name SOURCES files... DEPS libs... [GUARD seconds]) : one GoogleTest binary registered
-# with ctest. GUARD (300 unless given; three times that under the sanitizers) is each of its
-# tests' one wall-clock limit, which only a hang reaches: the test program reads it as
+# qm_test(name [ONE_RUN] SOURCES files... DEPS libs... [GUARD seconds]) : one GoogleTest binary
+# registered with ctest. GUARD (300 unless given; three times that under the sanitizers) is each
+# of its tests' one wall-clock limit, which only a hang reaches: the test program reads it as
 # QM_TEST_GUARD to stop and report a child that hangs, and ctest's TIMEOUT stands a minute above
-# it in case the test program itself hangs.
+# it in case the test program itself hangs. ONE_RUN registers the whole binary as one ctest test,
+# for tests that share one costly fixture, which ctest would otherwise make once per test.
 function(qm_test name)
-    cmake_parse_arguments(A "" "GUARD" "SOURCES;DEPS;ENV" ${ARGN})
+    cmake_parse_arguments(A "ONE_RUN" "GUARD" "SOURCES;DEPS;ENV" ${ARGN})
     add_executable(${name} ${A_SOURCES})
     qm_our_code(${name})
     target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
@@ -75,8 +76,14 @@ function(qm_test name)
     set(launcher env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy QM_SOURCE_DIR=${CMAKE_SOURCE_DIR}
         QM_BINARY_DIR=${CMAKE_BINARY_DIR} QM_TEST_GUARD=${A_GUARD} ${A_ENV})
     set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${launcher}")
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 300
-        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} PROPERTIES TIMEOUT ${timeout})
+    if(A_ONE_RUN)
+        add_test(NAME ${name} COMMAND ${launcher} $<TARGET_FILE:${name}>
+            WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+        set_tests_properties(${name} PROPERTIES TIMEOUT ${timeout})
+    else()
+        gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 300
+            WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} PROPERTIES TIMEOUT ${timeout})
+    endif()
 endfunction()
 
 # qm_fuzz(name SOURCES files... DEPS libs...) : one libFuzzer target.
