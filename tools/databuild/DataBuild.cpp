@@ -13,8 +13,11 @@
 #include "tools/databuild/Utf.h"
 
 #include <algorithm>
+#include <atomic>
+#include <functional>
 #include <map>
 #include <system_error>
+#include <thread>
 
 namespace databuild {
 
@@ -80,6 +83,52 @@ bool IsTextureSource(const std::filesystem::path& content, const std::filesystem
         }
     }
     return true;
+}
+
+// One source's part of a build: what it failed on and what it wrote, and while it waits to be
+// made, the making.
+struct SourceWork {
+    std::vector<std::string> errors;
+    std::vector<std::string> written;
+    size_t unchanged = 0;
+    std::function<bool(cOutputTree&, std::string&)> make;
+};
+
+// Runs the source's making, if it has one, into a tree of its own over the data folder.
+void Make(SourceWork& w, const std::filesystem::path& root) {
+    if (!w.make) {
+        return;
+    }
+    cOutputTree out(root);
+    std::string error;
+    if (!w.make(out, error)) {
+        w.errors.push_back(error);
+    }
+    w.written = out.Written();
+    w.unchanged = out.UnchangedCount();
+    w.make = nullptr;
+}
+
+// Every making still waiting, on as many threads as the machine has cores. Each writes only its
+// own outputs, and no two sources make one file (the claims saw to that).
+void MakeBeside(std::vector<SourceWork>& work, const std::filesystem::path& root) {
+    std::atomic<size_t> next{0};
+    const auto worker = [&] {
+        for (size_t i = next++; i < work.size(); i = next++) {
+            Make(work[i], root);
+        }
+    };
+    const size_t waiting = static_cast<size_t>(
+        std::count_if(work.begin(), work.end(), [](const SourceWork& w) { return bool(w.make); }));
+    const size_t threads = std::min<size_t>(waiting, std::max(1u, std::thread::hardware_concurrency()));
+    std::vector<std::thread> pool;
+    for (size_t t = 1; t < threads; ++t) {
+        pool.emplace_back(worker);
+    }
+    worker();
+    for (std::thread& t : pool) {
+        t.join();
+    }
 }
 
 // The level sources of options.levels alone, with the content folder's art and pictures.
@@ -157,36 +206,39 @@ bool BuildData(const BuildOptions& options, BuildReport& report) {
     std::sort(sources.begin(), sources.end());
 
     // Every output has exactly one source; two recipes aiming at one file is a content mistake.
+    // The claims, the level sources and the texts go in source order; the pictures, fonts,
+    // sounds, scenes and comics, which take nearly all the time, are then made side by side.
+    // Each source keeps its own errors and outputs, so the report reads as one pass in order.
+    std::vector<SourceWork> work(sources.size());
     std::map<std::string, std::string> owner;
-    auto claim = [&](const std::string& outPath, const std::filesystem::path& src) {
+    auto claim = [&](const std::string& outPath, const std::filesystem::path& src, SourceWork& w) {
         const auto [it, fresh] = owner.emplace(outPath, Slashed(src));
         if (!fresh) {
-            report.errors.push_back(Slashed(src) + " and " + it->second + " both make " + outPath);
+            w.errors.push_back(Slashed(src) + " and " + it->second + " both make " + outPath);
         }
         return fresh;
     };
-
-    cOutputTree out(options.out);
     // The looks of the art, read once for the level sources.
     LevelArt art;
     bool artRead = false;
-    for (const std::filesystem::path& rel : sources) {
+    for (size_t i = 0; i < sources.size(); ++i) {
+        const std::filesystem::path& rel = sources[i];
+        SourceWork& w = work[i];
         const std::filesystem::path full = options.content / rel;
         const std::string ext = rel.extension().string();
-        std::string error;
-        bool ok = true;
         if (ext == ".lua" || ext == ".txt") {
-            if (!claim(Slashed(rel), rel)) {
+            if (!claim(Slashed(rel), rel, w)) {
                 continue;
             }
-            std::string utf8, bytes;
-            ok = ReadWholeFile(full, utf8);
-            if (!ok) {
-                error = "cannot read " + full.string();
-            } else {
-                ok = ConvertTextFile(utf8, full.string(), bytes, error) &&
-                     out.Write(Slashed(rel), bytes, error);
-            }
+            w.make = [full, target = Slashed(rel)](cOutputTree& out, std::string& error) {
+                std::string utf8, bytes;
+                if (!ReadWholeFile(full, utf8)) {
+                    error = "cannot read " + full.string();
+                    return false;
+                }
+                return ConvertTextFile(utf8, full.string(), bytes, error) && out.Write(target, bytes, error);
+            };
+            Make(w, options.out);
         } else if (ext == ".svg") {
             if (!IsTextureSource(options.content, rel)) {
                 continue;
@@ -195,73 +247,72 @@ bool BuildData(const BuildOptions& options, BuildReport& report) {
             const std::string stem = WithExtension(rel, "");
             const bool jpeg = std::filesystem::path(stem).extension() == ".jpg";
             const std::string target = jpeg ? stem : stem + ".png";
-            if (!claim(target, rel)) {
-                continue;
+            if (claim(target, rel, w)) {
+                w.make = [full, target](cOutputTree& out, std::string& error) {
+                    return BuildTexture(full, target, out, error);
+                };
             }
-            ok = BuildTexture(full, target, out, error);
-        } else if (ext == ".atlas") {
+        } else if (ext == ".atlas" || ext == ".anim" || ext == ".font") {
             const std::string stem = WithExtension(rel, "");
-            if (!claim(stem + ".png", rel) || !claim(stem + ".lua", rel)) {
+            if (!claim(stem + ".png", rel, w) || !claim(stem + ".lua", rel, w)) {
                 continue;
             }
-            ok = BuildAtlas(full, stem, out, error);
-        } else if (ext == ".anim") {
-            const std::string stem = WithExtension(rel, "");
-            if (!claim(stem + ".png", rel) || !claim(stem + ".lua", rel)) {
+            if (ext == ".atlas") {
+                w.make = [full, stem](cOutputTree& out, std::string& error) {
+                    return BuildAtlas(full, stem, out, error);
+                };
+            } else if (ext == ".anim") {
+                w.make = [full, stem](cOutputTree& out, std::string& error) {
+                    return BuildAnimations(full, stem, out, error);
+                };
+            } else {
+                w.make = [full, fonts = options.fontDir, stem](cOutputTree& out, std::string& error) {
+                    return BuildFont(full, fonts, stem, out, error);
+                };
+            }
+        } else if (ext == ".snd" || ext == ".scene" || ext == ".comic") {
+            const char* made = ext == ".snd" ? ".ogg" : ext == ".scene" ? ".lvx" : ".CMX";
+            const std::string target = WithExtension(rel, made);
+            if (!claim(target, rel, w)) {
                 continue;
             }
-            ok = BuildAnimations(full, stem, out, error);
-        } else if (ext == ".font") {
-            const std::string stem = WithExtension(rel, "");
-            if (!claim(stem + ".png", rel) || !claim(stem + ".lua", rel)) {
-                continue;
-            }
-            ok = BuildFont(full, options.fontDir, stem, out, error);
-        } else if (ext == ".snd") {
-            const std::string target = WithExtension(rel, ".ogg");
-            if (!claim(target, rel)) {
-                continue;
-            }
-            ok = BuildSound(full, target, out, error);
-        } else if (ext == ".scene") {
-            const std::string target = WithExtension(rel, ".lvx");
-            if (!claim(target, rel)) {
-                continue;
-            }
-            ok = BuildScene(full, target, out, error);
-        } else if (ext == ".comic") {
-            const std::string target = WithExtension(rel, ".CMX");
-            if (!claim(target, rel)) {
-                continue;
-            }
-            ok = BuildComic(full, target, out, error);
+            w.make = [full, target, ext](cOutputTree& out, std::string& error) {
+                return ext == ".snd"     ? BuildSound(full, target, out, error)
+                       : ext == ".scene" ? BuildScene(full, target, out, error)
+                                         : BuildComic(full, target, out, error);
+            };
         } else if (ext == ".level") {
+            std::string error;
             if (!artRead) {
                 artRead = true;
                 if (!ReadLevelArt(options.content / "texture", art, error)) {
-                    report.errors.push_back(error);
+                    w.errors.push_back(error);
                     continue;
                 }
             }
             LevelOutputs made;
-            ok = BuildLevel(options.content, rel, art, made, error);
+            bool ok = BuildLevel(options.content, rel, art, made, error);
+            cOutputTree out(options.out);
             for (auto it = made.files.begin(); ok && it != made.files.end(); ++it) {
-                if (claim(it->first, rel)) {
+                if (claim(it->first, rel, w)) {
                     ok = out.Write(it->first, it->second, error);
                 }
             }
-        } else if (ext == ".md") {
-            continue;
-        } else {
-            ok = false;
-            error = Slashed(rel) + ": no rule for files ending in '" + ext + "'";
-        }
-        if (!ok) {
-            report.errors.push_back(error);
+            if (!ok) {
+                w.errors.push_back(error);
+            }
+            w.written = out.Written();
+            w.unchanged = out.UnchangedCount();
+        } else if (ext != ".md") {
+            w.errors.push_back(Slashed(rel) + ": no rule for files ending in '" + ext + "'");
         }
     }
-    report.written = out.Written();
-    report.unchanged = out.UnchangedCount();
+    MakeBeside(work, options.out);
+    for (const SourceWork& w : work) {
+        report.errors.insert(report.errors.end(), w.errors.begin(), w.errors.end());
+        report.written.insert(report.written.end(), w.written.begin(), w.written.end());
+        report.unchanged += w.unchanged;
+    }
     return report.errors.empty();
 }
 
