@@ -57,8 +57,10 @@ endfunction()
 # registered with ctest. GUARD (300 unless given; three times that under the sanitizers) is each
 # of its tests' one wall-clock limit, which only a hang reaches: the test program reads it as
 # QM_TEST_GUARD to stop and report a child that hangs, and ctest's TIMEOUT stands a minute above
-# it in case the test program itself hangs. ONE_RUN registers the whole binary as one ctest test,
-# for tests that share one costly fixture, which ctest would otherwise make once per test.
+# it in case the test program itself hangs. The guard is also the tests' COST, so that a build
+# without timings of its own (a fresh clone) starts the soak, whose guard is the longest, first.
+# ONE_RUN registers the whole binary as one ctest test, for tests that share one costly fixture,
+# which ctest would otherwise make once per test.
 function(qm_test name)
     cmake_parse_arguments(A "ONE_RUN" "GUARD" "SOURCES;DEPS;ENV" ${ARGN})
     add_executable(${name} ${A_SOURCES})
@@ -79,10 +81,10 @@ function(qm_test name)
     if(A_ONE_RUN)
         add_test(NAME ${name} COMMAND ${launcher} $<TARGET_FILE:${name}>
             WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-        set_tests_properties(${name} PROPERTIES TIMEOUT ${timeout})
+        set_tests_properties(${name} PROPERTIES TIMEOUT ${timeout} COST ${A_GUARD})
     else()
         gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 300
-            WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} PROPERTIES TIMEOUT ${timeout})
+            WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} PROPERTIES TIMEOUT ${timeout} COST ${A_GUARD})
     endif()
 endfunction()
 
