@@ -1,12 +1,23 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang and runs each for a bounded time, several at once.
+#   fuzz.sh [SECONDS]          both (20 s unless given)
+#   fuzz.sh --build            the build alone
+#   fuzz.sh --run [SECONDS]    the runs alone, over a build already made
 set -euo pipefail
 cd "$(dirname "$0")/.."
+mode=all
+case ${1:-} in
+    --build) mode=build; shift ;;
+    --run) mode=run; shift ;;
+esac
 seconds=${1:-20}
 jobs=$(nproc)
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DQM_FUZZ=ON -DQM_TESTS=OFF -DQM_BENCH=OFF >/dev/null
-cmake --build build-fuzz -j "$jobs"
+if [ "$mode" != run ]; then
+    CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DQM_FUZZ=ON -DQM_TESTS=OFF -DQM_BENCH=OFF >/dev/null
+    cmake --build build-fuzz -j "$jobs"
+fi
+[ "$mode" != build ] || exit 0
 shopt -s nullglob
 targets=(build-fuzz/fuzz/fuzz_*)
 [ ${#targets[@]} -gt 0 ] || { echo "no fuzz targets"; exit 0; }

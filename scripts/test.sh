@@ -16,6 +16,11 @@ echo "== plain build and tests"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$jobs"
 bash scripts/check-links.sh
+# The fuzz targets build beside the suite, on the cores its last long tests leave idle; the
+# build stops with this script.
+setsid bash scripts/fuzz.sh --build >build/fuzz-build.log 2>&1 &
+fuzz_build=$!
+trap 'kill -- -"$fuzz_build" 2>/dev/null || true' EXIT
 # Every test carries its own guard against a hang (cmake/Quillmarsh.cmake): no limit here.
 ctest --test-dir build -j "$jobs" --output-on-failure
 
@@ -28,7 +33,12 @@ for bench in build/bench/*/bench_*; do
 done
 
 echo "== fuzz targets"
-bash scripts/fuzz.sh "${QM_FUZZ_SECONDS:-20}"
+if ! wait "$fuzz_build"; then
+    tail -60 build/fuzz-build.log
+    echo "the fuzz build failed (build/fuzz-build.log)"
+    exit 1
+fi
+bash scripts/fuzz.sh --run "${QM_FUZZ_SECONDS:-20}"
 
 echo "== sanitizer build and tests"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQM_SANITIZE=ON -DQM_BENCH=OFF >/dev/null
