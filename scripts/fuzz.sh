@@ -13,8 +13,9 @@ esac
 seconds=${1:-20}
 jobs=$(nproc)
 if [ "$mode" != run ]; then
+    # Line tables only, as the test build: enough to name the lines of a finding.
     CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DQM_FUZZ=ON -DQM_TESTS=OFF -DQM_BENCH=OFF >/dev/null
+        -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DQM_FUZZ=ON -DQM_TESTS=OFF -DQM_BENCH=OFF >/dev/null
     cmake --build build-fuzz -j "$jobs"
 fi
 [ "$mode" != build ] || exit 0

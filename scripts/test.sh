@@ -13,7 +13,10 @@ bash scripts/check-layering.sh
 bash scripts/check-format.sh
 
 echo "== plain build and tests"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# Line tables only: enough for a failing test's backtrace and a profile's lines, and the build
+# compiles a quarter faster than with full debug information.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
+    >/dev/null
 cmake --build build -j "$jobs"
 bash scripts/check-links.sh
 # The fuzz targets build beside the suite, on the cores its last long tests leave idle; the
