@@ -85,14 +85,25 @@ bool IsTextureSource(const std::filesystem::path& content, const std::filesystem
     return true;
 }
 
+// The making of one source's outputs into a tree; false with a message on failure.
+using Making = std::function<bool(cOutputTree&, std::string&)>;
+
 // One source's part of a build: what it failed on and what it wrote, and while it waits to be
 // made, the making.
 struct SourceWork {
     std::vector<std::string> errors;
     std::vector<std::string> written;
     size_t unchanged = 0;
-    std::function<bool(cOutputTree&, std::string&)> make;
+    Making make;
 };
+
+// A builder of one output file from one source.
+using FileBuilder = bool (*)(const std::filesystem::path& source, const std::string& outPath,
+                             cOutputTree& out, std::string& error);
+
+Making MakingOf(FileBuilder build, std::filesystem::path source, std::string target) {
+    return [=](cOutputTree& out, std::string& error) { return build(source, target, out, error); };
+}
 
 // Runs the source's making, if it has one, into a tree of its own over the data folder.
 void Make(SourceWork& w, const std::filesystem::path& root) {
@@ -248,9 +259,7 @@ bool BuildData(const BuildOptions& options, BuildReport& report) {
             const bool jpeg = std::filesystem::path(stem).extension() == ".jpg";
             const std::string target = jpeg ? stem : stem + ".png";
             if (claim(target, rel, w)) {
-                w.make = [full, target](cOutputTree& out, std::string& error) {
-                    return BuildTexture(full, target, out, error);
-                };
+                w.make = MakingOf(BuildTexture, full, target);
             }
         } else if (ext == ".atlas" || ext == ".anim" || ext == ".font") {
             const std::string stem = WithExtension(rel, "");
@@ -271,38 +280,32 @@ bool BuildData(const BuildOptions& options, BuildReport& report) {
                 };
             }
         } else if (ext == ".snd" || ext == ".scene" || ext == ".comic") {
-            const char* made = ext == ".snd" ? ".ogg" : ext == ".scene" ? ".lvx" : ".CMX";
-            const std::string target = WithExtension(rel, made);
-            if (!claim(target, rel, w)) {
-                continue;
+            const bool sound = ext == ".snd", scene = ext == ".scene";
+            const std::string target = WithExtension(rel, sound ? ".ogg" : scene ? ".lvx" : ".CMX");
+            if (claim(target, rel, w)) {
+                w.make = MakingOf(sound ? BuildSound : scene ? BuildScene : BuildComic, full, target);
             }
-            w.make = [full, target, ext](cOutputTree& out, std::string& error) {
-                return ext == ".snd"     ? BuildSound(full, target, out, error)
-                       : ext == ".scene" ? BuildScene(full, target, out, error)
-                                         : BuildComic(full, target, out, error);
-            };
         } else if (ext == ".level") {
-            std::string error;
             if (!artRead) {
                 artRead = true;
+                std::string error;
                 if (!ReadLevelArt(options.content / "texture", art, error)) {
                     w.errors.push_back(error);
                     continue;
                 }
             }
-            LevelOutputs made;
-            bool ok = BuildLevel(options.content, rel, art, made, error);
-            cOutputTree out(options.out);
-            for (auto it = made.files.begin(); ok && it != made.files.end(); ++it) {
-                if (claim(it->first, rel, w)) {
-                    ok = out.Write(it->first, it->second, error);
+            // Its outputs are known, and claimed, only once it is built: it is made here, in order.
+            w.make = [&](cOutputTree& out, std::string& failure) {
+                LevelOutputs made;
+                bool ok = BuildLevel(options.content, rel, art, made, failure);
+                for (auto it = made.files.begin(); ok && it != made.files.end(); ++it) {
+                    if (claim(it->first, rel, w)) {
+                        ok = out.Write(it->first, it->second, failure);
+                    }
                 }
-            }
-            if (!ok) {
-                w.errors.push_back(error);
-            }
-            w.written = out.Written();
-            w.unchanged = out.UnchangedCount();
+                return ok;
+            };
+            Make(w, options.out);
         } else if (ext != ".md") {
             w.errors.push_back(Slashed(rel) + ": no rule for files ending in '" + ext + "'");
         }
